@@ -1,0 +1,35 @@
+# A subsystem folder is one static library of every .cpp below it
+# (a program's entry point in main.cpp or admin/ is left out).
+function(varnel_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/${name}/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/${name}/admin/")
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_definitions(${name} PUBLIC
+    VARNEL_VERSION="${PROJECT_VERSION}" VARNEL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    VARNEL_VERSION_MINOR=${PROJECT_VERSION_MINOR} VARNEL_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  target_precompile_headers(${name} REUSE_FROM varnel_pch)
+endfunction()
+
+# One GoogleTest program per subsystem test folder; each test case is its own CTest test.
+function(varnel_tests name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE testcommon GTest::gtest Qt6::Test)
+  target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
+  add_dependencies(test_${name} data resources)
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

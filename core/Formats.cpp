@@ -1,0 +1,21 @@
+#include "core/Formats.h"
+
+#include <QLocale>
+
+namespace Formats {
+
+void apply()
+{
+    // The C locale formats numbers with "." and ","; dates and times are always
+    // written through the fixed formats above.
+    QLocale fixed = QLocale::c();
+    fixed.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(fixed);
+}
+
+QDate parseDate(const QString &text)
+{
+    return QDate::fromString(text.trimmed(), Date);
+}
+
+} // namespace Formats

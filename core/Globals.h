@@ -1,0 +1,77 @@
+#pragma once
+#include <QString>
+
+// Program-wide values set in the order of start-up and read everywhere.
+struct Globals {
+    static constexpr int Single = 326;    // DBType: local database file; MultiDB: no
+    static constexpr int Network = 929;   // DBType: database server; MultiDB: yes
+
+    QString AppDir;        // folder of the executable, ending in "/"
+    QString HelpFile;
+    int DBType = Single;
+    int MultiDB = Single;
+    QString LoginDBName;
+    QString LoginUserCode;
+    QString LoginUserName;
+
+    // FloatSet
+    QString PriceSet = QStringLiteral("0.00");
+    QString CountSet = QStringLiteral("0.");
+    QString MoneySet = QStringLiteral("0.00");
+
+    // SysSet
+    int ShowZero = 0;
+    int SpState = 0;
+    int ShowBlue = 0;
+    int ShowGreen = 0;
+    int FontSize = 8;
+    QString DefaultCK;
+    QString DefaultEmp;
+    int AutoSpCode = 1;
+    int AutoCusCode = 1;
+    int AutoEmpCode = 1;
+    int SXPrice = 1;
+    int JHPrice = 1;
+    int SameRec = 0;
+    int NoOutStock = 0;
+    int SavedPopPrint = 0;
+    int SaveAndSh = 0;
+    int SysTip = 0;
+    int StartWarning = 0;
+    int StartWarningPending = 0;
+    int FirstRun = 0;
+    int IfLogin = 0;
+    QString LastLoginUser = QStringLiteral("admin");
+    QString AutoDir;
+    QString IME;
+    QString Printer = QStringLiteral("请选择打印机");
+    int OutIfTip = 0;
+    int IfZeroStock = 0;
+    int AutoBackup = 0;
+
+    // Servercfg
+    int LinkFlag = 1;
+    QString ServerIP;
+    QString ServerPath;
+
+    // ZlCompany
+    QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail;
+
+    // Reminder counters
+    int SysTipSXCHNotSh = 0, SysTipSXTHNotSh = 0, SysTipCKDBNotSh = 0, SysTipCKJHNotSh = 0;
+    int SysTipCKTHNotSh = 0, SysTipSPRKNotSh = 0, SysTipSPCKNotSh = 0, SysTipKCPDNotSh = 0;
+    int SysTipSXSKNotSh = 0, SysTipJHFKNotSh = 0, SysTipSXCHNoPay = 0, SysTipSXCHDNotSh = 0;
+    int SysTipCKJHDNotSh = 0, SysTipSXTHNoPay = 0, SysTipCKJHNoPay = 0, SysTipCKTHNoPay = 0;
+
+    bool isNetwork() const { return DBType == Network; }
+    QString settingsPath() const { return AppDir + QStringLiteral("SysSet.ini"); }
+    QString dataDir() const { return AppDir + QStringLiteral("data/"); }
+};
+
+// The run's one set of program-wide values.
+extern Globals G;
+
+// The folder of the running executable, ending in "/".
+QString executableDir();
+// Tests run the program in a folder of their own.
+void setExecutableDirOverride(const QString &dir);

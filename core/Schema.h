@@ -1,0 +1,94 @@
+#pragma once
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// The account-set schema as code: each subsystem declares the tables it owns once, and the
+// same description creates them on SQLite and on PostgreSQL.
+namespace Schema {
+
+// Raised when the stored schema version is newer than the program knows.
+inline constexpr int Version = 1;
+
+enum class Type {
+    AutoId,     // integer key filled by the database
+    Integer,
+    Float,      // quantities
+    Money,      // four-place fixed point
+    Bool,
+    Text,       // short text; length is the entry limit of the dialogs
+    Memo,       // long text
+    DateTime,
+};
+
+struct Column {
+    QString name;
+    Type type = Type::Text;
+    int length = 0;
+    bool notNull = false;
+    QString defaultValue;    // SQL literal valid on both engines ("0", "''"); booleans use boolDefault
+    int boolDefault = -1;    // -1 none, 0 false, 1 true
+};
+
+struct Index {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;
+    QStringList primaryKey;   // empty when an AutoId column is the key
+    std::vector<Index> indexes;
+    // Rows every new account set starts with (statements with bound values).
+    std::function<void(db::Connection &)> seed;
+};
+
+// Which database a table lives in.
+enum class Scope { AccountSet, AccountList };
+
+struct Builder {
+    Table &table;
+    Builder &autoId(const QString &n);
+    Builder &integer(const QString &n, const QString &def = {});
+    Builder &real(const QString &n, const QString &def = {});
+    Builder &money(const QString &n, const QString &def = {});
+    Builder &boolean(const QString &n, int def = -1);
+    Builder &text(const QString &n, int length = 50, const QString &def = {});
+    Builder &memo(const QString &n);
+    Builder &dateTime(const QString &n);
+    Builder &notNull();
+    Builder &key(const QStringList &cols);
+    Builder &index(const QString &name, const QStringList &cols, bool unique = false);
+    Builder &seed(std::function<void(db::Connection &)> fn);
+};
+
+class Catalog {
+public:
+    Builder table(Scope scope, const QString &name);
+    const std::vector<Table> &tables(Scope scope) const;
+    const Table *find(Scope scope, const QString &name) const;
+
+private:
+    std::vector<Table> m_accountSet;
+    std::vector<Table> m_accountList;
+};
+
+// The catalog every subsystem has declared into (filled by declareAll).
+Catalog &catalog();
+// Declarations of one subsystem; the program registers each subsystem's in order.
+void registerDeclarer(const std::function<void(Catalog &)> &declarer);
+void declareAll();
+
+QStringList createStatements(const Table &t, db::Engine engine);
+// Creates every table of the scope with its seed rows and the version row, in one transaction.
+void create(db::Connection &c, Scope scope);
+// Creates a new SQLite database file holding the scope's tables; the file must not exist.
+void createSQLiteFile(const QString &path, Scope scope);
+int storedVersion(db::Connection &c);   // 0 when the version row is missing
+
+} // namespace Schema

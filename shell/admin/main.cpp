@@ -1,0 +1,72 @@
+// varnel-admin: builds account-set databases from the schema.
+//   varnel-admin make-local DATA_DIR
+//       the files an installation ships: TvSale.MDB, 默认账套.MDB, MultiDB.MDB
+//   varnel-admin create-server NAME [NOTE] --host H --port P --user U [--maintenance-db postgres]
+//       a PostgreSQL account set, listed in MutilDB (the password comes from PGPASSWORD)
+//   varnel-admin create-server-list --host H --port P --user U
+#include "shell/AccountSetFactory.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: varnel-admin make-local DATA_DIR\n"
+                 "       varnel-admin create-server NAME [NOTE] --host H --port P --user U [--maintenance-db DB]\n"
+                 "       varnel-admin create-server-list --host H --port P --user U [--maintenance-db DB]\n"
+                 "The server password is taken from the environment variable PGPASSWORD.\n");
+    return 2;
+}
+
+db::ConnectParams serverParams(QStringList &args)
+{
+    db::ConnectParams p;
+    p.engine = db::Engine::PostgreSQL;
+    p.host = QStringLiteral("127.0.0.1");
+    p.user = QStringLiteral("postgres");
+    p.database = QStringLiteral("postgres");
+    p.password = QString::fromLocal8Bit(qgetenv("PGPASSWORD"));
+    for (int i = 0; i + 1 < args.size();) {
+        const QString a = args[i];
+        if (a == QLatin1String("--host")) p.host = args[i + 1];
+        else if (a == QLatin1String("--port")) p.port = args[i + 1].toInt();
+        else if (a == QLatin1String("--user")) p.user = args[i + 1];
+        else if (a == QLatin1String("--maintenance-db")) p.database = args[i + 1];
+        else { ++i; continue; }
+        args.remove(i, 2);
+    }
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString cmd = args.takeFirst();
+    try {
+        if (cmd == QLatin1String("make-local") && args.size() == 1) {
+            AccountSetFactory::createLocalInstallation(args[0]);
+        } else if (cmd == QLatin1String("create-server")) {
+            const db::ConnectParams p = serverParams(args);
+            if (args.isEmpty() || args.size() > 2)
+                return usage();
+            AccountSetFactory::createServerAccountSet(p, args[0], args.value(1));
+        } else if (cmd == QLatin1String("create-server-list")) {
+            AccountSetFactory::createServerList(serverParams(args));
+        } else {
+            return usage();
+        }
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "varnel-admin: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
