@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "core/Tdm.h"
 #include "shell/AllTables.h"
+#include "shell/Screens.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -97,6 +98,7 @@ Outcome start()
 int run(QApplication &app)
 {
     prepareApplication(app);
+    installScreens();
     if (start() != Outcome::Running)
         return 0;
     return app.exec();

@@ -1,0 +1,7 @@
+#include "shell/Screens.h"
+#include "shell/Startup.h"
+
+void installScreens()
+{
+    // Each screen adds its line here as it comes into being.
+}
