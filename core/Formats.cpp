@@ -6,10 +6,10 @@ namespace Formats {
 
 void apply()
 {
-    // The C locale formats numbers with "." and ","; dates and times are always
-    // written through the fixed formats above.
+    // The C locale writes "." as decimal point and "," when grouping is asked for; dates
+    // and times are always written through the fixed formats above.
     QLocale fixed = QLocale::c();
-    fixed.setNumberOptions(QLocale::DefaultNumberOptions);
+    fixed.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(fixed);
 }
 

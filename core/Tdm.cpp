@@ -26,14 +26,12 @@ Tdm *dm = nullptr;
 
 namespace {
 std::function<void()> g_netConfig;
-std::function<void(Tdm &)> g_sysTip;
 const QString Servercfg = QStringLiteral("Servercfg");
 const QString SysSet = QStringLiteral("SysSet");
 const QString FloatSet = QStringLiteral("FloatSet");
 } // namespace
 
 void Tdm::setNetConfigDialog(std::function<void()> show) { g_netConfig = std::move(show); }
-void Tdm::setSysTipCounter(std::function<void(Tdm &)> count) { g_sysTip = std::move(count); }
 
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
@@ -185,11 +183,11 @@ QString Tdm::LookupServerAddress(const QString &webUrl, const QString &user, con
         return text;
     const QString word = text.trimmed();
     QString msg;
-    if (word == QLatin1String("用户名不存在"))
+    if (word == QStringLiteral("用户名不存在"))
         msg = QStringLiteral("您的Nimbrel用户名或密码不正确");
-    else if (word == QLatin1String("用户已停用"))
+    else if (word == QStringLiteral("用户已停用"))
         msg = QStringLiteral("您的Nimbrel帐户已停用");
-    else if (word == QLatin1String("帐户失效"))
+    else if (word == QStringLiteral("帐户失效"))
         msg = QStringLiteral("您的Nimbrel帐户已失效或余额不足");
     else
         msg = QStringLiteral("返回服务器信息错误");
@@ -253,12 +251,6 @@ void Tdm::InitVar()
         if (other.next())
             G.ServerPath = other.value(0).toString().trimmed();
     }
-}
-
-void Tdm::GetSysTip()
-{
-    if (g_sysTip)
-        g_sysTip(*this);
 }
 
 bool Tdm::CompressDB(const QString &fileName)

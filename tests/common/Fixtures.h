@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "core/Tdm.h"
 #include "platform/db/Connection.h"
+#include "tests/common/Printers.h"
 #include "tests/common/Scripted.h"
 
 #include <QTemporaryDir>
