@@ -1,6 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QCollator>
+#include <QSqlRecord>
 #include <numeric>
 
 namespace db {
@@ -20,45 +21,305 @@ DataSet &DataSet::bind(const QString &name, const QVariant &value)
 
 void DataSet::Open()
 {
+    if (!m_conn && m_sql.isEmpty() && !m_memFields.isEmpty()) {
+        CreateDataSet(m_memFields, m_memTypes);
+        return;
+    }
     if (!m_conn)
         throw DbError(QStringLiteral("数据集没有连接"));
     Close();
     Query q(*m_conn, m_sql);
     q.binds(m_binds);
     q.exec();
-    m_fields = q.fieldNames();
-    const int n = m_fields.size();
-    while (q.next()) {
+    std::vector<QVariantList> rows;
+    const QStringList fields = q.fieldNames();
+    std::vector<QMetaType> types;
+    const QSqlRecord rec = q.raw().record();
+    for (int i = 0; i < rec.count(); ++i)
+        types.push_back(rec.field(i).metaType());
+    const int n = fields.size();
+    while ((m_maxRecords <= 0 || int(rows.size()) < m_maxRecords) && q.next()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row << q.value(i);
-        m_rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    m_active = true;
-    First();
+    resetRows([&] {
+        m_fields = fields;
+        m_types = std::move(types);
+        m_rows = std::move(rows);
+        m_active = true;
+        m_cur = m_rows.empty() ? -1 : 0;
+        m_eof = m_bof = m_rows.empty();
+    });
 }
 
 void DataSet::Close()
 {
-    m_active = false;
-    m_rows.clear();
-    m_fields.clear();
-    m_cur = -1;
-    m_eof = m_bof = true;
-    m_sortField.clear();
-    m_sortDesc = false;
+    if (!m_active && m_rows.empty() && m_fields.isEmpty())
+        return;
+    resetRows([&] {
+        m_active = false;
+        m_rows.clear();
+        m_fields.clear();
+        m_types.clear();
+        m_cur = -1;
+        m_eof = m_bof = true;
+        m_sortField.clear();
+        m_sortDesc = false;
+        m_state = dsBrowse;
+    });
+}
+
+void DataSet::resetRows(const std::function<void()> &change)
+{
+    notify(DataSetChange::Reset, true);
+    change();
+    notify(DataSetChange::Reset, false);
+}
+
+void DataSet::notify(DataSetChange::Kind kind, bool before, int first, int count)
+{
+    if (m_listeners.empty())
+        return;
+    const DataSetChange c{kind, before, first, count};
+    // A listener may remove itself while it is told.
+    const auto listeners = m_listeners;
+    for (const auto &l : listeners)
+        l.second(c);
+}
+
+int DataSet::addListener(std::function<void(const DataSetChange &)> fn)
+{
+    m_listeners.emplace_back(m_nextListener, std::move(fn));
+    return m_nextListener++;
+}
+
+void DataSet::removeListener(int id)
+{
+    std::erase_if(m_listeners, [id](const auto &l) { return l.first == id; });
+}
+
+QMetaType DataSet::FieldType(int column) const
+{
+    return column >= 0 && column < int(m_types.size()) ? m_types[column] : QMetaType();
+}
+
+bool DataSet::IsTextField(int column) const
+{
+    const int id = FieldType(column).id();
+    if (id == QMetaType::QString)
+        return true;
+    if (id != QMetaType::UnknownType)
+        return false;
+    // Without a driver type the first non-empty value tells.
+    for (const auto &row : m_rows) {
+        const QVariant &v = row[column];
+        if (!v.isNull())
+            return v.typeId() == QMetaType::QString;
+    }
+    return false;
+}
+
+void DataSet::CreateDataSet(const QStringList &fields, const std::vector<QMetaType> &types)
+{
+    resetRows([&] {
+        m_memFields = fields;
+        m_memTypes = types;
+        m_fields = fields;
+        m_types = types;
+        m_types.resize(fields.size());
+        m_rows.clear();
+        m_active = true;
+        m_cur = -1;
+        m_eof = m_bof = true;
+        m_sortField.clear();
+        m_state = dsBrowse;
+    });
+}
+
+void DataSet::EmptyDataSet()
+{
+    resetRows([&] {
+        m_rows.clear();
+        m_cur = -1;
+        m_eof = m_bof = true;
+        m_state = dsBrowse;
+    });
+}
+
+void DataSet::AppendRecord(const QVariantList &values)
+{
+    QVariantList row = values;
+    while (row.size() < m_fields.size())
+        row << QVariant();
+    const int at = int(m_rows.size());
+    notify(DataSetChange::RowsInserted, true, at, 1);
+    m_rows.push_back(row.mid(0, m_fields.size()));
+    notify(DataSetChange::RowsInserted, false, at, 1);
+    setCur(at);
+}
+
+void DataSet::setUpdateTable(const QString &table, const QString &keyField)
+{
+    m_updTable = table;
+    m_updKey = keyField;
+}
+
+int DataSet::fieldIndexOrThrow(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
+    return i;
+}
+
+void DataSet::Append()
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("数据集没有打开"));
+    if (m_state != dsBrowse)
+        Cancel();
+    AppendRecord({});
+    m_state = dsInsert;
+    m_dirty.assign(m_fields.size(), false);
+}
+
+void DataSet::Edit()
+{
+    if (m_cur < 0)
+        throw DbError(QStringLiteral("数据集没有当前记录"));
+    if (m_state != dsBrowse)
+        return;
+    m_saved = m_rows[m_cur];
+    m_dirty.assign(m_fields.size(), false);
+    m_state = dsEdit;
+}
+
+void DataSet::setFieldValue(const QString &name, const QVariant &value)
+{
+    const int i = fieldIndexOrThrow(name);
+    if (m_cur < 0)
+        throw DbError(QStringLiteral("数据集没有当前记录"));
+    if (m_state == dsBrowse)
+        Edit();
+    m_rows[m_cur][i] = value;
+    m_dirty[i] = true;
+    notify(DataSetChange::RowChanged, false, m_cur, 1);
+}
+
+void DataSet::Post()
+{
+    if (m_state == dsBrowse)
+        return;
+    if (!m_updTable.isEmpty()) {
+        if (!m_conn)
+            throw DbError(QStringLiteral("数据集没有连接"));
+        QVariantList &row = m_rows[m_cur];
+        // Column names come from the select's own fields, never from input.
+        QStringList cols, params;
+        Binds binds;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (!m_dirty[i])
+                continue;
+            const QString p = QStringLiteral(":f%1").arg(i);
+            cols << m_fields[i];
+            params << p;
+            binds.emplace_back(p, row[i]);
+        }
+        const int key = m_updKey.isEmpty() ? -1 : FieldIndex(m_updKey);
+        if (m_state == dsInsert) {
+            if (cols.isEmpty())
+                throw DbError(QStringLiteral("没有要保存的字段"));
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(m_updTable, cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+            const bool readKey = key >= 0 && !m_dirty[key];
+            if (readKey && m_conn->engine() == Engine::PostgreSQL)
+                sql += QStringLiteral(" RETURNING ") + m_fields[key];
+            Query q(*m_conn, sql);
+            q.binds(binds);
+            q.exec();
+            if (readKey) {
+                if (m_conn->engine() == Engine::PostgreSQL) {
+                    if (q.next())
+                        row[key] = q.value(0);
+                } else {
+                    row[key] = q.raw().lastInsertId();
+                }
+            }
+        } else if (!cols.isEmpty()) {
+            if (key < 0)
+                throw DbError(QStringLiteral("数据集没有主键"));
+            QStringList sets;
+            for (int i = 0; i < cols.size(); ++i)
+                sets << cols[i] + QStringLiteral(" = ") + params[i];
+            binds.emplace_back(QStringLiteral(":oldKey"), m_saved[key]);
+            Query q(*m_conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :oldKey")
+                                 .arg(m_updTable, sets.join(QStringLiteral(", ")), m_fields[key]));
+            q.binds(binds);
+            q.exec();
+        }
+    }
+    m_state = dsBrowse;
+    m_saved.clear();
+    notify(DataSetChange::RowChanged, false, m_cur, 1);
+}
+
+void DataSet::Cancel()
+{
+    if (m_state == dsInsert) {
+        const int at = m_cur;
+        m_state = dsBrowse;
+        notify(DataSetChange::RowsRemoved, true, at, 1);
+        m_rows.erase(m_rows.begin() + at);
+        notify(DataSetChange::RowsRemoved, false, at, 1);
+        setCur(at - 1 < 0 ? 0 : at - 1);
+    } else if (m_state == dsEdit) {
+        m_rows[m_cur] = m_saved;
+        m_state = dsBrowse;
+        notify(DataSetChange::RowChanged, false, m_cur, 1);
+    }
+    m_saved.clear();
+}
+
+void DataSet::Delete()
+{
+    if (m_cur < 0)
+        throw DbError(QStringLiteral("数据集没有当前记录"));
+    if (m_state == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_state == dsEdit)
+        Cancel();
+    if (!m_updTable.isEmpty()) {
+        const int key = FieldIndex(m_updKey);
+        if (!m_conn || key < 0)
+            throw DbError(QStringLiteral("数据集没有主键"));
+        Query q(*m_conn, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(m_updTable, m_fields[key]));
+        q.bind(QStringLiteral(":key"), m_rows[m_cur][key]);
+        q.exec();
+    }
+    const int at = m_cur;
+    notify(DataSetChange::RowsRemoved, true, at, 1);
+    m_rows.erase(m_rows.begin() + at);
+    notify(DataSetChange::RowsRemoved, false, at, 1);
+    setCur(at >= int(m_rows.size()) ? int(m_rows.size()) - 1 : at);
 }
 
 void DataSet::setCur(int row)
 {
+    const int old = m_cur;
     if (m_rows.empty()) {
         m_cur = -1;
         m_eof = m_bof = true;
-        return;
+    } else {
+        m_cur = std::clamp(row, 0, int(m_rows.size()) - 1);
+        m_eof = m_bof = false;
     }
-    m_cur = std::clamp(row, 0, int(m_rows.size()) - 1);
-    m_eof = m_bof = false;
+    if (m_cur != old)
+        notify(DataSetChange::CurrentChanged, false, m_cur, 1);
 }
 
 void DataSet::First() { setCur(0); }
@@ -72,6 +333,7 @@ void DataSet::Next()
     }
     ++m_cur;
     m_bof = false;
+    notify(DataSetChange::CurrentChanged, false, m_cur, 1);
 }
 
 void DataSet::Prior()
@@ -82,6 +344,7 @@ void DataSet::Prior()
     }
     --m_cur;
     m_eof = false;
+    notify(DataSetChange::CurrentChanged, false, m_cur, 1);
 }
 
 void DataSet::MoveBy(int n)
@@ -162,18 +425,20 @@ void DataSet::Sort(const QString &field, bool descending)
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return descending ? less(b, a) : less(a, b);
     });
-    std::vector<QVariantList> sorted;
-    sorted.reserve(m_rows.size());
-    int newCur = -1;
-    for (int i = 0; i < int(order.size()); ++i) {
-        if (order[i] == m_cur)
-            newCur = i;
-        sorted.push_back(std::move(m_rows[order[i]]));
-    }
-    m_rows = std::move(sorted);
-    m_sortField = field;
-    m_sortDesc = descending;
-    setCur(newCur < 0 ? 0 : newCur);
+    resetRows([&] {
+        std::vector<QVariantList> sorted;
+        sorted.reserve(m_rows.size());
+        int newCur = -1;
+        for (int i = 0; i < int(order.size()); ++i) {
+            if (order[i] == m_cur)
+                newCur = i;
+            sorted.push_back(std::move(m_rows[order[i]]));
+        }
+        m_rows = std::move(sorted);
+        m_sortField = field;
+        m_sortDesc = descending;
+        m_cur = m_rows.empty() ? -1 : (newCur < 0 ? 0 : newCur);
+    });
 }
 
 } // namespace db

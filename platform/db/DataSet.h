@@ -1,19 +1,35 @@
 #pragma once
 #include "platform/db/Query.h"
 
+#include <QMetaType>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace db {
 
+// What changed in a dataset; views hear of it before and after (before == true first).
+struct DataSetChange {
+    enum Kind { Reset, RowsInserted, RowsRemoved, RowChanged, CurrentChanged } kind;
+    bool before = false;
+    int first = -1;
+    int count = 0;
+};
+
 // A client-side dataset (the system's ADO dataset with client cursor): the rows of one
 // select held in memory, fields by name without regard to case, navigation, locate and
 // in-memory sort. Closed until opened.
+// With an update table it also writes its rows back (Append/Edit, Post, Delete); without a
+// connection it is an in-memory table made by CreateDataSet.
 class DataSet {
 public:
+    enum State { dsBrowse, dsInsert, dsEdit };
+
     DataSet() = default;
     explicit DataSet(Connection *c) : m_conn(c) {}
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
 
     void setConnection(Connection *c) { m_conn = c; }
     Connection *connection() const { return m_conn; }
@@ -22,6 +38,10 @@ public:
     const QString &commandText() const { return m_sql; }
     DataSet &bind(const QString &name, const QVariant &value);
     void clearBinds() { m_binds.clear(); }
+
+    // Reads at most this many rows (0: all), as a select of the first rows would.
+    void setMaxRecords(int n) { m_maxRecords = n; }
+    int maxRecords() const { return m_maxRecords; }
 
     void Open();                 // throws DbError
     void Close();
@@ -52,6 +72,30 @@ public:
     Money AsMoney(const QString &name) const { return Money::fromVariant(FieldByName(name)); }
     QVariant Value(int row, int column) const;
     const std::vector<QVariantList> &Rows() const { return m_rows; }
+    // Type of a column as the driver reports it (invalid when unknown).
+    QMetaType FieldType(int column) const;
+    bool IsTextField(int column) const;
+
+    // In-memory table: the given fields, open and empty.
+    void CreateDataSet(const QStringList &fields, const std::vector<QMetaType> &types = {});
+    void EmptyDataSet();
+    void AppendRecord(const QVariantList &values);
+
+    // Writing rows back: the table the rows come from and its key (an AutoId key is read
+    // back after an insert). Without a table, Post only changes the rows in memory.
+    void setUpdateTable(const QString &table, const QString &keyField);
+    const QString &updateTable() const { return m_updTable; }
+    State state() const { return m_state; }
+    void Append();               // a new row at the end becomes current, state dsInsert
+    void Edit();                 // the current row, state dsEdit
+    void setFieldValue(const QString &name, const QVariant &value);   // throws for an unknown field
+    void Post();                 // throws DbError; the row stays pending for Cancel
+    void Cancel();
+    void Delete();               // the current row; throws DbError
+
+    // Views follow the dataset through these; the id removes the listener.
+    int addListener(std::function<void(const DataSetChange &)> fn);
+    void removeListener(int id);
 
     // Moves to the first row whose field equals the value (texts compared without case
     // when asked); false and no move when none does.
@@ -63,6 +107,9 @@ public:
 
 private:
     void setCur(int row);
+    void notify(DataSetChange::Kind kind, bool before, int first = -1, int count = 0);
+    void resetRows(const std::function<void()> &change);
+    int fieldIndexOrThrow(const QString &name) const;
 
     Connection *m_conn = nullptr;
     QString m_sql;
@@ -75,6 +122,17 @@ private:
     bool m_bof = true;
     QString m_sortField;
     bool m_sortDesc = false;
+    int m_maxRecords = 0;
+    std::vector<QMetaType> m_types;
+    QStringList m_memFields;            // CreateDataSet's fields, kept for a reopen
+    std::vector<QMetaType> m_memTypes;
+    QString m_updTable;
+    QString m_updKey;
+    State m_state = dsBrowse;
+    QVariantList m_saved;               // the row before Edit
+    std::vector<bool> m_dirty;
+    std::vector<std::pair<int, std::function<void(const DataSetChange &)>>> m_listeners;
+    int m_nextListener = 1;
 };
 
 } // namespace db

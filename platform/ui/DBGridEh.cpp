@@ -1,0 +1,581 @@
+#include "platform/ui/DBGridEh.h"
+#include "platform/db/Money.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------- model
+
+DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+DataSetModel::~DataSetModel()
+{
+    if (m_ds)
+        m_ds->removeListener(m_listener);
+}
+
+void DataSetModel::setDataSet(db::DataSet *ds)
+{
+    beginResetModel();
+    if (m_ds)
+        m_ds->removeListener(m_listener);
+    m_ds = ds;
+    m_listener = ds ? ds->addListener([this](const db::DataSetChange &c) { onChange(c); }) : 0;
+    if (m_onRowsReplaced)
+        m_onRowsReplaced();
+    remapFields();
+    endResetModel();
+    emit rowsReset();
+}
+
+void DataSetModel::remapFields()
+{
+    m_fieldCol.clear();
+    if (!m_columns)
+        return;
+    for (const auto &col : *m_columns)
+        m_fieldCol.push_back(m_ds ? m_ds->FieldIndex(col.FieldName) : -1);
+}
+
+void DataSetModel::changeColumns(const std::function<void()> &change)
+{
+    beginResetModel();
+    change();
+    remapFields();
+    endResetModel();
+    emit rowsReset();
+}
+
+int DataSetModel::fieldColumn(int column) const
+{
+    return column >= 0 && column < int(m_fieldCol.size()) ? m_fieldCol[column] : -1;
+}
+
+void DataSetModel::onChange(const db::DataSetChange &c)
+{
+    using K = db::DataSetChange;
+    switch (c.kind) {
+    case K::Reset:
+        if (c.before) {
+            beginResetModel();
+        } else {
+            if (m_onRowsReplaced)
+                m_onRowsReplaced();
+            remapFields();
+            endResetModel();
+            emit rowsReset();
+        }
+        break;
+    case K::RowsInserted:
+        if (c.before)
+            beginInsertRows({}, c.first, c.first + c.count - 1);
+        else
+            endInsertRows();
+        break;
+    case K::RowsRemoved:
+        if (c.before)
+            beginRemoveRows({}, c.first, c.first + c.count - 1);
+        else
+            endRemoveRows();
+        break;
+    case K::RowChanged:
+        if (!c.before && c.first >= 0)
+            emit dataChanged(index(c.first, 0), index(c.first + c.count - 1, columnCount() - 1));
+        break;
+    case K::CurrentChanged:
+        emit currentRowMoved(c.first);
+        break;
+    }
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_ds || !m_ds->Active())
+        return 0;
+    return m_ds->RecordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_columns ? 0 : int(m_columns->size());
+}
+
+QString DataSetModel::formatValue(const QVariant &v, const QString &displayFormat)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const int t = v.typeId();
+    if (t == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    if (t == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (displayFormat.isEmpty() || t == QMetaType::QString || t == QMetaType::Bool)
+        return v.toString();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return v.toString();
+    // "0.00": as many places as zeros after the point; "," groups thousands.
+    const int dot = displayFormat.indexOf(QLatin1Char('.'));
+    const int places = dot < 0 ? 0 : int(displayFormat.size() - dot - 1 - displayFormat.mid(dot + 1).count(QLatin1Char('#')));
+    const db::Money m = db::Money::fromVariant(v);
+    QString text = std::fabs(d) < 9e13 ? m.round(std::clamp(places, 0, 4)).toString(std::clamp(places, 0, 4))
+                                       : QString::number(d, 'f', places);
+    if (displayFormat.contains(QLatin1Char(','))) {
+        const bool neg = text.startsWith(QLatin1Char('-'));
+        QString digits = neg ? text.mid(1) : text;
+        const int p = digits.indexOf(QLatin1Char('.'));
+        QString whole = p < 0 ? digits : digits.left(p);
+        const QString frac = p < 0 ? QString() : digits.mid(p);
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(','));
+        text = (neg ? QStringLiteral("-") : QString()) + whole + frac;
+    }
+    return text;
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_ds || !m_columns)
+        return {};
+    const int row = index.row();
+    const int col = index.column();
+    const int f = fieldColumn(col);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return f < 0 ? QVariant() : QVariant(formatValue(m_ds->Value(row, f), (*m_columns)[col].DisplayFormat));
+    case Qt::EditRole:
+        return f < 0 ? QVariant() : m_ds->Value(row, f);
+    case Qt::TextAlignmentRole: {
+        const Qt::Alignment a = (*m_columns)[col].Alignment;
+        if (a)
+            return int(a);
+        const QVariant v = f < 0 ? QVariant() : m_ds->Value(row, f);
+        const int t = v.typeId();
+        const bool number = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
+            || t == QMetaType::UInt || t == QMetaType::ULongLong;
+        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    case Qt::BackgroundRole:
+        // Rows count from one: odd rows light grey, even rows white.
+        return row % 2 == 0 ? QColor(0xF6, 0xF6, 0xF6) : QColor(Qt::white);
+    case Qt::ForegroundRole:
+        if (m_rowColor) {
+            const QColor c = m_rowColor(row);
+            if (c.isValid())
+                return c;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || !m_columns || section < 0 || section >= int(m_columns->size()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return (*m_columns)[section].Title;
+    return {};
+}
+
+// ---------------------------------------------------------------- footer
+
+class DBGridFooter : public QWidget {
+public:
+    explicit DBGridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        QHeaderView *h = m_grid->horizontalHeader();
+        p.setPen(palette().mid().color());
+        p.drawLine(0, 0, width(), 0);
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const int x = h->sectionViewportPosition(c);
+            const int w = h->sectionSize(c);
+            if (x + w < 0 || x > width())
+                continue;
+            const QRect cell(x, 0, w, height());
+            p.setPen(palette().mid().color());
+            p.drawLine(cell.topRight(), cell.bottomRight());
+            const QString text = m_grid->footerText(c);
+            if (text.isEmpty())
+                continue;
+            p.setPen(palette().buttonText().color());
+            const auto kind = m_grid->columns()[c].FooterValueType;
+            const Qt::Alignment a = kind == fvtStaticText ? Qt::AlignLeft : Qt::AlignRight;
+            p.drawText(cell.adjusted(3, 0, -3, 0), int(a | Qt::AlignVCenter), text);
+        }
+    }
+
+private:
+    DBGridEh *m_grid;
+};
+
+// ---------------------------------------------------------------- grid
+
+DBGridEh::DBGridEh(QWidget *parent)
+    : QTableView(parent), m_model(new DataSetModel(this)), m_footer(new DBGridFooter(this))
+{
+    m_model->setColumns(&m_columns);
+    m_model->setOnRowsReplaced([this] { autoColumns(); });
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    verticalHeader()->hide();
+    // A fixed row height keeps a long list as cheap as a short one.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setMinimumSectionSize(20);
+    horizontalHeader()->setMinimumHeight(20);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultSectionSize(100);
+    horizontalHeader()->setStretchLastSection(false);
+    m_footer->hide();
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGridEh::onSectionClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DBGridEh::captureLayout);
+    connect(m_model, &DataSetModel::rowsReset, this, [this] {
+        applyColumns();
+        updateFooter();
+        const db::DataSet *ds = dataSet();
+        if (ds && ds->RecNo() >= 0)
+            emit m_model->currentRowMoved(ds->RecNo());
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DBGridEh::updateFooter);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DBGridEh::updateFooter);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DBGridEh::updateFooter);
+    connect(m_model, &DataSetModel::currentRowMoved, this, [this](int row) {
+        if (m_syncing || row < 0 || row >= m_model->rowCount())
+            return;
+        m_syncing = true;
+        int col = currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+        if (col < 0)
+            col = 0;
+        const QModelIndex idx = m_model->index(row, col);
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+        m_syncing = false;
+        if (m_footerOn)
+            updateFooter();
+    });
+}
+
+DBGridEh::~DBGridEh() = default;
+
+void DBGridEh::setDataSet(db::DataSet *ds)
+{
+    m_model->setDataSet(ds);
+}
+
+void DBGridEh::setColumns(const std::vector<DBGridColumn> &columns)
+{
+    m_autoColumns = false;
+    m_model->changeColumns([&] { m_columns = columns; });
+}
+
+void DBGridEh::captureLayout()
+{
+    QHeaderView *h = horizontalHeader();
+    if (h->count() != int(m_columns.size()))
+        return;
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        m_columns[c].Width = h->sectionSize(c);
+        m_columns[c].Visible = !h->isSectionHidden(c);
+        m_columns[c].Position = h->visualIndex(c);
+    }
+}
+
+void DBGridEh::autoColumns()
+{
+    const db::DataSet *ds = dataSet();
+    if (!m_autoColumns || !ds || !ds->Active())
+        return;
+    // Fields that stay keep their layout when the dataset reopens with a new select.
+    std::vector<DBGridColumn> cols;
+    for (const QString &f : ds->FieldNames()) {
+        DBGridColumn c;
+        if (const DBGridColumn *old = columnByField(f))
+            c = *old;
+        c.FieldName = f;
+        if (c.Title.isEmpty())
+            c.Title = f;
+        cols.push_back(c);
+    }
+    m_columns = std::move(cols);
+}
+
+void DBGridEh::applyColumns()
+{
+    QHeaderView *h = horizontalHeader();
+    if (h->count() != int(m_columns.size()))
+        return;
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        h->resizeSection(c, m_columns[c].Width);
+        h->setSectionHidden(c, !m_columns[c].Visible);
+    }
+    std::vector<int> order(m_columns.size());
+    for (int c = 0; c < int(order.size()); ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int pa = m_columns[a].Position < 0 ? a : m_columns[a].Position;
+        const int pb = m_columns[b].Position < 0 ? b : m_columns[b].Position;
+        return pa < pb;
+    });
+    for (int pos = 0; pos < int(order.size()); ++pos)
+        h->moveSection(h->visualIndex(order[pos]), pos);
+    // The markers follow the columns.
+    bool shown = false;
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        if (m_columns[c].SortMarker != smNoneEh && !shown) {
+            h->setSortIndicator(c, m_columns[c].SortMarker == smUpEh ? Qt::AscendingOrder : Qt::DescendingOrder);
+            shown = true;
+        }
+    }
+    h->setSortIndicatorShown(shown);
+}
+
+int DBGridEh::columnIndex(const QString &fieldName) const
+{
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        if (m_columns[c].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+DBGridColumn *DBGridEh::columnByField(const QString &fieldName)
+{
+    const int c = columnIndex(fieldName);
+    return c < 0 ? nullptr : &m_columns[c];
+}
+
+void DBGridEh::setDisplayFormat(const QString &fieldName, const QString &mask)
+{
+    if (DBGridColumn *c = columnByField(fieldName)) {
+        c->DisplayFormat = mask;
+        viewport()->update();
+        updateFooter();
+    }
+}
+
+int DBGridEh::visualPosition(int column) const
+{
+    return horizontalHeader()->visualIndex(column);
+}
+
+void DBGridEh::setVisualPosition(int column, int position)
+{
+    QHeaderView *h = horizontalHeader();
+    if (column < 0 || column >= h->count())
+        return;
+    h->moveSection(h->visualIndex(column), std::clamp(position, 0, h->count() - 1));
+}
+
+void DBGridEh::setFooterVisible(bool on)
+{
+    m_footerOn = on;
+    m_footer->setVisible(on);
+    placeFooter();
+    updateFooter();
+}
+
+void DBGridEh::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFooter();
+}
+
+void DBGridEh::placeFooter()
+{
+    // The table sets the header margins; the footer takes a row's height under the rows.
+    const int h = m_footerOn ? verticalHeader()->defaultSectionSize() + 1 : 0;
+    const QMargins m = viewportMargins();
+    if (m.bottom() != h)
+        setViewportMargins(m.left(), m.top(), m.right(), h);
+    if (m_footerOn) {
+        const QRect vp = viewport()->geometry();
+        m_footer->setGeometry(vp.x(), vp.bottom() + 1, vp.width(), h);
+        m_footer->raise();
+    }
+}
+
+QString DBGridEh::footerText(int column) const
+{
+    return column >= 0 && column < int(m_footerValues.size()) ? m_footerValues[column] : QString();
+}
+
+void DBGridEh::updateFooter()
+{
+    m_footerValues.assign(m_columns.size(), QString());
+    const db::DataSet *ds = dataSet();
+    if (m_footerOn) {
+        for (int c = 0; c < int(m_columns.size()); ++c) {
+            const DBGridColumn &col = m_columns[c];
+            const int f = m_model->fieldColumn(c);
+            const bool rows = ds && ds->Active() && f >= 0;
+            switch (col.FooterValueType) {
+            case fvtNon:
+                break;
+            case fvtStaticText:
+                m_footerValues[c] = col.FooterValue;
+                break;
+            case fvtCount:
+                m_footerValues[c] = QString::number(ds && ds->Active() ? ds->RecordCount() : 0);
+                break;
+            case fvtFieldValue:
+                if (rows && ds->RecNo() >= 0)
+                    m_footerValues[c] = DataSetModel::formatValue(ds->Value(ds->RecNo(), f), col.DisplayFormat);
+                break;
+            case fvtSum:
+            case fvtAvg: {
+                db::Money sum;
+                int n = 0;
+                if (rows) {
+                    for (const auto &r : ds->Rows()) {
+                        if (r[f].isNull())
+                            continue;
+                        sum += db::Money::fromVariant(r[f]);
+                        ++n;
+                    }
+                }
+                db::Money v = sum;
+                if (col.FooterValueType == fvtAvg)
+                    v = n ? sum.div(db::Money::fromInt(n)) : db::Money();
+                const QString mask = col.DisplayFormat.isEmpty() ? QStringLiteral("0.00") : col.DisplayFormat;
+                m_footerValues[c] = DataSetModel::formatValue(v.toVariant(), mask);
+                break;
+            }
+            }
+        }
+    }
+    m_footer->update();
+}
+
+TSortMarker DBGridEh::sortMarker(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) ? m_columns[column].SortMarker : smNoneEh;
+}
+
+void DBGridEh::onSectionClicked(int section)
+{
+    titleClick(section, QApplication::keyboardModifiers());
+}
+
+void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return;
+    const TSortMarker before = m_columns[column].SortMarker;
+    db::DataSet *ds = dataSet();
+    if (m_titleSort && ds && ds->Active()) {
+        // Ascending only while the marker shows down; so the first click sorts descending.
+        ds->Sort(m_columns[column].FieldName, before != smDownEh);
+    }
+    emit titleBtnClick(column);
+    const int f = m_model->fieldColumn(column);
+    const bool text = ds && f >= 0 && ds->IsTextField(f);
+    TSortMarker next = smDownEh;
+    if (before == smNoneEh)
+        next = text ? smUpEh : smDownEh;
+    else if (before == smDownEh)
+        next = smUpEh;
+    if (!(mods & Qt::ControlModifier))
+        for (auto &c : m_columns)
+            c.SortMarker = smNoneEh;
+    m_columns[column].SortMarker = next;
+    horizontalHeader()->setSortIndicator(column, next == smUpEh ? Qt::AscendingOrder : Qt::DescendingOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
+}
+
+QList<int> DBGridEh::SelectedRows() const
+{
+    QList<int> rows;
+    if (selectionModel()) {
+        for (const QModelIndex &i : selectionModel()->selectedRows())
+            rows << i.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && dataSet() && dataSet()->RecNo() >= 0)
+        rows << dataSet()->RecNo();
+    return rows;
+}
+
+void DBGridEh::selectAll()
+{
+    QTableView::selectAll();
+}
+
+void DBGridEh::setFontSize(int points)
+{
+    if (points <= 0)
+        return;
+    QFont f = font();
+    f.setPointSize(points);
+    setFont(f);
+}
+
+void DBGridEh::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_model->rowCount() == 0 && !m_emptyText.isEmpty()) {
+        QPainter p(viewport());
+        p.setPen(palette().placeholderText().color());
+        p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), int(Qt::AlignHCenter | Qt::AlignTop), m_emptyText);
+    }
+}
+
+void DBGridEh::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    placeFooter();
+}
+
+void DBGridEh::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx)
+        m_footer->update();
+}
+
+void DBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    db::DataSet *ds = dataSet();
+    if (m_syncing || !ds || !current.isValid() || current.row() == ds->RecNo())
+        return;
+    m_syncing = true;
+    ds->setRecNo(current.row());
+    m_syncing = false;
+    if (m_footerOn)
+        updateFooter();
+}
+
+void DBGridEh::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (idx.isValid())
+        emit rowDoubleClicked(idx.row());
+}

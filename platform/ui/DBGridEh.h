@@ -1,0 +1,156 @@
+#pragma once
+#include "platform/db/DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+class DBGridFooter;
+
+// Kind of a footer cell.
+enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
+
+// Sort marker of a column title.
+enum TSortMarker { smNoneEh, smDownEh, smUpEh };
+
+// One grid column: the dataset field it shows, its title and its layout. The view's header
+// holds the live layout; the grid copies it here before the rows are replaced and back after.
+struct DBGridColumn {
+    QString FieldName;
+    QString Title;
+    int Width = 100;
+    bool Visible = true;
+    int Position = -1;              // visual position; -1: in column order
+    QString DisplayFormat;          // "0.00" style mask for numbers; empty: as stored
+    Qt::Alignment Alignment = {};   // empty: numbers right, the rest left
+    TFooterValueType FooterValueType = fvtNon;
+    QString FooterValue;            // text of a fvtStaticText footer
+    TSortMarker SortMarker = smNoneEh;
+};
+
+// A table model over a dataset's rows in memory: the view paints only the rows in sight and
+// makes no widget per row.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(QObject *parent = nullptr);
+    ~DataSetModel() override;
+
+    void setDataSet(db::DataSet *ds);
+    db::DataSet *dataSet() const { return m_ds; }
+    void setColumns(std::vector<DBGridColumn> *columns) { m_columns = columns; }
+    // Row colour of a dataset row (bill pages draw drafts red); invalid: the default.
+    void setRowColor(std::function<QColor(int row)> fn) { m_rowColor = std::move(fn); }
+    // The column of the dataset a grid column shows (-1 when the field is absent).
+    int fieldColumn(int column) const;
+    // Replaces the columns inside one reset of the view.
+    void changeColumns(const std::function<void()> &change);
+    // Run inside a reset of the rows, before the view sees the new rows.
+    void setOnRowsReplaced(std::function<void()> fn) { m_onRowsReplaced = std::move(fn); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    static QString formatValue(const QVariant &v, const QString &displayFormat);
+
+signals:
+    void currentRowMoved(int row);
+    void rowsReset();
+
+private:
+    void onChange(const db::DataSetChange &c);
+    void remapFields();
+
+    db::DataSet *m_ds = nullptr;
+    int m_listener = 0;
+    std::vector<DBGridColumn> *m_columns = nullptr;
+    std::vector<int> m_fieldCol;
+    int m_rows = 0;
+    std::function<QColor(int)> m_rowColor;
+    std::function<void()> m_onRowsReplaced;
+};
+
+// The list grid of list, report and picker pages: read-only, whole-row and multi-row
+// selection, a footer row with sums, title clicks that sort with markers, and a layout of
+// column order, widths and visibility that the data module saves and restores.
+class DBGridEh : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGridEh(QWidget *parent = nullptr);
+    ~DBGridEh() override;
+
+    void setDataSet(db::DataSet *ds);
+    db::DataSet *dataSet() const { return m_model->dataSet(); }
+    DataSetModel *dataModel() const { return m_model; }
+
+    // Columns as the page designs them; without them the grid shows every field under
+    // its own name (rebuilt whenever the dataset opens).
+    void setColumns(const std::vector<DBGridColumn> &columns);
+    std::vector<DBGridColumn> &columns() { return m_columns; }
+    int columnIndex(const QString &fieldName) const;   // -1 when absent
+    DBGridColumn *columnByField(const QString &fieldName);
+    void setDisplayFormat(const QString &fieldName, const QString &mask);
+
+    // Layout hooks: logical column c is shown at visualPosition(c).
+    int visualPosition(int column) const;
+    void setVisualPosition(int column, int position);
+    bool columnVisible(int column) const { return !isColumnHidden(column); }
+    void setColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
+
+    // Footer: on or off; values recomputed whenever the rows change.
+    void setFooterVisible(bool on);
+    bool footerVisible() const { return m_footerOn; }
+    QString footerText(int column) const;
+    void updateFooter();
+
+    // Title clicks sort the loaded rows in memory (on by default).
+    void setTitleSort(bool on) { m_titleSort = on; }
+    TSortMarker sortMarker(int column) const;
+    // What a click on the title does: sorts, then advances the markers.
+    void titleClick(int column, Qt::KeyboardModifiers mods = {});
+
+    // Rows selected (dataset rows, ascending); the current row when none is.
+    QList<int> SelectedRows() const;
+    void selectAll() override;
+
+    // Shown over an empty grid.
+    void setEmptyText(const QString &text) { m_emptyText = text; }
+    void setRowColor(std::function<QColor(int row)> fn) { m_model->setRowColor(std::move(fn)); }
+    void setFontSize(int points);
+    bool datasetActive() const { return dataSet() && dataSet()->Active(); }
+
+signals:
+    // Before the markers move: the page's own title handler (the grid has sorted already
+    // when titleSort is on).
+    void titleBtnClick(int column);
+    // Double-click on a row.
+    void rowDoubleClicked(int row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void updateGeometries() override;
+
+private:
+    void captureLayout();
+    void autoColumns();
+    void applyColumns();
+    void placeFooter();
+    void onSectionClicked(int section);
+
+    DataSetModel *m_model;
+    DBGridFooter *m_footer;
+    std::vector<DBGridColumn> m_columns;
+    bool m_autoColumns = true;
+    bool m_footerOn = false;
+    bool m_titleSort = true;
+    bool m_syncing = false;
+    QString m_emptyText = QStringLiteral("暂无数据显示");
+    std::vector<QString> m_footerValues;
+};
