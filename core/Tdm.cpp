@@ -33,7 +33,7 @@ const QString FloatSet = QStringLiteral("FloatSet");
 
 void Tdm::setNetConfigDialog(std::function<void()> show) { g_netConfig = std::move(show); }
 
-Tdm::Tdm(QObject *parent) : QObject(parent)
+Tdm::Tdm(QObject *parent) : QObject(parent), TdmDataSets(&ADOCon)
 {
     // Closed until the start-up sequence opens it; the local time-out is set there.
 }

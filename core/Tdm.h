@@ -1,4 +1,5 @@
 #pragma once
+#include "core/TdmDataSets.h"
 #include "platform/db/Connection.h"
 
 #include <QObject>
@@ -6,11 +7,13 @@
 #include <functional>
 
 class QWidget;
+class DBGridEh;
+enum TFooterValueType : int;
 
 // The data module: the account-set connection and, in network mode, the connection to the
 // account-set list database, the settings read at start-up and the shared lookups.
 // One instance per run (dm).
-class Tdm : public QObject {
+class Tdm : public QObject, public TdmDataSets {
     Q_OBJECT
 public:
     explicit Tdm(QObject *parent = nullptr);
@@ -43,6 +46,11 @@ public:
     static void setNetConfigDialog(std::function<void()> show);
     // Computes the reminder counters; the rights module installs it.
     static void setSysTipCounter(std::function<void(Tdm &)> count);
+
+    // List-grid layouts in GridDB/<form>.db and the footer sums (core/GridLayout.cpp).
+    void GetDBGridCol(const QString &AFileName, DBGridEh *AGrid);
+    void SaveDBGridCol(const QString &AFileName, DBGridEh *AGrid);
+    void DBGridEhSum(DBGridEh *gdGrid, const QString &AstrFieldNameList, TFooterValueType FvtType);
 
     db::Connection ADOCon;
     db::Connection ADOMutilCon;

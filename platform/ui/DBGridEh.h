@@ -9,7 +9,7 @@
 class DBGridFooter;
 
 // Kind of a footer cell.
-enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
+enum TFooterValueType : int { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
 
 // Sort marker of a column title.
 enum TSortMarker { smNoneEh, smDownEh, smUpEh };
