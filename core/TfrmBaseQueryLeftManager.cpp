@@ -1,0 +1,4 @@
+#include "core/TfrmBaseQueryLeftManager.h"
+
+TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQueryManager(parent) {}
+

@@ -1,0 +1,7 @@
+#include "core/TfrmBaseQueryManager.h"
+
+TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(parent) {}
+
+void TfrmBaseQueryManager::ViewRecord() {}
+void TfrmBaseQueryManager::RefreshRecord() {}
+void TfrmBaseQueryManager::PrintRecord() {}
