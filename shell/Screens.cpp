@@ -1,9 +1,18 @@
 #include "shell/Screens.h"
 #include "core/MsgBox.h"
+#include "core/Tdm.h"
 #include "shell/Startup.h"
+#include "shell/TfrmLogin.h"
+#include "shell/TfrmNetConfig.h"
+#include "shell/TfrmSelectDB.h"
+#include "shell/TfrmMain.h"
 
 void installScreens()
 {
     // Each screen adds its line here as it comes into being.
+    Startup::screens().login = &TfrmLogin::run;
+    Startup::screens().chooseAccountSet = &TfrmSelectDB::choose;
+    Tdm::setNetConfigDialog(&ShowNetConfig);
     installOwnMessageBox();
+    Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
 }

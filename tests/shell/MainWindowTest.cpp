@@ -1,0 +1,352 @@
+#include "core/IniFile.h"
+#include "core/TfrmBaseManager.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmUI.h"
+#include "tests/common/Fixtures.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Pages of their own for the tests: a caption with blanks around it, as a page may carry.
+template <int N>
+class TestPage : public TfrmBaseManager {
+public:
+    TestPage() { setWindowTitle(QStringLiteral("  测试页面%1 ").arg(N)); }
+};
+using PageA = TestPage<1>;
+using PageB = TestPage<2>;
+using PageC = TestPage<3>;
+
+class BrokenPage : public TfrmBaseManager {
+public:
+    BrokenPage() { throw db::DbError(QStringLiteral("表 SPCK 不存在")); }
+};
+
+// The test pages share their base's meta-object, so count them by their C++ type.
+template <class T>
+int pagesOf(QWidget *w)
+{
+    int n = 0;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        n += dynamic_cast<T *>(c) != nullptr;
+    return n;
+}
+
+int g_counterTotal()
+{
+    return G.SysTipSXCHNotSh + G.SysTipSXTHNotSh + G.SysTipCKDBNotSh + G.SysTipCKJHNotSh
+           + G.SysTipCKTHNotSh + G.SysTipSPRKNotSh + G.SysTipSPCKNotSh + G.SysTipKCPDNotSh
+           + G.SysTipSXSKNotSh + G.SysTipJHFKNotSh + G.SysTipSXCHNoPay + G.SysTipSXCHDNotSh
+           + G.SysTipCKJHDNotSh + G.SysTipSXTHNoPay + G.SysTipCKJHNoPay + G.SysTipCKTHNoPay;
+}
+
+class MainWindowTest : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        G.SysTip = 0;
+        zeroCounters();
+        w = std::make_unique<TfrmMain>();
+        w->resize(1024, 720);
+        w->ShowMPIForm<TfrmUI>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override
+    {
+        w.reset();
+        zeroCounters();
+        AccountSetTest::TearDown();
+    }
+    static void zeroCounters()
+    {
+        for (int *c : {&G.SysTipSXCHNotSh, &G.SysTipSXTHNotSh, &G.SysTipCKDBNotSh, &G.SysTipCKJHNotSh,
+                       &G.SysTipCKTHNotSh, &G.SysTipSPRKNotSh, &G.SysTipSPCKNotSh, &G.SysTipKCPDNotSh,
+                       &G.SysTipSXSKNotSh, &G.SysTipJHFKNotSh, &G.SysTipSXCHNoPay, &G.SysTipSXCHDNotSh,
+                       &G.SysTipCKJHDNotSh, &G.SysTipSXTHNoPay, &G.SysTipCKJHNoPay, &G.SysTipCKTHNoPay})
+            *c = 0;
+    }
+    // Deferred deletes of closed pages run.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QLabel *label(const QString &name) { return w->findChild<QLabel *>(name); }
+    void click(QWidget *wgt) { QTest::mouseClick(wgt, Qt::LeftButton, {}, wgt->rect().center()); }
+    void doubleClickTab(int index)
+    {
+        QTabBar *t = w->tabs();
+        const QPoint p = t->tabRect(index).center();
+        QTest::mouseClick(t, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(t, Qt::LeftButton, {}, p);
+    }
+    QStringList tabTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->tabs()->count(); ++i)
+            out << w->tabs()->tabText(i);
+        return out;
+    }
+
+    std::unique_ptr<TfrmMain> w;
+};
+
+TEST_F(MainWindowTest, HomePageIsTheFirstTabAndTheWindowIsItsPageHost)
+{
+    EXPECT_EQ(PageHost::instance(), w.get());
+    ASSERT_EQ(w->tabs()->count(), 1);
+    EXPECT_EQ(w->tabs()->tabText(0), QStringLiteral("软件首页"));
+    auto *ui = qobject_cast<TfrmUI *>(w->pageAt(0));
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->UIPage()->tabText(ui->UIPage()->currentIndex()), QStringLiteral("销售管理"));
+    QStringList tabs;
+    for (int i = 0; i < ui->UIPage()->count(); ++i)
+        tabs << ui->UIPage()->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"基础资料", "进货管理", "销售管理", "仓库管理", "生产管理", "财务管理",
+                                 "明细报表", "汇总报表", "系统管理"}));
+    w.reset();
+    EXPECT_EQ(PageHost::instance(), nullptr);
+}
+
+TEST_F(MainWindowTest, SameMenuItemTwiceGivesOnePageAndActivatesItsTab)
+{
+    w->bindPage<PageA>(QStringLiteral("mmCKDB"));
+    w->bindPage<PageB>(QStringLiteral("mmKCPD"));
+    w->menuItem(QStringLiteral("mmCKDB"))->trigger();
+    auto *a = w->openPage<PageA>();
+    ASSERT_NE(a, nullptr);
+    w->menuItem(QStringLiteral("mmKCPD"))->trigger();
+    EXPECT_EQ(w->tabs()->currentIndex(), 2);
+
+    w->menuItem(QStringLiteral("mmCKDB"))->trigger();
+    EXPECT_EQ(w->openPage<PageA>(), a);
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页", "测试页面1", "测试页面2"}));
+    EXPECT_EQ(w->tabs()->currentIndex(), 1);
+    EXPECT_EQ(pagesOf<PageA>(w.get()), 1);
+}
+
+TEST_F(MainWindowTest, ClosingAPageActivatesTheTabBeforeIt)
+{
+    w->ShowMPIForm<PageA>();
+    w->ShowMPIForm<PageB>();
+    w->ShowMPIForm<PageC>();
+    w->tabs()->setCurrentIndex(0);   // the home page active, whatever was active before
+
+    QPointer<QWidget> b = w->openPage<PageB>();
+    b->close();
+    settle();
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页", "测试页面1", "测试页面3"}));
+    EXPECT_EQ(w->tabs()->currentIndex(), 1);
+    EXPECT_EQ(w->openPage<PageB>(), nullptr);
+
+    // Opened again after closing: a new page with a new tab at the end.
+    w->ShowMPIForm<PageB>();
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页", "测试页面1", "测试页面3", "测试页面2"}));
+    EXPECT_EQ(w->tabs()->currentIndex(), 3);
+}
+
+TEST_F(MainWindowTest, DoubleClickClosesAPageButNotTheHomePage)
+{
+    w->ShowMPIForm<PageA>();
+    w->ShowMPIForm<PageB>();
+    doubleClickTab(1);
+    settle();
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页", "测试页面2"}));
+    EXPECT_EQ(w->openPage<PageA>(), nullptr);
+
+    doubleClickTab(0);
+    settle();
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页", "测试页面2"}));
+    EXPECT_NE(w->openPage<TfrmUI>(), nullptr);
+}
+
+TEST_F(MainWindowTest, CloseAllPagesLeavesTheHomePage)
+{
+    w->ShowMPIForm<PageA>();
+    w->ShowMPIForm<PageB>();
+    w->ShowMPIForm<PageC>();
+    w->menuItem(QStringLiteral("mmClose"))->trigger();
+    settle();
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页"}));
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    EXPECT_EQ(w->findChildren<TfrmBaseManager *>().size(), 0);
+    EXPECT_NE(w->openPage<TfrmUI>(), nullptr);
+    EXPECT_EQ(w->findChild<QMdiArea *>()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, PageThatFailsToOpenLeavesNoTabAndSaysWhy)
+{
+    EXPECT_EQ(w->ShowMPIForm<BrokenPage>(), nullptr);
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页"}));
+    ASSERT_EQ(dialogs->prompts.size(), 1u);
+    EXPECT_TRUE(dialogs->prompts[0].text.startsWith(QStringLiteral("打开窗体失败。")));
+    EXPECT_TRUE(dialogs->prompts[0].text.contains(QStringLiteral("表 SPCK 不存在")));
+    // The failure leaves the window usable.
+    EXPECT_NE(w->ShowMPIForm<PageA>(), nullptr);
+    EXPECT_EQ(w->tabs()->count(), 2);
+}
+
+TEST_F(MainWindowTest, ReminderCountsAndHomeButtonsActThroughTheMenuItem)
+{
+    w->bindPage<PageA>(QStringLiteral("mmCKDB"));
+    w->bindPage<PageB>(QStringLiteral("mmSXCH"));
+    w->bindPage<PageC>(QStringLiteral("mmViewStock"));
+    w->menuItem(QStringLiteral("mmSXCH"))->setEnabled(false);   // as the rights leave it
+    w->menuItem(QStringLiteral("mmSpInfo"))->setEnabled(false);
+    G.SysTipSXCHNotSh = 2;
+    G.SysTipCKDBNotSh = 1;
+    w->ShowSysTip();
+
+    click(label(QStringLiteral("lblSysTipSXCHNotSh")));
+    click(label(QStringLiteral("lblSysTipSXCHNoPay")));
+    ASSERT_EQ(dialogs->prompts.size(), 2u);
+    for (const auto &p : dialogs->prompts) {
+        EXPECT_EQ(p.kind, Dialogs::Kind::Information);
+        EXPECT_EQ(p.title, QStringLiteral("友情提示"));
+        EXPECT_EQ(p.text, QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。"));
+    }
+    EXPECT_EQ(w->openPage<PageB>(), nullptr);
+
+    click(label(QStringLiteral("lblSysTipCKDBNotSh")));
+    EXPECT_NE(w->openPage<PageA>(), nullptr);
+
+    // Home page: the denied goods button words it its own way; the stock button stands on
+    // three tabs and all open the one page.
+    auto *ui = w->openPage<TfrmUI>();
+    dialogs->clear();
+    QList<QToolButton *> stock;
+    for (int t = 0; t < ui->UIPage()->count(); ++t)
+        for (QToolButton *b : ui->buttonsOf(t)) {
+            if (b->property("menuItem").toString() == QLatin1String("mmViewStock"))
+                stock << b;
+            if (b->property("menuItem").toString() == QLatin1String("mmSpInfo")) {
+                EXPECT_TRUE(b->isEnabled());
+                b->click();
+            }
+        }
+    ASSERT_EQ(dialogs->prompts.size(), 1u);
+    EXPECT_EQ(dialogs->prompts[0].text, QStringLiteral("对不起，您没有查看该应用的权限，请您与管理员联系。"));
+    ASSERT_EQ(stock.size(), 3);
+    for (QToolButton *b : stock)
+        b->click();
+    EXPECT_EQ(pagesOf<PageC>(w.get()), 1);
+    EXPECT_EQ(w->tabs()->count(), 3);
+}
+
+TEST_F(MainWindowTest, ReminderPanelStaysHiddenWithoutCountsAndGrowsToFullHeight)
+{
+    QFrame *panel = w->reminderPanel();
+    w->ShowSysTip();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(w->reminderTimer()->isActive());
+
+    G.SysTipKCPDNotSh = 1;
+    G.SysTip = 1;   // reminders switched off: nothing, whatever the counts
+    w->ShowSysTip();
+    EXPECT_FALSE(panel->isVisible());
+
+    G.SysTip = 0;
+    w->ShowSysTip();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(w->reminderTimer()->isActive());
+    EXPECT_EQ(w->reminderTimer()->interval(), 80);
+    EXPECT_EQ(panel->height(), 0);
+    EXPECT_EQ(label(QStringLiteral("lblSysTipKCPDNotSh"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(label(QStringLiteral("lblSysTipSXCHNotSh"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(panel->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^lblSysTip"))).size(), 16);
+
+    for (int i = 0; i < 26; ++i)
+        w->Timer1Timer();
+    EXPECT_EQ(panel->height(), 260);
+    EXPECT_EQ(panel->width(), 257);
+    const QRect outer = w->frameGeometry();
+    EXPECT_EQ(panel->x(), outer.width() - 257 - 20);
+    EXPECT_EQ(panel->y(), outer.height() - 260 - w->statusBar()->height() - 40);
+    EXPECT_TRUE(w->reminderTimer()->isActive());
+    w->Timer1Timer();
+    EXPECT_FALSE(w->reminderTimer()->isActive());
+    EXPECT_EQ(panel->height(), 260);
+
+    // The real timer drives it too.
+    w->ShowSysTip();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->reminderTimer()->isActive(); }, 10000));
+    EXPECT_EQ(panel->height(), 260);
+
+    click(w->findChild<QWidget *>(QStringLiteral("btnTipClose")));
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MainWindowTest, NoMoreRemindersWritesTheSettingAndRefreshRecounts)
+{
+    G.SysTipSXSKNotSh = 3;
+    w->ShowSysTip();
+    click(label(QStringLiteral("lblNoMoreTip")));
+    EXPECT_FALSE(w->reminderPanel()->isVisible());
+    EXPECT_EQ(IniFile(G.settingsPath()).readInteger(QStringLiteral("SysSet"), QStringLiteral("SysTip"), 0), 1);
+    EXPECT_EQ(G.SysTip, 0);   // this run is not changed, only the next start
+
+    // The fresh account set has no bills: refresh recounts to 0 and the panel stays hidden.
+    w->ShowSysTip();
+    ASSERT_TRUE(w->reminderPanel()->isVisible());
+    click(label(QStringLiteral("lblRefreshTip")));
+    EXPECT_EQ(g_counterTotal(), 0);
+    EXPECT_FALSE(w->reminderPanel()->isVisible());
+    EXPECT_TRUE(dialogs->prompts.empty());
+}
+
+TEST_F(MainWindowTest, CaptionAndStatusBar)
+{
+    G.LoginDBName = QStringLiteral("测试账套");
+    G.LoginUserCode = QStringLiteral("001");
+    G.LoginUserName = QStringLiteral("张三");
+    G.CompanyName = QStringLiteral("某某公司");
+    G.DBType = Globals::Network;
+    TfrmMain m;
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("Varnel %1.%2 - 【某某公司】").arg(VARNEL_VERSION_MAJOR).arg(VARNEL_VERSION_MINOR));
+    auto text = [&](const char *name) { return m.findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+    EXPECT_EQ(text("sbMainDBName"), QStringLiteral("当前帐套：测试账套"));
+    EXPECT_EQ(text("sbMainUser"), QStringLiteral("操作员：[001]张三"));
+    EXPECT_EQ(text("sbMainVersion"), QStringLiteral("程序版本号：") + QStringLiteral(VARNEL_VERSION));
+    EXPECT_EQ(text("sbMainEdition"), QStringLiteral("网络版"));
+    G.DBType = Globals::Single;
+    TfrmMain single;
+    EXPECT_EQ(single.findChild<QLabel *>(QStringLiteral("sbMainEdition"))->text(), QStringLiteral("单机版"));
+    EXPECT_EQ(PageHost::instance(), &single);
+}
+
+TEST_F(MainWindowTest, RestartClosesTheConnectionAndStartsTheProgramAgain)
+{
+    QString started;
+    bool quit = false;
+    TfrmMain::setRestartHooks([&](const QString &p) { started = p; return true; }, [&] { quit = true; });
+    w->menuItem(QStringLiteral("N9"))->trigger();
+    TfrmMain::setRestartHooks([](const QString &) { return false; }, [] {});
+    EXPECT_EQ(started, QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(dm->ADOCon.isOpen());
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, MissingManualIsReported)
+{
+    G.HelpFile = G.AppDir + QStringLiteral("Help.chm");
+    w->menuItem(QStringLiteral("N40"))->trigger();
+    ASSERT_EQ(dialogs->prompts.size(), 1u);
+    EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::Warning);
+    EXPECT_TRUE(dialogs->prompts[0].text.contains(QStringLiteral("Help.chm")));
+}
+
+} // namespace
