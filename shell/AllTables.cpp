@@ -1,6 +1,11 @@
 #include "shell/AllTables.h"
 #include "core/Schema.h"
 #include "shell/ShellTables.h"
+#include "purchasing/PurchasingTables.h"
+#include "sales/SalesTables.h"
+#include "warehouse/WarehouseTables.h"
+#include "production/ProductionTables.h"
+#include "finance/FinanceTables.h"
 
 void declareAccountSetSchema()
 {
@@ -9,5 +14,10 @@ void declareAccountSetSchema()
         return;
     done = true;
     Schema::registerDeclarer(declareShellTables);
+    Schema::registerDeclarer(declarePurchasingTables);
+    Schema::registerDeclarer(declareSalesTables);
+    Schema::registerDeclarer(declareWarehouseTables);
+    Schema::registerDeclarer(declareProductionTables);
+    Schema::registerDeclarer(declareFinanceTables);
     Schema::declareAll();
 }

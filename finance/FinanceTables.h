@@ -1,0 +1,4 @@
+#pragma once
+#include "core/Schema.h"
+
+void declareFinanceTables(Schema::Catalog &c);

@@ -1,0 +1,4 @@
+#pragma once
+#include "core/Schema.h"
+
+void declareProductionTables(Schema::Catalog &c);

@@ -1,0 +1,14 @@
+#include "purchasing/PurchasingTables.h"
+#include "core/BillSchema.h"
+
+void declarePurchasingTables(Schema::Catalog &c)
+{
+    using namespace BillSchema;
+    // Purchase orders "JD.", receipts "JH.", returns "TH.".
+    declareBillHeader(c, QStringLiteral("CKJHD"), QStringLiteral("JhMan"));
+    declareBillLines(c, QStringLiteral("CKJHD"));
+    declareBillHeader(c, QStringLiteral("CKJH"), QStringLiteral("JhMan"));
+    declareBillLines(c, QStringLiteral("CKJH"));
+    declareBillHeader(c, QStringLiteral("CKTH"), QStringLiteral("ThMan"));
+    declareBillLines(c, QStringLiteral("CKTH"));
+}
