@@ -307,7 +307,13 @@ int TfrmMain::addPage(QWidget *page)
     const int index = m_tabs->addTab(page->windowTitle().trimmed());
     m_tabs->setTabData(index, tag);
     m_tabs->setCurrentIndex(index);
-    sub->showMaximized();
+    try {
+        sub->showMaximized();
+    } catch (...) {
+        // A page that fails while it is shown leaves no tab behind.
+        removePage(tag);
+        throw;
+    }
     return tag;
 }
 
@@ -360,6 +366,14 @@ QWidget *TfrmMain::pageAt(int index) const
         return nullptr;
     const auto p = m_pages.constFind(m_tabs->tabData(index).toInt());
     return p == m_pages.constEnd() ? nullptr : p->page.data();
+}
+
+int TfrmMain::tagOf(const QWidget *page) const
+{
+    for (auto it = m_pages.constBegin(); it != m_pages.constEnd(); ++it)
+        if (page && it->page == page)
+            return it.key();
+    return 0;
 }
 
 int TfrmMain::tabIndexOfTag(int tag) const

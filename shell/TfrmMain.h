@@ -71,6 +71,8 @@ public:
     // Tabs and pages, in tab order.
     QTabBar *tabs() const { return m_tabs; }
     QWidget *pageAt(int index) const;
+    // The tag of an open page's tab; 0 when the page has none.
+    int tagOf(const QWidget *page) const;
 
     // Closes every page but the home page.
     void CloseAllPages();
