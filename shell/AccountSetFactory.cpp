@@ -1,8 +1,11 @@
 #include "shell/AccountSetFactory.h"
 #include "core/AccountSetName.h"
 #include "core/Clock.h"
+#include "core/Crypto.h"
 #include "core/Formats.h"
 #include "core/Schema.h"
+#include "core/ServerConnection.h"
+#include "shell/AccountSets.h"
 #include "shell/AllTables.h"
 
 #include <QDir>
@@ -16,7 +19,10 @@ void addListRow(db::Connection &list, const QString &name, const QString &note)
 {
     list.exec(QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) "
                              "VALUES (:n, :d, :p, :note)"),
-              {{":n", name}, {":d", Formats::dateTime(Clock::now())}, {":p", QString()}, {":note", note}});
+              {{":n", name},
+               {":d", Formats::dateTime(Clock::now())},
+               {":p", Crypto::hashPassword(AccountSetInstall::ShippedDefaultPassword)},
+               {":note", note}});
 }
 
 // A database name cannot be bound; it is checked first and then quoted as an identifier.
@@ -44,16 +50,25 @@ void createLocalInstallation(const QString &dataDir)
     const QString tpl = dataDir + QLatin1Char('/') + TemplateFile;
     const QString def = dataDir + QLatin1Char('/') + DefaultSetName + QStringLiteral(".MDB");
     const QString list = dataDir + QLatin1Char('/') + ListFile;
-    if (!QFile::exists(tpl))
-        Schema::createSQLiteFile(tpl, Schema::Scope::AccountSet);
+    // The template always follows the schema of this build; the sets made from it are kept.
+    const QString fresh = tpl + QStringLiteral(".new");
+    QFile::remove(fresh);
+    Schema::createSQLiteFile(fresh, Schema::Scope::AccountSet);
+    QFile::remove(tpl);
+    if (!QFile::rename(fresh, tpl))
+        throw db::DbError(QStringLiteral("无法建立模板文件 %1").arg(tpl));
     if (!QFile::exists(def) && !QFile::copy(tpl, def))
         throw db::DbError(QStringLiteral("无法建立默认账套 %1").arg(def));
+    // The books are for their owner alone (SQLite files have no password of their own).
+    for (const QString &f : {tpl, def})
+        QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::exists(list)) {
         Schema::createSQLiteFile(list, Schema::Scope::AccountList);
         db::Connection c;
         c.open({db::Engine::SQLite, list});
         addListRow(c, DefaultSetName, DefaultSetName);
     }
+    QFile::setPermissions(list, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool serverDatabaseExists(const db::ConnectParams &server, const QString &name)
@@ -73,20 +88,21 @@ void dropServerDatabase(const db::ConnectParams &server, const QString &name)
 void createServerList(const db::ConnectParams &server)
 {
     declareAccountSetSchema();
-    if (serverDatabaseExists(server, ListDatabase))
+    const QString listDb = ServerConnection::listDatabase();
+    if (serverDatabaseExists(server, listDb))
         return;
     {
         db::Connection c;
         c.open(server);
-        c.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedDatabaseName(ListDatabase)));
+        c.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedDatabaseName(listDb)));
     }
     try {
         db::Connection list;
-        list.open(onDatabase(server, ListDatabase));
+        list.open(onDatabase(server, listDb));
         Schema::create(list, Schema::Scope::AccountList);
         list.exec(QStringLiteral("INSERT INTO OtherInfo (web001, web002, web003) VALUES ('', '', '')"));
     } catch (...) {
-        dropServerDatabase(server, ListDatabase);
+        dropServerDatabase(server, listDb);
         throw;
     }
 }
@@ -95,8 +111,13 @@ void createServerAccountSet(const db::ConnectParams &server, const QString &name
 {
     declareAccountSetSchema();
     const QString quoted = quotedDatabaseName(name);
-    if (name == ListDatabase)
-        throw db::DbError(QStringLiteral("账套名称不能是 %1。").arg(ListDatabase));
+    const QString listDb = ServerConnection::listDatabase();
+    if (name.compare(listDb, Qt::CaseInsensitive) == 0
+        || name.compare(AccountSetFactory::ListDatabase, Qt::CaseInsensitive) == 0)
+        throw db::DbError(QStringLiteral("账套名称不能是 %1。").arg(name));
+    // The server would cut a longer name silently, and the set could not be opened by it.
+    if (name.toUtf8().size() > 63)
+        throw db::DbError(QStringLiteral("账套名称太长：服务器上的数据库名最多63个字节（一个汉字占3个字节）。"));
     createServerList(server);
     if (serverDatabaseExists(server, name))
         throw db::DbError(QStringLiteral("数据库 %1 已存在。").arg(name));
@@ -111,7 +132,7 @@ void createServerAccountSet(const db::ConnectParams &server, const QString &name
         Schema::create(set, Schema::Scope::AccountSet);
         set.close();
         db::Connection list;
-        list.open(onDatabase(server, ListDatabase));
+        list.open(onDatabase(server, listDb));
         addListRow(list, name, note);
     } catch (...) {
         dropServerDatabase(server, name);

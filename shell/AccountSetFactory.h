@@ -12,12 +12,12 @@ inline const QString TemplateFile = QStringLiteral("TvSale.MDB");
 inline const QString ListFile = QStringLiteral("MultiDB.MDB");
 inline const QString ListDatabase = QStringLiteral("MutilDB");
 
-// Creates dataDir with the template, the default account set and the list of sets.
-// Existing files are left as they are. Throws db::DbError.
+// Creates dataDir with the template (always made afresh), the default account set and the
+// list of sets (both only when missing). Throws db::DbError.
 void createLocalInstallation(const QString &dataDir);
 
 // Server side: creates the database `name` with the account-set schema and lists it in
-// MutilDB (created first when missing). `server` names the maintenance database to connect
+// the list database (ServerConnection::listDatabase(), created first when missing). `server` names the maintenance database to connect
 // to (usually "postgres"). Throws db::DbError; a failed creation drops what it made.
 void createServerAccountSet(const db::ConnectParams &server, const QString &name, const QString &note);
 void createServerList(const db::ConnectParams &server);
