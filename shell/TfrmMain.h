@@ -131,5 +131,4 @@ private:
     QHash<int, PageEntry> m_pages;        // tag -> page
     QHash<QString, int> m_openByClass;    // class name -> tag
     int m_nextTag = 1;
-    bool m_inCloseAll = false;
 };
