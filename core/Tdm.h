@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QMenuBar;
 class QWidget;
 class DBGridEh;
 enum TFooterValueType : int;
@@ -39,13 +40,23 @@ public:
     QString GetBillCode(const QString &tableName, const QString &fieldName, const QString &prefix);
     QString GetAutoCode(const QString &tableName, const QString &fieldName, const QString &prefix);
 
-    // Recomputes the reminder counters (set when the reminders are on).
+    // Recomputes the sixteen reminder counters of G; a database error stops it and reaches
+    // the caller (the counters already computed keep their new values).
     void GetSysTip();
+
+    // The signed-in operator's rights (ZlUserModule rows of G.LoginUserCode). Names are
+    // compared without regard to case; an operator without rows keeps everything as designed.
+    // Enables or disables the items directly under each top menu (CanPop 1 enables).
+    void MenuPop(QMenuBar *menuBar);
+    // Disables the controls of a form whose rows under the menu item AParentName have CanPop 0.
+    void ModuleIfTrue(const QString &AParentName, QWidget *Frm);
+    // Whether the operation behind a control may run: false when ModuleIfTrue would disable
+    // it. With an empty control name: whether the menu item itself is allowed (MenuPop's rule).
+    // Forms check it before an operation reached by a key, a double-click or a pop-up item.
+    bool CanUse(const QString &menuName, const QString &controlName = QString());
 
     // Shown after a failed network connection; the shell installs the server-settings dialog.
     static void setNetConfigDialog(std::function<void()> show);
-    // Computes the reminder counters; the rights module installs it.
-    static void setSysTipCounter(std::function<void(Tdm &)> count);
 
     // List-grid layouts in GridDB/<form>.db and the footer sums (core/GridLayout.cpp).
     void GetDBGridCol(const QString &AFileName, DBGridEh *AGrid);

@@ -6,6 +6,7 @@
 #include "warehouse/WarehouseTables.h"
 #include "production/ProductionTables.h"
 #include "finance/FinanceTables.h"
+#include "shell/RightsTables.h"
 
 void declareAccountSetSchema()
 {
@@ -19,5 +20,6 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareWarehouseTables);
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);
+    Schema::registerDeclarer(declareRightsTables);
     Schema::declareAll();
 }

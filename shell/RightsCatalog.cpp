@@ -1,0 +1,118 @@
+#include "shell/RightsCatalog.h"
+#include "shell/MainMenuTable.h"
+
+#include <QSet>
+
+namespace RightsCatalog {
+
+namespace {
+
+using Controls = QList<std::pair<QString, QString>>;
+
+const Controls &billPage()
+{
+    static const Controls c{
+        {QStringLiteral("btnAdd"), QStringLiteral("新开单")}, {QStringLiteral("btnMod"), QStringLiteral("修改")},
+        {QStringLiteral("btnDel"), QStringLiteral("删除")},   {QStringLiteral("btnView"), QStringLiteral("查看")},
+        {QStringLiteral("btnExcel"), QStringLiteral("导出")}, {QStringLiteral("btnPrint"), QStringLiteral("打印")},
+        {QStringLiteral("btnSh"), QStringLiteral("审核")},    {QStringLiteral("btnNoSh"), QStringLiteral("去审")}};
+    return c;
+}
+const Controls &infoPage()
+{
+    static const Controls c{
+        {QStringLiteral("btnAdd"), QStringLiteral("新增")},   {QStringLiteral("btnMod"), QStringLiteral("修改")},
+        {QStringLiteral("btnDel"), QStringLiteral("删除")},   {QStringLiteral("btnView"), QStringLiteral("查看")},
+        {QStringLiteral("btnExcel"), QStringLiteral("导出")}, {QStringLiteral("btnPrint"), QStringLiteral("打印")}};
+    return c;
+}
+const Controls &classPage()
+{
+    static const Controls c{
+        {QStringLiteral("btnAdd"), QStringLiteral("新建同级")}, {QStringLiteral("btnAddSub"), QStringLiteral("新建下级")},
+        {QStringLiteral("btnMod"), QStringLiteral("修改")},     {QStringLiteral("btnDel"), QStringLiteral("删除")}};
+    return c;
+}
+const Controls &reportPage()
+{
+    static const Controls c{{QStringLiteral("btnView"), QStringLiteral("查看")},
+                            {QStringLiteral("btnExcel"), QStringLiteral("导出")},
+                            {QStringLiteral("btnPrint"), QStringLiteral("打印")}};
+    return c;
+}
+const Controls &operatorPage()
+{
+    static const Controls c{
+        {QStringLiteral("btnAdd"), QStringLiteral("新建")},       {QStringLiteral("btnMod"), QStringLiteral("修改")},
+        {QStringLiteral("btnDel"), QStringLiteral("删除")},       {QStringLiteral("btnSave"), QStringLiteral("保存权限")},
+        {QStringLiteral("btnSelectAll"), QStringLiteral("全选")}, {QStringLiteral("btnClean"), QStringLiteral("清选")}};
+    return c;
+}
+
+QSet<QString> lowerSet(std::initializer_list<const char *> names)
+{
+    QSet<QString> s;
+    for (const char *n : names)
+        s.insert(QString::fromLatin1(n).toLower());
+    return s;
+}
+
+} // namespace
+
+Controls controlsOf(const QString &menuItemName)
+{
+    static const QSet<QString> bills = lowerSet({"mmCKDH", "mmCKJH", "mmCKTH", "mmSXDH", "mmSXCH", "mmSXTH",
+                                                 "mmRKDJ", "mmCKDJ", "mmCKDB", "mmKCPD", "mmLRCH", "mmTLRK",
+                                                 "mmZZ", "mmCX", "mmSXSK", "mmCKFK", "mmZCDJ", "mmSRDJ"});
+    static const QSet<QString> infos = lowerSet({"mmCustom", "mmEmp", "mmSpInfo", "mmCkInfo", "mmFeeClass",
+                                                 "mmBank", "mmBOM", "mmYsMoney", "mmYfMoney", "mmYs", "mmYf",
+                                                 "mmInBank", "mmOutBank", "mmTrunBank"});
+    static const QSet<QString> classes = lowerSet({"mmCustomClass", "mmEmpClass", "mmSpClass"});
+    static const QSet<QString> reports = lowerSet(
+        {"mmViewStock", "mmInOutDetail", "N30", "mmYsSum", "mmYfSum", "mmYSCount", "mmYfCount", "mmBankDetail",
+         "mmBankView", "mmCKDHDetail", "mmCKJHDetail", "mmCKTHDetail", "mmSXDHDetail", "mmSXCHDetail",
+         "mmSXTHDetail", "mmLRCHDetail", "mmTLRKDetail", "mmSPRKDetail", "mmSPCKDetail", "mmKCPDDetail",
+         "mmCKDBDetail", "mmZZDetail", "mmCXDetail", "mmSRDJDetail", "mmZCDJDetail", "mmSKDetail", "mmFKDetail",
+         "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport", "mmCustomSaleReport", "mmSpSaleLR",
+         "mmCusSaleLR", "mmEmpSaleLR", "mmCKDHCount", "mmCKJHCount", "mmCKTHCount", "mmSXDHCount", "mmSXCHCount",
+         "mmSXTHCount", "mmSPRKCount", "mmSPCKCount", "mmFKDJCount", "mmSKDJCount", "mmLRCHCount",
+         "mmTLRKCount"});
+    const QString n = menuItemName.toLower();
+    if (bills.contains(n))
+        return billPage();
+    if (infos.contains(n))
+        return infoPage();
+    if (classes.contains(n))
+        return classPage();
+    if (reports.contains(n))
+        return reportPage();
+    if (n == QLatin1String("mmoperman"))
+        return operatorPage();
+    return {};
+}
+
+const QList<Entry> &entries()
+{
+    static const QList<Entry> all = [] {
+        QList<Entry> out;
+        const auto tops = MainMenuTable::topMenus();
+        for (int t = 0; t < tops.size(); ++t) {
+            const int topKey = t + 1;
+            out.push_back({topKey, 0, tops[t].name, tops[t].caption, 0});
+            int j = 0;
+            for (const auto &item : MainMenuTable::itemsOf(tops[t].name)) {
+                if (item.separator || item.name.isEmpty())
+                    continue;
+                const int itemKey = topKey * 10000 + (++j) * 100;
+                out.push_back({itemKey, topKey, item.name, item.caption, 1});
+                int k = 0;
+                for (const auto &[name, caption] : controlsOf(item.name))
+                    out.push_back({itemKey + (++k), itemKey, name, caption, 0});
+            }
+        }
+        return out;
+    }();
+    return all;
+}
+
+} // namespace RightsCatalog

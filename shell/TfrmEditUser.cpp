@@ -1,0 +1,324 @@
+#include "shell/TfrmEditUser.h"
+#include "core/Dialogs.h"
+#include "core/PageHost.h"
+#include "core/Tdm.h"
+#include "shell/OperatorStore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString BadCode = QStringLiteral("非法的用户编号。");
+const QString BadPassword = QStringLiteral("非法的密码字符。");
+
+void warn(const QString &text) { Dialogs::box(Dialogs::Kind::Warning, QStringLiteral("系统警告"), text); }
+
+bool asciiAlnum(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+bool codeChar(QChar c) { return asciiAlnum(c); }
+bool passwordChar(QChar c)
+{
+    return asciiAlnum(c) || c == QLatin1Char('!') || c == QLatin1Char('.') || c == QLatin1Char('_')
+        || c == QLatin1Char('~');
+}
+// Whole characters: a character outside the BMP is one refused character, never two halves.
+bool allOf(const QString &text, bool (*ok)(QChar))
+{
+    for (QChar c : text)
+        if (!ok(c))
+            return false;
+    return true;
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+const QStringList Questions{
+    QStringLiteral("我最爱的人是谁"),     QStringLiteral("我爸爸的名字是什么"), QStringLiteral("我妈妈的名字是什么"),
+    QStringLiteral("我的家乡在那里"),     QStringLiteral("我的生日是多少"),     QStringLiteral("我小学的名字是什么"),
+    QStringLiteral("我大学的名字是什么"), QStringLiteral("我配偶的名字是什么"), QStringLiteral("我的小学老师是谁"),
+    QStringLiteral("我的中学老师是谁")};
+
+} // namespace
+
+TfrmEditUser::TfrmEditUser(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditUser"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    edtCode = new QLineEdit(this);
+    edtCode->setObjectName(QStringLiteral("edtCode"));
+    edtCode->setMaxLength(10);
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMaxLength(20);
+    edtPwd1 = new QLineEdit(this);
+    edtPwd1->setObjectName(QStringLiteral("edtPwd1"));
+    edtPwd2 = new QLineEdit(this);
+    edtPwd2->setObjectName(QStringLiteral("edtPwd2"));
+    for (QLineEdit *e : {edtPwd1, edtPwd2}) {
+        e->setMaxLength(20);
+        e->setEchoMode(QLineEdit::Password);
+    }
+    cbbState = new QComboBox(this);
+    cbbState->setObjectName(QStringLiteral("cbbState"));
+    cbbState->addItems({QStringLiteral("使用"), QStringLiteral("停用")});
+    mmNote = new QPlainTextEdit(this);
+    mmNote->setObjectName(QStringLiteral("mmNote"));
+    mmNote->setFixedHeight(60);
+    cbbWen = new QComboBox(this);
+    cbbWen->setObjectName(QStringLiteral("cbbWen"));
+    cbbWen->setEditable(true);
+    cbbWen->addItems(Questions);
+    edtTi = new QLineEdit(this);
+    edtTi->setObjectName(QStringLiteral("edtTi"));
+    edtTi->setMaxLength(50);
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnExit = new QPushButton(QStringLiteral("退出(&E)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnSave->setAutoDefault(false);
+    btnExit->setAutoDefault(false);
+
+    for (QWidget *w : {static_cast<QWidget *>(edtCode), static_cast<QWidget *>(edtPwd1), static_cast<QWidget *>(edtPwd2)}) {
+        w->installEventFilter(this);
+        w->setAttribute(Qt::WA_InputMethodEnabled, true);
+    }
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("用户编码 "), edtCode);
+    form->addRow(QStringLiteral("登陆名称 "), edtName);
+    form->addRow(QStringLiteral("登陆密码 "), edtPwd1);
+    form->addRow(QStringLiteral("确认密码 "), edtPwd2);
+    form->addRow(QStringLiteral("使用状态 "), cbbState);
+    form->addRow(QStringLiteral("用户描述 "), mmNote);
+    form->addRow(QStringLiteral("提示问题 "), cbbWen);
+    form->addRow(QStringLiteral("问题答案"), edtTi);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("提示：提示问题、问题答案用于找回密码"), this));
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnExit);
+    auto *top = new QVBoxLayout(this);
+    top->addLayout(form);
+    top->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(420, 360)));
+
+    connect(btnSave, &QPushButton::clicked, this, &TfrmEditUser::save);
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    if (PageHost *host = PageHost::instance())
+        if (QWidget *main = host->hostWindow())
+            move(main->geometry().center() - rect().center());
+}
+
+void TfrmEditUser::prepareAdd()
+{
+    FOpt = otAdd;
+    setWindowTitle(QStringLiteral("新增用户"));
+    for (QLineEdit *e : {edtCode, edtName, edtPwd1, edtPwd2, edtTi})
+        e->clear();
+    mmNote->clear();
+    cbbWen->setEditText(QString());
+    cbbState->setCurrentIndex(0);
+    edtCode->setReadOnly(false);
+    edtCode->setEnabled(true);
+    edtCode->setFocus();
+}
+
+bool TfrmEditUser::prepareEdit(const QString &AUserCode)
+{
+    FOpt = otEdit;
+    setWindowTitle(QStringLiteral("修改用户"));
+    std::optional<OperatorStore::Operator> op;
+    try {
+        op = OperatorStore::findByCode(dm->ADOCon, AUserCode);
+    } catch (const db::DbError &e) {
+        Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
+        return false;
+    }
+    if (!op) {
+        warn(QStringLiteral("没有此用户信息。"));
+        return false;
+    }
+    edtCode->setText(op->code);
+    edtCode->setReadOnly(true);
+    edtCode->setEnabled(false);
+    edtName->setText(op->name);
+    mmNote->setPlainText(op->note);
+    cbbState->setCurrentIndex(op->useState == 1 ? 0 : 1);
+    for (QLineEdit *e : {edtPwd1, edtPwd2, edtTi})
+        e->clear();
+    cbbWen->setEditText(QString());
+    edtName->setFocus();
+    return true;
+}
+
+void TfrmEditUser::AddUser()
+{
+    prepareAdd();
+    exec();
+}
+
+bool TfrmEditUser::EditUser(const QString &AUserCode)
+{
+    if (!prepareEdit(AUserCode))
+        return false;
+    exec();
+    return true;
+}
+
+bool TfrmEditUser::UserExists(const QString &code)
+{
+    return OperatorStore::exists(dm->ADOCon, code);
+}
+
+bool TfrmEditUser::CheckInput()
+{
+    auto refuse = [](const QString &text, QWidget *focus) {
+        warn(text);
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    const QString code = edtCode->text().trimmed();
+    if (code.isEmpty())
+        return refuse(QStringLiteral("用户编码不能为空。"), edtCode);
+    // Pasted text passes no key filter: the same rule once more on the whole value.
+    if (FOpt == otAdd && !allOf(code, codeChar))
+        return refuse(BadCode, edtCode);
+    if (edtName->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("用户名称不能为空。"), edtName);
+    if (FOpt == otAdd) {
+        if (cbbWen->currentText().trimmed().isEmpty()) {
+            warn(QStringLiteral("请输入密码提示问题，用于找回密码。"));
+            cbbWen->setFocus();
+            cbbWen->showPopup();
+            return false;
+        }
+        if (edtTi->text().trimmed().isEmpty())
+            return refuse(QStringLiteral("请输入密码提示问题的回答，用于找回客码。"), edtTi);
+    }
+    if (edtPwd1->text().trimmed() != edtPwd2->text().trimmed())
+        return refuse(QStringLiteral("两次输入的用户密码不一致，请重新输入。"), edtPwd2);
+    if (!allOf(edtPwd1->text(), passwordChar))
+        return refuse(BadPassword, edtPwd1);
+    if (cbbState->currentText().isEmpty())
+        return refuse(QStringLiteral("请选择该用户的状态。"), cbbState);
+    if (cbbState->currentText() == QLatin1String("停用") && OperatorStore::isBuiltIn(code))
+        return refuse(QStringLiteral("系统内置帐号，不能停用。"), cbbState);
+    if (FOpt == otAdd) {
+        try {
+            if (UserExists(code))
+                return refuse(QStringLiteral("系统已存在相同的用户编码，请重新输入。"), edtCode);
+        } catch (const db::DbError &e) {
+            Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
+            return false;
+        }
+        if (OperatorStore::isBuiltIn(code) || edtName->text().trimmed() == OperatorStore::AdminName)
+            return refuse(QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。"), edtCode);
+    }
+    return true;
+}
+
+bool TfrmEditUser::SaveNewUser()
+{
+    WaitCursor wait;
+    OperatorStore::NewOperator op;
+    op.code = edtCode->text();
+    op.name = edtName->text();
+    op.password = edtPwd1->text();
+    op.useState = cbbState->currentText() == QLatin1String("使用") ? 1 : 0;
+    op.question = cbbWen->currentText();
+    op.answer = edtTi->text();
+    op.note = mmNote->toPlainText();
+    try {
+        OperatorStore::addOperator(dm->ADOCon, op);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TfrmEditUser::SaveEditedUser()
+{
+    OperatorStore::OperatorChange ch;
+    ch.code = edtCode->text();
+    ch.name = edtName->text();
+    ch.password = edtPwd1->text();
+    ch.useState = cbbState->currentText() == QLatin1String("使用") ? 1 : 0;
+    ch.question = cbbWen->currentText();
+    ch.answer = edtTi->text();
+    ch.note = mmNote->toPlainText();
+    try {
+        OperatorStore::changeOperator(dm->ADOCon, ch);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TfrmEditUser::save()
+{
+    if (!dm || !CheckInput())
+        return;
+    if (FOpt == otAdd) {
+        if (!SaveNewUser()) {
+            Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"),
+                         QStringLiteral("添加用户失败，请关闭该窗口重试。"));
+            return;
+        }
+        Dialogs::box(Dialogs::Kind::Tip, QStringLiteral("友情提示"),
+                     QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
+    } else {
+        if (!SaveEditedUser()) {
+            Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"),
+                         QStringLiteral("修改用户失败，请关闭该窗口重试"));
+            return;
+        }
+        Dialogs::box(Dialogs::Kind::Tip, QStringLiteral("友情提示"),
+                     QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
+    }
+    m_saved = true;
+    accept();
+}
+
+bool TfrmEditUser::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool isCode = watched == edtCode;
+    const bool isPwd = watched == edtPwd1 || watched == edtPwd2;
+    if (isCode || isPwd) {
+        QString typed;
+        if (event->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            // Backspace, Tab and Enter pass; so do keys that type nothing (arrows, Delete).
+            if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return
+                || k->key() == Qt::Key_Enter)
+                return QDialog::eventFilter(watched, event);
+            typed = k->text();
+            if (!typed.isEmpty() && !typed.at(0).isPrint())
+                typed.clear();
+        } else if (event->type() == QEvent::InputMethod) {
+            typed = static_cast<QInputMethodEvent *>(event)->commitString();
+        }
+        if (!typed.isEmpty() && !allOf(typed, isCode ? codeChar : passwordChar)) {
+            warn(isCode ? BadCode : BadPassword);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

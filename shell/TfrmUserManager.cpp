@@ -1,0 +1,378 @@
+#include "shell/TfrmUserManager.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/PageHost.h"
+#include "core/PleaseWait.h"
+#include "core/Tdm.h"
+#include "shell/OperatorStore.h"
+#include "shell/TfrmEditUser.h"
+#include "shell/TfrmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmUserManager *TfrmUserManager::frmUserManager = nullptr;
+
+namespace {
+
+const QString MenuItem = QStringLiteral("mmOperMan");
+enum { RoleMainKey = Qt::UserRole, RoleUpKey, RoleIfForm, RoleIsPop };
+
+void warn(const QString &text) { Dialogs::box(Dialogs::Kind::Warning, QStringLiteral("系统警告"), text); }
+void tip(const QString &text) { Dialogs::box(Dialogs::Kind::Tip, QStringLiteral("友情提示"), text); }
+void error(const QString &text) { Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), text); }
+bool ask(const QString &text) { return Dialogs::box(Dialogs::Kind::Question, QStringLiteral("系统询问"), text); }
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+const QString NotAdminOther = QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。");
+
+} // namespace
+
+TfrmUserManager::TfrmUserManager(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmUserManager"));
+    setWindowTitle(QStringLiteral("操作员权限管理"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    frmUserManager = this;
+
+    tbTop = new QToolBar(this);
+    tbTop->setObjectName(QStringLiteral("tbTop"));
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QToolButton(tbTop);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setCursor(Qt::PointingHandCursor);
+        tbTop->addWidget(b);
+        return b;
+    };
+    btnAdd = button("btnAdd", QStringLiteral("新建"));
+    btnMod = button("btnMod", QStringLiteral("修改"));
+    btnDel = button("btnDel", QStringLiteral("删除"));
+    btnSave = button("btnSave", QStringLiteral("保存权限"));
+    btnSelectAll = button("btnSelectAll", QStringLiteral("全选"));
+    btnClean = button("btnClean", QStringLiteral("清选"));
+    btnClose = button("btnClose", QStringLiteral("退出"));
+
+    TVQX = new QTreeWidget(this);
+    TVQX->setObjectName(QStringLiteral("TVQX"));
+    TVQX->setHeaderHidden(true);
+    DBGrid = new QTableWidget(0, 4, this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setHorizontalHeaderLabels({QStringLiteral("操作员编码"), QStringLiteral("操作员名称"),
+                                       QStringLiteral("使用状态"), QStringLiteral("操作员描述")});
+    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid->horizontalHeader()->setStretchLastSection(true);
+    DBGrid->verticalHeader()->setVisible(false);
+
+    auto *split = new QSplitter(this);
+    split->addWidget(TVQX);
+    split->addWidget(DBGrid);
+    split->setStretchFactor(1, 1);
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(tbTop);
+    top->addWidget(split, 1);
+
+    m_users.setConnection(dm ? &dm->ADOCon : nullptr);
+    m_users.setCommandText(QStringLiteral("SELECT * FROM ZlUserInfo"));
+
+    connect(btnAdd, &QToolButton::clicked, this, &TfrmUserManager::btnAddClick);
+    connect(btnMod, &QToolButton::clicked, this, &TfrmUserManager::btnModClick);
+    connect(btnDel, &QToolButton::clicked, this, &TfrmUserManager::btnDelClick);
+    connect(btnSave, &QToolButton::clicked, this, &TfrmUserManager::btnSaveClick);
+    connect(btnSelectAll, &QToolButton::clicked, this, &TfrmUserManager::btnSelectAllClick);
+    connect(btnClean, &QToolButton::clicked, this, &TfrmUserManager::btnCleanClick);
+    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(DBGrid, &QTableWidget::cellClicked, this, [this](int row, int) {
+        m_users.setRecNo(row);
+        LoadUserRights(selectedCode());
+    });
+}
+
+TfrmUserManager::~TfrmUserManager()
+{
+    if (frmUserManager == this)
+        frmUserManager = nullptr;
+}
+
+void TfrmUserManager::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown || !dm)
+        return;
+    m_shown = true;
+    try {
+        dm->ModuleIfTrue(MenuItem, this);
+    } catch (const db::DbError &e) {
+        error(e.message());
+    }
+    ReloadUserList();
+    LoadUserRights(selectedCode());
+}
+
+int TfrmUserManager::hostTag() const
+{
+    PageHost *host = PageHost::instance();
+    auto *main = host ? qobject_cast<TfrmMain *>(host->hostWindow()) : nullptr;
+    if (!main)
+        return 0;
+    for (int i = 0; i < main->tabs()->count(); ++i)
+        if (main->pageAt(i) == this)
+            return main->tabs()->tabData(i).toInt();
+    return 0;
+}
+
+void TfrmUserManager::closeEvent(QCloseEvent *event)
+{
+    if (PageHost *host = PageHost::instance()) {
+        try {
+            if (const int tag = hostTag())
+                host->CloseMPISheet(tag);
+        } catch (...) {
+            // The page goes even when its tab could not be removed.
+        }
+    }
+    if (frmUserManager == this)
+        frmUserManager = nullptr;
+    event->accept();
+}
+
+bool TfrmUserManager::allowed(const QString &control) const
+{
+    // The buttons' rights also hold when an operation is reached without its button.
+    try {
+        return dm && dm->CanUse(MenuItem, control);
+    } catch (const db::DbError &e) {
+        error(e.message());
+        return false;
+    }
+}
+
+void TfrmUserManager::ReloadUserList()
+{
+    try {
+        m_users.Close();
+        m_users.Open();
+    } catch (const db::DbError &e) {
+        error(e.message());
+    }
+    fillGrid();
+}
+
+void TfrmUserManager::fillGrid()
+{
+    DBGrid->setRowCount(0);
+    if (!m_users.Active())
+        return;
+    const char *cols[] = {"UserCode", "UserName", "UseState", "UserNote"};
+    DBGrid->setRowCount(m_users.RecordCount());
+    for (int r = 0; r < m_users.RecordCount(); ++r)
+        for (int c = 0; c < 4; ++c) {
+            const int f = m_users.FieldIndex(QString::fromLatin1(cols[c]));
+            DBGrid->setItem(r, c, new QTableWidgetItem(f < 0 ? QString() : m_users.Value(r, f).toString().trimmed()));
+        }
+    if (m_users.RecordCount() > 0)
+        selectRow(0);
+}
+
+void TfrmUserManager::selectRow(int row)
+{
+    if (row < 0 || row >= m_users.RecordCount())
+        return;
+    m_users.setRecNo(row);
+    DBGrid->selectRow(row);
+}
+
+QString TfrmUserManager::selectedCode() const
+{
+    if (!m_users.Active() || m_users.IsEmpty() || m_users.RecNo() < 0)
+        return {};
+    return m_users.AsString(QStringLiteral("UserCode")).trimmed();
+}
+
+QString TfrmUserManager::selectedName() const
+{
+    if (!m_users.Active() || m_users.IsEmpty() || m_users.RecNo() < 0)
+        return {};
+    return m_users.AsString(QStringLiteral("UserName")).trimmed();
+}
+
+void TfrmUserManager::LoadUserRights(const QString &code)
+{
+    if (code.trimmed().isEmpty() || !dm)
+        return;
+    WaitCursor wait;
+    PleaseWait please(QStringLiteral("正在获取数据...请稍后！"));
+    try {
+        QList<TNoteRecord> rows;
+        for (const auto &r : OperatorStore::loadRights(dm->ADOCon, code))
+            rows.push_back({r.MainKey, r.UpKey, r.ModuleChName, r.IfForm, r.CanPop});
+        FillRightsTree(rows);
+    } catch (const db::DbError &e) {
+        error(e.message());
+    }
+}
+
+void TfrmUserManager::FillRightsTree(const QList<TNoteRecord> &rows)
+{
+    TVQX->setUpdatesEnabled(false);
+    TVQX->clear();
+    QHash<int, QTreeWidgetItem *> byKey;
+    for (const TNoteRecord &r : rows) {
+        // A row whose parent has not been met is shown at the top rather than lost.
+        QTreeWidgetItem *parent = r.UpKey == 0 ? nullptr : byKey.value(r.UpKey);
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TVQX);
+        item->setText(0, r.ModuleChName);
+        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
+        item->setCheckState(0, r.IsPop == 1 ? Qt::Checked : Qt::Unchecked);
+        item->setData(0, RoleMainKey, r.MainKey);
+        item->setData(0, RoleUpKey, r.UpKey);
+        item->setData(0, RoleIfForm, r.IfForm);
+        item->setData(0, RoleIsPop, r.IsPop);
+        byKey.insert(r.MainKey, item);
+    }
+    TVQX->expandAll();
+    TVQX->setUpdatesEnabled(true);
+}
+
+void TfrmUserManager::setAllChecked(bool checked)
+{
+    for (QTreeWidgetItemIterator it(TVQX); *it; ++it)
+        (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmUserManager::btnSelectAllClick()
+{
+    if (!allowed(QStringLiteral("btnSelectAll")))
+        return;
+    const QString code = selectedCode();
+    if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
+        return warn(NotAdminOther);
+    if (OperatorStore::isBuiltIn(code))
+        return warn(QStringLiteral("当前选中的为系统操作员，已捅有全权，不需再执行此操作。"));
+    setAllChecked(true);
+}
+
+void TfrmUserManager::btnCleanClick()
+{
+    if (!allowed(QStringLiteral("btnClean")))
+        return;
+    const QString code = selectedCode();
+    if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
+        return warn(NotAdminOther);
+    if (OperatorStore::isBuiltIn(code))
+        return warn(QStringLiteral("系经内置的管理员帐号，不能修改权限。"));
+    setAllChecked(false);
+}
+
+bool TfrmUserManager::SaveUserRights(QString *refusal)
+{
+    QMap<int, bool> checked;
+    for (QTreeWidgetItemIterator it(TVQX); *it; ++it)
+        checked.insert((*it)->data(0, RoleMainKey).toInt(), (*it)->checkState(0) == Qt::Checked);
+    WaitCursor wait;
+    try {
+        *refusal = OperatorStore::saveRights(dm->ADOCon, G.LoginUserCode, selectedCode(), checked);
+        return true;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+void TfrmUserManager::btnSaveClick()
+{
+    if (!allowed(QStringLiteral("btnSave")))
+        return;
+    const QString code = selectedCode();
+    if (code.isEmpty())
+        return;
+    if (OperatorStore::isBuiltIn(code))
+        return warn(OperatorStore::Text::SaveBuiltIn);
+    if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
+        return warn(OperatorStore::Text::SaveOther);
+    if (!ask(QStringLiteral("确定要更改用户：") + selectedName() + QStringLiteral(" 的权限吗？")))
+        return;
+    QString refusal;
+    if (!SaveUserRights(&refusal))
+        return error(QStringLiteral("保存操作员权限失败，请重试。"));
+    if (!refusal.isEmpty())
+        return warn(refusal);
+    tip(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
+}
+
+void TfrmUserManager::btnAddClick()
+{
+    if (!allowed(QStringLiteral("btnAdd")))
+        return;
+    TfrmEditUser dlg(this);
+    dlg.AddUser();
+    if (dlg.saved())
+        ReloadUserList();
+}
+
+void TfrmUserManager::btnModClick()
+{
+    if (!allowed(QStringLiteral("btnMod")))
+        return;
+    const QString code = selectedCode();
+    if (code.isEmpty())
+        return warn(QStringLiteral("请选中列表中的用户。"));
+    if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
+        return warn(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
+    TfrmEditUser dlg(this);
+    const int row = m_users.RecNo();
+    if (dlg.EditUser(code) && dlg.saved()) {
+        ReloadUserList();
+        selectRow(row);
+    }
+}
+
+bool TfrmUserManager::DeleteUser(const QString &code)
+{
+    if (dm->ADOCon.inTransaction()) {
+        warn(QStringLiteral("系统正忙。。。请稍后再试。"));
+        return false;
+    }
+    try {
+        OperatorStore::deleteOperator(dm->ADOCon, code);
+        return true;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+void TfrmUserManager::btnDelClick()
+{
+    if (!allowed(QStringLiteral("btnDel")))
+        return;
+    const QString code = selectedCode();
+    if (code.isEmpty())
+        return warn(QStringLiteral("请选择一个操作员。"));
+    if (!OperatorStore::isAdministrator(G.LoginUserCode))
+        return warn(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
+    if (OperatorStore::isBuiltIn(code))
+        return warn(QStringLiteral("系统内置的管理员帐号不能删除。"));
+    if (OperatorStore::sameOperator(code, G.LoginUserCode))
+        return warn(QStringLiteral("该操作员目前正在使用中。不能删除。"));
+    if (!ask(QStringLiteral("确定要从系统中删除操作员：") + selectedName() + QStringLiteral(" 吗？")))
+        return;
+    if (!DeleteUser(code))
+        return error(QStringLiteral("删除失败，请重试。"));
+    tip(QStringLiteral("已成功删除该操作员。"));
+    ReloadUserList();
+}

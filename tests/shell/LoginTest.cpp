@@ -1,0 +1,165 @@
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/Tdm.h"
+#include "shell/OperatorStore.h"
+#include "shell/TfrmGetPassWord.h"
+#include "shell/TfrmLogin.h"
+#include "tests/common/Fixtures.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString WrongPassword = QStringLiteral("登陆失败，用户名或密码错误，请重新输入您的密码。");
+
+class Login : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        add(QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("secret"), 1, QStringLiteral("我的生日是多少"));
+        add(QStringLiteral("u2"), QStringLiteral("李四"), QStringLiteral("secret"), 0, {});
+        add(QStringLiteral("u3"), QStringLiteral("王五"), QString(), 1, {});
+    }
+    void add(const QString &code, const QString &name, const QString &pwd, int state, const QString &question)
+    {
+        OperatorStore::NewOperator op{code, name, pwd, question, QStringLiteral("0101"), {}, state};
+        OperatorStore::addOperator(con(), op);
+    }
+    // Chooses the operator by code as the name lookup does, types the password, clicks.
+    bool login(TfrmLogin &f, const QString &code, const QString &password)
+    {
+        f.edtCode->setText(code);
+        QMetaObject::invokeMethod(f.edtCode, "editingFinished");
+        f.edtPassWord->clear();
+        QTest::keyClicks(f.edtPassWord, password);
+        QTest::mouseClick(f.btnLogin, Qt::LeftButton);
+        return f.CanLogin();
+    }
+};
+
+TEST_F(Login, PasswordCases)
+{
+    struct Case {
+        const char *code;
+        QString password;
+        bool ok;
+        QString message;
+    } cases[] = {
+        {"u1", QStringLiteral("secret"), true, {}},
+        {"u1", QStringLiteral("  secret "), true, {}},   // compared without outer blanks
+        {"u1", QStringLiteral("Secret"), false, WrongPassword},
+        {"u1", QString(), false, WrongPassword},           // empty where one is set
+        {"u3", QString(), true, {}},                       // empty where none is set
+        {"admin", QString(), true, {}},
+        {"u2", QStringLiteral("secret"), false, WrongPassword},   // inactive
+        {"nobody", QStringLiteral("x"), false, QStringLiteral("此用户编码不存在。")},
+    };
+    for (const Case &c : cases) {
+        G.LoginUserCode.clear();
+        dialogs->clear();
+        TfrmLogin f;
+        f.show();
+        if (QString::fromLatin1(c.code) == QLatin1String("nobody")) {
+            // The code field is hidden; an unknown code keeps the name of the last lookup.
+            f.edtCode->setText(QStringLiteral("nobody"));
+            QTest::keyClicks(f.edtPassWord, c.password);
+            QTest::mouseClick(f.btnLogin, Qt::LeftButton);
+        } else {
+            login(f, QString::fromLatin1(c.code), c.password);
+        }
+        EXPECT_EQ(f.CanLogin(), c.ok) << c.code << " [" << c.password.toStdString() << "]";
+        if (c.ok) {
+            EXPECT_EQ(G.LoginUserCode, QString::fromLatin1(c.code));
+            EXPECT_TRUE(dialogs->prompts.empty());
+            EXPECT_TRUE(f.edtPassWord->text().isEmpty());
+        } else {
+            ASSERT_EQ(dialogs->prompts.size(), 1u) << c.code;
+            EXPECT_EQ(dialogs->prompts[0].text, c.message);
+            EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::System);
+            EXPECT_EQ(dialogs->prompts[0].title, QStringLiteral("提示"));
+            EXPECT_TRUE(G.LoginUserCode.isEmpty());
+        }
+    }
+}
+
+TEST_F(Login, NameListShowsActiveOperatorsAndSuccessIsRemembered)
+{
+    G.IfLogin = 0;
+    TfrmLogin f;
+    f.show();
+    EXPECT_EQ(f.edtCode->text(), QStringLiteral("admin"));
+    EXPECT_EQ(f.cbbName->currentText(), OperatorStore::AdminName);
+    EXPECT_GE(f.cbbName->findText(QStringLiteral("张三")), 0);
+    EXPECT_LT(f.cbbName->findText(QStringLiteral("李四")), 0);
+
+    // Choosing a name puts its code in the hidden field.
+    f.cbbName->setCurrentIndex(f.cbbName->findText(QStringLiteral("张三")));
+    EXPECT_EQ(f.edtCode->text(), QStringLiteral("u1"));
+    QTest::keyClicks(f.edtPassWord, QStringLiteral("secret"));
+    QTest::keyClick(f.edtPassWord, Qt::Key_Return);
+    ASSERT_TRUE(f.CanLogin());
+    EXPECT_EQ(G.LoginUserName, QStringLiteral("张三"));
+    EXPECT_EQ(IniFile(G.settingsPath()).readString(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser")),
+              QStringLiteral("u1"));
+
+    G.IfLogin = 1;
+    G.LastLoginUser = QStringLiteral("u1");
+    TfrmLogin again;
+    EXPECT_EQ(again.edtCode->text(), QStringLiteral("u1"));
+    EXPECT_EQ(again.cbbName->currentText(), QStringLiteral("张三"));
+}
+
+TEST_F(Login, EmptyFieldsAreRefused)
+{
+    TfrmLogin f;
+    f.edtCode->clear();
+    QTest::mouseClick(f.btnLogin, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("请键入用户编码。")));
+    EXPECT_FALSE(f.CanLogin());
+}
+
+class Recovery : public Login {};
+
+TEST_F(Recovery, RightAnswerSetsNewPasswordWrongAnswerChangesNothing)
+{
+    TfrmGetPassWord f;
+    f.show();
+    QTest::keyClicks(f.edtName, QStringLiteral("张三"));
+    QTest::keyClick(f.edtName, Qt::Key_Return);   // leaves the field: the question is read
+    EXPECT_EQ(f.edtWenTi->text(), QStringLiteral("我的生日是多少"));
+
+    QTest::keyClicks(f.edtDaan, QStringLiteral("9999"));
+    QTest::keyClick(f.edtDaan, Qt::Key_Return);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("密码找回失败，请正确填入您的信息。")));
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("secret")));
+
+    // Two different entries store nothing.
+    f.edtDaan->setText(QStringLiteral(" 0101 "));
+    dialogs->inputs = {QStringLiteral("new1"), QStringLiteral("new2")};
+    QTest::mouseClick(f.btnYes, Qt::LeftButton);
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("secret")));
+
+    dialogs->inputs = {QStringLiteral("new1"), QStringLiteral("new1 ")};
+    QTest::mouseClick(f.btnYes, Qt::LeftButton);
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("new1")));
+    EXPECT_EQ(OperatorStore::checkLogin(con(), QStringLiteral("u1"), QStringLiteral("new1")),
+              OperatorStore::LoginCheck::Ok);
+}
+
+TEST_F(Recovery, NameWithoutQuestionIsRefused)
+{
+    TfrmGetPassWord f;
+    f.show();
+    QTest::keyClicks(f.edtName, QStringLiteral("王五"));
+    QTest::keyClick(f.edtName, Qt::Key_Return);
+    EXPECT_TRUE(f.edtWenTi->text().isEmpty());
+    f.edtDaan->setText(QStringLiteral("0101"));
+    QTest::mouseClick(f.btnYes, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("请输入密码提示问题。")));
+}
+
+} // namespace

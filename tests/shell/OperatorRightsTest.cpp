@@ -1,0 +1,364 @@
+#include "core/Crypto.h"
+#include "core/Globals.h"
+#include "core/Tdm.h"
+#include "platform/db/Query.h"
+#include "shell/OperatorStore.h"
+#include "shell/RightsCatalog.h"
+#include "shell/TfrmEditUser.h"
+#include "shell/TfrmUserManager.h"
+#include "tests/common/Fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class OperatorRights : public AccountSetTest {
+protected:
+    void addOperator(const QString &code, const QString &password = QStringLiteral("pw"), int state = 1)
+    {
+        OperatorStore::NewOperator op;
+        op.code = code;
+        op.name = QStringLiteral("员工") + code;
+        op.password = password;
+        op.useState = state;
+        op.question = QStringLiteral("我的生日是多少");
+        op.answer = QStringLiteral("0101");
+        OperatorStore::addOperator(con(), op);
+    }
+    int keyOf(const QString &name, const QString &parent = {})
+    {
+        for (const auto &e : RightsCatalog::entries()) {
+            if (e.ModuleEnName.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (parent.isEmpty() || e.UpKey == keyOf(parent))
+                return e.MainKey;
+        }
+        ADD_FAILURE() << "no catalogue entry " << name.toStdString();
+        return -1;
+    }
+    void setRight(const QString &code, int mainKey, int canPop)
+    {
+        con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = :c WHERE UserCode = :u AND MainKey = :k"),
+                   {{":c", canPop}, {":u", code}, {":k", mainKey}});
+    }
+    int canPop(const QString &code, int mainKey)
+    {
+        return con().scalar(QStringLiteral("SELECT CanPop FROM ZlUserModule WHERE UserCode = :u AND MainKey = :k"),
+                            {{":u", code}, {":k", mainKey}}).toInt();
+    }
+    int count(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b).toInt(); }
+};
+
+TEST_F(OperatorRights, TemplateHoldsCatalogueAndAdministratorWithAllRights)
+{
+    const int entries = int(RightsCatalog::entries().size());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlFunModule")), entries);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'admin' AND CanPop = 1")), entries);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ZlFunModule WHERE IfForm = 1 AND ModuleEnName = 'mmOperMan'")), 0);
+    // Parents come before children when listed by UpKey.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlFunModule WHERE MainKey <= UpKey")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlFunModule f WHERE UpKey <> 0 AND NOT EXISTS "
+                                   "(SELECT 1 FROM ZlFunModule p WHERE p.MainKey = f.UpKey)")), 0);
+    const QString stored = con().scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode = 'admin'")).toString();
+    EXPECT_TRUE(Crypto::isHashed(stored));
+    EXPECT_TRUE(Crypto::verifyPassword(stored, QString()));
+}
+
+TEST_F(OperatorRights, NewOperatorStartsWithEveryRightRefusedAndHashedSecrets)
+{
+    addOperator(QStringLiteral("u1"), QStringLiteral("abc"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'u1'")),
+              count(QStringLiteral("SELECT COUNT(*) FROM ZlFunModule")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'u1' AND CanPop <> 0")), 0);
+    db::Query q(con(), QStringLiteral("SELECT UserPassWord, UserDaan FROM ZlUserInfo WHERE UserCode = 'u1'"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(Crypto::isHashed(q.str("UserPassWord")));
+    EXPECT_TRUE(Crypto::isHashed(q.str("UserDaan")));
+}
+
+TEST_F(OperatorRights, FailedRightsRowLeavesNeitherOperatorNorRows)
+{
+    con().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ZlUserModule WHEN NEW.MainKey > 50000 "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(addOperator(QStringLiteral("u1")), db::DbError);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo WHERE UserCode = 'u1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'u1'")), 0);
+}
+
+TEST_F(OperatorRights, DeleteRemovesOperatorAndRights)
+{
+    addOperator(QStringLiteral("u1"));
+    OperatorStore::deleteOperator(con(), QStringLiteral("u1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo WHERE UserCode = 'u1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'u1'")), 0);
+}
+
+TEST_F(OperatorRights, ChangeWithEmptyPasswordKeepsItAndPlainValueIsReplacedOnChange)
+{
+    addOperator(QStringLiteral("u1"), QStringLiteral("abc"));
+    OperatorStore::OperatorChange ch;
+    ch.code = QStringLiteral("u1");
+    ch.name = QStringLiteral("新名字");
+    OperatorStore::changeOperator(con(), ch);
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("abc")));
+    EXPECT_EQ(OperatorStore::findByCode(con(), QStringLiteral("u1"))->question, QStringLiteral("我的生日是多少"));
+
+    // A row of an older account set: plain values are accepted, and hashed at the next save.
+    con().exec(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = 'old ', UserDaan = 'ans' WHERE UserCode = 'u1'"));
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("old")));
+    EXPECT_TRUE(OperatorStore::recoveryMatch(con(), QStringLiteral("新名字"), QStringLiteral("我的生日是多少"),
+                                             QStringLiteral("ans")).has_value());
+    OperatorStore::setPassword(con(), QStringLiteral("u1"), QStringLiteral(" new "));
+    db::Query q(con(), QStringLiteral("SELECT UserPassWord, UserDaan FROM ZlUserInfo WHERE UserCode = 'u1'"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(Crypto::isHashed(q.str("UserPassWord")));
+    EXPECT_TRUE(Crypto::isHashed(q.str("UserDaan")));
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("new")));
+    EXPECT_FALSE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("old")));
+}
+
+TEST_F(OperatorRights, RightsSaveIsOneTransaction)
+{
+    addOperator(QStringLiteral("u1"));
+    const int first = keyOf(QStringLiteral("mmSysSet"));
+    const int second = keyOf(QStringLiteral("mmSXCH"));
+    con().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZlUserModule WHEN NEW.MainKey = %1 "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(second));
+    EXPECT_THROW(OperatorStore::saveRights(con(), QStringLiteral("admin"), QStringLiteral("u1"),
+                                           {{first, true}, {second, true}}),
+                 db::DbError);
+    EXPECT_EQ(canPop(QStringLiteral("u1"), first), 0);
+    con().exec(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(OperatorStore::saveRights(con(), QStringLiteral("admin"), QStringLiteral("u1"),
+                                        {{first, true}, {second, true}}),
+              QString());
+    EXPECT_EQ(canPop(QStringLiteral("u1"), first), 1);
+    EXPECT_EQ(canPop(QStringLiteral("u1"), second), 1);
+}
+
+TEST_F(OperatorRights, WhoMayStoreWhichRights)
+{
+    addOperator(QStringLiteral("u1"));
+    addOperator(QStringLiteral("u2"));
+    const int held = keyOf(QStringLiteral("mmSXCH"));
+    const int notHeld = keyOf(QStringLiteral("mmCKJH"));
+    setRight(QStringLiteral("u1"), held, 1);
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmOperMan")), 1);
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("btnSave"), QStringLiteral("mmOperMan")), 1);
+
+    struct Case {
+        const char *signedIn, *target;
+        QMap<int, bool> checked;
+        QString refusal;
+    } cases[] = {
+        {"u1", "admin", {{held, true}}, OperatorStore::Text::SaveBuiltIn},
+        {"admin", "ADMIN", {{held, false}}, OperatorStore::Text::SaveBuiltIn},
+        {"u1", "u2", {{held, true}}, OperatorStore::Text::SaveOther},
+        // "Admin" is not the administrator: the code must be exactly "admin".
+        {"Admin", "u2", {{held, true}}, OperatorStore::Text::SaveOther},
+        {"u1", "u1", {{held, true}, {notHeld, true}}, OperatorStore::Text::GrantNotHeld},
+    };
+    for (const Case &c : cases) {
+        const QString r = OperatorStore::saveRights(con(), QString::fromLatin1(c.signedIn), QString::fromLatin1(c.target), c.checked);
+        EXPECT_TRUE(r.startsWith(c.refusal)) << c.signedIn << " -> " << c.target << ": " << r.toStdString();
+    }
+    EXPECT_EQ(canPop(QStringLiteral("u1"), notHeld), 0);
+    EXPECT_EQ(canPop(QStringLiteral("u2"), held), 0);
+    EXPECT_EQ(canPop(QStringLiteral("admin"), held), 1);
+
+    // Lowering one's own rights is allowed; so is keeping what one holds.
+    EXPECT_EQ(OperatorStore::saveRights(con(), QStringLiteral("u1"), QStringLiteral("u1"), {{held, false}, {notHeld, false}}),
+              QString());
+    EXPECT_EQ(canPop(QStringLiteral("u1"), held), 0);
+    // Once lowered, it cannot be raised back by oneself.
+    EXPECT_FALSE(OperatorStore::saveRights(con(), QStringLiteral("u1"), QStringLiteral("u1"), {{held, true}}).isEmpty());
+    EXPECT_EQ(canPop(QStringLiteral("u1"), held), 0);
+}
+
+TEST_F(OperatorRights, PageRefusesRaisingOwnRights)
+{
+    addOperator(QStringLiteral("u1"));
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmOperMan")), 1);
+    for (const char *b : {"btnSave", "btnSelectAll", "btnAdd", "btnMod", "btnDel", "btnClean"})
+        setRight(QStringLiteral("u1"), keyOf(QString::fromLatin1(b), QStringLiteral("mmOperMan")), 1);
+    addOperator(QStringLiteral("u2"));
+    G.LoginUserCode = QStringLiteral("u1");
+
+    TfrmUserManager page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(page.DBGrid->rowCount(), 3);
+    auto rowOf = [&page](const QString &code) {
+        for (int r = 0; r < page.DBGrid->rowCount(); ++r)
+            if (page.DBGrid->item(r, 0)->text() == code)
+                return r;
+        return -1;
+    };
+    page.selectRow(rowOf(QStringLiteral("u1")));
+    page.LoadUserRights(QStringLiteral("u1"));
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(page.TVQX); *it; ++it)
+        checked += (*it)->checkState(0) == Qt::Checked;
+    EXPECT_EQ(checked, 7);
+
+    QTest::mouseClick(page.btnSelectAll, Qt::LeftButton);
+    dialogs->answers = {true};
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    ASSERT_FALSE(dialogs->prompts.empty());
+    EXPECT_TRUE(dialogs->prompts.back().text.startsWith(OperatorStore::Text::GrantNotHeld));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'u1' AND CanPop = 1")), 7);
+
+    // Another operator's rows: refused before any question.
+    dialogs->clear();
+    page.selectRow(rowOf(QStringLiteral("u2")));
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->shown(OperatorStore::Text::SaveOther));
+    QTest::mouseClick(page.btnDel, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。")));
+}
+
+TEST_F(OperatorRights, MenuPopAppliesItemRowsToSecondLevelOnly)
+{
+    addOperator(QStringLiteral("u1"));
+    G.LoginUserCode = QStringLiteral("u1");
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmSXCH")), 1);
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmSXTH")), 2);
+
+    QMenuBar bar;
+    QMenu *top = bar.addMenu(QStringLiteral("进销管理"));
+    top->setObjectName(QStringLiteral("mmJXGL"));
+    auto add = [](QMenu *m, const char *name) {
+        QAction *a = m->addAction(QString::fromLatin1(name));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QAction *allowed = add(top, "MMSXCH");   // differs in letter case only
+    QAction *two = add(top, "mmSXTH");
+    QAction *refused = add(top, "mmCKJH");
+    QAction *noRow = add(top, "mmNoSuchItem");
+    noRow->setEnabled(false);
+    QMenu *sub = top->addMenu(QStringLiteral("更多"));
+    QAction *deep = add(sub, "mmCKTH");
+    allowed->setEnabled(false);
+
+    dm->MenuPop(&bar);
+    EXPECT_TRUE(allowed->isEnabled());
+    EXPECT_FALSE(two->isEnabled());
+    EXPECT_FALSE(refused->isEnabled());
+    EXPECT_FALSE(noRow->isEnabled());   // designed state kept
+    EXPECT_TRUE(deep->isEnabled());     // third level untouched
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmsxch")));
+    EXPECT_FALSE(dm->CanUse(QStringLiteral("mmCKJH")));
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmNoSuchItem")));
+
+    // An operator without rows keeps every item as designed.
+    G.LoginUserCode = QStringLiteral("nobody");
+    refused->setEnabled(true);
+    dm->MenuPop(&bar);
+    EXPECT_TRUE(refused->isEnabled());
+}
+
+TEST_F(OperatorRights, ModuleIfTrueDisablesRefusedControlsOfTheItemOnly)
+{
+    addOperator(QStringLiteral("u1"));
+    G.LoginUserCode = QStringLiteral("u1");
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("btnAdd"), QStringLiteral("mmCKJH")), 1);
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("btnView"), QStringLiteral("mmCKJH")), 2);
+    // Everything else under mmCKJH is 0; under mmSXCH allow btnSh so the parent must matter.
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("btnSh"), QStringLiteral("mmSXCH")), 1);
+
+    QWidget form;
+    auto button = [&form](const char *name) {
+        auto *b = new QPushButton(QString::fromLatin1(name), &form);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    QPushButton *add = button("btnAdd");
+    QPushButton *view = button("btnView");
+    QPushButton *sh = button("BTNSH");
+    QPushButton *own = button("btnOwn");
+    auto *bar = new QToolBar(&form);
+    QAction *del = bar->addAction(QStringLiteral("删除"));
+    del->setObjectName(QStringLiteral("btnDel"));
+    QMenu popup(&form);
+    QAction *popDel = popup.addAction(QStringLiteral("删除记录"));
+    popDel->setObjectName(QStringLiteral("btnDel"));
+
+    dm->ModuleIfTrue(QStringLiteral("MMCKJH"), &form);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_FALSE(sh->isEnabled());
+    EXPECT_TRUE(own->isEnabled());
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_TRUE(popDel->isEnabled());
+
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")));
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmCKJH"), QStringLiteral("btnView")));
+    EXPECT_FALSE(dm->CanUse(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmSXCH"), QStringLiteral("btnSh")));
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmCKJH"), QStringLiteral("btnOwn")));
+}
+
+TEST_F(OperatorRights, EditDialogFiltersCodeAndRefusesBuiltIn)
+{
+    TfrmEditUser dlg;
+    dlg.prepareAdd();
+    dlg.show();
+    QTest::keyClicks(dlg.edtCode, QStringLiteral("a1"));
+    // QTest types only ASCII: the Chinese character arrives as a key with text, and again
+    // through the input method.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("中"));
+    QApplication::sendEvent(dlg.edtCode, &key);
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("国"));
+    QApplication::sendEvent(dlg.edtCode, &ime);
+    QTest::keyClicks(dlg.edtCode, QStringLiteral("b"));
+    EXPECT_EQ(dlg.edtCode->text(), QStringLiteral("a1b"));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("非法的用户编号。")));
+    dialogs->clear();
+    QTest::keyClicks(dlg.edtPwd1, QStringLiteral("x!y#"));
+    EXPECT_EQ(dlg.edtPwd1->text(), QStringLiteral("x!y"));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("非法的密码字符。")));
+
+    dlg.edtCode->setText(QStringLiteral("Admin"));
+    dlg.edtName->setText(QStringLiteral("某人"));
+    dlg.edtPwd1->clear();
+    dlg.cbbWen->setEditText(QStringLiteral("我的生日是多少"));
+    dlg.edtTi->setText(QStringLiteral("1"));
+    dialogs->clear();
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。")));
+    EXPECT_FALSE(dlg.saved());
+
+    dlg.edtCode->setText(QStringLiteral("u9"));
+    dialogs->clear();
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(dlg.saved());
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u9"), QString()));
+}
+
+TEST_F(OperatorRights, BuiltInOperatorCannotBeDisabled)
+{
+    TfrmEditUser dlg;
+    ASSERT_TRUE(dlg.prepareEdit(QStringLiteral("admin")));
+    dlg.cbbState->setCurrentIndex(1);
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("系统内置帐号，不能停用。")));
+    EXPECT_EQ(count(QStringLiteral("SELECT UseState FROM ZlUserInfo WHERE UserCode = 'admin'")), 1);
+}
+
+} // namespace
