@@ -82,7 +82,7 @@ void Tdm::SaveDBGridCol(const QString &AFileName, DBGridEh *AGrid)
             ini.writeString(Section, cols[c].FieldName,
                             QStringLiteral("%1,%2,%3")
                                 .arg(AGrid->visualPosition(c))
-                                .arg(AGrid->columnWidth(c))
+                                .arg(AGrid->layoutWidth(c))
                                 .arg(AGrid->columnVisible(c) ? 1 : 0));
         }
         ini.save();   // a missing folder or a read-only file: the page still closes

@@ -43,7 +43,7 @@ TdmDataSets::TdmDataSets(db::Connection *con)
 {
 #define TDM_INIT_SQL(ds, src, sql, max) \
     ds.setConnection(con);              \
-    ds.setCommandText(QStringLiteral(sql)); \
+    ds.setDesignText(QStringLiteral(sql)); \
     ds.setMaxRecords(max);
     TDM_ALL_SQL_DATASETS(TDM_INIT_SQL)
 #undef TDM_INIT_SQL

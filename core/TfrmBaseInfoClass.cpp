@@ -1,6 +1,7 @@
 #include "core/TfrmBaseInfoClass.h"
 #include "core/ClassTree.h"
 #include "core/MsgBox.h"
+#include "core/PageToolBar.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -10,24 +11,12 @@
 
 TfrmBaseInfoClass::TfrmBaseInfoClass(QWidget *parent) : TfrmBaseManager(parent)
 {
-    auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    ttBar = new QToolBar(this);
-    ttBar->setObjectName(QStringLiteral("ttBar"));
-    ttBar->setFixedHeight(45);
-    ttBar->setIconSize(QSize(24, 24));
-    top->addWidget(ttBar);
+    QVBoxLayout *top = addPageLayout(this);
+    ttBar = addPageToolBar(this, top);
     auto button = [this](const char *name, const QString &text, bool shown) {
-        auto *b = new QToolButton(ttBar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setMinimumSize(67, 44);
-        b->setCursor(Qt::PointingHandCursor);
-        QAction *a = ttBar->addWidget(b);
+        QToolButton *b = addToolButton(ttBar, name, text);
         if (!shown) {
-            a->setVisible(false);
+            ttBar->actions().constLast()->setVisible(false);
             b->setEnabled(false);
         }
         return b;
@@ -66,18 +55,9 @@ TfrmBaseInfoClass::TfrmBaseInfoClass(QWidget *parent) : TfrmBaseManager(parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const std::pair<QString, QToolButton *> items[] = {
-        {QStringLiteral("新增同级分类"), btnAdd}, {QStringLiteral("新增下级分类"), btnAddSub},
-        {QStringLiteral("修改当前分类"), btnMod}, {QStringLiteral("删除当前分类"), btnDel},
-        {QStringLiteral("刷新分类信息"), btnRefresh}};
-    for (const auto &[text, b] : items) {
-        QToolButton *button = b;
-        PopupMenu1->addAction(text, this, [button] {
-            // Rights that disable or hide a button also silence its item.
-            if (button->isEnabled() && !button->isHidden())
-                button->click();
-        });
-    }
+    addButtonItems(PopupMenu1, {{QStringLiteral("新增同级分类"), btnAdd}, {QStringLiteral("新增下级分类"), btnAddSub},
+                                {QStringLiteral("修改当前分类"), btnMod}, {QStringLiteral("删除当前分类"), btnDel},
+                                {QStringLiteral("刷新分类信息"), btnRefresh}});
     tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tvClass, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(tvClass->viewport()->mapToGlobal(p)); });

@@ -1,6 +1,7 @@
 #include "shell/AllTables.h"
 #include "core/Schema.h"
 #include "shell/ShellTables.h"
+#include "basicdata/ClassTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -15,6 +16,7 @@ void declareAccountSetSchema()
         return;
     done = true;
     Schema::registerDeclarer(declareShellTables);
+    Schema::registerDeclarer(declareClassTables);
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
     Schema::registerDeclarer(declareWarehouseTables);

@@ -36,6 +36,10 @@ public:
     // The design text; pages refine it and set it again before opening.
     void setCommandText(const QString &sql) { m_sql = sql; }
     const QString &commandText() const { return m_sql; }
+    // The select as designed, which every refinement starts from again (the command text
+    // until one is set).
+    void setDesignText(const QString &sql) { m_design = sql; m_sql = sql; }
+    const QString &designText() const { return m_design.isEmpty() ? m_sql : m_design; }
     DataSet &bind(const QString &name, const QVariant &value);
     void clearBinds() { m_binds.clear(); }
 
@@ -113,6 +117,7 @@ private:
 
     Connection *m_conn = nullptr;
     QString m_sql;
+    QString m_design;
     Binds m_binds;
     bool m_active = false;
     QStringList m_fields;

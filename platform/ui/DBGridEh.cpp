@@ -254,7 +254,11 @@ DBGridEh::DBGridEh(QWidget *parent)
     m_footer->hide();
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGridEh::onSectionClicked);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (size > 0 && c >= 0 && c < int(m_columns.size()))
+            m_columns[c].Width = size;
+        m_footer->update();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DBGridEh::captureLayout);
     connect(m_model, &DataSetModel::rowsReset, this, [this] {
@@ -302,7 +306,7 @@ void DBGridEh::captureLayout()
     if (h->count() != int(m_columns.size()))
         return;
     for (int c = 0; c < int(m_columns.size()); ++c) {
-        m_columns[c].Width = h->sectionSize(c);
+        m_columns[c].Width = layoutWidth(c);
         m_columns[c].Visible = !h->isSectionHidden(c);
         m_columns[c].Position = h->visualIndex(c);
     }
@@ -378,6 +382,13 @@ void DBGridEh::setDisplayFormat(const QString &fieldName, const QString &mask)
         viewport()->update();
         updateFooter();
     }
+}
+
+int DBGridEh::layoutWidth(int column) const
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return 0;
+    return isColumnHidden(column) ? m_columns[column].Width : columnWidth(column);
 }
 
 int DBGridEh::visualPosition(int column) const
@@ -464,7 +475,7 @@ void DBGridEh::updateFooter()
                 if (col.FooterValueType == fvtAvg)
                     v = n ? sum.div(db::Money::fromInt(n)) : db::Money();
                 const QString mask = col.DisplayFormat.isEmpty() ? QStringLiteral("0.00") : col.DisplayFormat;
-                m_footerValues[c] = DataSetModel::formatValue(v.toVariant(), mask);
+                m_footerValues[c] = DataSetModel::formatValue(v.toDouble(), mask);
                 break;
             }
             }

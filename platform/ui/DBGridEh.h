@@ -98,6 +98,8 @@ public:
     int visualPosition(int column) const;
     void setVisualPosition(int column, int position);
     bool columnVisible(int column) const { return !isColumnHidden(column); }
+    // The width a column has or, when hidden, had before it was hidden.
+    int layoutWidth(int column) const;
     void setColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
 
     // Footer: on or off; values recomputed whenever the rows change.

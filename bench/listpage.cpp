@@ -1,0 +1,110 @@
+// Opens a master-data list page over 100,000 rows offscreen: time to the first painted rows
+// and the memory the process then holds.
+#include "core/Dialect.h"
+#include "core/Globals.h"
+#include "core/Schema.h"
+#include "core/Tdm.h"
+#include "core/TfrmBaseBaseInfoNotLeftManager.h"
+#include "shell/AllTables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+long vmRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+class GoodsPage : public TfrmBaseBaseInfoNotLeftManager {
+public:
+    explicit GoodsPage(db::DataSet *ds)
+    {
+        setObjectName(QStringLiteral("frmBenchGoods"));
+        MasterPage p;
+        p.dataSet = ds;
+        p.table = QStringLiteral("TGoods");
+        p.keyField = QStringLiteral("ID");
+        p.columns = {{QStringLiteral("Code"), QStringLiteral("编码")}, {QStringLiteral("Name"), QStringLiteral("名称")},
+                     {QStringLiteral("Qty"), QStringLiteral("数量")}, {QStringLiteral("Amount"), QStringLiteral("金额")},
+                     {QStringLiteral("Note"), QStringLiteral("备注")}};
+        p.sumTitles = QStringLiteral("数量,金额");
+        p.orderBy = QStringLiteral(" ORDER BY ID");
+        setPage(p);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+    G.AppDir = dir.path() + QLatin1Char('/');
+    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
+
+    declareAccountSetSchema();
+    const QString file = G.AppDir + QStringLiteral("bench.MDB");
+    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+    Tdm module;
+    dm = &module;
+    db::ConnectParams params;
+    params.file = file;
+    module.ADOCon.open(params);
+    const db::Engine e = module.ADOCon.engine();
+    module.ADOCon.exec(QStringLiteral("CREATE TABLE TGoods (ID %1, Code %2, Name %2, Qty %3, Amount %4, Note %2)")
+                           .arg(Dialect::autoIncPrimaryKey(e), Dialect::textType(e), Dialect::floatType(e),
+                                Dialect::moneyType(e)));
+    {
+        db::Transaction t(module.ADOCon);
+        db::Query q(module.ADOCon, QStringLiteral("INSERT INTO TGoods (Code, Name, Qty, Amount, Note) "
+                                                  "VALUES (:c, :n, :q, :a, :note)"));
+        for (int i = 0; i < rows; ++i) {
+            q.bind(QStringLiteral(":c"), QStringLiteral("S%1").arg(i, 6, 10, QLatin1Char('0')))
+                .bind(QStringLiteral(":n"), QStringLiteral("商品名称%1").arg(i))
+                .bind(QStringLiteral(":q"), double(i % 97))
+                .bind(QStringLiteral(":a"), (i % 1000) / 4.0)
+                .bind(QStringLiteral(":note"), QStringLiteral("规格型号与备注文字"));
+            q.exec();
+        }
+        t.commit();
+    }
+    const long before = vmRssKb();
+
+    db::DataSet ds(&module.ADOCon);
+    ds.setDesignText(QStringLiteral("SELECT * FROM TGoods"));
+    QElapsedTimer timer;
+    timer.start();
+    auto *page = new GoodsPage(&ds);
+    page->resize(1200, 800);
+    page->show();
+    page->DBGrid->viewport()->repaint();
+    const qint64 firstPaint = timer.elapsed();
+    QCoreApplication::processEvents();
+
+    timer.restart();
+    page->DBGrid->titleClick(1);
+    page->DBGrid->viewport()->repaint();
+    const qint64 sortMs = timer.elapsed();
+
+    std::printf("rows %d\nfirst painted rows: %lld ms\nsort by name: %lld ms\n"
+                "VmRSS before opening: %ld kB\nVmRSS with the page open: %ld kB\n",
+                ds.RecordCount(), static_cast<long long>(firstPaint), static_cast<long long>(sortMs), before,
+                vmRssKb());
+    page->close();
+    QCoreApplication::processEvents();
+    return 0;
+}

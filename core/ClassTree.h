@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+namespace db {
+class Query;
+}
+
+// A category node's record: the category's MainID and name. The root "所有类别" has none.
+struct TNoteRecord {
+    int MainKey = 0;
+    QString ClassName;
+};
+
+// The record of a tree node; false for the root or a node without one.
+bool NodeRecord(const QTreeWidgetItem *node, TNoteRecord *out);
+
+// Category tables (MainID, ParentID, ClassName) shown as a tree under "所有类别". The table
+// names come from code; none of the changing functions reloads the tree: callers call
+// LoadClassTree right after.
+void LoadClassTree(const QString &tableName, QTreeWidget *tree);
+// Builds the tree from rows in MainID order; throws db::DbError at a row whose parent was
+// not placed before it (the rows placed so far stay).
+void FillClassTree(db::Query &query, QTreeWidget *tree);
+void AddSameClass(const QString &tableName, QTreeWidget *tree);
+void AddSubClassItem(const QString &tableName, QTreeWidget *tree);
+void EditClassItem(const QString &tableName, QTreeWidget *tree);
+// Refused while the category has children or a row of the referring table uses it (ClassID).
+void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWidget *tree);

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+// The parts every list and category page shares: a layout without margins, the toolbar
+// `ttBar` (45 pixels high) with buttons 67 x 44 captioned under their images, and pop-up
+// items that act for a button.
+QVBoxLayout *addPageLayout(QWidget *page);
+QToolBar *addPageToolBar(QWidget *page, QVBoxLayout *layout);
+QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text, const QString &hint = {});
+// Whether rights leave a button usable: enabled and not hidden.
+bool buttonUsable(const QToolButton *button);
+// One item per (text, button); a null button adds a separator. An item clicks its button
+// only while the button is usable, so rights that disable a button silence its item too.
+void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButton *>> &items);

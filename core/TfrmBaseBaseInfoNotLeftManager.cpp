@@ -1,0 +1,4 @@
+#include "core/TfrmBaseBaseInfoNotLeftManager.h"
+
+TfrmBaseBaseInfoNotLeftManager::TfrmBaseBaseInfoNotLeftManager(QWidget *parent) : TfrmBaseBaseInfoManager(parent) {}
+
