@@ -26,15 +26,26 @@ bool TfrmBase::FormKeyPress(QKeyEvent *event)
 
 bool TfrmBase::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease)
+        m_keyEvent = nullptr;
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto *target = static_cast<QWidget *>(watched);
+    // An ignored key travels on to the parents; the form sees it once, at its first receiver.
+    if (event == m_keyEvent && m_keyTarget && target->isAncestorOf(m_keyTarget))
         return QDialog::eventFilter(watched, event);
     // Only keys aimed at this form's own controls: the nearest own form up the chain is this one,
     // so a form nested in another (or a dialog opened over it) handles its keys alone.
-    auto *w = static_cast<QWidget *>(watched);
-    for (; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    for (QWidget *w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (auto *form = qobject_cast<TfrmBase *>(w)) {
-            if (form == this && isEnabled() && FormKeyPress(static_cast<QKeyEvent *>(event)))
+            if (form != this || !isEnabled())
+                break;
+            m_keyEvent = event;
+            m_keyTarget = target;
+            if (FormKeyPress(static_cast<QKeyEvent *>(event))) {
+                m_keyEvent = nullptr;
                 return true;
+            }
             break;
         }
     }

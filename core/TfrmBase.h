@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 
 class QKeyEvent;
 
@@ -16,7 +17,8 @@ public:
     void setEnterAsTab(bool on) { m_enterAsTab = on; }
 
 protected:
-    // Sees every key pressed anywhere in the form before its control does; true consumes it.
+    // Sees every key pressed anywhere in the form before its control does, once per key; true
+    // consumes it. The control the key is for is QApplication::focusWidget().
     virtual bool FormKeyPress(QKeyEvent *event);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,4 +28,6 @@ protected:
 private:
     bool m_enterAsTab = true;
     bool m_placed = false;
+    const QEvent *m_keyEvent = nullptr;   // the key press last offered to FormKeyPress
+    QPointer<QWidget> m_keyTarget;
 };
