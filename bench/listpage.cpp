@@ -88,6 +88,10 @@ int main(int argc, char **argv)
     ds.setDesignText(QStringLiteral("SELECT * FROM TGoods"));
     QElapsedTimer timer;
     timer.start();
+    ds.Open();
+    const qint64 loadMs = timer.elapsed();
+    ds.Close();
+    timer.restart();
     auto *page = new GoodsPage(&ds);
     page->resize(1200, 800);
     page->show();
@@ -100,9 +104,9 @@ int main(int argc, char **argv)
     page->DBGrid->viewport()->repaint();
     const qint64 sortMs = timer.elapsed();
 
-    std::printf("rows %d\nfirst painted rows: %lld ms\nsort by name: %lld ms\n"
+    std::printf("rows %d\nrows read alone: %lld ms\nfirst painted rows: %lld ms\nsort by name: %lld ms\n"
                 "VmRSS before opening: %ld kB\nVmRSS with the page open: %ld kB\n",
-                ds.RecordCount(), static_cast<long long>(firstPaint), static_cast<long long>(sortMs), before,
+                ds.RecordCount(), static_cast<long long>(loadMs), static_cast<long long>(firstPaint), static_cast<long long>(sortMs), before,
                 vmRssKb());
     page->close();
     QCoreApplication::processEvents();

@@ -55,6 +55,7 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent) : Tfrm
     tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    actRefreshClass = PopupMenu1->addAction(QStringLiteral("刷新类别"));
     connect(tvClass, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(tvClass->viewport()->mapToGlobal(p)); });
 

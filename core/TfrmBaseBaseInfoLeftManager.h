@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,7 @@ public:
     QTreeWidget *tvClass = nullptr;
     QSplitter *BaseLeft = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    QAction *actRefreshClass = nullptr;   // "刷新类别": the page reloads its tree
 
     // The search fields a page offers (its fixed list: only these columns are searched).
     void setSearchFields(const std::vector<TFieldObj> &fields) { m_fields = fields; }

@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "core/TfrmBaseBaseInfoInput.h"
 #include "core/TfrmBaseBaseInfoLeftManager.h"
+#include "core/TfrmSetCol.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Printers.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -59,6 +62,8 @@ public:
                          {QStringLiteral("dDate"), QStringLiteral("录入日期")}});
     }
     using TfrmBaseBaseInfoLeftManager::DelRecord;
+    void EditRecord() override { ++edits; }
+    int edits = 0;
 
     // Chooses a search field as the user does: drop the box down, pick the caption.
     void search(const QString &caption, const QString &text, bool exact)
@@ -134,6 +139,41 @@ TEST_P(ListPageTest, LayoutIsWrittenOnCloseAndRestoredOnOpen)
     EXPECT_TRUE(p->DBGrid->columnVisible(1));
     EXPECT_EQ(p->DBGrid->visualPosition(2), 0);
     EXPECT_EQ(p->DBGrid->visualPosition(0), 1);
+}
+
+TEST_P(ListPageTest, ColumnHiddenInTheColumnDialogStaysHiddenAfterReopening)
+{
+    SamplePage *p = openPage();
+    TfrmSetCol dlg;
+    dlg.Fill(p->DBGrid);
+    ASSERT_EQ(dlg.lView->topLevelItemCount(), 5);
+    EXPECT_EQ(dlg.lView->topLevelItem(1)->text(1), QStringLiteral("名称"));
+    dlg.lView->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    dialogs->answers = {false};
+    dlg.btnSaveClick();
+    EXPECT_TRUE(p->DBGrid->columnVisible(1));   // "no" leaves the grid as it was
+    dlg.btnSaveClick();
+    EXPECT_FALSE(p->DBGrid->columnVisible(1));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("设置成功。")));
+    closePage();
+    p = openPage();
+    EXPECT_FALSE(p->DBGrid->columnVisible(1));
+    EXPECT_TRUE(p->DBGrid->columnVisible(0));
+}
+
+TEST_P(ListPageTest, RightsThatHideTheEditButtonSilenceItsItemAndTheDoubleClick)
+{
+    addGoods(con(), "A1", "甲", 1, 1);
+    SamplePage *p = openPage();
+    QAction *editItem = p->PopupMenu->actions().at(1);
+    ASSERT_EQ(editItem->text(), QStringLiteral("修改记录"));
+    editItem->trigger();
+    emit p->DBGrid->rowDoubleClicked(0);
+    EXPECT_EQ(p->edits, 2);
+    p->btnMod->hide();
+    editItem->trigger();
+    emit p->DBGrid->rowDoubleClicked(0);
+    EXPECT_EQ(p->edits, 2);
 }
 
 TEST_P(ListPageTest, ClosingWithTheDatasetClosedKeepsTheEarlierLayout)
