@@ -6,20 +6,13 @@
 #include "core/IniFile.h"
 #include "core/PleaseWait.h"
 #include "core/Common.h"
+#include "core/ServerConnection.h"
 #include "core/Settings.h"
 #include "platform/db/Query.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrl>
-#include <QUrlQuery>
 #include <cstdio>
 
 Tdm *dm = nullptr;
@@ -94,7 +87,7 @@ void Tdm::ConnToAccess()
 
 void Tdm::ConnToMutil()
 {
-    connectServer(ADOMutilCon, QStringLiteral("MutilDB"), QStringLiteral("正在连接到账套列表数据库..."),
+    connectServer(ADOMutilCon, ServerConnection::listDatabase(), QStringLiteral("正在连接到账套列表数据库..."),
                   TdmText::MutilFailed, false);
 }
 
@@ -110,34 +103,16 @@ void Tdm::ConnToMSSQL2000()
 void Tdm::connectServer(db::Connection &conn, const QString &catalog, const QString &waitText,
                         const QString &failText, bool lineBreak)
 {
-    const IniFile ini(G.settingsPath());
-    const int linkFlag = ini.readInteger(Servercfg, QStringLiteral("LinkFlag"), 1);
-    const QString port = ini.readString(Servercfg, QStringLiteral("ServerPort"), QStringLiteral("9296")).trimmed();
-    const QString login = ini.readString(Servercfg, QStringLiteral("LoginNetName"), QStringLiteral("sa")).trimmed();
-    const QString webUrl = ini.readString(Servercfg, QStringLiteral("WEBURL"), defaultWebUrl());
-
     PleaseWait wait(waitText);
     try {
+        const ServerConnection::Settings s = ServerConnection::read(IniFile(G.settingsPath()));
         QString address;
-        if (linkFlag == 1 || linkFlag == 3) {
-            address = ini.readString(Servercfg, QStringLiteral("ServerIP"));
-        } else if (linkFlag == 2) {
-            address = LookupServerAddress(webUrl, ini.readString(Servercfg, QStringLiteral("WanUser")).trimmed(),
-                                          Crypto::unseal(ini.readString(Servercfg, QStringLiteral("WanPsw"))).trimmed());
-        }
-        bool portOk = false;
-        const int portNo = port.toInt(&portOk);
-        if (!portOk || portNo <= 0 || portNo > 65535)
-            throw db::DbError(QStringLiteral("端口号无效：%1").arg(port));
-        db::ConnectParams p;
-        p.engine = db::Engine::PostgreSQL;
-        p.host = address.trimmed();
-        p.port = portNo;
-        p.database = catalog;
-        p.user = login;
-        p.password = Crypto::unseal(ini.readString(Servercfg, QStringLiteral("PWD"))).trimmed();
+        if (s.LinkFlag == 1 || s.LinkFlag == 3)
+            address = s.ServerIP;
+        else if (s.LinkFlag == 2)
+            address = LookupServerAddress(s.WEBURL, s.WanUser, s.WanPsw);
         conn.close();
-        conn.open(p);
+        conn.open(ServerConnection::params(s, address, catalog));
     } catch (const db::DbError &e) {
         conn.close();
         throw db::DbError(failText + (lineBreak ? QStringLiteral("\n") : QString()) + e.message());
@@ -150,49 +125,7 @@ void Tdm::connectServer(db::Connection &conn, const QString &catalog, const QStr
 
 QString Tdm::LookupServerAddress(const QString &webUrl, const QString &user, const QString &password)
 {
-    QUrl url(QStringLiteral("http://") + webUrl.trimmed() + QStringLiteral("/IpMan/getip.asp"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("strUserName"), user);
-    url.setQuery(query);
-    QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("strUserPsw"), password);
-    // Percent-encode fully so that "+" or "&" in a password arrive as typed.
-    const QByteArray body = "strUserPsw=" + QUrl::toPercentEncoding(password);
-
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.post(req, body);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(httpTimeoutSec * 1000);
-    loop.exec();   // keeps the windows painting during the call
-    const QByteArray data = reply->readAll();
-    const bool failed = reply->error() != QNetworkReply::NoError;
-    const QString errorText = reply->errorString();
-    reply->deleteLater();
-    QCoreApplication::processEvents();
-    if (failed)
-        throw db::DbError(errorText);
-
-    const QString text = QString::fromUtf8(data);
-    if (IsValidIP(text))
-        return text;
-    const QString word = text.trimmed();
-    QString msg;
-    if (word == QStringLiteral("用户名不存在"))
-        msg = QStringLiteral("您的Nimbrel用户名或密码不正确");
-    else if (word == QStringLiteral("用户已停用"))
-        msg = QStringLiteral("您的Nimbrel帐户已停用");
-    else if (word == QStringLiteral("帐户失效"))
-        msg = QStringLiteral("您的Nimbrel帐户已失效或余额不足");
-    else
-        msg = QStringLiteral("返回服务器信息错误");
-    Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), msg);
-    return TdmText::InvalidIp;
+    return ServerConnection::lookupAddress(webUrl, user, password, httpTimeoutSec);
 }
 
 void Tdm::SetDBTimeOut()

@@ -1,0 +1,255 @@
+#include "shell/AccountSets.h"
+#include "core/AccountSetName.h"
+#include "core/Clock.h"
+#include "core/Crypto.h"
+#include "core/Formats.h"
+#include "core/IniFile.h"
+#include "core/PleaseWait.h"
+#include "platform/db/Query.h"
+#include "shell/AccountSetFactory.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace AccountSetInstall {
+
+QString defaultPassword(const QString &iniPath)
+{
+    return IniFile(iniPath).readString(Section, DefaultPasswordKey, ShippedDefaultPassword).trimmed();
+}
+
+QString defaultPasswordHint(const QString &configured)
+{
+    return Crypto::isHashed(configured) ? QStringLiteral("安装时设定的默认密码") : configured;
+}
+
+QString storedPassword(const QString &typed, const QString &configuredDefault)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() && Crypto::isHashed(configuredDefault))
+        return configuredDefault;
+    return Crypto::hashPassword(t.isEmpty() ? configuredDefault : t);
+}
+
+QString defaultServerPassword(const QString &iniPath)
+{
+    return Crypto::unseal(IniFile(iniPath).readString(Section, DefaultServerPasswordKey));
+}
+
+} // namespace AccountSetInstall
+
+QString AccountSetOutcome::titleOf(Dialogs::Kind kind)
+{
+    switch (kind) {
+    case Dialogs::Kind::Warning: return QStringLiteral("系统警告");
+    case Dialogs::Kind::Error: return QStringLiteral("错误提示");
+    case Dialogs::Kind::Question: return QStringLiteral("系统询问");
+    default: return QStringLiteral("友情提示");
+    }
+}
+
+void AccountSetOutcome::show() const
+{
+    if (!text.isEmpty())
+        Dialogs::box(kind, titleOf(kind), text);
+}
+
+namespace {
+
+AccountSetOutcome outcome(AccountSetOutcome::Code code, Dialogs::Kind kind, const QString &text)
+{
+    return {code, kind, text};
+}
+
+// The list and the set files hold the books: only their owner may read them.
+void ownerOnly(const QString &file)
+{
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+void AccountSets::openLocalList(db::Connection &list, const QString &dataDir)
+{
+    const QString file = dataDir + AccountSetFactory::ListFile;
+    if (!QFileInfo::exists(file))
+        throw db::DbError(AccountSetText::NoListFile);
+    ownerOnly(file);
+    list.close();
+    list.setCommandTimeout(30);
+    try {
+        list.open({db::Engine::SQLite, file});
+    } catch (const db::DbError &e) {
+        list.close();
+        throw db::DbError(AccountSetText::ConnectFailed + e.message());
+    }
+}
+
+ServerConnection::Settings AccountSets::openServerList(db::Connection &list, const QString &iniPath)
+{
+    PleaseWait wait(QStringLiteral("正在获取账套列表..."));
+    try {
+        const ServerConnection::Settings s = ServerConnection::read(IniFile(iniPath));
+        QString address = s.ServerIP;
+        if (s.LinkFlag == 2) {
+            wait.setText(QStringLiteral("正在进行IP地址解析..."));
+            address = ServerConnection::lookupAddress(s.WEBURL, s.WanUser, s.WanPsw, 30);
+        } else if (s.LinkFlag != 1 && s.LinkFlag != 3) {
+            address.clear();
+        }
+        wait.setText(QStringLiteral("正在获取账套列表..."));
+        db::ConnectParams p = ServerConnection::params(s, address, ServerConnection::listDatabase());
+        p.connectTimeoutSec = 15;
+        list.close();
+        list.setCommandTimeout(15);
+        list.open(p);
+        return s;
+    } catch (const db::DbError &e) {
+        list.close();
+        throw db::DbError(AccountSetText::RemoteFailed + e.message());
+    } catch (const std::exception &e) {
+        list.close();
+        throw db::DbError(AccountSetText::RemoteFailed + QString::fromStdString(e.what()));
+    }
+}
+
+std::vector<AccountSetRow> AccountSets::read(const QString &sql, const db::Binds &binds) const
+{
+    db::Query q(m_list, sql);
+    q.binds(binds);
+    q.exec();
+    std::vector<AccountSetRow> out;
+    while (q.next())
+        out.push_back({q.str(QStringLiteral("DBName")), q.str(QStringLiteral("DBData")), q.str(QStringLiteral("DBNote"))});
+    return out;
+}
+
+std::vector<AccountSetRow> AccountSets::rows() const
+{
+    return read(QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable ORDER BY DBData, DBName"), {});
+}
+
+std::vector<AccountSetRow> AccountSets::tenantRows(const QString &ukey) const
+{
+    return read(QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable "
+                               "WHERE UID IN (SELECT iID FROM ZlCustom WHERE UKEY = :ukey) "
+                               "ORDER BY DBData, DBName"),
+                {{QStringLiteral(":ukey"), ukey.trimmed()}});
+}
+
+QString AccountSets::fileOf(const QString &name) const
+{
+    const QString n = name.trimmed();
+    if (!isValidAccountSetName(n))
+        return QString();
+    return m_dataDir + n + QStringLiteral(".MDB");
+}
+
+bool AccountSets::fileExists(const QString &name) const
+{
+    const QString f = fileOf(name);
+    return !f.isEmpty() && QFileInfo::exists(f);
+}
+
+bool AccountSets::checkPassword(const QString &name, const QString &typed) const
+{
+    const QVariant stored = m_list.scalar(QStringLiteral("SELECT DBPwd FROM MultiDBTable WHERE DBName = :n"),
+                                          {{QStringLiteral(":n"), name.trimmed()}});
+    if (!stored.isValid())
+        return false;
+    return Crypto::verifyPassword(stored.toString().trimmed(), typed.trimmed());
+}
+
+AccountSetOutcome AccountSets::create(const QString &name, const QString &password, const QString &note,
+                                      const QString &configuredDefault)
+{
+    using O = AccountSetOutcome;
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return outcome(O::NoName, Dialogs::Kind::Warning, AccountSetText::NoName);
+    if (n.toUpper() == AccountSetFactory::TemplateFile.toUpper())
+        return outcome(O::TemplateName, Dialogs::Kind::Warning, AccountSetText::TemplateName);
+    QString why;
+    if (!isValidAccountSetName(n, &why))
+        return outcome(O::BadName, Dialogs::Kind::Warning, why);
+    const QString target = fileOf(n);
+    if (QFileInfo::exists(target))
+        return outcome(O::FileExists, Dialogs::Kind::Warning, AccountSetText::FileExists);
+
+    QString stored;
+    try {
+        stored = AccountSetInstall::storedPassword(password, configuredDefault);
+    } catch (const std::exception &e) {
+        return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::CreateFailed + QString::fromStdString(e.what()));
+    }
+    // QFile::copy refuses an existing target, so a set made meanwhile is never overwritten.
+    if (!QFile::copy(m_dataDir + AccountSetFactory::TemplateFile, target))
+        return outcome(O::CopyFailed, Dialogs::Kind::Error, AccountSetText::CreateFailed);
+    ownerOnly(target);
+    try {
+        m_list.exec(QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) "
+                                   "VALUES (:n, :d, :p, :note)"),
+                    {{QStringLiteral(":n"), n},
+                     {QStringLiteral(":d"), Formats::dateTime(Clock::now())},
+                     {QStringLiteral(":p"), stored},
+                     {QStringLiteral(":note"), note.trimmed()}});
+    } catch (const db::DbError &e) {
+        // A file without its list row could never be chosen, deleted or made again.
+        QFile::remove(target);
+        return outcome(O::InsertFailed, Dialogs::Kind::Error, AccountSetText::CreateFailed + e.message());
+    }
+    return outcome(O::Done, Dialogs::Kind::Information, AccountSetText::Created);
+}
+
+AccountSetOutcome AccountSets::remove(const QString &name, const QString &password)
+{
+    using O = AccountSetOutcome;
+    const QString n = name.trimmed();
+    const QString file = fileOf(n);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return outcome(O::NoFile, Dialogs::Kind::Error, QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+    try {
+        if (!checkPassword(n, password))
+            return outcome(O::WrongPassword, Dialogs::Kind::Warning, AccountSetText::DeleteWrongPassword);
+        // The file is moved aside first, so a failed row delete can put it back: the set is
+        // never left listed without its file or the file without its row.
+        const QString aside = file + QStringLiteral(".deleting");
+        QFile::remove(aside);
+        if (!QFile::rename(file, aside))
+            return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::DeleteFailed);
+        try {
+            m_list.exec(QStringLiteral("DELETE FROM MultiDBTable WHERE DBName = :n"), {{QStringLiteral(":n"), n}});
+        } catch (...) {
+            QFile::rename(aside, file);
+            throw;
+        }
+        QFile::remove(aside);
+    } catch (const db::DbError &e) {
+        return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::DeleteError + e.message());
+    } catch (const std::exception &e) {
+        return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::DeleteError + QString::fromStdString(e.what()));
+    }
+    return outcome(O::Done, Dialogs::Kind::Information, AccountSetText::Deleted);
+}
+
+AccountSetOutcome AccountSets::changePassword(const QString &name, const QString &oldPassword,
+                                              const QString &newPassword, const QString &repeated)
+{
+    using O = AccountSetOutcome;
+    const QString n = name.trimmed();
+    if (!fileExists(n))
+        return outcome(O::NoFile, Dialogs::Kind::Error, QStringLiteral("当前选中的账套文件不存在。"));
+    if (newPassword.trimmed() != repeated.trimmed())
+        return outcome(O::PasswordsDiffer, Dialogs::Kind::Warning, AccountSetText::NewPasswordsDiffer);
+    try {
+        if (!checkPassword(n, oldPassword))
+            return outcome(O::WrongPassword, Dialogs::Kind::Warning, AccountSetText::OldPasswordWrong);
+        m_list.exec(QStringLiteral("UPDATE MultiDBTable SET DBPwd = :p WHERE DBName = :n"),
+                    {{QStringLiteral(":p"), Crypto::hashPassword(newPassword.trimmed())}, {QStringLiteral(":n"), n}});
+    } catch (const db::DbError &e) {
+        return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::ChangeFailed + e.message());
+    } catch (const std::exception &e) {
+        return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::ChangeFailed + QString::fromStdString(e.what()));
+    }
+    return outcome(O::Done, Dialogs::Kind::Information, AccountSetText::PasswordChanged);
+}
