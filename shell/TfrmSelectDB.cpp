@@ -164,6 +164,19 @@ bool TfrmSelectDB::currentName(QString &name, const QString &noRowText, Dialogs:
     return true;
 }
 
+bool TfrmSelectDB::currentLocalSet(QString &name, const QString &emptyText, const QString &missingText)
+{
+    if (network())
+        return false;
+    if (!currentName(name, QStringLiteral("当前没有账套信息。"), Dialogs::Kind::Warning, emptyText))
+        return false;
+    if (!m_sets.fileExists(name)) {
+        say(Dialogs::Kind::Error, missingText);
+        return false;
+    }
+    return true;
+}
+
 void TfrmSelectDB::btnLoginClick()
 {
     QString name;
@@ -196,16 +209,10 @@ void TfrmSelectDB::btnAddClick()
 
 void TfrmSelectDB::btnDeleteClick()
 {
-    if (network())
-        return;
     QString name;
-    if (!currentName(name, QStringLiteral("当前没有账套信息。"), Dialogs::Kind::Warning,
-                     QStringLiteral("请在列表中选择一个账套。")))
+    if (!currentLocalSet(name, QStringLiteral("请在列表中选择一个账套。"),
+                         QStringLiteral("当前选中的账套文件不存在，删除失败。")))
         return;
-    if (!m_sets.fileExists(name)) {
-        say(Dialogs::Kind::Error, QStringLiteral("当前选中的账套文件不存在，删除失败。"));
-        return;
-    }
     if (!Dialogs::box(Dialogs::Kind::Question, QStringLiteral("系统询问"),
                       QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name + QStringLiteral(" ]")))
         return;
@@ -220,16 +227,9 @@ void TfrmSelectDB::btnDeleteClick()
 
 void TfrmSelectDB::btnModPwdClick()
 {
-    if (network())
-        return;
     QString name;
-    if (!currentName(name, QStringLiteral("当前没有账套信息。"), Dialogs::Kind::Warning,
-                     QStringLiteral("请选择一个账套。")))
+    if (!currentLocalSet(name, QStringLiteral("请选择一个账套。"), QStringLiteral("当前选中的账套文件不存在。")))
         return;
-    if (!m_sets.fileExists(name)) {
-        say(Dialogs::Kind::Error, QStringLiteral("当前选中的账套文件不存在。"));
-        return;
-    }
     const QString oldPassword = askPassword(QStringLiteral("请输入旧密码：(默认为 ")
                                             + AccountSetInstall::defaultPasswordHint(m_defaultPassword)
                                             + QStringLiteral(")"));

@@ -48,6 +48,8 @@ private:
     // The current row's name, trimmed; false after the box for no row or an empty name.
     bool currentName(QString &name, const QString &noRowText, Dialogs::Kind noRowKind,
                      const QString &emptyText);
+    // Single-user only: the current row's set, whose file must exist.
+    bool currentLocalSet(QString &name, const QString &emptyText, const QString &missingText);
 
     db::Connection m_con;
     AccountSets m_sets;
