@@ -219,7 +219,7 @@ bool TfrmEditUser::CheckInput()
         return refuse(BadPassword, edtPwd1);
     if (cbbState->currentText().isEmpty())
         return refuse(QStringLiteral("请选择该用户的状态。"), cbbState);
-    if (cbbState->currentText() == QLatin1String("停用") && OperatorStore::isBuiltIn(code))
+    if (cbbState->currentText() == QStringLiteral("停用") && OperatorStore::isBuiltIn(code))
         return refuse(QStringLiteral("系统内置帐号，不能停用。"), cbbState);
     if (FOpt == otAdd) {
         try {
@@ -242,7 +242,7 @@ bool TfrmEditUser::SaveNewUser()
     op.code = edtCode->text();
     op.name = edtName->text();
     op.password = edtPwd1->text();
-    op.useState = cbbState->currentText() == QLatin1String("使用") ? 1 : 0;
+    op.useState = cbbState->currentText() == QStringLiteral("使用") ? 1 : 0;
     op.question = cbbWen->currentText();
     op.answer = edtTi->text();
     op.note = mmNote->toPlainText();
@@ -260,7 +260,7 @@ bool TfrmEditUser::SaveEditedUser()
     ch.code = edtCode->text();
     ch.name = edtName->text();
     ch.password = edtPwd1->text();
-    ch.useState = cbbState->currentText() == QLatin1String("使用") ? 1 : 0;
+    ch.useState = cbbState->currentText() == QStringLiteral("使用") ? 1 : 0;
     ch.question = cbbWen->currentText();
     ch.answer = edtTi->text();
     ch.note = mmNote->toPlainText();

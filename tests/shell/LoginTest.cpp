@@ -128,7 +128,7 @@ TEST_F(Recovery, RightAnswerSetsNewPasswordWrongAnswerChangesNothing)
 {
     TfrmGetPassWord f;
     f.show();
-    QTest::keyClicks(f.edtName, QStringLiteral("张三"));
+    f.edtName->setText(QStringLiteral("张三"));   // QTest types only ASCII
     QTest::keyClick(f.edtName, Qt::Key_Return);   // leaves the field: the question is read
     EXPECT_EQ(f.edtWenTi->text(), QStringLiteral("我的生日是多少"));
 
@@ -154,7 +154,7 @@ TEST_F(Recovery, NameWithoutQuestionIsRefused)
 {
     TfrmGetPassWord f;
     f.show();
-    QTest::keyClicks(f.edtName, QStringLiteral("王五"));
+    f.edtName->setText(QStringLiteral("王五"));   // QTest types only ASCII
     QTest::keyClick(f.edtName, Qt::Key_Return);
     EXPECT_TRUE(f.edtWenTi->text().isEmpty());
     f.edtDaan->setText(QStringLiteral("0101"));

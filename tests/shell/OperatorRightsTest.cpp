@@ -349,6 +349,7 @@ TEST_F(OperatorRights, EditDialogFiltersCodeAndRefusesBuiltIn)
     QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
     EXPECT_TRUE(dlg.saved());
     EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u9"), QString()));
+    EXPECT_EQ(count(QStringLiteral("SELECT UseState FROM ZlUserInfo WHERE UserCode = 'u9'")), 1);
 }
 
 TEST_F(OperatorRights, BuiltInOperatorCannotBeDisabled)
