@@ -1,9 +1,21 @@
+#include "core/Globals.h"
+#include "core/MsgBox.h"
 #include "shell/TfrmMain.h"
+#include "shell/TfrmNetConfig.h"
 #include "shell/TfrmUserManager.h"
 
-// The main-menu items that open a page or a dialog: one line per item,
-// e.g. bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo")). Items without a line do nothing yet.
+// The main-menu items that open a page or a dialog, one line per item. Items without a line
+// do nothing yet.
 void TfrmMain::installPageCommands()
 {
-    bindPage<TfrmUserManager>(QStringLiteral("mmOperMan"));
+    bindCommand(QStringLiteral("mmNetConn"), [] {
+        if (G.DBType == Globals::Single) {
+            ShowWarning(QStringLiteral("单机版不需要设置服务器连接信息。"), QStringLiteral("系统警告"));
+            return;
+        }
+        ShowNetConfig();
+    });
+    bindCommand(QStringLiteral("mmOperMan"), [this] {
+        TfrmUserManager::frmUserManager = ShowMPIForm<TfrmUserManager>();
+    });
 }

@@ -1,7 +1,10 @@
 #include "core/IniFile.h"
 #include "core/TfrmBaseManager.h"
 #include "shell/TfrmMain.h"
+#include "shell/Screens.h"
+#include "shell/Startup.h"
 #include "shell/TfrmUI.h"
+#include "shell/TfrmUserManager.h"
 #include "tests/common/Fixtures.h"
 
 #include <QAction>
@@ -41,6 +44,12 @@ int pagesOf(QWidget *w)
         n += dynamic_cast<T *>(c) != nullptr;
     return n;
 }
+
+// Fails while it is being shown, after its tab was made.
+class FailingOnShowPage : public TfrmBaseManager {
+protected:
+    void showEvent(QShowEvent *) override { throw db::DbError(QStringLiteral("连接已断开")); }
+};
 
 int g_counterTotal()
 {
@@ -194,6 +203,14 @@ TEST_F(MainWindowTest, PageThatFailsToOpenLeavesNoTabAndSaysWhy)
     ASSERT_EQ(dialogs->prompts.size(), 1u);
     EXPECT_TRUE(dialogs->prompts[0].text.startsWith(QStringLiteral("打开窗体失败。")));
     EXPECT_TRUE(dialogs->prompts[0].text.contains(QStringLiteral("表 SPCK 不存在")));
+    dialogs->clear();
+    EXPECT_EQ(w->ShowMPIForm<FailingOnShowPage>(), nullptr);
+    settle();
+    EXPECT_EQ(tabTexts(), QStringList({"软件首页"}));
+    EXPECT_EQ(w->findChild<QMdiArea *>()->subWindowList().size(), 1);
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    ASSERT_EQ(dialogs->prompts.size(), 1u);
+    EXPECT_EQ(dialogs->prompts[0].text, QStringLiteral("打开窗体失败。连接已断开"));
     // The failure leaves the window usable.
     EXPECT_NE(w->ShowMPIForm<PageA>(), nullptr);
     EXPECT_EQ(w->tabs()->count(), 2);
@@ -338,6 +355,47 @@ TEST_F(MainWindowTest, RestartClosesTheConnectionAndStartsTheProgramAgain)
     EXPECT_TRUE(quit);
     EXPECT_FALSE(dm->ADOCon.isOpen());
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, ServerSettingsAreRefusedInSingleUserMode)
+{
+    G.DBType = Globals::Single;
+    w->menuItem(QStringLiteral("mmNetConn"))->trigger();
+    ASSERT_EQ(dialogs->prompts.size(), 1u);
+    EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::Warning);
+    EXPECT_EQ(dialogs->prompts[0].title, QStringLiteral("系统警告"));
+    EXPECT_EQ(dialogs->prompts[0].text, QStringLiteral("单机版不需要设置服务器连接信息。"));
+}
+
+TEST_F(MainWindowTest, OperatorsPageOpensOnceAsATab)
+{
+    w->menuItem(QStringLiteral("mmOperMan"))->trigger();
+    w->menuItem(QStringLiteral("mmOperMan"))->trigger();
+    ASSERT_EQ(w->tabs()->count(), 2);
+    EXPECT_EQ(w->tabs()->tabText(1), QStringLiteral("操作员权限管理"));
+    ASSERT_NE(TfrmUserManager::frmUserManager, nullptr);
+    EXPECT_EQ(w->pageAt(1), TfrmUserManager::frmUserManager);
+    w->menuItem(QStringLiteral("mmClose"))->trigger();
+    settle();
+    EXPECT_EQ(w->tabs()->count(), 1);
+    EXPECT_EQ(TfrmUserManager::frmUserManager, nullptr);
+}
+
+TEST_F(MainWindowTest, StartUpMakesTheMainWindowWithTheHomePage)
+{
+    w.reset();
+    installScreens();
+    ASSERT_TRUE(Startup::screens().createMainWindow);
+    QPointer<QWidget> made = Startup::screens().createMainWindow();
+    auto *main = qobject_cast<TfrmMain *>(made.data());
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_EQ(main->tabs()->count(), 1);
+    EXPECT_NE(qobject_cast<TfrmUI *>(main->pageAt(0)), nullptr);
+    // "退出系统" closes it and the closed window is freed.
+    main->menuItem(QStringLiteral("mmOut"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(made.isNull());
 }
 
 TEST_F(MainWindowTest, MissingManualIsReported)
