@@ -1,4 +1,5 @@
 #include "core/Common.h"
+#include "core/WaitCursor.h"
 #include "core/PleaseWait.h"
 #include "platform/xlsx/Xlsx.h"
 
@@ -67,11 +68,6 @@ int textWidth(const QString &s)
         w += c.unicode() >= 0x2E80 ? 2 : 1;
     return w;
 }
-
-struct WaitCursor {
-    WaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "core/TfrmBaseBaseInfoManager.h"
+#include "core/WaitCursor.h"
 #include "core/Common.h"
 #include "core/GridLayout.h"
 #include "core/Globals.h"
@@ -148,22 +149,24 @@ void TfrmBaseBaseInfoManager::reopen(const QString &AWhere)
     if (!m_page.where.isEmpty())
         sql += (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + m_page.where;
     sql += m_page.orderBy;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        ds->Close();
-        ds->setCommandText(sql);
-        ds->clearBinds();
-        // A plain refresh keeps no values of an earlier search.
-        for (const auto &b : m_whereBinds)
-            if (sql.contains(b.first))
-                ds->bind(b.first, b.second);
-        ds->Open();
-    } catch (const db::DbError &e) {
-        QApplication::restoreOverrideCursor();
-        ShowError(e.message(), QStringLiteral("错误提示"));
-        return;
+    QString failure;
+    {
+        WaitCursor wait;   // gone before the error box shows
+        try {
+            ds->Close();
+            ds->setCommandText(sql);
+            ds->clearBinds();
+            // A plain refresh keeps no values of an earlier search.
+            for (const auto &b : m_whereBinds)
+                if (sql.contains(b.first))
+                    ds->bind(b.first, b.second);
+            ds->Open();
+        } catch (const db::DbError &e) {
+            failure = e.message();
+        }
     }
-    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        ShowError(failure, QStringLiteral("错误提示"));
 }
 
 bool TfrmBaseBaseInfoManager::hasCurrentRow() const

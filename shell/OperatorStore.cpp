@@ -39,6 +39,13 @@ const QString Columns = QStringLiteral("UserCode, UserName, UseState, UserNote, 
 
 } // namespace
 
+void grantModules(db::Connection &c, const QString &userCode, int canPop)
+{
+    c.exec(QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                          "SELECT :sUserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, :iCanPop FROM ZlFunModule"),
+           {{":sUserCode", userCode}, {":iCanPop", canPop}});
+}
+
 bool isBuiltIn(const QString &code) { return code.trimmed().compare(Admin, Qt::CaseInsensitive) == 0; }
 bool isAdministrator(const QString &signedInCode) { return signedInCode.trimmed() == Admin; }
 bool sameOperator(const QString &a, const QString &b)
@@ -138,21 +145,7 @@ void addOperator(db::Connection &c, const NewOperator &op)
             {":w", op.question.trimmed()},
             {":d", answer},
             {":note", op.note.trimmed()}});
-    db::Query modules(c, QStringLiteral("SELECT MainKey, UpKey, ModuleEnName, ModuleChName, IfForm FROM ZlFunModule"));
-    modules.exec();
-    db::Query ins(c, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, "
-                                    "ModuleChName, IfForm, CanPop) VALUES (:sUserCode, :iMainKey, :iUpKey, "
-                                    ":sModuleEnName, :sModuleChName, :iIfForm, :iCanPop)"));
-    while (modules.next()) {
-        ins.bind(QStringLiteral(":sUserCode"), op.code.trimmed())
-            .bind(QStringLiteral(":iMainKey"), modules.toInt(QStringLiteral("MainKey")))
-            .bind(QStringLiteral(":iUpKey"), modules.toInt(QStringLiteral("UpKey")))
-            .bind(QStringLiteral(":sModuleEnName"), modules.str(QStringLiteral("ModuleEnName")).trimmed())
-            .bind(QStringLiteral(":sModuleChName"), modules.str(QStringLiteral("ModuleChName")).trimmed())
-            .bind(QStringLiteral(":iIfForm"), modules.toInt(QStringLiteral("IfForm")))
-            .bind(QStringLiteral(":iCanPop"), 0);
-        ins.exec();
-    }
+    grantModules(c, op.code.trimmed(), 0);
     t.commit();
 }
 

@@ -13,6 +13,9 @@
 // Database failures throw db::DbError; the multi-row changes are each one transaction.
 namespace OperatorStore {
 
+// One rights row per catalogue entry for the operator, each allowed (1) or not (0).
+void grantModules(db::Connection &c, const QString &userCode, int canPop);
+
 inline const QString Admin = QStringLiteral("admin");
 inline const QString AdminName = QStringLiteral("超级管理员");
 

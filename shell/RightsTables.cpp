@@ -6,26 +6,6 @@
 
 using Schema::Scope;
 
-namespace {
-
-void insertRights(db::Connection &c, const QString &userCode, int canPop)
-{
-    db::Query ins(c, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, "
-                                    "ModuleChName, IfForm, CanPop) VALUES (:sUserCode, :iMainKey, :iUpKey, "
-                                    ":sModuleEnName, :sModuleChName, :iIfForm, :iCanPop)"));
-    for (const auto &e : RightsCatalog::entries()) {
-        ins.bind(QStringLiteral(":sUserCode"), userCode)
-            .bind(QStringLiteral(":iMainKey"), e.MainKey)
-            .bind(QStringLiteral(":iUpKey"), e.UpKey)
-            .bind(QStringLiteral(":sModuleEnName"), e.ModuleEnName)
-            .bind(QStringLiteral(":sModuleChName"), e.ModuleChName)
-            .bind(QStringLiteral(":iIfForm"), e.IfForm)
-            .bind(QStringLiteral(":iCanPop"), canPop);
-        ins.exec();
-    }
-}
-
-} // namespace
 
 void declareRightsTables(Schema::Catalog &c)
 {
@@ -79,5 +59,5 @@ void declareRightsTables(Schema::Catalog &c)
         .integer(QStringLiteral("IfForm"), QStringLiteral("0"))
         .integer(QStringLiteral("CanPop"), QStringLiteral("0"))
         .key({QStringLiteral("UserCode"), QStringLiteral("MainKey")})
-        .seed([](db::Connection &con) { insertRights(con, OperatorStore::Admin, 1); });
+        .seed([](db::Connection &con) { OperatorStore::grantModules(con, OperatorStore::Admin, 1); });
 }

@@ -1,4 +1,5 @@
 #include "shell/TfrmUserManager.h"
+#include "core/WaitCursor.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
 #include "core/PageHost.h"
@@ -31,11 +32,6 @@ void warn(const QString &text) { Dialogs::box(Dialogs::Kind::Warning, QStringLit
 void tip(const QString &text) { Dialogs::box(Dialogs::Kind::Tip, QStringLiteral("友情提示"), text); }
 void error(const QString &text) { Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), text); }
 bool ask(const QString &text) { return Dialogs::box(Dialogs::Kind::Question, QStringLiteral("系统询问"), text); }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const QString NotAdminOther = QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。");
 
