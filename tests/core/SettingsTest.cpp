@@ -57,7 +57,7 @@ TEST_F(Settings, MissingKeysAndNonNumbersReadAsDefaults)
     EXPECT_FALSE(IniFile(path("SysSet.ini")).valueExists("SysSet", "AutoDir"));
 }
 
-TEST_F(Settings, DamagedOrUnreadableFileLosesNothing)
+TEST_F(Settings, DamagedFileIsReadAndLosesNothing)
 {
     // Garbage lines and a GBK-encoded value from an older version.
     QByteArray damaged = "\x01\x02 garbage without equals\n[SysSet]\n=novalue\nDefaultCK=";
@@ -68,12 +68,15 @@ TEST_F(Settings, DamagedOrUnreadableFileLosesNothing)
     EXPECT_EQ(G.DefaultCK, QStringLiteral("总仓"));
     EXPECT_EQ(G.FontSize, 11);
     EXPECT_EQ(readFile("SysSet.ini"), damaged);
+}
 
-    // A file the program cannot read: a clear warning, defaults, and the file stays as it is.
+TEST_F(Settings, UnreadableFileGivesWarningAndDefaultsAndStaysAsItIs)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
+    const QByteArray damaged = "[SysSet]\nFontSize=11\n";
+    writeFile("SysSet.ini", damaged);
     QFile::setPermissions(path("SysSet.ini"), QFileDevice::WriteOwner);
-    dialogs->clear();
     dm->InitVar();
     QFile::setPermissions(path("SysSet.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_EQ(dialogs->prompts.size(), 1u);
