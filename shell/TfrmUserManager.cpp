@@ -1,4 +1,5 @@
 #include "shell/TfrmUserManager.h"
+#include "core/MsgBox.h"
 #include "core/WaitCursor.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
@@ -28,10 +29,11 @@ namespace {
 const QString MenuItem = QStringLiteral("mmOperMan");
 enum { RoleMainKey = Qt::UserRole, RoleUpKey, RoleIfForm, RoleIsPop };
 
-void warn(const QString &text) { Dialogs::box(Dialogs::Kind::Warning, QStringLiteral("系统警告"), text); }
-void tip(const QString &text) { Dialogs::box(Dialogs::Kind::Tip, QStringLiteral("友情提示"), text); }
-void error(const QString &text) { Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), text); }
-bool ask(const QString &text) { return Dialogs::box(Dialogs::Kind::Question, QStringLiteral("系统询问"), text); }
+// The program's box shortcuts with the titles this page uses.
+void warn(const QString &text) { ShowWarning(text, QStringLiteral("系统警告")); }
+void tip(const QString &text) { ShowTip(text, QStringLiteral("友情提示")); }
+void error(const QString &text) { ShowError(text, QStringLiteral("错误提示")); }
+bool ask(const QString &text) { return ShowQuestion(text, QStringLiteral("系统询问")); }
 
 const QString NotAdminOther = QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。");
 
