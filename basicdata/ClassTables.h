@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Schema.h"
+#include "core/data/Schema.h"
 
 // The category tables of goods, partners and departments.
 void declareClassTables(Schema::Catalog &c);

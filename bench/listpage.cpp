@@ -1,10 +1,11 @@
 // Opens a master-data list page over 100,000 rows offscreen: time to the first painted rows
 // and the memory the process then holds.
-#include "core/Dialect.h"
-#include "core/Globals.h"
-#include "core/Schema.h"
-#include "core/Tdm.h"
-#include "core/TfrmBaseBaseInfoNotLeftManager.h"
+#include "core/data/Dialect.h"
+#include "core/system/Globals.h"
+#include "core/data/Schema.h"
+#include "core/data/Tdm.h"
+#include "core/forms/SystemDialogs.h"
+#include "core/forms/TfrmBaseBaseInfoNotLeftManager.h"
 #include "shell/AllTables.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installSystemDialogs();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     G.AppDir = dir.path() + QLatin1Char('/');

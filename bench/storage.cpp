@@ -1,7 +1,7 @@
 // Storage yardstick: inserts of bill-line-shaped rows in one transaction and a grouped sum,
 // on SQLite and, when VARNEL_PG_* name a server, on PostgreSQL.
 //   bench_storage [rows]
-#include "core/Schema.h"
+#include "core/data/Schema.h"
 #include "platform/db/Query.h"
 #include "shell/AllTables.h"
 

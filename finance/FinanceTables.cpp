@@ -1,5 +1,5 @@
 #include "finance/FinanceTables.h"
-#include "core/BillSchema.h"
+#include "core/data/BillSchema.h"
 
 using namespace BillSchema;
 

@@ -1,5 +1,5 @@
 #include "production/ProductionTables.h"
-#include "core/BillSchema.h"
+#include "core/data/BillSchema.h"
 
 void declareProductionTables(Schema::Catalog &c)
 {

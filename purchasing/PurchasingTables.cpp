@@ -1,5 +1,5 @@
 #include "purchasing/PurchasingTables.h"
-#include "core/BillSchema.h"
+#include "core/data/BillSchema.h"
 
 void declarePurchasingTables(Schema::Catalog &c)
 {

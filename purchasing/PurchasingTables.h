@@ -1,4 +1,4 @@
 #pragma once
-#include "core/Schema.h"
+#include "core/data/Schema.h"
 
 void declarePurchasingTables(Schema::Catalog &c);

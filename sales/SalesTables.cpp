@@ -1,5 +1,5 @@
 #include "sales/SalesTables.h"
-#include "core/BillSchema.h"
+#include "core/data/BillSchema.h"
 
 void declareSalesTables(Schema::Catalog &c)
 {

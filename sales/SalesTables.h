@@ -1,4 +1,4 @@
 #pragma once
-#include "core/Schema.h"
+#include "core/data/Schema.h"
 
 void declareSalesTables(Schema::Catalog &c);

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Dialogs.h"
-#include "core/ServerConnection.h"
+#include "core/system/Dialogs.h"
+#include "core/data/ServerConnection.h"
 #include "platform/db/Connection.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 #include "shell/AllTables.h"
-#include "core/Schema.h"
+#include "core/data/Schema.h"
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
 #include "purchasing/PurchasingTables.h"

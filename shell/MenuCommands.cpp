@@ -1,5 +1,5 @@
-#include "core/Globals.h"
-#include "core/MsgBox.h"
+#include "core/system/Globals.h"
+#include "core/forms/MsgBox.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmNetConfig.h"
 #include "shell/TfrmUserManager.h"

@@ -1,5 +1,5 @@
 #include "shell/OperatorStore.h"
-#include "core/Crypto.h"
+#include "core/system/Crypto.h"
 #include "platform/db/Query.h"
 
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "shell/RightsTables.h"
-#include "core/Crypto.h"
+#include "core/system/Crypto.h"
 #include "shell/OperatorStore.h"
 #include "shell/RightsCatalog.h"
 #include "platform/db/Query.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Schema.h"
+#include "core/data/Schema.h"
 
 // Operators, the rights catalogue and the operators' rights rows.
 void declareRightsTables(Schema::Catalog &c);

@@ -1,6 +1,7 @@
 #include "shell/Screens.h"
-#include "core/MsgBox.h"
-#include "core/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/SystemDialogs.h"
+#include "core/data/Tdm.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmNetConfig.h"
@@ -13,6 +14,7 @@ void installScreens()
     Startup::screens().login = &TfrmLogin::run;
     Startup::screens().chooseAccountSet = &TfrmSelectDB::choose;
     Tdm::setNetConfigDialog(&ShowNetConfig);
+    installSystemDialogs();
     installOwnMessageBox();
     Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
 }

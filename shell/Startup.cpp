@@ -1,8 +1,8 @@
 #include "shell/Startup.h"
-#include "core/Formats.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
-#include "core/Tdm.h"
+#include "core/text/Formats.h"
+#include "core/system/Globals.h"
+#include "core/system/IniFile.h"
+#include "core/data/Tdm.h"
 #include "shell/AllTables.h"
 #include "shell/Screens.h"
 

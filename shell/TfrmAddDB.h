@@ -1,5 +1,5 @@
 #pragma once
-#include "core/TfrmBase.h"
+#include "core/forms/TfrmBase.h"
 
 class AccountSets;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "shell/TfrmEditUser.h"
-#include "core/Dialogs.h"
-#include "core/PageHost.h"
-#include "core/Tdm.h"
+#include "core/system/Dialogs.h"
+#include "core/forms/PageHost.h"
+#include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
 
 #include <QApplication>

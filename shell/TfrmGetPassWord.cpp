@@ -1,6 +1,6 @@
 #include "shell/TfrmGetPassWord.h"
-#include "core/Dialogs.h"
-#include "core/Tdm.h"
+#include "core/system/Dialogs.h"
+#include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
 
 #include <QFormLayout>

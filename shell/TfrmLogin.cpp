@@ -1,8 +1,8 @@
 #include "shell/TfrmLogin.h"
-#include "core/Dialogs.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
-#include "core/Tdm.h"
+#include "core/system/Dialogs.h"
+#include "core/system/Globals.h"
+#include "core/system/IniFile.h"
+#include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
 #include "shell/TfrmGetPassWord.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Globals.h"
-#include "core/PageHost.h"
+#include "core/system/Globals.h"
+#include "core/forms/PageHost.h"
 
 #include <QHash>
 #include <QMainWindow>

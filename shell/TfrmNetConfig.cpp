@@ -1,8 +1,8 @@
 #include "shell/TfrmNetConfig.h"
-#include "core/Crypto.h"
-#include "core/Dialogs.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
+#include "core/system/Crypto.h"
+#include "core/system/Dialogs.h"
+#include "core/system/Globals.h"
+#include "core/system/IniFile.h"
 #include "shell/AccountSets.h"
 
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "shell/TfrmSelectDB.h"
-#include "core/AccountSetName.h"
-#include "core/Globals.h"
+#include "core/data/AccountSetName.h"
+#include "core/system/Globals.h"
 #include "shell/TfrmAddDB.h"
 #include "shell/TfrmNetConfig.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/TfrmBase.h"
+#include "core/forms/TfrmBase.h"
 #include "platform/db/Connection.h"
 #include "shell/AccountSets.h"
 

@@ -1,5 +1,5 @@
 #include "shell/TfrmUI.h"
-#include "core/PageHost.h"
+#include "core/forms/PageHost.h"
 #include "shell/TfrmMain.h"
 
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 #include "warehouse/WarehouseTables.h"
-#include "core/BillSchema.h"
+#include "core/data/BillSchema.h"
 
 void declareWarehouseTables(Schema::Catalog &c)
 {

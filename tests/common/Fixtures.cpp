@@ -1,6 +1,6 @@
 #include "tests/common/Fixtures.h"
-#include "core/Clock.h"
-#include "core/Schema.h"
+#include "core/system/Clock.h"
+#include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AllTables.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Globals.h"
-#include "core/Tdm.h"
+#include "core/system/Globals.h"
+#include "core/data/Tdm.h"
 #include "platform/db/Connection.h"
 #include "tests/common/Printers.h"
 #include "tests/common/Scripted.h"

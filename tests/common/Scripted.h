@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Dialogs.h"
+#include "core/system/Dialogs.h"
 
 #include <deque>
 #include <optional>

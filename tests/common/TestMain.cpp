@@ -1,4 +1,5 @@
-#include "core/Formats.h"
+#include "core/forms/SystemDialogs.h"
+#include "core/text/Formats.h"
 #include "shell/AllTables.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
         qputenv("VARNEL_KEY_FILE", (keys.path() + QStringLiteral("/secret.key")).toLocal8Bit());
     QApplication app(argc, argv);
     Formats::apply();
+    installSystemDialogs();
     declareAccountSetSchema();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,4 @@
-#include "core/Crypto.h"
+#include "core/system/Crypto.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AccountSets.h"
 #include "shell/Startup.h"

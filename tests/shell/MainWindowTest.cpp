@@ -1,5 +1,5 @@
-#include "core/IniFile.h"
-#include "core/TfrmBaseManager.h"
+#include "core/system/IniFile.h"
+#include "core/forms/TfrmBaseManager.h"
 #include "shell/TfrmMain.h"
 #include "shell/Screens.h"
 #include "shell/Startup.h"

@@ -1,5 +1,5 @@
-#include "core/Crypto.h"
-#include "core/IniFile.h"
+#include "core/system/Crypto.h"
+#include "core/system/IniFile.h"
 #include "shell/TfrmNetConfig.h"
 #include "tests/common/Fixtures.h"
 

@@ -1,5 +1,5 @@
-#include "core/Crypto.h"
-#include "core/ServerConnection.h"
+#include "core/system/Crypto.h"
+#include "core/data/ServerConnection.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AccountSets.h"
 #include "shell/Startup.h"

@@ -1,4 +1,4 @@
-#include "core/Formats.h"
+#include "core/text/Formats.h"
 #include "shell/Startup.h"
 #include "tests/common/Fixtures.h"
 

@@ -1,5 +1,5 @@
-#include "core/Globals.h"
-#include "core/Tdm.h"
+#include "core/system/Globals.h"
+#include "core/data/Tdm.h"
 #include "tests/common/Fixtures.h"
 
 namespace {

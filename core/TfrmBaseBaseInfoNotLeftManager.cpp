@@ -1,4 +1,0 @@
-#include "core/TfrmBaseBaseInfoNotLeftManager.h"
-
-TfrmBaseBaseInfoNotLeftManager::TfrmBaseBaseInfoNotLeftManager(QWidget *parent) : TfrmBaseBaseInfoManager(parent) {}
-

@@ -1,9 +1,0 @@
-#include "core/TfrmBaseDataLeftManager.h"
-
-TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseDataManager(parent) {}
-
-void TfrmBaseDataLeftManager::FillComboBoxField() {}
-void TfrmBaseDataLeftManager::SearchRecord(const QString &, const QString &, const QString &, const QString &, bool,
-                                           TBillState)
-{
-}

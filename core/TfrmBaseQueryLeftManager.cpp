@@ -1,4 +1,0 @@
-#include "core/TfrmBaseQueryLeftManager.h"
-
-TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQueryManager(parent) {}
-

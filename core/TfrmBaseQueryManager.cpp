@@ -1,7 +1,0 @@
-#include "core/TfrmBaseQueryManager.h"
-
-TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(parent) {}
-
-void TfrmBaseQueryManager::ViewRecord() {}
-void TfrmBaseQueryManager::RefreshRecord() {}
-void TfrmBaseQueryManager::PrintRecord() {}

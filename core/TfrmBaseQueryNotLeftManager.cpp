@@ -1,4 +1,0 @@
-#include "core/TfrmBaseQueryNotLeftManager.h"
-
-TfrmBaseQueryNotLeftManager::TfrmBaseQueryNotLeftManager(QWidget *parent) : TfrmBaseQueryManager(parent) {}
-

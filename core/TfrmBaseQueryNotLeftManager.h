@@ -1,9 +1,0 @@
-#pragma once
-#include "core/TfrmBaseQueryManager.h"
-
-// Report pages without the left panel.
-class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager {
-    Q_OBJECT
-public:
-    explicit TfrmBaseQueryNotLeftManager(QWidget *parent = nullptr);
-};

@@ -1,0 +1,43 @@
+#include "core/data/Dialect.h"
+
+namespace Dialect {
+
+QString likeCI(const db::Connection &c, const QString &column, const QString &param)
+{
+    // SQLite's LIKE ignores case for Latin letters; PostgreSQL needs ILIKE.
+    const QString op = c.isSQLite() ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
+    return QStringLiteral("%1 %2 %3 ESCAPE '\\'").arg(column, op, param);
+}
+
+static QString escapeLike(QString s)
+{
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    s.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return s;
+}
+
+QString containsPattern(const QString &typed)
+{
+    return QLatin1Char('%') + escapeLike(typed) + QLatin1Char('%');
+}
+
+QString startsWithPattern(const QString &typed) { return escapeLike(typed) + QLatin1Char('%'); }
+
+QString forUpdate(const db::Connection &c)
+{
+    // SQLite transactions take the write lock on BEGIN IMMEDIATE already.
+    return c.isSQLite() ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
+QString moneyType(db::Engine e) { return pick(e, "NUMERIC", "NUMERIC(19,4)"); }
+QString boolType(db::Engine e) { return pick(e, "INTEGER", "BOOLEAN"); }
+QString dateTimeType(db::Engine e) { return pick(e, "TEXT", "TIMESTAMP"); }
+QString autoIncPrimaryKey(db::Engine e)
+{
+    return pick(e, "INTEGER PRIMARY KEY AUTOINCREMENT", "SERIAL PRIMARY KEY");
+}
+QString textType(db::Engine) { return QStringLiteral("TEXT"); }
+QString floatType(db::Engine e) { return pick(e, "REAL", "DOUBLE PRECISION"); }
+
+} // namespace Dialect

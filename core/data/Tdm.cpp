@@ -1,0 +1,237 @@
+#include "core/data/Tdm.h"
+#include "core/data/AccountSetName.h"
+#include "core/system/Crypto.h"
+#include "core/system/Dialogs.h"
+#include "core/system/Globals.h"
+#include "core/system/IniFile.h"
+#include "core/system/Busy.h"
+#include "core/text/Common.h"
+#include "core/data/ServerConnection.h"
+#include "core/system/Settings.h"
+#include "platform/db/Query.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+Tdm *dm = nullptr;
+
+namespace {
+std::function<void()> g_netConfig;
+const QString Servercfg = QStringLiteral("Servercfg");
+const QString SysSet = QStringLiteral("SysSet");
+const QString FloatSet = QStringLiteral("FloatSet");
+} // namespace
+
+void Tdm::setNetConfigDialog(std::function<void()> show) { g_netConfig = std::move(show); }
+
+Tdm::Tdm(QObject *parent) : QObject(parent), TdmDataSets(&ADOCon)
+{
+    // Closed until the start-up sequence opens it; the local time-out is set there.
+}
+
+Tdm::~Tdm()
+{
+    if (dm == this)
+        dm = nullptr;
+}
+
+bool Tdm::DataModuleCreate()
+{
+    G.AppDir = executableDir();
+    G.HelpFile = G.AppDir + QStringLiteral("Help.chm");
+    try {
+        if (G.DBType == Globals::Network) {
+            ConnToMutil();
+            ConnToMSSQL2000();
+            SetDBTimeOut();
+        } else {
+            ConnToAccess();
+        }
+    } catch (const db::DbError &e) {
+        Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
+        if (G.DBType == Globals::Network && g_netConfig)
+            g_netConfig();
+        return false;
+    }
+    try {
+        InitVar();
+        if (G.SysTip == 0)
+            GetSysTip();
+    } catch (const db::DbError &e) {
+        Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
+        return false;
+    }
+    return true;
+}
+
+void Tdm::ConnToAccess()
+{
+    QString why;
+    if (!isValidAccountSetName(G.LoginDBName, &why))
+        throw db::DbError(TdmText::AccessFailed + QLatin1Char('\n') + why);
+    const QString file = executableDir() + QStringLiteral("data/") + G.LoginDBName.trimmed()
+                       + QStringLiteral(".MDB");
+    if (!QFileInfo::exists(file))
+        throw db::DbError(TdmText::NoAccountSetFile);
+    ADOCon.close();
+    ADOCon.setCommandTimeout(30);
+    try {
+        ADOCon.open({db::Engine::SQLite, file});
+    } catch (const db::DbError &e) {
+        ADOCon.close();
+        throw db::DbError(TdmText::AccessFailed + QLatin1Char('\n') + e.message());
+    }
+}
+
+void Tdm::ConnToMutil()
+{
+    connectServer(ADOMutilCon, ServerConnection::listDatabase(), QStringLiteral("正在连接到账套列表数据库..."),
+                  TdmText::MutilFailed, false);
+}
+
+void Tdm::ConnToMSSQL2000()
+{
+    QString why;
+    if (!isValidAccountSetName(G.LoginDBName, &why))
+        throw db::DbError(TdmText::AccountSetFailed + QLatin1Char('\n') + why);
+    connectServer(ADOCon, G.LoginDBName.trimmed(), QStringLiteral("正在连接到指定账套..."),
+                  TdmText::AccountSetFailed, true);
+}
+
+void Tdm::connectServer(db::Connection &conn, const QString &catalog, const QString &waitText,
+                        const QString &failText, bool lineBreak)
+{
+    BusyNotice wait(waitText);
+    try {
+        const ServerConnection::Settings s = ServerConnection::read(IniFile(G.settingsPath()));
+        QString address;
+        if (s.LinkFlag == 1 || s.LinkFlag == 3)
+            address = s.ServerIP;
+        else if (s.LinkFlag == 2)
+            address = LookupServerAddress(s.WEBURL, s.WanUser, s.WanPsw);
+        conn.close();
+        conn.open(ServerConnection::params(s, address, catalog));
+    } catch (const db::DbError &e) {
+        conn.close();
+        throw db::DbError(failText + (lineBreak ? QStringLiteral("\n") : QString()) + e.message());
+    } catch (const std::exception &e) {
+        conn.close();
+        throw db::DbError(failText + (lineBreak ? QStringLiteral("\n") : QString())
+                          + QString::fromStdString(e.what()));
+    }
+}
+
+QString Tdm::LookupServerAddress(const QString &webUrl, const QString &user, const QString &password)
+{
+    return ServerConnection::lookupAddress(webUrl, user, password, httpTimeoutSec);
+}
+
+void Tdm::SetDBTimeOut()
+{
+    ADOCon.setCommandTimeout(0);
+}
+
+QString Tdm::GetIME() const
+{
+    const IniFile ini(G.settingsPath());
+    const QString ime = ini.readString(SysSet, QStringLiteral("IME"));
+    if (!ime.isEmpty())
+        return ime;
+    // Linux has no list of installed input methods to ask; the platform's own is used.
+    return QString();
+}
+
+void Tdm::InitVar()
+{
+    const QString path = G.settingsPath();
+    IniFile ini(path);
+    if (ini.status() == IniFile::Status::Missing) {
+        writeDefaultSettings(ini, G.AppDir);
+        if (!ini.save(path))
+            Dialogs::box(Dialogs::Kind::Warning, QStringLiteral("系统警告"),
+                         QStringLiteral("无法建立设置文件 %1：%2").arg(path, ini.errorString()));
+    } else if (ini.status() == IniFile::Status::Unreadable) {
+        Dialogs::box(Dialogs::Kind::Warning, QStringLiteral("系统警告"),
+                     QStringLiteral("无法读取设置文件 %1：%2\n本次运行使用默认设置，该文件保持不变。")
+                         .arg(path, ini.errorString()));
+    }
+    readSettings(ini, G);
+    G.IME = GetIME();
+
+    db::Query company(ADOCon, QStringLiteral("SELECT * FROM ZlCompany"));
+    company.exec();
+    if (company.next()) {
+        auto col = [&](const char *name) {
+            const int i = company.indexOf(QString::fromLatin1(name));
+            return i < 0 ? QString() : company.value(i).toString().trimmed();
+        };
+        G.CompanyName = col("CompanyName");
+        G.CompanyAddr = col("CompanyAddr");
+        G.CompanyPhone = col("CompanyPhone");
+        G.CompanyFax = col("CompanyFax");
+        G.CompanyMan = col("CompanyMan");
+        G.CompanyEmail = col("CompanyEmail");
+    } else {
+        G.CompanyName = G.CompanyAddr = G.CompanyPhone = G.CompanyFax = G.CompanyMan = G.CompanyEmail = QString();
+    }
+
+    G.ServerPath.clear();
+    if (G.DBType == Globals::Network && G.LinkFlag != 3) {
+        db::Query other(ADOMutilCon, QStringLiteral("SELECT web003 FROM OtherInfo"));
+        other.exec();
+        if (other.next())
+            G.ServerPath = other.value(0).toString().trimmed();
+    }
+}
+
+bool Tdm::CompressDB(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return false;
+    const QString target = QFileInfo(fileName).absoluteFilePath();
+    const bool wasOpen = ADOCon.isOpen();
+    const db::ConnectParams params = ADOCon.params();
+    const bool holdsFile = wasOpen && ADOCon.isSQLite()
+                        && QFileInfo(params.file).absoluteFilePath() == target;
+    if (holdsFile)
+        ADOCon.close();
+    bool ok = false;
+    const QString tmp = target + QStringLiteral(".compact.tmp");
+    try {
+        QFile::remove(tmp);
+        {
+            db::Connection c;
+            c.open({db::Engine::SQLite, target});
+            c.exec(QStringLiteral("VACUUM INTO :target"), {{":target", tmp}});
+            c.close();
+        }
+        {
+            // Only a copy that opens and checks clean replaces the original.
+            db::Connection check;
+            check.open({db::Engine::SQLite, tmp});
+            const QString result = check.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+            check.close();
+            if (result != QLatin1String("ok"))
+                throw db::DbError(QStringLiteral("压缩后的文件校验失败：") + result);
+        }
+        // rename() replaces the original in one step: there is never a moment without it.
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
+            throw db::DbError(QStringLiteral("无法替换文件 %1").arg(target));
+        ok = true;
+    } catch (const db::DbError &e) {
+        QFile::remove(tmp);
+        Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
+    }
+    if (wasOpen && !ADOCon.isOpen()) {
+        try {
+            ADOCon.open(params);
+            if (params.engine == db::Engine::SQLite)
+                ADOCon.setCommandTimeout(30);
+        } catch (const db::DbError &e) {
+            Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include "core/data/TdmDataSets.h"
+#include "platform/db/Connection.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QMenuBar;
+class QWidget;
+class DBGridEh;
+enum TFooterValueType : int;
+
+// The data module: the account-set connection and, in network mode, the connection to the
+// account-set list database, the settings read at start-up and the shared lookups.
+// One instance per run (dm).
+class Tdm : public QObject, public TdmDataSets {
+    Q_OBJECT
+public:
+    explicit Tdm(QObject *parent = nullptr);
+    ~Tdm() override;
+
+    // The start-up sequence: connect, read the settings, reminder counters. On failure the
+    // reason has been shown (and, in network mode, the server settings) and false returns.
+    bool DataModuleCreate();
+
+    void ConnToAccess();       // throw db::DbError with the ready message
+    void ConnToMSSQL2000();
+    void ConnToMutil();
+    void SetDBTimeOut();
+    void InitVar();
+    QString GetIME() const;
+    bool CompressDB(const QString &fileName);
+
+    // Server-address lookup over HTTP (LinkFlag 2): the address, or "无效IP地址" after the
+    // reply's error box.
+    QString LookupServerAddress(const QString &webUrl, const QString &user, const QString &password);
+
+    // Bill and automatic master-data codes.
+    QString GetBillCode(const QString &tableName, const QString &fieldName, const QString &prefix);
+    QString GetAutoCode(const QString &tableName, const QString &fieldName, const QString &prefix);
+
+    // Recomputes the sixteen reminder counters of G; a database error stops it and reaches
+    // the caller (the counters already computed keep their new values).
+    void GetSysTip();
+
+    // The signed-in operator's rights (ZlUserModule rows of G.LoginUserCode). Names are
+    // compared without regard to case; an operator without rows keeps everything as designed.
+    // Enables or disables the items directly under each top menu (CanPop 1 enables).
+    void MenuPop(QMenuBar *menuBar);
+    // Disables the controls of a form whose rows under the menu item AParentName have CanPop 0.
+    void ModuleIfTrue(const QString &AParentName, QWidget *Frm);
+    // Whether the operation behind a control may run: false when ModuleIfTrue would disable
+    // it. With an empty control name: whether the menu item itself is allowed (MenuPop's rule).
+    // Forms check it before an operation reached by a key, a double-click or a pop-up item.
+    bool CanUse(const QString &menuName, const QString &controlName = QString());
+
+    // Shown after a failed network connection; the shell installs the server-settings dialog.
+    static void setNetConfigDialog(std::function<void()> show);
+
+    // List-grid layouts in GridDB/<form>.db and the footer sums (core/GridLayout.cpp).
+    void GetDBGridCol(const QString &AFileName, DBGridEh *AGrid);
+    void SaveDBGridCol(const QString &AFileName, DBGridEh *AGrid);
+    void DBGridEhSum(DBGridEh *gdGrid, const QString &AstrFieldNameList, TFooterValueType FvtType);
+
+    db::Connection ADOCon;
+    db::Connection ADOMutilCon;
+
+    // Seconds to wait for the lookup service.
+    int httpTimeoutSec = 30;
+
+private:
+    void connectServer(db::Connection &conn, const QString &catalog, const QString &waitText,
+                       const QString &failText, bool lineBreak);
+};
+
+// The run's data module; null until created.
+extern Tdm *dm;
+
+// Fixed texts the data module shows.
+namespace TdmText {
+inline const QString NoAccountSetFile =
+    QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系。");
+inline const QString AccessFailed =
+    QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！");
+inline const QString MutilFailed = QStringLiteral("获取账套列表失败，请正确配置服务器信息。");
+inline const QString AccountSetFailed = QStringLiteral("连接到指定账套失败，请正确配置服务器信息。");
+inline const QString InvalidIp = QStringLiteral("无效IP地址");
+} // namespace TdmText

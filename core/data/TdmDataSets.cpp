@@ -1,0 +1,88 @@
+#include "core/data/TdmDataSets.h"
+
+#include <QHash>
+
+namespace {
+
+struct ClientField {
+    const char *name;
+    QMetaType::Type type;
+};
+
+constexpr auto S = QMetaType::QString;
+constexpr auto F = QMetaType::Double;
+constexpr auto I = QMetaType::Int;
+constexpr auto B = QMetaType::Bool;
+
+void create(db::DataSet &ds, std::initializer_list<ClientField> fields)
+{
+    QStringList names;
+    std::vector<QMetaType> types;
+    for (const auto &f : fields) {
+        names << QString::fromLatin1(f.name);
+        types.emplace_back(f.type);
+    }
+    ds.CreateDataSet(names, types);
+}
+
+const QHash<QString, QString> &designTexts()
+{
+    static const QHash<QString, QString> texts = [] {
+        QHash<QString, QString> h;
+#define TDM_TEXT(ds, src, sql, max) h.insert(QStringLiteral(#ds).toLower(), QStringLiteral(sql));
+        TDM_ALL_SQL_DATASETS(TDM_TEXT)
+#undef TDM_TEXT
+        return h;
+    }();
+    return texts;
+}
+
+} // namespace
+
+TdmDataSets::TdmDataSets(db::Connection *con)
+{
+#define TDM_INIT_SQL(ds, src, sql, max) \
+    ds.setConnection(con);              \
+    ds.setDesignText(QStringLiteral(sql)); \
+    ds.setMaxRecords(max);
+    TDM_ALL_SQL_DATASETS(TDM_INIT_SQL)
+#undef TDM_INIT_SQL
+    // Money fields of the profit sets are fixed point: they hold db::Money values as doubles
+    // rounded to four places by whoever fills them.
+    create(cdsCustomPrice, {{"SpCode", S}, {"SpName", S}, {"SpKg", S}, {"SpPrice", F}, {"SpOutPrice", F},
+                            {"SpCusPrice", F}});
+    create(cdsBarCode, {{"SpCode", S}, {"SpName", S}, {"Spkg", S}, {"SpDw", S}, {"SpPinPai", S},
+                        {"IMCode", S}, {"SpSn", S}, {"SpColor", S}, {"SpOutPrice", F}, {"SpNote", S},
+                        {"SpPrintQty", F}});
+    create(cdsPrintBarCode, {{"SpCode", S}, {"SpName", S}, {"SpKg", S}, {"SpDw", S}, {"IMCode", S},
+                             {"SpSN", S}, {"SpColor", S}, {"SpOutPrice", F}, {"SpPrintQty", F},
+                             {"SpNote", S}, {"SpPinPai", S}});
+    create(dsQrySelectDBill2, {{"CheckedSp", B}, {"SpCode", S}, {"SpName", S}, {"SpKg", S}, {"SpDW", S},
+                               {"SpPrice", F}, {"SpQty", F}, {"JK", F}, {"JKPrice", F}, {"SpMoney", F},
+                               {"SpColor", S}, {"SpDHQty", F}, {"SpNote", S}});
+    create(dsQryLR, {{"CKID", I}, {"SpCode", S}, {"SpName", S}, {"SpKg", S}, {"Spdw", S}, {"SXSumQty", F},
+                     {"SXSumMoney", F}, {"AvgPrice", F}, {"SpLr", F}});
+    create(dsQryCusLR, {{"SpCode", S}, {"SpName", S}, {"SpKG", S}, {"SpDW", S}, {"CusCode", S},
+                        {"CusName", S}, {"CKID", I}, {"SPLR", F}, {"SXSumQty", F}, {"AVGPrice", F},
+                        {"SXSumMoney", F}});
+    create(dsQryEmpLR, {{"EmpName", S}, {"SpCode", S}, {"SpName", S}, {"SpKg", S}, {"SpDW", S}, {"CKID", I},
+                        {"SXSumQty", F}, {"SXSumMoney", F}, {"AVGPrice", F}, {"SpLR", F}});
+    // Only the customer prices and the order lines start open; the others open when filled.
+    for (db::DataSet *ds : {&cdsBarCode, &cdsPrintBarCode, &dsQryLR, &dsQryCusLR, &dsQryEmpLR})
+        ds->Close();
+}
+
+QString TdmDataSets::DesignText(const QString &dataSetName)
+{
+    return designTexts().value(dataSetName.toLower());
+}
+
+void TdmDataSets::ResetDataSets()
+{
+#define TDM_CLOSE(ds, src, sql, max) ds.Close();
+    TDM_ALL_SQL_DATASETS(TDM_CLOSE)
+#undef TDM_CLOSE
+#define TDM_EMPTY(ds, src) ds.EmptyDataSet();
+    TDM_CLIENT_DATASETS(TDM_EMPTY)
+#undef TDM_EMPTY
+}

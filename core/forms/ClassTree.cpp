@@ -1,0 +1,192 @@
+#include "core/forms/ClassTree.h"
+#include "core/system/Dialogs.h"
+#include "core/forms/MsgBox.h"
+#include "core/data/Tdm.h"
+#include "platform/db/Query.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+constexpr int NameRole = Qt::UserRole + 1;
+const QString Root = QStringLiteral("所有类别");
+const QString TipTitle = QStringLiteral("友情提示");
+const QString ErrorTitle = QStringLiteral("错误提示");
+
+// Table names are spliced into SQL: only plain names chosen by code pass.
+QString checkedName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw db::DbError(QStringLiteral("无效的表名：") + name);
+    return name;
+}
+
+bool isRoot(const QTreeWidgetItem *node) { return node && !node->parent(); }
+
+// Asks for a name and inserts it under the parent id.
+void insertClass(const QString &tableName, int parentId)
+{
+    const auto name = Dialogs::input(QStringLiteral("增加分类"), QStringLiteral("请输入分类名称："));
+    if (!name || name->trimmed().isEmpty())
+        return;
+    try {
+        db::Query q(dm->ADOCon, QStringLiteral("INSERT INTO %1 (ParentID, ClassName) VALUES (:parent, :name)")
+                                    .arg(checkedName(tableName)));
+        q.bind(QStringLiteral(":parent"), parentId).bind(QStringLiteral(":name"), *name);
+        q.exec();
+    } catch (const db::DbError &e) {
+        ShowError(QStringLiteral("保存失败：") + e.message(), ErrorTitle);
+    }
+}
+} // namespace
+
+bool NodeRecord(const QTreeWidgetItem *node, TNoteRecord *out)
+{
+    if (!node || isRoot(node) || !node->data(0, KeyRole).isValid())
+        return false;
+    if (out) {
+        out->MainKey = node->data(0, KeyRole).toInt();
+        out->ClassName = node->data(0, NameRole).toString();
+    }
+    return true;
+}
+
+void FillClassTree(db::Query &query, QTreeWidget *tree)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    auto *root = new QTreeWidgetItem(tree, QStringList{Root});
+    QMap<QString, QTreeWidgetItem *> placed;
+    auto finish = [&] {
+        tree->expandAll();
+        tree->setCurrentItem(root);
+        tree->setUpdatesEnabled(true);
+    };
+    try {
+        while (query.next()) {
+            QApplication::processEvents();
+            const int id = query.toInt(QStringLiteral("MainID"));
+            const int parentId = query.toInt(QStringLiteral("ParentID"));
+            QTreeWidgetItem *parent = root;
+            if (parentId != 0) {
+                parent = placed.value(QString::number(parentId));
+                if (!parent)
+                    throw db::DbError(QStringLiteral("类别 %1 的上级类别 %2 不存在").arg(id).arg(parentId));
+            }
+            const QString name = query.str(QStringLiteral("ClassName"));
+            auto *node = new QTreeWidgetItem(parent, QStringList{name});
+            node->setData(0, KeyRole, id);
+            node->setData(0, NameRole, name);
+            placed.insert(QString::number(id), node);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void LoadClassTree(const QString &tableName, QTreeWidget *tree)
+{
+    if (!tree || !dm)
+        return;
+    try {
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM %1 ORDER BY MainID").arg(checkedName(tableName)));
+        q.exec();
+        FillClassTree(q, tree);
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), ErrorTitle);
+    }
+}
+
+void AddSameClass(const QString &tableName, QTreeWidget *tree)
+{
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!node || node->text(0).isEmpty()) {
+        ShowTip(QStringLiteral("请选中一个同级别的类目。"), TipTitle);
+        return;
+    }
+    if (isRoot(node)) {
+        ShowTip(QStringLiteral("当前选中的已是系统项级分类。。。请您新增下级分类"), TipTitle);
+        return;
+    }
+    TNoteRecord parent;
+    const int parentId = NodeRecord(node->parent(), &parent) ? parent.MainKey : 0;
+    insertClass(tableName, parentId);
+}
+
+void AddSubClassItem(const QString &tableName, QTreeWidget *tree)
+{
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!node) {
+        ShowTip(QStringLiteral("请选中一个分类。"), TipTitle);
+        return;
+    }
+    TNoteRecord rec;
+    insertClass(tableName, NodeRecord(node, &rec) ? rec.MainKey : 0);
+}
+
+void EditClassItem(const QString &tableName, QTreeWidget *tree)
+{
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!node) {
+        ShowTip(QStringLiteral("请选择一个要修改的分类"), TipTitle);
+        return;
+    }
+    TNoteRecord rec;
+    if (!NodeRecord(node, &rec)) {
+        ShowTip(QStringLiteral("顶级分类，不能修改。。。"), TipTitle);
+        return;
+    }
+    const auto name = Dialogs::input(QStringLiteral("分类修改"), QStringLiteral("请输入分类名称："), rec.ClassName);
+    if (!name || name->trimmed().isEmpty() || name->trimmed() == rec.ClassName.trimmed())
+        return;
+    try {
+        db::Query q(dm->ADOCon,
+                    QStringLiteral("UPDATE %1 SET ClassName = :name WHERE MainID = :id").arg(checkedName(tableName)));
+        q.bind(QStringLiteral(":name"), *name).bind(QStringLiteral(":id"), rec.MainKey);
+        q.exec();
+    } catch (const db::DbError &e) {
+        ShowError(QStringLiteral("保存失败：") + e.message(), ErrorTitle);
+    }
+}
+
+void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWidget *tree)
+{
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!node) {
+        ShowTip(QStringLiteral("请选中一个待删除的分类。"), TipTitle);
+        return;
+    }
+    TNoteRecord rec;
+    if (!NodeRecord(node, &rec)) {
+        ShowTip(QStringLiteral("顶级分类不能删除。"), TipTitle);
+        return;
+    }
+    try {
+        const QString table = checkedName(tableName);
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT ParentID FROM %1 WHERE ParentID = :id LIMIT 1").arg(table));
+        q.bind(QStringLiteral(":id"), rec.MainKey);
+        q.exec();
+        if (q.next()) {
+            ShowTip(QStringLiteral("该类别下有子类，请删除子类后再删除该类别。"), TipTitle);
+            return;
+        }
+        q.prepare(QStringLiteral("SELECT ClassID FROM %1 WHERE ClassID = :id LIMIT 1").arg(checkedName(refTableName)));
+        q.bind(QStringLiteral(":id"), rec.MainKey);
+        q.exec();
+        if (q.next()) {
+            ShowTip(QStringLiteral("该类别已经被相关的资料表引用，请删除相关的资料后再删除该类目。"), TipTitle);
+            return;
+        }
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE MainID = :id").arg(table));
+        q.bind(QStringLiteral(":id"), rec.MainKey);
+        q.exec();
+    } catch (const db::DbError &e) {
+        ShowError(QStringLiteral("删除失败：") + e.message(), ErrorTitle);
+    }
+}

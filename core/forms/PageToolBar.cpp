@@ -1,0 +1,57 @@
+#include "core/forms/PageToolBar.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QVBoxLayout *addPageLayout(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QToolBar *addPageToolBar(QWidget *page, QVBoxLayout *layout)
+{
+    auto *bar = new QToolBar(page);
+    bar->setObjectName(QStringLiteral("ttBar"));
+    bar->setFixedHeight(45);
+    bar->setIconSize(QSize(24, 24));
+    layout->addWidget(bar);
+    return bar;
+}
+
+QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setMinimumSize(67, 44);
+    b->setCursor(Qt::PointingHandCursor);
+    bar->addWidget(b);
+    return b;
+}
+
+bool buttonUsable(const QToolButton *button)
+{
+    return button && button->isEnabled() && !button->isHidden();
+}
+
+void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButton *>> &items)
+{
+    for (const auto &[text, button] : items) {
+        if (!button) {
+            menu->addSeparator();
+            continue;
+        }
+        QToolButton *b = button;
+        menu->addAction(text, menu, [b] {
+            if (buttonUsable(b))
+                b->click();
+        });
+    }
+}

@@ -1,0 +1,91 @@
+#include "core/forms/SystemDialogs.h"
+#include "core/forms/PleaseWait.h"
+#include "core/system/Busy.h"
+#include "core/system/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+
+namespace Dialogs {
+
+namespace {
+
+QWidget *activeParent()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+class SystemHandler : public Handler {
+public:
+    bool box(const Prompt &p) override
+    {
+        if (boxPresenter() && p.kind != Kind::System)
+            return boxPresenter()(p);
+        if (p.kind == Kind::Question || p.kind == Kind::Tip)
+            return QMessageBox::question(activeParent(), p.title, p.text) == QMessageBox::Yes;
+        QMessageBox::Icon icon = p.kind == Kind::Error     ? QMessageBox::Critical
+                                 : p.kind == Kind::Warning ? QMessageBox::Warning
+                                                           : QMessageBox::Information;
+        QMessageBox mb(icon, p.title, p.text, QMessageBox::Ok, activeParent());
+        mb.exec();
+        return true;
+    }
+    std::optional<QString> input(const QString &title, const QString &label, const QString &value,
+                                 bool password) override
+    {
+        bool ok = false;
+        const QString s = QInputDialog::getText(activeParent(), title, label,
+                                                password ? QLineEdit::Password : QLineEdit::Normal,
+                                                value, &ok);
+        if (!ok)
+            return std::nullopt;
+        return s;
+    }
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(activeParent(), caption, dir, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        // The caller checks for an existing file after adding the extension.
+        return QFileDialog::getSaveFileName(activeParent(), caption, dir, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
+    QString existingDirectory(const QString &caption, const QString &dir) override
+    {
+        return QFileDialog::getExistingDirectory(activeParent(), caption, dir);
+    }
+    bool print(QPrinter *printer) override
+    {
+        QPrintDialog dlg(printer, activeParent());
+        return dlg.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+static SystemHandler &systemHandler()
+{
+    static SystemHandler h;
+    return h;
+}
+
+
+} // namespace Dialogs
+
+void installSystemDialogs()
+{
+    Dialogs::setSystemHandler(&Dialogs::systemHandler());
+    BusyNotice::setFactory([](const QString &text) -> std::unique_ptr<BusyNotice::Presenter> {
+        struct Window : BusyNotice::Presenter {
+            explicit Window(const QString &text) : wait(text) {}
+            void setText(const QString &text) override { wait.setText(text); }
+            PleaseWait wait;
+        };
+        return std::make_unique<Window>(text);
+    });
+}

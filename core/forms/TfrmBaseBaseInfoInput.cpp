@@ -1,0 +1,167 @@
+#include "core/forms/TfrmBaseBaseInfoInput.h"
+#include "core/text/Common.h"
+#include "core/system/Globals.h"
+#include "core/forms/MsgBox.h"
+#include "core/data/Tdm.h"
+#include "platform/db/DataSet.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+void Abort() { throw EAbort(); }
+
+TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent) : TfrmBaseInput(parent)
+{
+    connect(btnSave, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnSaveClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnAddClick);
+}
+
+bool TfrmBaseBaseInfoInput::AddToSave() { return true; }
+bool TfrmBaseBaseInfoInput::EditToSave() { return true; }
+void TfrmBaseBaseInfoInput::CanSave() {}
+
+void TfrmBaseBaseInfoInput::AddRecord()
+{
+    FOpt = otAdd;
+    setWindowTitle(QStringLiteral("新增记录"));
+    ClearInputs(this);
+}
+
+void TfrmBaseBaseInfoInput::EditRecord(const QString &)
+{
+    FOpt = otEdit;
+    edtCode->setEnabled(false);
+    btnAdd->setEnabled(false);
+    setWindowTitle(QStringLiteral("修改记录"));
+}
+
+void TfrmBaseBaseInfoInput::ViewRecord(const QString &)
+{
+    SetReadOnly(this);
+    FOpt = otView;
+    setWindowTitle(QStringLiteral("查看记录"));
+}
+
+void TfrmBaseBaseInfoInput::Refuse(QWidget *control, const QString &text)
+{
+    ShowWarning(text, QStringLiteral("系统警告"));
+    if (control) {
+        control->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->selectAll();
+    }
+    Abort();
+}
+
+void TfrmBaseBaseInfoInput::btnSaveClick()
+{
+    try {
+        CanSave();
+    } catch (const EAbort &) {
+        return;
+    }
+    const QString title = QStringLiteral("错误提示");
+    switch (FOpt) {
+    case otAdd:
+        try {
+            if (!AddToSave())
+                return;
+        } catch (const EAbort &) {
+            return;
+        } catch (const std::exception &e) {
+            ShowError(QStringLiteral("保存失败，错误信息：") + QString::fromUtf8(e.what()), title);
+            return;
+        }
+        ShowInfo(QStringLiteral("保存成功，可继续录入下笔记录。"), QStringLiteral("友情提示"));
+        btnAddClick();
+        break;
+    case otEdit:
+        try {
+            if (!EditToSave())
+                return;
+        } catch (const EAbort &) {
+            return;
+        } catch (const std::exception &e) {
+            ShowError(QStringLiteral("修改失败，错误信息：") + QString::fromUtf8(e.what()), title);
+            return;
+        }
+        ShowInfo(QStringLiteral("保存成功，即将关闭该窗口。"), QStringLiteral("友情提示"));
+        close();
+        break;
+    case otView:
+        ShowError(QStringLiteral("保存失败，不是新增或修改状态。"), title);
+        break;
+    }
+}
+
+void TfrmBaseBaseInfoInput::btnAddClick()
+{
+    FOpt = otAdd;
+    setWindowTitle(QStringLiteral("新增记录"));
+    ClearInputs(this);
+    if (edtCode->isVisibleTo(this) && edtCode->isEnabled())
+        edtCode->setFocus();
+    btnSave->setEnabled(true);
+    btnAdd->setEnabled(false);
+    if (autoCodeOn())
+        edtCode->setText(autoCode());
+}
+
+namespace {
+struct AutoCodeKind {
+    const char *form;
+    int Globals::*setting;
+    const char *table;
+    const char *field;
+    const char *prefix;
+};
+const AutoCodeKind AutoCodeKinds[] = {
+    {"frmeditsp", &Globals::AutoSpCode, "ZlSpInfo", "SpCode", "S"},
+    {"frmeditcustom", &Globals::AutoCusCode, "ZlCustom", "CusCode", "K"},
+    {"frmeditemployee", &Globals::AutoEmpCode, "ZlEmployee", "EmpCode", "E"},
+};
+const AutoCodeKind *autoCodeKind(const QString &formName)
+{
+    const QString name = formName.toLower();
+    for (const auto &k : AutoCodeKinds)
+        if (name == QLatin1String(k.form))
+            return &k;
+    return nullptr;
+}
+} // namespace
+
+bool TfrmBaseBaseInfoInput::autoCodeOn() const
+{
+    const AutoCodeKind *k = autoCodeKind(objectName());
+    return k && G.*(k->setting) == 1;
+}
+
+QString TfrmBaseBaseInfoInput::autoCode() const
+{
+    const AutoCodeKind *k = autoCodeKind(objectName());
+    if (!k || !dm)
+        return {};
+    try {
+        return dm->GetAutoCode(QString::fromLatin1(k->table), QString::fromLatin1(k->field),
+                               QString::fromLatin1(k->prefix));
+    } catch (...) {
+        return {};
+    }
+}
+
+bool TfrmBaseBaseInfoInput::SaveRow(db::DataSet &ds, bool append, const std::function<void(db::DataSet &)> &fill)
+{
+    try {
+        if (append)
+            ds.Append();
+        else
+            ds.Edit();
+        fill(ds);
+        ds.Post();
+        return true;
+    } catch (const std::exception &e) {
+        ds.Cancel();
+        ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
+        return false;
+    }
+}

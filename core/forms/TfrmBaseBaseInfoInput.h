@@ -1,0 +1,55 @@
+#pragma once
+#include "core/forms/FormTypes.h"
+#include "core/forms/TfrmBaseInput.h"
+
+#include <exception>
+#include <functional>
+
+namespace db {
+class DataSet;
+}
+
+// A silent abort: CanSave throws it (through Abort()) after its warning to end the save
+// without a further message.
+class EAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "abort"; }
+};
+[[noreturn]] void Abort();
+
+// Master-data and single-row money entry dialogs: three modes, the save flow (continue after
+// adding, close after changing) and automatic codes for new goods, partners and employees.
+class TfrmBaseBaseInfoInput : public TfrmBaseInput {
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoInput(QWidget *parent = nullptr);
+
+    // The opener prepares the dialog with one of these; the descendants show it modally.
+    // AddToSave/EditToSave: true on success; throw with a message (the base shows it) or
+    // return false (the base stays silent).
+    virtual bool AddToSave();
+    virtual bool EditToSave();
+    // Checks the inputs: on a problem a warning (title "系统警告"), the focus, then Abort().
+    virtual void CanSave();
+    virtual void AddRecord();
+    virtual void EditRecord(const QString &ACode);
+    virtual void ViewRecord(const QString &ACode);
+
+    TOpType FOpt = otAdd;
+
+    // "保存(&S)" and "新增(&A)"; public so that openers and tests can run them.
+    void btnSaveClick();
+    void btnAddClick();
+
+protected:
+    // The automatic code for a new record of this dialog kind, when its setting is on; the
+    // empty text when the dialog has none or the code cannot be made.
+    QString autoCode() const;
+    bool autoCodeOn() const;
+    // Writes the current row (append: a new one) of a shared dataset: fill sets the fields,
+    // then the row is posted. A failure cancels the pending row, shows "提示：" and the
+    // reason (title "系统警告") and returns false.
+    bool SaveRow(db::DataSet &ds, bool append, const std::function<void(db::DataSet &)> &fill);
+    // A warning on a control: the text, the control focused, the save abandoned.
+    [[noreturn]] void Refuse(QWidget *control, const QString &text);
+};

@@ -1,0 +1,156 @@
+#include "core/forms/TfrmBaseBaseInfoLeftManager.h"
+#include "core/text/Common.h"
+#include "core/data/Dialect.h"
+#include "core/forms/MsgBox.h"
+#include "core/data/Tdm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+void TFieldComboBox::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}
+
+TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
+{
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(32);
+    auto *strip = new QHBoxLayout(Panel2);
+    strip->setContentsMargins(4, 2, 4, 2);
+    lbField = new QLabel(QStringLiteral("查询字段 "), Panel2);
+    cbbField = new TFieldComboBox(Panel2);
+    cbbField->setObjectName(QStringLiteral("cbbField"));
+    cbbField->setMinimumWidth(120);
+    auto *lbKey = new QLabel(QStringLiteral("查询内容"), Panel2);
+    edtKey = new QLineEdit(Panel2);
+    edtKey->setObjectName(QStringLiteral("edtKey"));
+    edtKey->setMinimumWidth(160);
+    lbKey->setBuddy(edtKey);
+    cbxLike = new QCheckBox(QStringLiteral("精确查询"), Panel2);
+    cbxLike->setObjectName(QStringLiteral("cbxLike"));
+    btnSearch = new QPushButton(QStringLiteral("查找(&S)"), Panel2);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    for (QWidget *w : std::initializer_list<QWidget *>{lbField, cbbField, lbKey, edtKey, cbxLike, btnSearch})
+        strip->addWidget(w);
+    strip->addStretch(1);
+
+    tvClass = new QTreeWidget(this);
+    tvClass->setObjectName(QStringLiteral("tvClass"));
+    tvClass->setHeaderHidden(true);
+    tvClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    actRefreshClass = PopupMenu1->addAction(QStringLiteral("刷新类别"));
+    connect(tvClass, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu1->popup(tvClass->viewport()->mapToGlobal(p)); });
+
+    // The grid moves from the body into the right side of the splitter.
+    bodyLayout()->removeWidget(DBGrid);
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(Panel2);
+    rightLayout->addWidget(DBGrid, 1);
+    BaseLeft = new QSplitter(Qt::Horizontal, this);
+    BaseLeft->setObjectName(QStringLiteral("BaseLeft"));
+    BaseLeft->addWidget(tvClass);
+    BaseLeft->addWidget(right);
+    BaseLeft->setStretchFactor(1, 1);
+    BaseLeft->setSizes({209, 800});
+    bodyLayout()->addWidget(BaseLeft, 1);
+
+    connect(btnSearch, &QPushButton::clicked, this, &TfrmBaseBaseInfoLeftManager::btnSearchClick);
+    connect(cbbField, &TFieldComboBox::aboutToDropDown, this, [this] {
+        cbbField->clear();
+        FillComboBoxField();
+    });
+    cbbField->installEventFilter(this);
+}
+
+void TfrmBaseBaseInfoLeftManager::FillComboBoxField()
+{
+    for (const auto &f : m_fields)
+        addField(f.FEnName, f.FChName);
+}
+
+void TfrmBaseBaseInfoLeftManager::addField(const QString &enName, const QString &chName)
+{
+    cbbField->addItem(chName, enName);
+}
+
+bool TfrmBaseBaseInfoLeftManager::FormKeyPress(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && QApplication::focusWidget() == edtKey) {
+        btnSearchClick();
+        return true;
+    }
+    return TfrmBaseBaseInfoManager::FormKeyPress(event);
+}
+
+bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cbbField && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            edtKey->setFocus();
+        // Other keys would change the choice; the box is picked with the mouse only.
+        return true;
+    }
+    return TfrmBaseBaseInfoManager::eventFilter(watched, event);
+}
+
+void TfrmBaseBaseInfoLeftManager::btnSearchClick()
+{
+    if (cbbField->currentIndex() < 0) {
+        ShowInfo(QStringLiteral("请选择查询字段。"), QStringLiteral("友情提示"));
+        cbbField->showPopup();
+        return;
+    }
+    SearchRecord(cbbField->currentData().toString().trimmed(), edtKey->text().trimmed(), cbxLike->isChecked());
+}
+
+void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString &AFieldName, const QString &AFieldValue, bool AExact)
+{
+    whereBinds().clear();
+    QString where;
+    // The column is spliced into SQL, so it must be one the page offers and a plain name.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    if (!AFieldValue.isEmpty()) {
+        if (!plainName.match(AFieldName).hasMatch())
+            return;
+        if (cbbField->currentText().contains(QStringLiteral("日期"))) {
+            if (!IsValidDate(AFieldValue)) {
+                ShowWarning(QStringLiteral("日期非法，请重新输入。格式如：2011-01-01"), QStringLiteral("系统警告"));
+                return;
+            }
+            const QDate day = QDate::fromString(AFieldValue.trimmed(), QStringLiteral("yyyy-M-d"));
+            where = QStringLiteral(" WHERE %1 >= :dayFirst AND %1 < :dayAfter").arg(AFieldName);
+            whereBinds().emplace_back(QStringLiteral(":dayFirst"), QDateTime(day, QTime(0, 0)));
+            whereBinds().emplace_back(QStringLiteral(":dayAfter"), QDateTime(day.addDays(1), QTime(0, 0)));
+        } else if (AExact) {
+            where = QStringLiteral(" WHERE %1 = :key").arg(AFieldName);
+            whereBinds().emplace_back(QStringLiteral(":key"), AFieldValue);
+        } else {
+            where = QStringLiteral(" WHERE ") + Dialect::likeCI(dm->ADOCon, AFieldName, QStringLiteral(":key"));
+            whereBinds().emplace_back(QStringLiteral(":key"), Dialect::containsPattern(AFieldValue));
+        }
+    }
+    RefreshRecord(where);
+}

@@ -1,0 +1,254 @@
+#include "core/forms/TfrmBaseBaseInfoManager.h"
+#include "core/forms/WaitCursor.h"
+#include "core/text/Common.h"
+#include "core/forms/GridLayout.h"
+#include "core/system/Globals.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/PageToolBar.h"
+#include "core/data/Tdm.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
+#include "core/forms/TfrmSetCol.h"
+#include "platform/db/Query.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseManager(parent)
+{
+    QVBoxLayout *top = addPageLayout(this);
+    ttBar = addPageToolBar(this, top);
+
+    btnAdd = addToolButton(ttBar, "btnAdd", QStringLiteral("      新增      "), QStringLiteral("打开新增记录窗体"));
+    btnMod = addToolButton(ttBar, "btnMod", QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"));
+    btnDel = addToolButton(ttBar, "btnDel", QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"));
+    btnView = addToolButton(ttBar, "btnView", QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"));
+    btnRefresh = addToolButton(ttBar, "btnRefresh", QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"));
+    btnExcel = addToolButton(ttBar, "btnExcel", QStringLiteral("导出"), QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"));
+    btnPrint = addToolButton(ttBar, "btnPrint", QStringLiteral("打印"), QStringLiteral("打印当前数据列表中的所有记录"));
+    btnFirst = addToolButton(ttBar, "btnFirst", QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"));
+    btnUp = addToolButton(ttBar, "btnUp", QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"));
+    btnNext = addToolButton(ttBar, "btnNext", QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"));
+    btnLast = addToolButton(ttBar, "btnLast", QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"));
+    btnClose = addToolButton(ttBar, "btnClose", QStringLiteral("退出"), QStringLiteral("退出当前窗体"));
+    btnSet = addToolButton(ttBar, "btnSet", QStringLiteral("设置"), QString());
+
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    top->addLayout(m_body, 1);
+    DBGrid = new DBGridEh(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setFontSize(G.FontSize);
+    m_body->addWidget(DBGrid, 1);
+
+    connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
+    connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
+    connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
+    connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
+    connect(btnExcel, &QToolButton::clicked, this, [this] {
+        ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
+    });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(btnSet, &QToolButton::clicked, this, [this] { TfrmSetCol::ShowMe(DBGrid, this); });
+    auto move = [this](void (db::DataSet::*step)()) {
+        db::DataSet *ds = DBGrid->dataSet();
+        if (ds && ds->Active() && !ds->IsEmpty())
+            (ds->*step)();
+    };
+    connect(btnFirst, &QToolButton::clicked, this, [move] { move(&db::DataSet::First); });
+    connect(btnUp, &QToolButton::clicked, this, [move] { move(&db::DataSet::Prior); });
+    connect(btnNext, &QToolButton::clicked, this, [move] { move(&db::DataSet::Next); });
+    connect(btnLast, &QToolButton::clicked, this, [move] { move(&db::DataSet::Last); });
+    connect(DBGrid, &DBGridEh::rowDoubleClicked, this, [this] {
+        if (canRun(btnMod))
+            EditRecord();
+    });
+    buildPopup();
+}
+
+TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
+{
+    try {
+        if (DBGrid && DBGrid->dataSet())
+            DBGrid->dataSet()->Close();
+    } catch (...) {
+    }
+}
+
+bool TfrmBaseBaseInfoManager::canRun(const QToolButton *button)
+{
+    return buttonUsable(button);
+}
+
+void TfrmBaseBaseInfoManager::buildPopup()
+{
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    addButtonItems(PopupMenu, {{QStringLiteral("新增记录"), btnAdd}, {QStringLiteral("修改记录"), btnMod},
+                               {QStringLiteral("删除记当"), btnDel}, {QStringLiteral("查看记录"), btnView},
+                               {QStringLiteral("刷新记录"), btnRefresh}, {QString(), nullptr},
+                               {QStringLiteral("导出EXCEL文件"), btnExcel}, {QStringLiteral("打印报表"), btnPrint},
+                               {QString(), nullptr},
+                               {QStringLiteral("定位到首笔记录"), btnFirst}, {QStringLiteral("定位到上笔记录"), btnUp},
+                               {QStringLiteral("定位到下笔记录"), btnNext}, {QStringLiteral("定位到尾笔记录"), btnLast},
+                               {QString(), nullptr}, {QStringLiteral("关闭当前窗口"), btnClose}});
+    DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu->popup(DBGrid->viewport()->mapToGlobal(p)); });
+}
+
+void TfrmBaseBaseInfoManager::setPage(const MasterPage &page)
+{
+    m_page = page;
+    if (m_page.dataSet && !m_page.table.isEmpty())
+        m_page.dataSet->setUpdateTable(m_page.table, m_page.keyField);
+    DBGrid->setDataSet(m_page.dataSet);
+    if (!m_page.columns.empty())
+        DBGrid->setColumns(m_page.columns);
+    if (!m_page.sumTitles.isEmpty() && dm)
+        dm->DBGridEhSum(DBGrid, m_page.sumTitles, fvtSum);
+}
+
+void TfrmBaseBaseInfoManager::showEvent(QShowEvent *event)
+{
+    TfrmBaseManager::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (dm && !m_page.menuName.isEmpty())
+        dm->ModuleIfTrue(m_page.menuName, this);
+    RefreshRecord(QString());
+    if (dm)
+        dm->GetDBGridCol(objectName(), DBGrid);
+}
+
+void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent *event)
+{
+    TfrmBaseManager::closeEvent(event);
+    try {
+        if (dm)
+            dm->SaveDBGridCol(objectName(), DBGrid);
+    } catch (...) {
+    }
+}
+
+void TfrmBaseBaseInfoManager::reopen(const QString &AWhere)
+{
+    db::DataSet *ds = m_page.dataSet;
+    if (!ds)
+        return;
+    // Every refresh starts again from the select as it was designed.
+    QString sql = CutWhere(ds->designText()) + AWhere;
+    if (!m_page.where.isEmpty())
+        sql += (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + m_page.where;
+    sql += m_page.orderBy;
+    QString failure;
+    {
+        WaitCursor wait;   // gone before the error box shows
+        try {
+            ds->Close();
+            ds->setCommandText(sql);
+            ds->clearBinds();
+            // A plain refresh keeps no values of an earlier search.
+            for (const auto &b : m_whereBinds)
+                if (sql.contains(b.first))
+                    ds->bind(b.first, b.second);
+            ds->Open();
+        } catch (const db::DbError &e) {
+            failure = e.message();
+        }
+    }
+    if (!failure.isEmpty())
+        ShowError(failure, QStringLiteral("错误提示"));
+}
+
+bool TfrmBaseBaseInfoManager::hasCurrentRow() const
+{
+    const db::DataSet *ds = m_page.dataSet;
+    return ds && ds->Active() && !ds->IsEmpty() && ds->RecNo() >= 0;
+}
+
+QVariant TfrmBaseBaseInfoManager::currentKey() const
+{
+    if (!hasCurrentRow() || m_page.keyField.isEmpty() || !m_page.dataSet->HasField(m_page.keyField))
+        return {};
+    return m_page.dataSet->FieldByName(m_page.keyField);
+}
+
+QString TfrmBaseBaseInfoManager::usedIn(const QVariant &key) const
+{
+    if (!dm)
+        return {};
+    for (const auto &u : m_page.usedBy) {
+        // Table and column come from the page's own list.
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :v LIMIT 1").arg(u.table, u.column));
+        q.bind(QStringLiteral(":v"), key);
+        q.exec();
+        if (q.next())
+            return u.table;
+    }
+    return {};
+}
+
+bool TfrmBaseBaseInfoManager::runDialog(TOpType mode)
+{
+    if (!m_page.dialog)
+        return false;
+    if (mode != otAdd && !hasCurrentRow()) {
+        if (!m_page.noRowMessage.isEmpty())
+            ShowWarning(m_page.noRowMessage, QStringLiteral("系统警告"));
+        return false;
+    }
+    const QString code = mode == otAdd ? QString() : currentKey().toString();
+    try {
+        std::unique_ptr<TfrmBaseBaseInfoInput> dlg(m_page.dialog(this));
+        switch (mode) {
+        case otAdd: dlg->AddRecord(); break;
+        case otEdit: dlg->EditRecord(code); break;
+        case otView: dlg->ViewRecord(code); break;
+        }
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmBaseBaseInfoManager::AddRecord() { runDialog(otAdd); }
+void TfrmBaseBaseInfoManager::EditRecord() { runDialog(otEdit); }
+void TfrmBaseBaseInfoManager::ViewRecord() { runDialog(otView); }
+void TfrmBaseBaseInfoManager::PrintRecord() {}
+
+void TfrmBaseBaseInfoManager::RefreshRecord(const QString &AWhere)
+{
+    reopen(AWhere);
+}
+
+void TfrmBaseBaseInfoManager::DelRecord()
+{
+    if (!m_page.dataSet)
+        return;
+    if (!hasCurrentRow()) {
+        if (!m_page.noRowMessage.isEmpty())
+            ShowWarning(m_page.noRowMessage, QStringLiteral("系统警告"));
+        return;
+    }
+    try {
+        if (!usedIn(currentKey()).isEmpty()) {
+            ShowWarning(m_page.usedMessage, QStringLiteral("系统警告"));
+            return;
+        }
+        if (!m_page.deleteQuestion.isEmpty() && !ShowQuestion(m_page.deleteQuestion, QStringLiteral("系统询问")))
+            return;
+        m_page.dataSet->Delete();
+    } catch (const db::DbError &e) {
+        ShowError(m_page.deleteFailed + e.message(), QStringLiteral("错误提示"));
+    }
+}

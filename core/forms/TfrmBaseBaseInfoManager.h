@@ -1,0 +1,103 @@
+#pragma once
+#include "core/forms/FormTypes.h"
+#include "core/forms/TfrmBaseManager.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/DBGridEh.h"
+
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class TfrmBaseBaseInfoInput;
+
+// What a master-data list page is: its data, columns and delete rules. A page fills one in
+// its constructor and the base does the rest; a page overrides an operation only where it
+// differs.
+struct MasterPage {
+    QString menuName;                  // rights key of the page's menu item ("mmCkInfo")
+    db::DataSet *dataSet = nullptr;    // the shared dataset the grid shows
+    QString table;                     // rows are written back to / deleted from this table
+    QString keyField;                  // key of a row; usage checks look for its value
+    std::vector<DBGridColumn> columns;
+    QString sumTitles;                 // footer sums over these titles ("数量,金额")
+    QString where;                     // the page's own condition, without WHERE
+    QString orderBy;                   // " ORDER BY SpCode ASC"
+    QString noRowMessage;              // edit, view or delete without a current row
+
+    // Tables whose column holding the key's value forbid the delete.
+    struct Usage {
+        QString table;
+        QString column;
+    };
+    std::vector<Usage> usedBy;
+    QString usedMessage;
+    QString deleteQuestion;
+    QString deleteFailed = QStringLiteral("删除失败。错误信息：");
+
+    // The entry dialog; null: the page has none.
+    std::function<TfrmBaseBaseInfoInput *(QWidget *parent)> dialog;
+};
+
+// Master-data list pages: toolbar, grid, pop-up menu, navigation and sorting; the six
+// operations run from buttons, menu items and a double-click.
+class TfrmBaseBaseInfoManager : public TfrmBaseManager {
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoManager(QWidget *parent = nullptr);
+    ~TfrmBaseBaseInfoManager() override;
+
+    QToolBar *ttBar = nullptr;
+    QToolButton *btnAdd = nullptr, *btnMod = nullptr, *btnDel = nullptr, *btnView = nullptr;
+    QToolButton *btnRefresh = nullptr, *btnExcel = nullptr, *btnPrint = nullptr;
+    QToolButton *btnFirst = nullptr, *btnUp = nullptr, *btnNext = nullptr, *btnLast = nullptr;
+    QToolButton *btnClose = nullptr, *btnSet = nullptr;
+    DBGridEh *DBGrid = nullptr;
+    QMenu *PopupMenu = nullptr;
+
+    const MasterPage &page() const { return m_page; }
+
+protected:
+    virtual void AddRecord();
+    virtual void EditRecord();
+    virtual void DelRecord();
+    virtual void ViewRecord();
+    // AWhere: a condition beginning with " WHERE ", or empty for every row; its values are
+    // bound from whereBinds().
+    virtual void RefreshRecord(const QString &AWhere);
+    virtual void PrintRecord();
+
+    // The page's description; binds the grid and sets up its columns and footer.
+    void setPage(const MasterPage &page);
+    // Values of the placeholders in the condition handed to RefreshRecord.
+    db::Binds &whereBinds() { return m_whereBinds; }
+
+    // Reopens the page's dataset from its select cut before WHERE, the condition, the page's
+    // own condition and order; a database error is shown.
+    void reopen(const QString &AWhere);
+    // Runs the page's entry dialog in a mode (false when there is no row to edit or view).
+    bool runDialog(TOpType mode);
+    // The value of the current row's key; empty when there is no current row.
+    QVariant currentKey() const;
+    bool hasCurrentRow() const;
+    // The first table of usedBy holding the value, or empty.
+    QString usedIn(const QVariant &key) const;
+    // Whether an operation behind a button may run from a menu item, key or double-click.
+    static bool canRun(const QToolButton *button);
+
+    // The page's body below the toolbar (the left pages put their panel in front of the grid).
+    QVBoxLayout *bodyLayout() const { return m_body; }
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildPopup();
+
+    MasterPage m_page;
+    db::Binds m_whereBinds;
+    QVBoxLayout *m_body = nullptr;
+    bool m_shown = false;
+};

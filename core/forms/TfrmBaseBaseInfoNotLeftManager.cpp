@@ -1,0 +1,4 @@
+#include "core/forms/TfrmBaseBaseInfoNotLeftManager.h"
+
+TfrmBaseBaseInfoNotLeftManager::TfrmBaseBaseInfoNotLeftManager(QWidget *parent) : TfrmBaseBaseInfoManager(parent) {}
+

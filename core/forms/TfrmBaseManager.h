@@ -1,0 +1,32 @@
+#pragma once
+#include "core/forms/TfrmBase.h"
+
+class QTableView;
+namespace db {
+class DataSet;
+}
+
+// A page of the main window: a maximised child window with its own tab. Closing it removes
+// its tab and frees it.
+class TfrmBaseManager : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmBaseManager(QWidget *parent = nullptr);
+    ~TfrmBaseManager() override;
+
+    // The tag that ties the page to its tab (given by PageHost::addPage).
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    // Adds the page to the main window, when there is one, and keeps the tag it returns.
+    bool showInHost();
+
+    // Exports the grid to a workbook chosen by the user; dataset may be null (the grid's rows count).
+    virtual void ToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const QString &ASheetName);
+
+protected:
+    // Descendants that save a grid layout call this first.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    int m_tag = 0;
+};

@@ -1,0 +1,4 @@
+#include "core/forms/TfrmBaseQueryLeftManager.h"
+
+TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQueryManager(parent) {}
+

@@ -1,0 +1,4 @@
+#include "core/forms/TfrmBaseQueryNotLeftManager.h"
+
+TfrmBaseQueryNotLeftManager::TfrmBaseQueryNotLeftManager(QWidget *parent) : TfrmBaseQueryManager(parent) {}
+
