@@ -1,4 +1,6 @@
 #include "shell/MainMenuTable.h"
+#include "core/forms/Pictures.h"
+#include "shell/MenuPictures.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -224,6 +226,7 @@ QMenuBar *buildMenuBar(QWidget *parent)
             }
             auto *action = new QAction(plainText(item.caption), menu);
             action->setObjectName(item.name);
+            action->setIcon(Pictures::themed(menuPicture(item.name)));
             menu->addAction(action);
         }
         bar->addMenu(menu);

@@ -1,5 +1,6 @@
 #include "shell/Screens.h"
 #include "core/forms/MsgBox.h"
+#include "core/forms/Pictures.h"
 #include "core/forms/SystemDialogs.h"
 #include "core/data/Tdm.h"
 #include "shell/Startup.h"
@@ -15,6 +16,7 @@ void installScreens()
     Startup::screens().chooseAccountSet = &TfrmSelectDB::choose;
     Tdm::setNetConfigDialog(&ShowNetConfig);
     installSystemDialogs();
+    Pictures::install();
     installOwnMessageBox();
     Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
 }

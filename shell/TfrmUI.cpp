@@ -1,5 +1,7 @@
 #include "shell/TfrmUI.h"
 #include "core/forms/PageHost.h"
+#include "core/forms/Pictures.h"
+#include "shell/MenuPictures.h"
 #include "shell/TfrmMain.h"
 
 #include <QCloseEvent>
@@ -28,14 +30,13 @@ struct Tab {
     Arrangement arrangement;
     QSize buttonSize;
     bool hover;            // captions change colour under the mouse
-    QStyle::StandardPixmap icon;
     QList<Group> groups;
 };
 
 QList<Tab> homeTabs()
 {
     return {
-        {"基础资料", Arrangement::Headings, {100, 100}, false, QStyle::SP_FileDialogDetailedView,
+        {"基础资料", Arrangement::Headings, {100, 100}, false,
          {{"商品相关",
            {{"货品资料", "mmSpInfo"}, {"货品分类", "mmSpClass"}, {"规格型号", "mmkg"},
             {"品牌设置", "mmPinPai"}, {"货品颜色", "mmColor"}}},
@@ -45,26 +46,26 @@ QList<Tab> homeTabs()
           {"其它相关",
            {{"仓库设置", "mmCkInfo"}, {"结算帐户", "mmBank"}, {"结算方式", "mmMoneyType"},
             {"费用项目", "mmFeeClass"}}}}},
-        {"进货管理", Arrangement::Chain, {110, 110}, true, QStyle::SP_ArrowDown,
+        {"进货管理", Arrangement::Chain, {110, 110}, true,
          {{"",
            {{"采购订单", "mmCKDH"}, {"采购入库单", "mmCKJH"}, {"查看库存", "mmViewStock"},
             {"采购退货单", "mmCKTH"}, {"采购付款单", "mmCKFK"}, {"应付款汇总", "mmYfSum"},
             {"应付款对账", "mmYfCount"}}}}},
-        {"销售管理", Arrangement::Chain, {110, 110}, true, QStyle::SP_ArrowUp,
+        {"销售管理", Arrangement::Chain, {110, 110}, true,
          {{"",
            {{"销售订单", "mmSXDH"}, {"销售开单", "mmSXCH"}, {"查看库存", "mmViewStock"},
             {"销售退货单", "mmSXTH"}, {"销售收款单", "mmSXSK"}, {"应收款汇总", "mmYsSum"},
             {"应收款对账", "mmYSCount"}}}}},
-        {"仓库管理", Arrangement::Rows, {130, 102}, true, QStyle::SP_DirHomeIcon,
+        {"仓库管理", Arrangement::Rows, {130, 102}, true,
          {{"",
            {{"其它入库单", "mmRKDJ"}, {"其它出库单", "mmCKDJ"}, {"库存盘点", "mmKCPD"},
             {"仓库调拨", "mmCKDB"}, {"进出存明细", "mmInOutDetail"}, {"进出存汇总", "N30"},
             {"查看库存", "mmViewStock"}}}}},
-        {"生产管理", Arrangement::Rows, {130, 102}, true, QStyle::SP_BrowserReload,
+        {"生产管理", Arrangement::Rows, {130, 102}, true,
          {{"",
            {{"BOM配料单", "mmBOM"}, {"领料出库单", "mmLRCH"}, {"退料入库单", "mmTLRK"},
             {"货品生产组装", "mmZZ"}, {"货品拆卸", "mmCX"}}}}},
-        {"财务管理", Arrangement::Headings, {100, 100}, false, QStyle::SP_DriveHDIcon,
+        {"财务管理", Arrangement::Headings, {100, 100}, false,
          {{"应收款相关",
            {{"销售收款单", "mmSXSK"}, {"预收款", "mmYs"}, {"期初应收", "mmYsMoney"},
             {"应收款对账单", "mmYSCount"}, {"应收款汇总", "mmYsSum"}}},
@@ -76,7 +77,7 @@ QList<Tab> homeTabs()
             {"银行取款单", "mmOutBank"}, {"银行转帐单", "mmTrunBank"}}},
           {"",
            {{"帐户明细", "mmBankDetail"}, {"收户余额", "mmBankView"}}}}},
-        {"明细报表", Arrangement::Rows, {141, 50}, true, QStyle::SP_FileDialogListView,
+        {"明细报表", Arrangement::Rows, {141, 50}, true,
          {{"",
            {{"采购订单明细表", "mmCKDHDetail"}, {"采购入库明细表", "mmCKJHDetail"},
             {"采购退货明细表", "mmCKTHDetail"}, {"采购付款明细表", "mmFKDetail"},
@@ -87,7 +88,7 @@ QList<Tab> homeTabs()
             {"货品拆卸明细表", "mmCXDetail"}, {"货品组装明细表", "mmZZDetail"},
             {"领料出库明细表", "mmLRCHDetail"}, {"退料入库明细表", "mmTLRKDetail"},
             {"日常支出明细表", "mmZCDJDetail"}, {"日常收入明细表", "mmSRDJDetail"}}}}},
-        {"汇总报表", Arrangement::Rows, {141, 50}, true, QStyle::SP_FileDialogContentsView,
+        {"汇总报表", Arrangement::Rows, {141, 50}, true,
          {{"",
            {{"每日销售状况表", "mmDaySaleReport"}, {"每月销售状况表", "mmMonthSaleReport"},
             {"年终销售状况表", "mmYearSaleReport"}, {"按货品统计利润", "mmSpSaleLR"},
@@ -98,7 +99,7 @@ QList<Tab> homeTabs()
             {"其它入库统计表", "mmSPRKCount"}, {"其它出库统计表", "mmSPCKCount"},
             {"销售收款统计表", "mmSKDJCount"}, {"采购付款统计表", "mmFKDJCount"},
             {"领料出库统计表", "mmLRCHCount"}, {"退料入库统计表", "mmTLRKCount"}}}}},
-        {"系统管理", Arrangement::Rows, {110, 110}, true, QStyle::SP_ComputerIcon,
+        {"系统管理", Arrangement::Rows, {110, 110}, true,
          {{"",
            {{"系统设置", "mmSysSet"}, {"操作员管理", "mmOperMan"}, {"修改密码", "mmModPas"},
             {"备份数据", "mmBackup"}, {"恢复旧数据", "mmRest"}, {"优化数据", "mmReBuildData"},
@@ -198,7 +199,7 @@ TfrmUI::TfrmUI(QWidget *parent) : TfrmBase(parent)
             btn->setAutoRaise(true);
             btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             btn->setFixedSize(tab.buttonSize);
-            btn->setIcon(style()->standardIcon(tab.icon));
+            btn->setIcon(Pictures::themed(menuPicture(item)));
             const int side = qMin(tab.buttonSize.width(), tab.buttonSize.height()) - 28;
             btn->setIconSize(QSize(side, side));
             setCaptionColor(btn, DesignedCaption);

@@ -1,4 +1,5 @@
 #include "core/forms/PageToolBar.h"
+#include "core/forms/Pictures.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -30,6 +31,7 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text,
     b->setText(text);
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIcon(Pictures::themed(Pictures::operationPicture(b->objectName())));
     b->setMinimumSize(67, 44);
     b->setCursor(Qt::PointingHandCursor);
     bar->addWidget(b);
