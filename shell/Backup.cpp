@@ -70,7 +70,6 @@ Result vacuumInto(const QString &source, const QString &target)
     try {
         db::Connection c;
         c.open({db::Engine::SQLite, source});
-        c.exec(QStringLiteral("PRAGMA query_only = 1"));
         c.exec(QStringLiteral("VACUUM INTO :target"), {{":target", target}});
         c.close();
     } catch (const db::DbError &e) {

@@ -10,7 +10,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <zlib.h>
 
 namespace HostedBackup {

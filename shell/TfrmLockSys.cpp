@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,4 +99,14 @@ void TfrmLockSys::reject()
         return;
     }
     ShowWarning(QStringLiteral("请输入正确的密码解锁。"), QStringLiteral("系统警告"));
+}
+
+void TfrmLockSys::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is a way of closing like the close box.
+    if (event->key() == Qt::Key_Escape && !m_unlocked) {
+        ShowWarning(QStringLiteral("请输入正确的密码解锁。"), QStringLiteral("系统警告"));
+        return;
+    }
+    TfrmBase::keyPressEvent(event);
 }

@@ -56,7 +56,7 @@ TEST_F(SQLiteBackup, ACopyIsCheckedOwnerOnlyAndNeverReplacesAFile)
     const QString target = path(QStringLiteral("copy.mdb"));
     ASSERT_TRUE(Backup::copySQLite(setFile(), target).ok);
     EXPECT_EQ(markerOf(target), QStringLiteral("OLD"));
-    EXPECT_EQ(QFile::permissions(target) & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     setMarker(QStringLiteral("NEW"));
     EXPECT_FALSE(Backup::copySQLite(setFile(), target).ok);
     EXPECT_EQ(markerOf(target), QStringLiteral("OLD"));
@@ -445,7 +445,7 @@ TEST_F(PostgresBackup, DumpAndRestoreGiveTheOldDataBack)
 {
     const QString file = path(QStringLiteral("set.Bak"));
     ASSERT_TRUE(Backup::dumpPostgres(TestPg::server(), m_pgDatabase, file).ok);
-    EXPECT_EQ(QFile::permissions(file) & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_FALSE(Backup::dumpPostgres(TestPg::server(), m_pgDatabase, file).ok);   // never replaces
     setMarker(QStringLiteral("NEW"));
 

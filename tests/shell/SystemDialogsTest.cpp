@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -342,7 +343,8 @@ TEST_P(Clearing, ABillTableGoesWithItsLinesAndNothingElse)
     ASSERT_EQ(f.lstView->topLevelItemCount(), 40);
     EXPECT_EQ(f.lstView->topLevelItem(34)->text(1), QStringLiteral("清空销售收款表"));
     run(f, {QStringLiteral("SXCH")});
-    EXPECT_EQ(dialogs->texts().size(), 1);   // the question only
+    for (const Dialogs::Prompt &p : dialogs->prompts)   // the question and the password only
+        EXPECT_TRUE(p.kind == Dialogs::Kind::Question || p.text.contains(QStringLiteral("密码"))) << p.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SXCH")), 0);
     EXPECT_EQ(count(QStringLiteral("SXCH_2")), 0);
     EXPECT_EQ(count(QStringLiteral("SXTH")), 1);
