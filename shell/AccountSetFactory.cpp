@@ -25,6 +25,8 @@ void addListRow(db::Connection &list, const QString &name, const QString &note)
                {":note", note}});
 }
 
+} // namespace
+
 // A database name cannot be bound; it is checked first and then quoted as an identifier.
 QString quotedDatabaseName(const QString &name)
 {
@@ -39,8 +41,6 @@ db::ConnectParams onDatabase(db::ConnectParams p, const QString &name)
     p.database = name;
     return p;
 }
-
-} // namespace
 
 void createLocalInstallation(const QString &dataDir)
 {

@@ -22,6 +22,9 @@ void createLocalInstallation(const QString &dataDir);
 void createServerAccountSet(const db::ConnectParams &server, const QString &name, const QString &note);
 void createServerList(const db::ConnectParams &server);
 void dropServerDatabase(const db::ConnectParams &server, const QString &name);
+// A database name cannot be bound: checked as an account-set name, then quoted. Throws DbError.
+QString quotedDatabaseName(const QString &name);
+db::ConnectParams onDatabase(db::ConnectParams p, const QString &name);
 bool serverDatabaseExists(const db::ConnectParams &server, const QString &name);
 
 } // namespace AccountSetFactory

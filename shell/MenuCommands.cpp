@@ -1,8 +1,163 @@
+#include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
+#include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
+#include "core/forms/PleaseWait.h"
+#include "core/forms/WaitCursor.h"
+#include "shell/Backup.h"
+#include "shell/TfrmAbout.h"
+#include "shell/TfrmInitSys.h"
+#include "shell/TfrmLockSys.h"
 #include "shell/TfrmMain.h"
+#include "shell/TfrmModPWD.h"
+#include "shell/TfrmModWenTi.h"
 #include "shell/TfrmNetConfig.h"
+#include "shell/TfrmSQL.h"
+#include "shell/TfrmSysSet.h"
 #include "shell/TfrmUserManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace {
+
+const QString SetFilter = QStringLiteral("Tolvane软件账套文件 (*.mdb *.MDB)");
+
+QString setFile() { return G.dataDir() + G.LoginDBName + QStringLiteral(".MDB"); }
+
+QString backupFolder()
+{
+    const QString dir = G.AppDir + QStringLiteral("Backup");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Closes the account-set connection around a file operation and opens it again afterwards,
+// whatever happened in between.
+class ConnectionPause {
+public:
+    ConnectionPause()
+    {
+        if (dm && dm->ADOCon.isOpen()) {
+            m_params = dm->ADOCon.params();
+            m_wasOpen = true;
+            dm->ADOCon.close();
+        }
+        QCoreApplication::processEvents();
+    }
+    ~ConnectionPause()
+    {
+        if (!m_wasOpen)
+            return;
+        try {
+            dm->ADOCon.open(m_params);
+            dm->SetDBTimeOut();
+        } catch (const db::DbError &e) {
+            ShowError(e.message(), QStringLiteral("错误提示"));
+        }
+    }
+
+private:
+    db::ConnectParams m_params;
+    bool m_wasOpen = false;
+};
+
+// A modal dialog of the system menu, created without an owner and freed after it closes.
+template <class T>
+void showModal(bool reportFailure = false)
+{
+    try {
+        T dialog;
+        dialog.exec();
+    } catch (const std::exception &e) {
+        if (!reportFailure)
+            throw;
+        Dialogs::box(Dialogs::Kind::System, QString(), QStringLiteral("打开窗体失败。"));
+    }
+}
+
+void manualBackup()
+{
+    if (G.isNetwork()) {
+        ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。"), QStringLiteral("系统警告"));
+        return;
+    }
+    if (!QFileInfo::exists(setFile())) {
+        ShowError(QStringLiteral("源数据文件已经不存在，备份数据失败，请您与开发商联系。"), QStringLiteral("错误提示"));
+        return;
+    }
+    QString target = Dialogs::saveFileName(QStringLiteral("备份当前帐套"), backupFolder(), SetFilter);
+    if (target.isEmpty())
+        return;
+    if (!target.toLower().contains(QStringLiteral(".mdb")))
+        target += QStringLiteral(".mdb");
+    Backup::Result r;
+    {
+        ConnectionPause pause;
+        r = Backup::copySQLite(setFile(), target);
+    }
+    if (r.ok)
+        ShowInfo(QStringLiteral("已成功备份当前账套。"), QStringLiteral("友情提示"));
+    else
+        ShowError(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"), QStringLiteral("错误提示"));
+}
+
+void restore()
+{
+    if (G.isNetwork()) {
+        ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。"), QStringLiteral("系统警告"));
+        return;
+    }
+    const QString source = Dialogs::openFileName(QStringLiteral("恢复当前帐套文件"), backupFolder(), SetFilter);
+    if (source.isEmpty())
+        return;
+    if (!QFileInfo::exists(source)) {
+        ShowError(QStringLiteral("源文件不存在。"), QStringLiteral("错误提示"));
+        return;
+    }
+    if (const Backup::Result check = Backup::checkSQLiteSet(source); !check.ok) {
+        ShowError(QStringLiteral("数据恢复失败，所选文件不是有效的账套文件：") + check.reason, QStringLiteral("错误提示"));
+        return;
+    }
+    Backup::Result r;
+    {
+        ConnectionPause pause;
+        r = Backup::restoreSQLite(source, setFile());
+    }
+    if (r.ok)
+        ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。"), QStringLiteral("友情提示"));
+    else
+        ShowError(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"), QStringLiteral("错误提示"));
+}
+
+void compact()
+{
+    if (G.isNetwork()) {
+        ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。"), QStringLiteral("系统警告"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，点击【否】按钮执行数据备份，\r\n"
+                                     "点击【是】按钮放弃备份数据立即执行账套数据维护。"),
+                      QStringLiteral("系统询问"))) {
+        manualBackup();
+        return;
+    }
+    WaitCursor cursor;
+    PleaseWait wait(QStringLiteral("正在整理账套数据，请稍候..."));
+    QCoreApplication::processEvents();
+    try {
+        if (dm && dm->CompressDB(G.AppDir + QStringLiteral("data/") + G.LoginDBName + QStringLiteral(".MDB")))
+            ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"), QStringLiteral("友情提示"));
+        else
+            ShowError(QStringLiteral("系统维护失败。"), QStringLiteral("错误提示"));
+    } catch (const std::exception &e) {
+        ShowWarning(QStringLiteral("失败：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
+    }
+}
+
+} // namespace
 
 // The main-menu items that open a page or a dialog, one line per item. Items without a line
 // do nothing yet.
@@ -18,4 +173,14 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmOperMan"), [this] {
         TfrmUserManager::frmUserManager = ShowMPIForm<TfrmUserManager>();
     });
+    bindCommand(QStringLiteral("mmSysSet"), [] { showModal<TfrmSysSet>(true); });
+    bindCommand(QStringLiteral("mmModWen"), [] { showModal<TfrmModWenTi>(); });
+    bindCommand(QStringLiteral("mmModPas"), [] { showModal<TfrmModPWD>(); });
+    bindCommand(QStringLiteral("mmBackup"), [] { manualBackup(); });
+    bindCommand(QStringLiteral("mmRest"), [] { restore(); });
+    bindCommand(QStringLiteral("mmReBuildData"), [] { compact(); });
+    bindCommand(QStringLiteral("mmSQL"), [] { showModal<TfrmSQL>(); });
+    bindCommand(QStringLiteral("mmClean"), [] { showModal<TfrmInitSys>(); });
+    bindCommand(QStringLiteral("mmLock"), [] { showModal<TfrmLockSys>(); });
+    bindCommand(QStringLiteral("N65"), [] { showModal<TfrmAbout>(); });
 }

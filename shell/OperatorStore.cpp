@@ -118,6 +118,44 @@ std::optional<QString> recoveryMatch(db::Connection &c, const QString &name, con
     return std::nullopt;
 }
 
+const QStringList &recoveryQuestions()
+{
+    static const QStringList questions{
+        QStringLiteral("我最爱的人是谁"),     QStringLiteral("我爸爸的名字是什么"), QStringLiteral("我妈妈的名字是什么"),
+        QStringLiteral("我的家乡在那里"),     QStringLiteral("我的生日是多少"),     QStringLiteral("我小学的名字是什么"),
+        QStringLiteral("我大学的名字是什么"), QStringLiteral("我配偶的名字是什么"), QStringLiteral("我的小学老师是谁"),
+        QStringLiteral("我的中学老师是谁")};
+    return questions;
+}
+
+QString recoveryQuestion(db::Connection &c, const QString &code)
+{
+    return c.scalar(QStringLiteral("SELECT UserWenTi FROM ZlUserInfo WHERE UserCode = :sCode"),
+                    {{":sCode", code.trimmed()}})
+        .toString()
+        .trimmed();
+}
+
+bool changeRecovery(db::Connection &c, const QString &code, const QString &password,
+                    const QString &oldQuestion, const QString &oldAnswer,
+                    const QString &newQuestion, const QString &newAnswer)
+{
+    db::Query q(c, QStringLiteral("SELECT UserPassWord, UserWenTi, UserDaan FROM ZlUserInfo WHERE UserCode = :sCode"));
+    q.bind(QStringLiteral(":sCode"), code.trimmed()).exec();
+    if (!q.next())
+        return false;
+    if (!matches(q.str(QStringLiteral("UserPassWord")), password)
+        || q.str(QStringLiteral("UserWenTi")).trimmed() != oldQuestion.trimmed()
+        || !matches(q.str(QStringLiteral("UserDaan")), oldAnswer))
+        return false;
+    const QString answer = newAnswer.trimmed().isEmpty() ? QString() : hashed(newAnswer);
+    const int n = c.exec(QStringLiteral("UPDATE ZlUserInfo SET UserWenTi = :w, UserDaan = :d WHERE UserCode = :sCode"),
+                         {{":w", newQuestion.trimmed()}, {":d", answer}, {":sCode", code.trimmed()}});
+    if (n != 1)
+        throw db::DbError(QStringLiteral("没有此用户信息。"));
+    return true;
+}
+
 void setPassword(db::Connection &c, const QString &code, const QString &password)
 {
     const QString stored = c.scalar(QStringLiteral("SELECT UserDaan FROM ZlUserInfo WHERE UserCode = :sCode"),

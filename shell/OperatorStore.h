@@ -50,6 +50,15 @@ bool passwordMatches(db::Connection &c, const QString &code, const QString &pass
 // nothing.
 std::optional<QString> recoveryMatch(db::Connection &c, const QString &name, const QString &question,
                                      const QString &answer);
+// The ten recovery questions the dialogs propose.
+const QStringList &recoveryQuestions();
+// The operator's stored recovery question, trimmed (empty without a row).
+QString recoveryQuestion(db::Connection &c, const QString &code);
+// Replaces the operator's question and answer (hashed; an empty answer is stored empty)
+// when the password, the old question and the old answer all match; false otherwise.
+bool changeRecovery(db::Connection &c, const QString &code, const QString &password,
+                    const QString &oldQuestion, const QString &oldAnswer,
+                    const QString &newQuestion, const QString &newAnswer);
 // Stores the hash of the trimmed password; a plain recovery answer is hashed on the way.
 void setPassword(db::Connection &c, const QString &code, const QString &password);
 

@@ -48,12 +48,6 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-const QStringList Questions{
-    QStringLiteral("我最爱的人是谁"),     QStringLiteral("我爸爸的名字是什么"), QStringLiteral("我妈妈的名字是什么"),
-    QStringLiteral("我的家乡在那里"),     QStringLiteral("我的生日是多少"),     QStringLiteral("我小学的名字是什么"),
-    QStringLiteral("我大学的名字是什么"), QStringLiteral("我配偶的名字是什么"), QStringLiteral("我的小学老师是谁"),
-    QStringLiteral("我的中学老师是谁")};
-
 } // namespace
 
 TfrmEditUser::TfrmEditUser(QWidget *parent) : QDialog(parent)
@@ -84,7 +78,7 @@ TfrmEditUser::TfrmEditUser(QWidget *parent) : QDialog(parent)
     cbbWen = new QComboBox(this);
     cbbWen->setObjectName(QStringLiteral("cbbWen"));
     cbbWen->setEditable(true);
-    cbbWen->addItems(Questions);
+    cbbWen->addItems(OperatorStore::recoveryQuestions());
     edtTi = new QLineEdit(this);
     edtTi->setObjectName(QStringLiteral("edtTi"));
     edtTi->setMaxLength(50);

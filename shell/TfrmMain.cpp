@@ -7,6 +7,8 @@
 #include "core/forms/TfrmBaseManager.h"
 #include "shell/MainMenuTable.h"
 #include "shell/Startup.h"
+#include "shell/TfrmClose.h"
+#include "shell/TfrmStartTip.h"
 #include "shell/TfrmUI.h"
 
 #include <QAction>
@@ -588,7 +590,33 @@ void TfrmMain::showEvent(QShowEvent *event)
         ShowSysTip();
 }
 
+bool TfrmMain::event(QEvent *event)
+{
+    // The start tip waits for the first paint, and is queued so that the paint completes.
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (G.FirstRun == 0) {
+            G.FirstRun = 1;
+            QTimer::singleShot(0, this, &TfrmMain::showStartTip);
+        }
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::showStartTip()
+{
+    TfrmStartTip tip;
+    tip.exec();
+    if (tip.manualWanted())
+        clickMenuItem(QStringLiteral("N40"));
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    event->accept();
+    TfrmClose dialog;
+    dialog.exec();
+    if (dialog.closeFlag())
+        event->accept();
+    else
+        event->ignore();
 }

@@ -93,6 +93,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     struct PageEntry {
@@ -116,6 +117,7 @@ private:
     void noMoreReminders();
     void refreshReminders();
     void placeReminderPanel();
+    void showStartTip();
 
     QMdiArea *m_mdi = nullptr;
     QTabBar *m_tabs = nullptr;
@@ -131,4 +133,5 @@ private:
     QHash<int, PageEntry> m_pages;        // tag -> page
     QHash<QString, int> m_openByClass;    // class name -> tag
     int m_nextTag = 1;
+    bool m_painted = false;
 };

@@ -19,3 +19,14 @@ QDate parseDate(const QString &text)
 }
 
 } // namespace Formats
+
+QString MakeFloatMask(int decimals)
+{
+    return QStringLiteral("0.") + QString(qMax(0, decimals), QLatin1Char('0'));
+}
+
+int CountDecimals(const QString &mask)
+{
+    const int dot = mask.indexOf(QLatin1Char('.'));
+    return dot < 0 ? int(mask.size()) : int(mask.size()) - dot - 1;
+}

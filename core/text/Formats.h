@@ -20,3 +20,8 @@ inline QString time(const QTime &t) { return t.toString(Time); }
 inline QString dateTime(const QDateTime &dt) { return dt.toString(DateTime); }
 QDate parseDate(const QString &text);          // invalid when not "yyyy-mm-dd"
 } // namespace Formats
+
+// Display masks of a count of decimal places: 0 gives "0.", 2 gives "0.00".
+QString MakeFloatMask(int decimals);
+// The places of a mask: the characters after its first "." (all of them without one).
+int CountDecimals(const QString &mask);

@@ -5,6 +5,16 @@
 #include "shell/Startup.h"
 #include "shell/TfrmUI.h"
 #include "shell/TfrmUserManager.h"
+#include "shell/TfrmClose.h"
+#include "shell/TfrmStartTip.h"
+#include "shell/TfrmAbout.h"
+#include "shell/TfrmInitSys.h"
+#include "shell/TfrmLockSys.h"
+#include "shell/TfrmModPWD.h"
+#include "shell/TfrmModWenTi.h"
+#include "shell/TfrmSQL.h"
+#include "shell/TfrmSysSet.h"
+#include "tests/shell/ModalDriver.h"
 #include "tests/common/Fixtures.h"
 
 #include <QAction>
@@ -65,6 +75,7 @@ protected:
     {
         AccountSetTest::SetUp();
         G.SysTip = 0;
+        G.FirstRun = 1;   // the start tip has its own test
         zeroCounters();
         w = std::make_unique<TfrmMain>();
         w->resize(1024, 720);
@@ -349,12 +360,13 @@ TEST_F(MainWindowTest, RestartClosesTheConnectionAndStartsTheProgramAgain)
     QString started;
     bool quit = false;
     TfrmMain::setRestartHooks([&](const QString &p) { started = p; return true; }, [&] { quit = true; });
+    // "X" in the exit dialog: the program starts again all the same.
+    onNextModal<TfrmClose>([](TfrmClose *d) { d->btnClose->click(); });
     w->menuItem(QStringLiteral("N9"))->trigger();
     TfrmMain::setRestartHooks([](const QString &) { return false; }, [] {});
     EXPECT_EQ(started, QCoreApplication::applicationFilePath());
     EXPECT_TRUE(quit);
     EXPECT_FALSE(dm->ADOCon.isOpen());
-    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(MainWindowTest, ServerSettingsAreRefusedInSingleUserMode)
@@ -392,7 +404,8 @@ TEST_F(MainWindowTest, StartUpMakesTheMainWindowWithTheHomePage)
     EXPECT_TRUE(main->isVisible());
     ASSERT_EQ(main->tabs()->count(), 1);
     EXPECT_NE(qobject_cast<TfrmUI *>(main->pageAt(0)), nullptr);
-    // "退出系统" closes it and the closed window is freed.
+    // "退出系统" closes it through the exit dialog and the closed window is freed.
+    onNextModal<TfrmClose>([](TfrmClose *d) { d->btnExit->click(); });
     main->menuItem(QStringLiteral("mmOut"))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(made.isNull());
@@ -405,6 +418,60 @@ TEST_F(MainWindowTest, MissingManualIsReported)
     ASSERT_EQ(dialogs->prompts.size(), 1u);
     EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::Warning);
     EXPECT_TRUE(dialogs->prompts[0].text.contains(QStringLiteral("Help.chm")));
+}
+
+TEST_F(MainWindowTest, SystemMenuItemsOpenTheirDialogs)
+{
+    QStringList opened;
+    auto expect = [&](const char *item, auto *typeTag) {
+        using T = std::remove_pointer_t<decltype(typeTag)>;
+        onNextModal<QDialog>([&opened](QDialog *d) {
+            opened << QString::fromLatin1(d->metaObject()->className());
+            d->done(0);
+        });
+        w->clickMenuItem(QString::fromLatin1(item));
+        EXPECT_EQ(opened.value(opened.size() - 1), QString::fromLatin1(T::staticMetaObject.className())) << item;
+    };
+    expect("mmSysSet", (TfrmSysSet *)nullptr);
+    expect("mmModWen", (TfrmModWenTi *)nullptr);
+    expect("mmModPas", (TfrmModPWD *)nullptr);
+    expect("mmSQL", (TfrmSQL *)nullptr);
+    expect("mmClean", (TfrmInitSys *)nullptr);
+    expect("mmLock", (TfrmLockSys *)nullptr);
+    expect("N65", (TfrmAbout *)nullptr);
+    EXPECT_EQ(opened.size(), 7);
+}
+
+TEST_F(MainWindowTest, StartTipComesOnceAfterTheFirstPaint)
+{
+    w.reset();
+    G.FirstRun = 0;
+    int shown = 0;
+    auto answer = [&shown](TfrmStartTip *tip) {
+        ++shown;
+        tip->chkNoMore->setChecked(true);
+        tip->close();
+    };
+    onNextModal<TfrmStartTip>(answer);
+    w = std::make_unique<TfrmMain>();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_COMPARE(shown, 1);
+    EXPECT_EQ(G.FirstRun, 1);
+    EXPECT_EQ(IniFile(G.settingsPath()).readInteger(QStringLiteral("SysSet"), QStringLiteral("FirstRun"), 0), 1);
+    // Hidden and shown again in the same run: no second tip.
+    w->hide();
+    w->show();
+    QTest::qWait(100);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainWindowTest, StartTipClosedUntickedWritesNothing)
+{
+    TfrmStartTip tip;
+    tip.show();
+    tip.close();
+    EXPECT_FALSE(IniFile(G.settingsPath()).valueExists(QStringLiteral("SysSet"), QStringLiteral("FirstRun")));
 }
 
 } // namespace
