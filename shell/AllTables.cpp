@@ -2,6 +2,8 @@
 #include "core/data/Schema.h"
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
+#include "basicdata/GoodsTables.h"
+#include "core/data/StockTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -22,6 +24,8 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareWarehouseTables);
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);
+    Schema::registerDeclarer(declareStockTables);
+    Schema::registerDeclarer(declareGoodsTables);
     Schema::registerDeclarer(declareRightsTables);
     Schema::declareAll();
 }

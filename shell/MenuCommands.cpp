@@ -15,6 +15,7 @@
 #include "shell/TfrmSQL.h"
 #include "shell/TfrmSysSet.h"
 #include "shell/TfrmUserManager.h"
+#include "basicdata/TfrmZlSp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,4 +184,5 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmClean"), [] { showModal<TfrmInitSys>(); });
     bindCommand(QStringLiteral("mmLock"), [] { showModal<TfrmLockSys>(); });
     bindCommand(QStringLiteral("N65"), [] { showModal<TfrmAbout>(); });
+    bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
 }

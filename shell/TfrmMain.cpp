@@ -10,6 +10,7 @@
 #include "shell/TfrmClose.h"
 #include "shell/TfrmStartTip.h"
 #include "shell/TfrmUI.h"
+#include "warehouse/TfrmShowStockWarning.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -592,13 +593,17 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 bool TfrmMain::event(QEvent *event)
 {
-    // The start tip waits for the first paint, and is queued so that the paint completes.
+    // The stock warnings and then the start tip follow the first paint: a modal window cannot
+    // open inside a paint, so they are queued until it completes.
     if (event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
-        if (G.FirstRun == 0) {
-            G.FirstRun = 1;
-            QTimer::singleShot(0, this, &TfrmMain::showStartTip);
-        }
+        QTimer::singleShot(0, this, [this] {
+            FormPaint();
+            if (G.FirstRun == 0) {
+                G.FirstRun = 1;
+                showStartTip();
+            }
+        });
     }
     return QMainWindow::event(event);
 }
@@ -609,6 +614,22 @@ void TfrmMain::showStartTip()
     tip.exec();
     if (tip.manualWanted())
         clickMenuItem(QStringLiteral("N40"));
+}
+
+void TfrmMain::FormPaint()
+{
+    if (G.StartWarningPending != 1 || !dm)
+        return;
+    G.StartWarningPending = 0;
+    try {
+        if (!dm->IfShowStockWarning())
+            return;
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        return;
+    }
+    TfrmShowStockWarning list(this);
+    list.exec();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
