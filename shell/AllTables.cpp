@@ -3,6 +3,8 @@
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
 #include "basicdata/PartnerTables.h"
+#include "basicdata/GoodsTables.h"
+#include "core/data/StockTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -18,12 +20,15 @@ void declareAccountSetSchema()
     done = true;
     Schema::registerDeclarer(declareShellTables);
     Schema::registerDeclarer(declareClassTables);
-    Schema::registerDeclarer(declarePartnerTables);
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
     Schema::registerDeclarer(declareWarehouseTables);
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);
+    Schema::registerDeclarer(declareStockTables);
+    Schema::registerDeclarer(declareGoodsTables);
+    // After goods: the stock lookups declare part of the warehouse table.
+    Schema::registerDeclarer(declarePartnerTables);
     Schema::registerDeclarer(declareRightsTables);
     Schema::declareAll();
 }

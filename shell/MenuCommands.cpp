@@ -1,10 +1,13 @@
 #include "basicdata/TfrmCustomPrice.h"
 #include "basicdata/TfrmZlCKInfo.h"
+#include "basicdata/TfrmZlCustom.h"
+#include "basicdata/TfrmZlEmployee.h"
 #include "core/system/Globals.h"
 #include "core/forms/MsgBox.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmNetConfig.h"
 #include "shell/TfrmUserManager.h"
+#include "basicdata/TfrmZlSp.h"
 
 // The main-menu items that open a page or a dialog, one line per item. Items without a line
 // do nothing yet.
@@ -20,6 +23,9 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmOperMan"), [this] {
         TfrmUserManager::frmUserManager = ShowMPIForm<TfrmUserManager>();
     });
+    bindPage<TfrmZlCustom>(QStringLiteral("mmCustom"));
+    bindPage<TfrmZlEmployee>(QStringLiteral("mmEmp"));
     bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
     bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
+    bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
 }

@@ -5,14 +5,13 @@ namespace CodeChange {
 
 int renameEverywhere(db::Connection &c, const QStringList &columns, const QString &oldCode, const QString &newCode)
 {
-    db::Transaction t(c);
     int changed = 0;
-    // Names come from the catalogue, never from input.
-    for (const Schema::Table &table : Schema::catalog().tables(Schema::Scope::AccountSet))
-        for (const Schema::Column &col : table.columns)
-            if (columns.contains(col.name, Qt::CaseInsensitive))
-                changed += c.exec(QStringLiteral("UPDATE %1 SET %2 = :new WHERE %2 = :old").arg(table.name, col.name),
-                                  {{QStringLiteral(":new"), newCode}, {QStringLiteral(":old"), oldCode}});
+    db::Transaction t(c);
+    for (const QString &column : columns)
+        for (const QString &table : Schema::tablesWithColumn(column))
+            // Names come from the catalogue; both codes are bound.
+            changed += c.exec(QStringLiteral("UPDATE %1 SET %2 = :new WHERE %2 = :old").arg(table, column),
+                              {{":new", newCode}, {":old", oldCode}});
     t.commit();
     return changed;
 }
