@@ -74,8 +74,8 @@ void run(const char *engine, Tdm &module)
     std::vector<QString> partners;
     for (int i = 0; i < 50; ++i) {
         partners.push_back(QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')));
-        c.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, ClassID) VALUES (:c, :c, :k)"),
-               {{QStringLiteral(":c"), partners.back()}, {QStringLiteral(":k"), cls}});
+        c.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, ClassID) VALUES (:c, :n, :k)"),
+               {{QStringLiteral(":c"), partners.back()}, {QStringLiteral(":n"), partners.back()}, {QStringLiteral(":k"), cls}});
     }
     db::DataSet &grid = module.cdsCustomPrice;
     CustomPrices::loadClass(c, grid, cls);

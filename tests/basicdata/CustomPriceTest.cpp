@@ -40,8 +40,9 @@ protected:
         classB = con().scalar(QStringLiteral("SELECT MainID FROM ZlCustomClass WHERE ClassName = 'B'")).toInt();
         const std::pair<const char *, int> partners[] = {{"K1", classA}, {"K2", classA}, {"K3", classB}};
         for (const auto &[code, cls] : partners)
-            con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, ClassID) VALUES (:c, :c, :k)"),
-                       {{QStringLiteral(":c"), QString::fromLatin1(code)}, {QStringLiteral(":k"), cls}});
+            con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, ClassID) VALUES (:c, :n, :k)"),
+                       {{QStringLiteral(":c"), QString::fromLatin1(code)}, {QStringLiteral(":n"), QString::fromLatin1(code)},
+                        {QStringLiteral(":k"), cls}});
     }
     Money stored(const QString &cus, const QString &sp)
     {
