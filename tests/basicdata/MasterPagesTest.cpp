@@ -189,11 +189,12 @@ TEST_F(MasterPagesTest, APriceTypedInTheGridAndSavedIsTheSalePriceOfPolicyFour)
     const QModelIndex cell = page->DBGridEh1->model()->index(0, 5);
     page->DBGridEh1->setCurrentIndex(cell);
     page->DBGridEh1->edit(cell);
-    QWidget *editor = QApplication::focusWidget();
+    auto *editor = page->DBGridEh1->viewport()->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("4.25"));
     QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(dm->cdsCustomPrice.Value(0, 5).toDouble(), 4.25);
     page->BitBtn4->click();
     EXPECT_EQ(dialogs->texts().back(), QStringLiteral("客户销售价格订制成功。"));
 
