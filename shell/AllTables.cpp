@@ -2,6 +2,7 @@
 #include "core/data/Schema.h"
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
+#include "basicdata/PartnerTables.h"
 #include "basicdata/GoodsTables.h"
 #include "core/data/StockTables.h"
 #include "purchasing/PurchasingTables.h"
@@ -26,6 +27,8 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareFinanceTables);
     Schema::registerDeclarer(declareStockTables);
     Schema::registerDeclarer(declareGoodsTables);
+    // After goods: the stock lookups declare part of the warehouse table.
+    Schema::registerDeclarer(declarePartnerTables);
     Schema::registerDeclarer(declareRightsTables);
     Schema::declareAll();
 }

@@ -1,4 +1,8 @@
 #include "core/system/Dialogs.h"
+#include "basicdata/TfrmCustomPrice.h"
+#include "basicdata/TfrmZlCKInfo.h"
+#include "basicdata/TfrmZlCustom.h"
+#include "basicdata/TfrmZlEmployee.h"
 #include "core/system/Globals.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -184,5 +188,9 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmClean"), [] { showModal<TfrmInitSys>(); });
     bindCommand(QStringLiteral("mmLock"), [] { showModal<TfrmLockSys>(); });
     bindCommand(QStringLiteral("N65"), [] { showModal<TfrmAbout>(); });
+    bindPage<TfrmZlCustom>(QStringLiteral("mmCustom"));
+    bindPage<TfrmZlEmployee>(QStringLiteral("mmEmp"));
+    bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
+    bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
     bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
 }

@@ -1,4 +1,5 @@
 #include "core/forms/TfrmBaseBaseInfoLeftManager.h"
+#include "core/data/Schema.h"
 #include "core/text/Common.h"
 #include "core/data/Dialect.h"
 #include "core/forms/MsgBox.h"
@@ -262,13 +263,19 @@ void TfrmBaseBaseInfoLeftManager::BitBtn1Click()
     const int key = ds->FieldIndex(page().keyField);
     if (name < 0 || key < 0)
         return;
+    // Cut to what the table's IMCode holds (goods and partners 20, employees more).
+    int imLength = 20;
+    if (const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, page().table))
+        for (const Schema::Column &c : t->columns)
+            if (c.name.compare(QLatin1String("IMCode"), Qt::CaseInsensitive) == 0 && c.length > 0)
+                imLength = c.length;
     try {
         // Row by row without a transaction: rows done before a failure keep their codes.
         db::Query update(dm->ADOCon, QStringLiteral("UPDATE %1 SET IMCode = :im WHERE %2 = :key")
                                          .arg(page().table, page().keyField));
         for (int r = 0; r < ds->RecordCount(); ++r) {
             QApplication::processEvents();
-            update.bind(QStringLiteral(":im"), NameToIMCode(ds->Value(r, name).toString()).left(20));
+            update.bind(QStringLiteral(":im"), NameToIMCode(ds->Value(r, name).toString()).left(imLength));
             update.bind(QStringLiteral(":key"), ds->Value(r, key));
             update.exec();
         }

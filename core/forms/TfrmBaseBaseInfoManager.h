@@ -28,10 +28,11 @@ struct MasterPage {
     int rowLimit = 0;                  // most rows listed, as a LIMIT of the select (0: all)
     QString noRowMessage;              // edit, view or delete without a current row
 
-    // Tables whose column holding the key's value forbid the delete.
+    // Tables whose column holding a value of the current row forbid the delete.
     struct Usage {
         QString table;
         QString column;
+        QString field;   // the current row's field whose trimmed value is looked for; empty: the key
     };
     std::vector<Usage> usedBy;
     QString usedMessage;
@@ -99,8 +100,8 @@ protected:
     // The value of the current row's key; empty when there is no current row.
     QVariant currentKey() const;
     bool hasCurrentRow() const;
-    // The first table of usedBy holding the value, or empty.
-    QString usedIn(const QVariant &key) const;
+    // The first table of usedBy holding the current row's value, or empty.
+    QString usedIn() const;
     // The rows the page lists, or may list, come from the catalogue's column types: number
     // columns are searched as numbers.
     bool isNumberColumn(const QString &column) const;

@@ -1,0 +1,206 @@
+#include "basicdata/TfrmCustomPrice.h"
+#include "basicdata/TfrmEditCKInfo.h"
+#include "basicdata/TfrmEditCustom.h"
+#include "basicdata/TfrmEditEmployee.h"
+#include "basicdata/TfrmZlCKInfo.h"
+#include "basicdata/TfrmZlCustom.h"
+#include "basicdata/TfrmZlEmployee.h"
+#include "core/system/IniFile.h"
+#include "core/text/Pinyin.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmUI.h"
+#include "tests/basicdata/MasterRows.h"
+#include "tests/common/Fixtures.h"
+#include "tests/shell/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The master-data pages as a user reaches them: through the main window's menu.
+class MasterPagesTest : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        G.SysTip = 0;
+        G.AutoCusCode = 0;
+        G.AutoEmpCode = 0;
+        G.LoginUserName = QStringLiteral("管理员");
+        w = std::make_unique<TfrmMain>();
+        w->resize(1024, 720);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override
+    {
+        w.reset();
+        AccountSetTest::TearDown();
+    }
+    int addClass(const QString &table, const QString &name, int parent = 0)
+    {
+        con().exec(QStringLiteral("INSERT INTO %1 (ParentID, ClassName) VALUES (:p, :n)").arg(table),
+                   {{QStringLiteral(":p"), parent}, {QStringLiteral(":n"), name}});
+        return con().scalar(QStringLiteral("SELECT MAX(MainID) FROM %1").arg(table)).toInt();
+    }
+    QTreeWidgetItem *node(QTreeWidget *tree, const QString &text)
+    {
+        const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    std::unique_ptr<TfrmMain> w;
+};
+
+TEST_F(MasterPagesTest, EachMenuItemOpensItsPageAndASecondClickActivatesIt)
+{
+    const std::pair<const char *, const char *> items[] = {{"mmCustom", "客户供应商资料管理"},
+                                                           {"mmEmp", "公司职员信息管理"},
+                                                           {"mmCkInfo", "存货仓库管理"},
+                                                           {"mmCustomPrice", "客户价格管理"}};
+    for (const auto &[item, caption] : items) {
+        const int before = w->tabs()->count();
+        w->clickMenuItem(QString::fromLatin1(item));
+        ASSERT_EQ(w->tabs()->count(), before + 1) << item;
+        EXPECT_EQ(w->tabs()->tabText(w->tabs()->currentIndex()), QString::fromUtf8(caption));
+    }
+    w->tabs()->setCurrentIndex(0);
+    w->clickMenuItem(QStringLiteral("mmCustom"));
+    EXPECT_EQ(w->tabs()->count(), 4);
+    EXPECT_EQ(w->tabs()->tabText(w->tabs()->currentIndex()), QStringLiteral("客户供应商资料管理"));
+}
+
+TEST_F(MasterPagesTest, PartnersAreAddedEditedFilteredRebuiltAndDeleted)
+{
+    const int top = addClass(QStringLiteral("ZlCustomClass"), QStringLiteral("客户"));
+    const int sub = addClass(QStringLiteral("ZlCustomClass"), QStringLiteral("批发"), top);
+    const int other = addClass(QStringLiteral("ZlCustomClass"), QStringLiteral("供应商"));
+    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('K2', '西山公司', '启用', :k)"),
+               {{QStringLiteral(":k"), other}});
+    w->clickMenuItem(QStringLiteral("mmCustom"));
+    auto *page = w->openPage<TfrmZlCustom>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->btnPrint->text(), QStringLiteral("导入"));
+    EXPECT_FALSE(page->btnPrint->isEnabled());
+
+    onNextModal<TfrmEditCustom>([sub](TfrmEditCustom *dlg) {
+        dlg->edtCode->setText(QStringLiteral("K1"));
+        QTest::keyClicks(dlg->edtName, QStringLiteral("东方公司"));
+        dlg->edtClass->setText(QStringLiteral("%1)批发").arg(sub));
+        QTest::keyClicks(dlg->edtJK, QStringLiteral("0.9-a"));
+        EXPECT_EQ(dlg->edtJK->text(), QStringLiteral("0.9"));
+        dlg->btnSaveClick();
+        dlg->close();
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom")), 2);
+
+    // The top category lists its sub-category's partner, not the other one.
+    page->tvClass->setCurrentItem(node(page->tvClass, QStringLiteral("客户")));
+    ASSERT_EQ(dm->dsQryZlCustom.RecordCount(), 1);
+    EXPECT_EQ(dm->dsQryZlCustom.AsString(QStringLiteral("CusCode")), QStringLiteral("K1"));
+
+    onNextModal<TfrmEditCustom>([](TfrmEditCustom *dlg) {
+        EXPECT_EQ(dlg->edtName->text(), QStringLiteral("东方公司"));
+        dlg->edtMan->setText(QStringLiteral("王经理"));
+        dlg->btnSaveClick();
+    });
+    page->btnMod->click();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT CusMan FROM ZlCustom WHERE CusCode = 'K1'")).toString(),
+              QStringLiteral("王经理"));
+
+    // Imported rows have no initials until the rebuild; then a search by initials finds them.
+    con().exec(QStringLiteral("UPDATE ZlCustom SET IMCode = NULL"));
+    page->tvClass->setCurrentItem(page->tvClass->topLevelItem(0));
+    auto *rebuild = page->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    ASSERT_NE(rebuild, nullptr);
+    rebuild->click();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT IMCode FROM ZlCustom WHERE CusCode = 'K1'")).toString(),
+              NameToIMCode(QStringLiteral("东方公司")));
+    page->cbbField->showPopup();
+    page->cbbField->hidePopup();
+    page->cbbField->setCurrentIndex(page->cbbField->findText(QStringLiteral("拼音简码")));
+    page->edtKey->setText(NameToIMCode(QStringLiteral("西山公司")));
+    page->btnSearch->click();
+    ASSERT_EQ(dm->dsQryZlCustom.RecordCount(), 1);
+    EXPECT_EQ(dm->dsQryZlCustom.AsString(QStringLiteral("CusCode")), QStringLiteral("K2"));
+
+    page->btnRefresh->click();
+    ASSERT_TRUE(dm->dsQryZlCustom.Locate(QStringLiteral("CusCode"), QStringLiteral("K1")));
+    dialogs->clear();
+    page->btnDel->click();
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom"), QStringLiteral("CusCode = 'K1'")), 0);
+}
+
+TEST_F(MasterPagesTest, DefaultWarehouseAndHandlerFollowTheBoxesAtOnce)
+{
+    const int dept = addClass(QStringLiteral("ZlEmployeeClass"), QStringLiteral("仓储部"));
+    w->clickMenuItem(QStringLiteral("mmCkInfo"));
+    auto *ck = w->openPage<TfrmZlCKInfo>();
+    ASSERT_NE(ck, nullptr);
+    onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
+        dlg->edtCode->setText(QStringLiteral("总仓"));
+        dlg->edtCKMan->setText(QStringLiteral("张三"));
+        dlg->edtLinkman->setText(QStringLiteral("李四"));
+        dlg->btnDefault->setChecked(true);
+        dlg->btnSaveClick();
+        dlg->close();
+    });
+    ck->btnAdd->click();
+    const int id = con().scalar(QStringLiteral("SELECT ID FROM ZlCKInfo WHERE CKName = '总仓'")).toInt();
+    EXPECT_EQ(dm->GetDefaultCK(), QStringLiteral("%1)总仓").arg(id));
+
+    w->clickMenuItem(QStringLiteral("mmEmp"));
+    auto *emp = w->openPage<TfrmZlEmployee>();
+    ASSERT_NE(emp, nullptr);
+    onNextModal<TfrmEditEmployee>([dept](TfrmEditEmployee *dlg) {
+        dlg->edtCode->setText(QStringLiteral("E1"));
+        dlg->edtName->setText(QStringLiteral("张三"));
+        dlg->edtClass->setText(QStringLiteral("%1)仓储部").arg(dept));
+        dlg->btnDefault->setChecked(true);
+        dlg->btnSaveClick();
+        dlg->close();
+    });
+    emp->btnAdd->click();
+    EXPECT_EQ(G.DefaultEmp, QStringLiteral("张三"));
+    const IniFile ini(G.settingsPath());
+    EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("DefaultEmp")), QStringLiteral("张三"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("DefaultCK")), QStringLiteral("总仓"));
+}
+
+TEST_F(MasterPagesTest, APriceTypedInTheGridAndSavedIsTheSalePriceOfPolicyFour)
+{
+    con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpOutPrice) VALUES ('S1', '螺丝', 5), ('S2', '螺母', 3)"));
+    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, ClassID) VALUES ('K(1)', '东方)公司', 1)"));
+    w->clickMenuItem(QStringLiteral("mmCustomPrice"));
+    auto *page = w->openPage<TfrmCustomPrice>();
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem *cus = node(page->TreeView1, QStringLiteral("K(1))东方)公司"));
+    ASSERT_NE(cus, nullptr);
+    page->TreeView1->setCurrentItem(cus);
+    ASSERT_EQ(dm->cdsCustomPrice.RecordCount(), 2);
+
+    const QModelIndex cell = page->DBGridEh1->model()->index(0, 5);
+    page->DBGridEh1->setCurrentIndex(cell);
+    page->DBGridEh1->edit(cell);
+    auto *editor = page->DBGridEh1->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("4.25"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(dm->cdsCustomPrice.Value(0, 5).toDouble(), 4.25);
+    page->BitBtn4->click();
+    EXPECT_EQ(dialogs->texts().back(), QStringLiteral("客户销售价格订制成功。"));
+
+    G.SXPrice = 4;
+    EXPECT_EQ(dm->GetSXPrice(QStringLiteral("K(1)"), QStringLiteral("S1"), 0), db::Money::fromRaw(42500));
+    EXPECT_EQ(dm->GetSXPrice(QStringLiteral("K(1)"), QStringLiteral("S2"), 0), db::Money::fromInt(3));
+}
+
+} // namespace
