@@ -40,6 +40,9 @@ public:
     QString GetBillCode(const QString &tableName, const QString &fieldName, const QString &prefix);
     QString GetAutoCode(const QString &tableName, const QString &fieldName, const QString &prefix);
 
+    // Whether some row of the table has the trimmed value in the column.
+    bool HaveValue(const QString &tableName, const QString &fieldName, const QString &value);
+
     // Recomputes the sixteen reminder counters of G; a database error stops it and reaches
     // the caller (the counters already computed keep their new values).
     void GetSysTip();
