@@ -3,6 +3,7 @@
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
 #include "basicdata/LookupTables.h"
+#include "basicdata/PartnerTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -19,6 +20,7 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareShellTables);
     Schema::registerDeclarer(declareClassTables);
     Schema::registerDeclarer(declareLookupTables);
+    Schema::registerDeclarer(declarePartnerTables);
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
     Schema::registerDeclarer(declareWarehouseTables);
