@@ -3,6 +3,7 @@
 #include "platform/db/Money.h"
 #include "platform/db/Query.h"
 #include "platform/xlsx/Workbook.h"
+#include "platform/xlsx/XlsWriter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -112,6 +113,15 @@ const ImportMember &employeeImport()
                "查看模版，其中工号，姓名，性别，所属类别，使用状态为必填项。",
                "请检查待导入的资料文件是否规范，工号具有唯一性，不能重复。"})};
     return m;
+}
+
+bool writeImportTemplate(const ImportMember &member, const QString &fileName, QString *error)
+{
+    QVariantList header;
+    for (const auto &f : member.fields)
+        if (f.kind == ImportField::Column)
+            header << QString::fromUtf8(f.label);
+    return workbook::writeXls(fileName, {{QStringLiteral("Sheet1"), {header}}}, false, error);
 }
 
 namespace {

@@ -53,6 +53,9 @@ const ImportMember &goodsImport();
 const ImportMember &partnerImport();
 const ImportMember &employeeImport();
 
+// The member's template workbook: one header row with the labels of its column fields.
+bool writeImportTemplate(const ImportMember &member, const QString &fileName, QString *error = nullptr);
+
 // What the user chose: a sheet column per field (-1 unmapped), the category and the fixed
 // values (by field index).
 struct ImportChoice {

@@ -5,7 +5,6 @@
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,18 +53,20 @@ TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
         dm->dsQryBank.setUpdateTable(QStringLiteral("ZlBank"), QStringLiteral("iID"));
 }
 
-bool TfrmEditBank::FormKeyPress(QKeyEvent *event)
+bool TfrmEditBank::eventFilter(QObject *watched, QEvent *event)
 {
-    if (QApplication::focusWidget() == edtInitMoney) {
-        const int key = event->key();
-        const QString t = event->text();
-        const bool allowed = key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab
-                             || key == Qt::Key_Return || key == Qt::Key_Enter
-                             || (t.size() == 1 && (t[0].isDigit() && t[0].unicode() < 128 || t[0] == u'.' || t[0] == u'-'));
+    if (watched == edtInitMoney && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString t = key->text();
+        const bool control = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab
+                             || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
+                             || key->key() == Qt::Key_Enter;
+        const bool allowed =
+            control || (t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t[0] == u'.' || t[0] == u'-'));
         if (!allowed)
             return true;
     }
-    return TfrmBaseBaseInfoInput::FormKeyPress(event);
+    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
 void TfrmEditBank::AddRecord()

@@ -24,7 +24,8 @@ public:
     QLineEdit *edtNote = nullptr;
 
 protected:
-    bool FormKeyPress(QKeyEvent *event) override;
+    // The opening-balance edit takes digits, ".", "-", backspace, tab and Enter only.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillFromRow();

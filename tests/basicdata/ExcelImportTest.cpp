@@ -1,6 +1,7 @@
 #include "basicdata/TfrmExcelImport.h"
 #include "core/system/Clock.h"
 #include "platform/db/Money.h"
+#include "platform/xlsx/Workbook.h"
 #include "platform/xlsx/XlsWriter.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/SampleWorkbooks.h"
@@ -277,5 +278,25 @@ TEST_P(ExcelImport, UnreadableWorkbookKeepsTheOpenOne)
 }
 
 INSTANTIATE_BOTH_ENGINES(ExcelImport);
+
+} // namespace
+
+namespace {
+
+// The shipped templates carry the labels of the columns a user maps, in order.
+TEST(ImportTemplates, HeaderRowHoldsTheColumnLabels)
+{
+    for (const ImportMember *m : {&goodsImport(), &partnerImport(), &employeeImport()}) {
+        QStringList labels;
+        for (const auto &f : m->fields)
+            if (f.kind == ImportField::Column)
+                labels << QString::fromUtf8(f.label);
+        const QString file = binDir() + QString::fromUtf8(m->templateFile);
+        auto reader = workbook::open(file);
+        const workbook::Sheet s = workbook::readSheet(*reader, reader->sheetNames().value(0));
+        EXPECT_EQ(s.header, labels) << file.toStdString();
+        EXPECT_TRUE(s.rows.empty());
+    }
+}
 
 } // namespace
