@@ -4,6 +4,8 @@
 #include "basicdata/TfrmZlEmployeeClass.h"
 #include "basicdata/TfrmZlFeeClass.h"
 #include "basicdata/TfrmZlSpInfoClass.h"
+#include "basicdata/TfrmCustomPrice.h"
+#include "basicdata/TfrmZlCKInfo.h"
 #include "core/system/Globals.h"
 #include "core/forms/MsgBox.h"
 #include "shell/TfrmMain.h"
@@ -39,4 +41,6 @@ void TfrmMain::installPageCommands()
             dlg.ShowME(kind);
         });
     }
+    bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
+    bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
 }
