@@ -300,3 +300,29 @@ TEST(ImportTemplates, HeaderRowHoldsTheColumnLabels)
 }
 
 } // namespace
+
+#include "basicdata/TfrmZlSp.h"
+#include "tests/shell/ModalDriver.h"
+
+#include <QToolButton>
+
+namespace {
+
+using GoodsPageImport = AccountSetTest;
+
+TEST_F(GoodsPageImport, ImportButtonOpensTheGoodsImport)
+{
+    auto *page = new TfrmZlSp;
+    page->show();
+    ASSERT_TRUE(page->btnPrint->isEnabled());
+    QString caption;
+    onNextModal<TfrmExcelToSp>([&](TfrmExcelToSp *d) {
+        caption = d->windowTitle();
+        d->btnClose->click();
+    });
+    page->btnPrint->click();
+    EXPECT_EQ(caption, QStringLiteral("货品资料导入"));
+    delete page;
+}
+
+} // namespace

@@ -109,3 +109,47 @@ TEST_P(LookupLists, ChoosingTakesTheTrimmedNameButNotAnEmptyOne)
 INSTANTIATE_TEST_SUITE_P(Kinds, LookupLists, ::testing::Range(1, LookupKindCount + 1));
 
 } // namespace
+
+#include "basicdata/TfrmEditSp.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using GoodsDialogLookups = AccountSetTest;
+
+// The goods dialog's four lists: a choice fills the box, closing without one leaves it.
+TEST_F(GoodsDialogLookups, ChoiceFillsTheBoxAndNoChoiceLeavesIt)
+{
+    con().exec(QStringLiteral("INSERT INTO ZlSpKg (SpKg) VALUES ('M8')"));
+    con().exec(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('个')"));
+    con().exec(QStringLiteral("INSERT INTO ZlSpColor (SpColor) VALUES ('红')"));
+    con().exec(QStringLiteral("INSERT INTO ZlSpPinPai (SpPinPai) VALUES ('牌子')"));
+    TfrmEditSp dlg;
+    const struct {
+        void (TfrmEditSp::*click)();
+        std::function<QString()> text;
+        const char *chosen;
+    } boxes[] = {{&TfrmEditSp::edtKgRightButtonClick, [&] { return dlg.edtKg->text(); }, "M8"},
+                 {&TfrmEditSp::edtDWRightButtonClick, [&] { return dlg.edtDW->text(); }, "个"},
+                 {&TfrmEditSp::cbbColorRightButtonClick, [&] { return dlg.cbbColor->currentText(); }, "红"},
+                 {&TfrmEditSp::cbbPinpaiRightButtonClick, [&] { return dlg.cbbPinpai->currentText(); }, "牌子"}};
+    dlg.edtKg->setText(QStringLiteral("旧"));
+    dlg.edtDW->setText(QStringLiteral("旧"));
+    dlg.cbbColor->setEditText(QStringLiteral("旧"));
+    dlg.cbbPinpai->setEditText(QStringLiteral("旧"));
+    for (const auto &b : boxes) {
+        onNextModal<TfrmGroup>([](TfrmGroup *d) { d->btnClose->click(); });
+        (dlg.*b.click)();
+        EXPECT_EQ(b.text(), QStringLiteral("旧"));
+        onNextModal<TfrmGroup>([](TfrmGroup *d) {
+            d->dsQry.First();
+            d->BitBtn1->click();
+        });
+        (dlg.*b.click)();
+        EXPECT_EQ(b.text(), QString::fromUtf8(b.chosen));
+    }
+}
+
+} // namespace
