@@ -1,4 +1,5 @@
 #include "basicdata/TfrmEditSp.h"
+#include "basicdata/TfrmGroup.h"
 #include "core/data/CodeChange.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 namespace {
 const QString Warn = QStringLiteral("系统警告");
@@ -94,6 +96,16 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     pick->setText(QStringLiteral("..."));
     pick->setToolTip(QStringLiteral("选择类别"));
     connect(pick, &QAction::triggered, this, &TfrmEditSp::edtClassRightButtonClick);
+    const std::pair<QLineEdit *, void (TfrmEditSp::*)()> lookups[] = {
+        {edtKg, &TfrmEditSp::edtKgRightButtonClick}, {edtDW, &TfrmEditSp::edtDWRightButtonClick},
+        {cbbColor->lineEdit(), &TfrmEditSp::cbbColorRightButtonClick},
+        {cbbPinpai->lineEdit(), &TfrmEditSp::cbbPinpaiRightButtonClick}};
+    for (const auto &[box, click] : lookups) {
+        QAction *list = box->addAction(QIcon(), QLineEdit::TrailingPosition);
+        list->setText(QStringLiteral("..."));
+        list->setToolTip(QStringLiteral("从列表中选择"));
+        connect(list, &QAction::triggered, this, click);
+    }
     for (QLineEdit *number : {edtPrices, edtOutPrice, edtLow, edtHi})
         number->installEventFilter(this);
     connect(edtName, &QLineEdit::textChanged, this, [this](const QString &name) {
@@ -193,6 +205,20 @@ void TfrmEditSp::fillFromRow()
         ShowError(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
     }
 }
+
+namespace {
+void pickInto(int kind, QWidget *parent, const std::function<void(const QString &)> &take)
+{
+    const QString name = TfrmGroup::Pick(kind, parent).trimmed();
+    if (!name.isEmpty())
+        take(name);
+}
+} // namespace
+
+void TfrmEditSp::edtKgRightButtonClick() { pickInto(3, this, [this](const QString &n) { edtKg->setText(n); }); }
+void TfrmEditSp::edtDWRightButtonClick() { pickInto(6, this, [this](const QString &n) { edtDW->setText(n); }); }
+void TfrmEditSp::cbbColorRightButtonClick() { pickInto(1, this, [this](const QString &n) { cbbColor->setEditText(n); }); }
+void TfrmEditSp::cbbPinpaiRightButtonClick() { pickInto(2, this, [this](const QString &n) { cbbPinpai->setEditText(n); }); }
 
 void TfrmEditSp::edtClassRightButtonClick()
 {

@@ -27,6 +27,11 @@ public:
     // "编码修改".
     void btn1Click();
     void edtClassRightButtonClick();
+    // The lookup lists: a chosen name replaces the box's text; none chosen leaves it.
+    void edtKgRightButtonClick();
+    void edtDWRightButtonClick();
+    void cbbColorRightButtonClick();
+    void cbbPinpaiRightButtonClick();
 
     QLineEdit *edtName = nullptr, *edtKg = nullptr, *edtDW = nullptr, *edtClass = nullptr;
     QLineEdit *edtPrices = nullptr, *edtOutPrice = nullptr, *edtLow = nullptr, *edtHi = nullptr;

@@ -1,4 +1,5 @@
 #include "basicdata/TfrmZlSp.h"
+#include "basicdata/TfrmExcelImport.h"
 #include "basicdata/GoodsTables.h"
 #include "basicdata/TfrmEditSp.h"
 #include "core/data/Tdm.h"
@@ -59,7 +60,11 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     p.classTable = QStringLiteral("ZlSpClass");
     p.classColumn = QStringLiteral("ClassID");
     p.pinyinNameColumn = QStringLiteral("SpName");
-    p.importButton = true;   // the goods import opens here once it exists
+    p.importButton = true;
+    p.import = [](QWidget *parent) {
+        TfrmExcelToSp dlg(parent);
+        dlg.exec();
+    };
     setPage(p);
     setSearchFields({{QStringLiteral("IMCode"), QStringLiteral("拼音简码")},
                      {QStringLiteral("SpCode"), QStringLiteral("编码")},

@@ -2,6 +2,7 @@
 #include "core/data/Schema.h"
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
+#include "basicdata/LookupTables.h"
 #include "basicdata/PartnerTables.h"
 #include "basicdata/GoodsTables.h"
 #include "core/data/StockTables.h"
@@ -20,6 +21,7 @@ void declareAccountSetSchema()
     done = true;
     Schema::registerDeclarer(declareShellTables);
     Schema::registerDeclarer(declareClassTables);
+    Schema::registerDeclarer(declareLookupTables);
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
     Schema::registerDeclarer(declareWarehouseTables);

@@ -41,8 +41,9 @@ void ClearInputs(QWidget *form);
 // btnClose and btnPrint (without regard to case), which stay usable.
 void SetReadOnly(QWidget *form);
 
-// Widens each column to its title and the longest value it shows.
-void AutoFitGridColumns(QTableView *grid);
+// Widens each column to its title and the longest value it shows (among the first sampleRows
+// rows when that is above 0, so a long list is fitted quickly).
+void AutoFitGridColumns(QTableView *grid, int sampleRows = 0);
 
 // Writes the grid's visible columns, in their shown order, as an .xlsx workbook: the titles,
 // then each row's shown text (numbers as numbers). False when there is nothing to write, the

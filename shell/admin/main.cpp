@@ -10,9 +10,14 @@
 //       replaces the set by the dump, refused while anybody uses the set
 //   varnel-admin serve-backups --folder F --port P [--host H --db-port P --user U]
 //       the hosted mode's backup download service
+//   varnel-admin make-templates EXCEL_DIR
+//       the Excel import templates shipped in resources/Excel
+#include "basicdata/ExcelImport.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/Backup.h"
 #include "shell/HostedBackup.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -29,6 +34,7 @@ int usage()
                  "       varnel-admin backup NAME FILE --host H --port P --user U\n"
                  "       varnel-admin restore NAME FILE --host H --port P --user U\n"
                  "       varnel-admin serve-backups --folder F --port P [--host H --db-port P --user U]\n"
+                 "       varnel-admin make-templates EXCEL_DIR\n"
                  "The server password is taken from the environment variable PGPASSWORD.\n");
     return 2;
 }
@@ -70,6 +76,15 @@ int main(int argc, char *argv[])
             if (args.isEmpty() || args.size() > 2)
                 return usage();
             AccountSetFactory::createServerAccountSet(p, args[0], args.value(1));
+        } else if (cmd == QLatin1String("make-templates") && args.size() == 1) {
+            for (const ImportMember *m : {&goodsImport(), &partnerImport(), &employeeImport()}) {
+                const QString name = QString::fromUtf8(m->templateFile).section(u'/', -1);
+                QString why;
+                if (!writeImportTemplate(*m, QDir(args[0]).filePath(name), &why)) {
+                    std::fprintf(stderr, "varnel-admin: %s: %s\n", name.toUtf8().constData(), why.toUtf8().constData());
+                    return 1;
+                }
+            }
         } else if (cmd == QLatin1String("create-server-list")) {
             AccountSetFactory::createServerList(serverParams(args));
         } else if (cmd == QLatin1String("backup") || cmd == QLatin1String("restore")) {
