@@ -4,6 +4,7 @@
 #include "basicdata/ClassTables.h"
 #include "basicdata/TradeHistory.h"
 #include "basicdata/LookupTables.h"
+#include "basicdata/PartnerTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -20,6 +21,7 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareShellTables);
     Schema::registerDeclarer(declareClassTables);
     Schema::registerDeclarer(declareLookupTables);
+    Schema::registerDeclarer(declarePartnerTables);
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
     Schema::registerDeclarer(TradeHistory::declareColumns);

@@ -1,3 +1,5 @@
+#include "basicdata/TfrmCustomPrice.h"
+#include "basicdata/TfrmZlCKInfo.h"
 #include "core/system/Globals.h"
 #include "core/forms/MsgBox.h"
 #include "shell/TfrmMain.h"
@@ -18,4 +20,6 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmOperMan"), [this] {
         TfrmUserManager::frmUserManager = ShowMPIForm<TfrmUserManager>();
     });
+    bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
+    bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
 }

@@ -11,4 +11,8 @@ void declareWarehouseTables(Schema::Catalog &c)
         declareBillHeader(c, QString::fromLatin1(table), QString::fromLatin1(handler));
         declareBillLines(c, QString::fromLatin1(table));
     }
+    // A transfer moves stock between two warehouses.
+    Schema::Builder transfer = c.table(Schema::Scope::AccountSet, QStringLiteral("CKDB"));
+    addInteger(transfer, QStringLiteral("OutCK"));
+    addInteger(transfer, QStringLiteral("InCK"));
 }

@@ -3,6 +3,8 @@
 #include "core/system/Globals.h"
 #include "core/forms/MsgBox.h"
 #include "core/data/Tdm.h"
+#include "core/data/CodeChange.h"
+#include "core/system/Dialogs.h"
 #include "platform/db/DataSet.h"
 
 #include <QLineEdit>
@@ -164,4 +166,40 @@ bool TfrmBaseBaseInfoInput::SaveRow(db::DataSet &ds, bool append, const std::fun
         ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
         return false;
     }
+}
+
+bool TfrmBaseBaseInfoInput::ChangeCode(db::DataSet &ds, const QString &table, const QString &keyField,
+                                       const QStringList &columns, const QString &question,
+                                       const QString &doneText)
+{
+    const std::optional<QString> typed =
+        Dialogs::input(QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), QString());
+    const QString newCode = typed ? typed->trimmed() : QString();
+    if (newCode.isEmpty())
+        return false;
+    const QString tip = QStringLiteral("友情提示");
+    try {
+        // Also refuses the record's own code.
+        if (dm->HaveValue(table, keyField, newCode)) {
+            ShowWarning(QStringLiteral("系统已存在该编码，请输入另一个。"), QStringLiteral("系统警告"));
+            return false;
+        }
+        if (!question.isEmpty() && !ShowQuestion(question, QStringLiteral("系统询问")))
+            return false;
+        CodeChange::renameEverywhere(dm->ADOCon, columns, edtCode->text().trimmed(), newCode);
+    } catch (const std::exception &e) {
+        ShowInfo(QStringLiteral("错误：") + QString::fromUtf8(e.what()), tip);
+        return false;
+    }
+    edtCode->setText(newCode);
+    // The rename is committed; a list that cannot be read again is the list's own failure.
+    try {
+        ds.Close();
+        ds.Open();
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+    }
+    ShowInfo(doneText, tip);
+    close();
+    return true;
 }

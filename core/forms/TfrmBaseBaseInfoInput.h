@@ -50,6 +50,13 @@ protected:
     // then the row is posted. A failure cancels the pending row, shows "提示：" and the
     // reason (title "系统警告") and returns false.
     bool SaveRow(db::DataSet &ds, bool append, const std::function<void(db::DataSet &)> &fill);
+    // "编码修改" of the code shown in edtCode: asks for the new code, refuses one that
+    // table.keyField already holds, asks the question (none when empty), renames the code in
+    // every table holding one of the columns (CodeChange) in one transaction, reopens the
+    // list's dataset, says doneText and closes. A failure changes nothing and leaves the
+    // dialog open. True when the code changed.
+    bool ChangeCode(db::DataSet &ds, const QString &table, const QString &keyField, const QStringList &columns,
+                    const QString &question, const QString &doneText);
     // A warning on a control: the text, the control focused, the save abandoned.
     [[noreturn]] void Refuse(QWidget *control, const QString &text);
 };

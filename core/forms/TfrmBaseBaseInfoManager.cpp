@@ -182,11 +182,14 @@ QVariant TfrmBaseBaseInfoManager::currentKey() const
     return m_page.dataSet->FieldByName(m_page.keyField);
 }
 
-QString TfrmBaseBaseInfoManager::usedIn(const QVariant &key) const
+QString TfrmBaseBaseInfoManager::usedIn() const
 {
-    if (!dm)
+    if (!dm || !hasCurrentRow())
         return {};
     for (const auto &u : m_page.usedBy) {
+        QVariant key = u.field.isEmpty() ? currentKey() : m_page.dataSet->FieldByName(u.field);
+        if (key.typeId() == QMetaType::QString)
+            key = key.toString().trimmed();
         // Table and column come from the page's own list.
         db::Query q(dm->ADOCon, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :v LIMIT 1").arg(u.table, u.column));
         q.bind(QStringLiteral(":v"), key);
@@ -241,7 +244,7 @@ void TfrmBaseBaseInfoManager::DelRecord()
         return;
     }
     try {
-        if (!usedIn(currentKey()).isEmpty()) {
+        if (!usedIn().isEmpty()) {
             ShowWarning(m_page.usedMessage, QStringLiteral("系统警告"));
             return;
         }

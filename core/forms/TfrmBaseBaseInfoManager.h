@@ -27,10 +27,11 @@ struct MasterPage {
     QString orderBy;                   // " ORDER BY SpCode ASC"
     QString noRowMessage;              // edit, view or delete without a current row
 
-    // Tables whose column holding the key's value forbid the delete.
+    // Tables whose column holding a value of the current row forbid the delete.
     struct Usage {
         QString table;
         QString column;
+        QString field;   // the current row's field whose trimmed value is looked for; empty: the key
     };
     std::vector<Usage> usedBy;
     QString usedMessage;
@@ -82,8 +83,8 @@ protected:
     // The value of the current row's key; empty when there is no current row.
     QVariant currentKey() const;
     bool hasCurrentRow() const;
-    // The first table of usedBy holding the value, or empty.
-    QString usedIn(const QVariant &key) const;
+    // The first table of usedBy holding the current row's value, or empty.
+    QString usedIn() const;
     // Whether an operation behind a button may run from a menu item, key or double-click.
     static bool canRun(const QToolButton *button);
 

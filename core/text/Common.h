@@ -33,8 +33,10 @@ QDate LastDayOfMonth(const QDate &date);
 // not a number counts as 0).
 QString NumberText(const QString &text);
 
-// Empties the form's edit boxes and memos and sets its date pickers to now.
+// Empties the form's edit boxes and memos and sets its date pickers to now; an edit with the
+// property KeepOnClear set keeps its text (a category chosen for a run of new records).
 void ClearInputs(QWidget *form);
+inline constexpr const char *KeepOnClear = "keepOnClear";
 // View mode of an entry dialog: every control and label disabled but the buttons named
 // btnClose and btnPrint (without regard to case), which stay usable.
 void SetReadOnly(QWidget *form);

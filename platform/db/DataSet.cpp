@@ -161,6 +161,24 @@ void DataSet::AppendRecord(const QVariantList &values)
     setCur(at);
 }
 
+void DataSet::LoadRows(std::vector<QVariantList> rows)
+{
+    for (QVariantList &row : rows) {
+        while (row.size() < m_fields.size())
+            row << QVariant();
+        if (row.size() > m_fields.size())
+            row = row.mid(0, m_fields.size());
+    }
+    resetRows([&] {
+        m_rows = std::move(rows);
+        m_state = dsBrowse;
+        m_cur = -1;
+        m_eof = m_bof = m_rows.empty();
+    });
+    if (!m_rows.empty())
+        setCur(0);
+}
+
 void DataSet::setUpdateTable(const QString &table, const QString &keyField)
 {
     m_updTable = table;

@@ -84,6 +84,9 @@ public:
     void CreateDataSet(const QStringList &fields, const std::vector<QMetaType> &types = {});
     void EmptyDataSet();
     void AppendRecord(const QVariantList &values);
+    // Replaces every row of an in-memory table at once (views hear of one reset); the first
+    // row becomes current.
+    void LoadRows(std::vector<QVariantList> rows);
 
     // Writing rows back: the table the rows come from and its key (an AutoId key is read
     // back after an insert). Without a table, Post only changes the rows in memory.

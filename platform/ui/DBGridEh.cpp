@@ -160,7 +160,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return {};
         return f < 0 ? QVariant() : QVariant(formatValue(m_ds->Value(row, f), (*m_columns)[col].DisplayFormat));
     case Qt::EditRole:
-        return f < 0 ? QVariant() : m_ds->Value(row, f);
+        if (f < 0)
+            return {};
+        // A text, so that the editor is a plain edit box rather than a spin box with its own range.
+        if ((*m_columns)[col].Editable)
+            return formatValue(m_ds->Value(row, f), (*m_columns)[col].DisplayFormat);
+        return m_ds->Value(row, f);
     case Qt::TextAlignmentRole: {
         const Qt::Alignment a = (*m_columns)[col].Alignment;
         if (a)
@@ -172,6 +177,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole:
+        if ((*m_columns)[col].Editable)
+            return QColor(0xFF, 0xFF, 0xE0);
         // Rows count from one: odd rows light grey, even rows white.
         return row % 2 == 0 ? QColor(0xF6, 0xF6, 0xF6) : QColor(Qt::white);
     case Qt::ForegroundRole:
@@ -192,7 +199,31 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (role == Qt::DisplayRole)
         return (*m_columns)[section].Title;
+    if (role == Qt::ForegroundRole && (*m_columns)[section].Editable)
+        return QColor(Qt::red);
     return {};
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_columns && index.column() < int(m_columns->size()) && (*m_columns)[index.column()].Editable)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !m_ds || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int f = fieldColumn(index.column());
+    db::Money number;
+    if (f < 0 || !db::Money::parse(value.toString().trimmed(), &number))
+        return false;
+    m_ds->setRecNo(index.row());
+    m_ds->setFieldValue(m_ds->FieldNames().at(f), number.toDouble());
+    m_ds->Post();
+    return true;
 }
 
 // ---------------------------------------------------------------- footer
@@ -302,6 +333,10 @@ void DBGridEh::setDataSet(db::DataSet *ds)
 
 void DBGridEh::setColumns(const std::vector<DBGridColumn> &columns)
 {
+    const bool editable = std::any_of(columns.begin(), columns.end(), [](const DBGridColumn &c) { return c.Editable; });
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                             : QAbstractItemView::NoEditTriggers);
     m_autoColumns = false;
     m_model->changeColumns([&] { m_columns = columns; });
 }

@@ -27,8 +27,13 @@ struct DBGridColumn {
     TFooterValueType FooterValueType = fvtNon;
     QString FooterValue;            // text of a fvtStaticText footer
     TSortMarker SortMarker = smNoneEh;
+<<<<<<< HEAD
     // A tick box over a Boolean field: the one kind of cell the user changes (click or Space).
     bool Checkboxes = false;
+=======
+    // A number the user types into the cell (kept to four places); the title is red.
+    bool Editable = false;
+>>>>>>> issue-11
 };
 
 // A table model over a dataset's rows in memory: the view paints only the rows in sight and
@@ -55,6 +60,9 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // An editable column takes a number; any other text is refused and the cell keeps its value.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     static QString formatValue(const QVariant &v, const QString &displayFormat);
 

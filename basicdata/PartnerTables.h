@@ -1,0 +1,5 @@
+#pragma once
+#include "core/data/Schema.h"
+
+// Partners, employees and warehouses.
+void declarePartnerTables(Schema::Catalog &c);

@@ -1,0 +1,39 @@
+#include "basicdata/TfrmZlCKInfo.h"
+#include "basicdata/TfrmEditCKInfo.h"
+#include "core/data/Tdm.h"
+
+TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmZlCKInfo"));
+    setWindowTitle(QStringLiteral("存货仓库管理"));
+    MasterPage p;
+    p.menuName = QStringLiteral("mmCkInfo");
+    p.dataSet = dm ? &dm->dsQryZlCKInfo : nullptr;
+    p.table = QStringLiteral("ZlCKInfo");
+    p.keyField = QStringLiteral("ID");
+    p.columns = {{QStringLiteral("ID"), QStringLiteral("仓库ID")},
+                 {QStringLiteral("CKName"), QStringLiteral("仓库名称")},
+                 {QStringLiteral("CKMan"), QStringLiteral("仓库管理员")},
+                 {QStringLiteral("CKLinkMan"), QStringLiteral("联系人")},
+                 {QStringLiteral("CKPhone"), QStringLiteral("联系电话")},
+                 {QStringLiteral("CKAddr"), QStringLiteral("所在地址")},
+                 {QStringLiteral("CKNote"), QStringLiteral("备注")},
+                 {QStringLiteral("InputDate"), QStringLiteral("录入时间")},
+                 {QStringLiteral("LastDate"), QStringLiteral("最后修改时间")},
+                 {QStringLiteral("OperMan"), QStringLiteral("操作员")},
+                 {QStringLiteral("IfDefault"), QStringLiteral("是否默认")}};
+    p.noRowMessage = QStringLiteral("当前没有仓库位置管理记录。");
+    // Every bill header or line and every stock row that names a warehouse keeps it.
+    const char *const uses[][2] = {
+        {"CKJH", "CKid"},     {"CKTH", "CKid"},   {"SXCH", "CKid"},     {"SXTH", "CKid"},
+        {"SPRK", "CKid"},     {"SPCK", "CKid"},   {"KCPD", "CKid"},     {"CKJHD", "CKid"},
+        {"SXCHD", "CKid"},    {"CKDB", "OutCK"},  {"CKDB", "InCK"},     {"LRCH", "CKid"},
+        {"LRCH", "inCKID"},   {"TLRK", "CKid"},   {"TLRK", "outCKID"},  {"SPZZ", "CKid"},
+        {"SPZZ_2", "CKID"},   {"SPCX", "CKid"},   {"SPCX_2", "CKID"},   {"StockInfo", "StockID"}};
+    for (const auto &u : uses)
+        p.usedBy.push_back({QString::fromLatin1(u[0]), QString::fromLatin1(u[1])});
+    p.usedMessage = QStringLiteral("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
+    p.deleteQuestion = QStringLiteral("是否真的要删除当前选中的仓库位置管理记录。");
+    p.dialog = [](QWidget *parent) { return new TfrmEditCKInfo(parent); };
+    setPage(p);
+}

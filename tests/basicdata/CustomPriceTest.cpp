@@ -1,0 +1,164 @@
+#include "basicdata/CustomPrices.h"
+#include "basicdata/TfrmCustomPrice.h"
+#include "tests/basicdata/MasterRows.h"
+#include "tests/common/Fixtures.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace {
+
+using db::Money;
+
+Money money(const char *text)
+{
+    Money m;
+    EXPECT_TRUE(Money::parse(QString::fromLatin1(text), &m)) << text;
+    return m;
+}
+
+// Goods S1..S3; partners K1 and K2 in category A, K3 in A's sub-category B.
+class CustomPriceTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const char *const goods[][3] = {{"S1", "螺丝", "12.35"}, {"S2", "螺母", "2"}, {"S3", "垫片", "0.5"}};
+        for (const auto &g : goods)
+            con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice, SpOutPrice) VALUES (:c, :n, 1, :p)"),
+                       {{QStringLiteral(":c"), QString::fromLatin1(g[0])}, {QStringLiteral(":n"), QString::fromUtf8(g[1])},
+                        {QStringLiteral(":p"), money(g[2]).toVariant()}});
+        con().exec(QStringLiteral("INSERT INTO ZlCustomClass (ParentID, ClassName) VALUES (0, 'A')"));
+        classA = con().scalar(QStringLiteral("SELECT MainID FROM ZlCustomClass WHERE ClassName = 'A'")).toInt();
+        con().exec(QStringLiteral("INSERT INTO ZlCustomClass (ParentID, ClassName) VALUES (:p, 'B')"), {{QStringLiteral(":p"), classA}});
+        classB = con().scalar(QStringLiteral("SELECT MainID FROM ZlCustomClass WHERE ClassName = 'B'")).toInt();
+        const std::pair<const char *, int> partners[] = {{"K1", classA}, {"K2", classA}, {"K3", classB}};
+        for (const auto &[code, cls] : partners)
+            con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, ClassID) VALUES (:c, :c, :k)"),
+                       {{QStringLiteral(":c"), QString::fromLatin1(code)}, {QStringLiteral(":k"), cls}});
+    }
+    Money stored(const QString &cus, const QString &sp)
+    {
+        return Money::fromVariant(con().scalar(QStringLiteral("SELECT SpCusPrice FROM CustomPrice WHERE CusCode = :c AND SpCode = :s"),
+                                               {{QStringLiteral(":c"), cus}, {QStringLiteral(":s"), sp}}));
+    }
+    Money gridPrice(const QString &sp)
+    {
+        db::DataSet &g = dm->cdsCustomPrice;
+        EXPECT_TRUE(g.Locate(QStringLiteral("SpCode"), sp));
+        return g.AsMoney(QStringLiteral("SpCusPrice"));
+    }
+    void setGridPrice(const QString &sp, const char *price)
+    {
+        db::DataSet &g = dm->cdsCustomPrice;
+        ASSERT_TRUE(g.Locate(QStringLiteral("SpCode"), sp));
+        g.setFieldValue(QStringLiteral("SpCusPrice"), money(price).toDouble());
+        g.Post();
+    }
+    int classA = 0, classB = 0;
+};
+
+TEST_P(CustomPriceTest, ACustomerSaveWritesEveryGoodsItemAndLoadsBack)
+{
+    CustomPrices::loadCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1"));
+    EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("12.35"));
+    setGridPrice(QStringLiteral("S2"), "1.8");
+    CustomPrices::saveCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1"));
+    EXPECT_EQ(countOf(con(), QStringLiteral("CustomPrice"), QStringLiteral("CusCode = 'K1'")), 3);
+    EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S2")), money("1.8"));
+    // Saving again updates, never a second row for a pair.
+    setGridPrice(QStringLiteral("S2"), "1.7");
+    CustomPrices::saveCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1"));
+    EXPECT_EQ(countOf(con(), QStringLiteral("CustomPrice")), 3);
+
+    // Goods added since show their preset sale price.
+    con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpOutPrice) VALUES ('S4', '新货', 9)"));
+    CustomPrices::loadCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1"));
+    EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("1.7"));
+    EXPECT_EQ(gridPrice(QStringLiteral("S4")), money("9"));
+    EXPECT_EQ(dm->cdsCustomPrice.RecordCount(), 4);
+}
+
+TEST_P(CustomPriceTest, ACategorySaveReachesPartnersDirectlyInItOnly)
+{
+    CustomPrices::loadCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K3"));
+    setGridPrice(QStringLiteral("S1"), "7");
+    CustomPrices::saveCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K3"));
+
+    CustomPrices::loadClass(con(), dm->cdsCustomPrice, classA);
+    setGridPrice(QStringLiteral("S1"), "11");
+    CustomPrices::saveClass(con(), dm->cdsCustomPrice, classA);
+    EXPECT_EQ(countOf(con(), QStringLiteral("ClassPrice"), QStringLiteral("ClassID = :k"), {{QStringLiteral(":k"), classA}}), 3);
+    EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S1")), money("11"));
+    EXPECT_EQ(stored(QStringLiteral("K2"), QStringLiteral("S1")), money("11"));
+    EXPECT_EQ(stored(QStringLiteral("K2"), QStringLiteral("S3")), money("0.5"));
+    EXPECT_EQ(stored(QStringLiteral("K3"), QStringLiteral("S1")), money("7"));
+    CustomPrices::loadClass(con(), dm->cdsCustomPrice, classA);
+    EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("11"));
+
+    CustomPrices::deleteClass(con(), classA);
+    EXPECT_EQ(countOf(con(), QStringLiteral("ClassPrice")), 0);
+    EXPECT_EQ(countOf(con(), QStringLiteral("CustomPrice")), 3);   // K3's own
+}
+
+TEST_P(CustomPriceTest, AFailingSaveLeavesBothTablesUnchanged)
+{
+    CustomPrices::loadClass(con(), dm->cdsCustomPrice, classA);
+    CustomPrices::saveClass(con(), dm->cdsCustomPrice, classA);
+    setGridPrice(QStringLiteral("S1"), "99");
+    // The partners' step fails after the category's prices were written.
+    con().exec(QStringLiteral("ALTER TABLE ZlCustom RENAME TO ZlCustomGone"));
+    EXPECT_THROW(CustomPrices::saveClass(con(), dm->cdsCustomPrice, classA), db::DbError);
+    con().exec(QStringLiteral("ALTER TABLE ZlCustomGone RENAME TO ZlCustom"));
+    EXPECT_EQ(Money::fromVariant(con().scalar(QStringLiteral("SELECT SpClassPrice FROM ClassPrice WHERE SpCode = 'S1'"))),
+              money("12.35"));
+    EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S1")), money("12.35"));
+}
+
+TEST_P(CustomPriceTest, BatchRulesGiveWorkedNumbers)
+{
+    const struct {
+        CustomPrices::Rule rule;
+        const char *number, *s1, *s2, *s3;
+    } cases[] = {
+        {CustomPrices::Rule::AddPercent, "10", "13.59", "2.2", "0.55"},
+        {CustomPrices::Rule::AddNumber, "10", "22.35", "12", "10.5"},
+        {CustomPrices::Rule::AddNumber, "-0.5", "11.85", "1.5", "0"},
+    };
+    for (const auto &c : cases) {
+        CustomPrices::loadGoods(con(), dm->cdsCustomPrice);
+        CustomPrices::applyBatch(dm->cdsCustomPrice, c.rule, money(c.number), 2);
+        EXPECT_EQ(gridPrice(QStringLiteral("S1")), money(c.s1)) << c.number;
+        EXPECT_EQ(gridPrice(QStringLiteral("S2")), money(c.s2)) << c.number;
+        EXPECT_EQ(gridPrice(QStringLiteral("S3")), money(c.s3)) << c.number;
+    }
+}
+
+TEST_P(CustomPriceTest, PageRefusesABatchNumberThatIsNoNumber)
+{
+    QPointer<TfrmCustomPrice> page = new TfrmCustomPrice;
+    page->show();
+    ASSERT_EQ(dm->cdsCustomPrice.RecordCount(), 3);
+    for (const char *bad : {"", "abc", "1..2"}) {
+        dialogs->clear();
+        page->edtNum->setText(QString::fromLatin1(bad));
+        page->BitBtn3->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{"请输入一个批量数字。"}) << bad;
+    }
+    EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("12.35"));
+    page->cbb->setCurrentIndex(1);
+    page->edtNum->setText(QStringLiteral("10"));
+    page->BitBtn3->click();
+    EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("13.59"));
+    delete page.data();
+}
+
+INSTANTIATE_BOTH_ENGINES(CustomPriceTest);
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "basicdata/TfrmEditCKInfo.h"
+#include "basicdata/TfrmZlCKInfo.h"
+#include "core/system/IniFile.h"
+#include "tests/basicdata/MasterRows.h"
+#include "tests/common/Fixtures.h"
+#include "tests/shell/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+namespace {
+
+class WarehouseTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        G.LoginUserName = QStringLiteral("管理员");
+        dm->dsQryZlCKInfo.Open();
+    }
+    void TearDown() override
+    {
+        delete page.data();
+        BothEngines::TearDown();
+    }
+    int addWarehouse(const QString &name)
+    {
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, CKMan, CKLinkMan) VALUES (:n, '甲', '乙')"),
+                   {{QStringLiteral(":n"), name}});
+        return con().scalar(QStringLiteral("SELECT ID FROM ZlCKInfo WHERE CKName = :n"), {{QStringLiteral(":n"), name}}).toInt();
+    }
+    void fill(TfrmEditCKInfo &dlg, const QString &name, const QString &keeper, const QString &contact)
+    {
+        dlg.edtCode->setText(name);
+        dlg.edtCKMan->setText(keeper);
+        dlg.edtLinkman->setText(contact);
+    }
+    TfrmZlCKInfo *openPage()
+    {
+        page = new TfrmZlCKInfo;
+        page->show();
+        return page;
+    }
+    QPointer<TfrmZlCKInfo> page;
+};
+
+TEST_P(WarehouseTest, SaveChecksComeInOrderAndADuplicateNameIsRefusedOnAdd)
+{
+    addWarehouse(QStringLiteral("总仓"));
+    const struct {
+        const char *name, *keeper, *contact, *message;
+    } cases[] = {
+        {"", "", "", "仓库名称不能为空。"},
+        {"  ", "张三", "李四", "仓库名称不能为空。"},
+        {"分仓", "", "", "仓库管理员不能为空。"},
+        {"分仓", "张三", " ", "联系人不能为空。"},
+        {" 总仓 ", "张三", "李四", "系统已存在相同的仓库名称，请重新录入一个。"},
+        {"分仓", "张三", "李四", "保存成功，可继续录入下笔记录。"},
+    };
+    for (const auto &c : cases) {
+        dialogs->clear();
+        TfrmEditCKInfo dlg;
+        dlg.FOpt = otAdd;
+        fill(dlg, QString::fromUtf8(c.name), QString::fromUtf8(c.keeper), QString::fromUtf8(c.contact));
+        dlg.btnSaveClick();
+        ASSERT_FALSE(dialogs->texts().isEmpty()) << c.name;
+        EXPECT_EQ(dialogs->texts().front(), QString::fromUtf8(c.message)) << c.name << "/" << c.keeper;
+    }
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCKInfo")), 2);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT OperMan FROM ZlCKInfo WHERE CKName = '分仓'")).toString(),
+              QStringLiteral("管理员"));
+}
+
+TEST_P(WarehouseTest, DefaultWarehouseFollowsTheBoxOnlyOnceTheRowIsStored)
+{
+    {
+        TfrmEditCKInfo dlg;
+        dlg.FOpt = otAdd;
+        fill(dlg, QStringLiteral(" 门市仓 "), QStringLiteral("张三"), QStringLiteral("李四"));
+        dlg.btnDefault->setChecked(true);
+        dlg.btnSaveClick();
+        EXPECT_FALSE(dlg.btnDefault->isChecked());
+    }
+    const int id = con().scalar(QStringLiteral("SELECT ID FROM ZlCKInfo WHERE CKName = '门市仓'")).toInt();
+    EXPECT_EQ(G.DefaultCK, QStringLiteral("门市仓"));
+    EXPECT_EQ(IniFile(G.settingsPath()).readString(QStringLiteral("SysSet"), QStringLiteral("DefaultCK")),
+              QStringLiteral("门市仓"));
+    EXPECT_EQ(dm->GetDefaultCK(), QStringLiteral("%1)门市仓").arg(id));
+
+    // A save that fails leaves the default as it was.
+    con().exec(QStringLiteral("DROP TABLE ZlCKInfo"));
+    dialogs->clear();
+    TfrmEditCKInfo dlg;
+    dlg.FOpt = otAdd;
+    fill(dlg, QStringLiteral("新仓"), QStringLiteral("张三"), QStringLiteral("李四"));
+    dlg.btnDefault->setChecked(true);
+    dlg.btnSaveClick();
+    ASSERT_FALSE(dialogs->texts().isEmpty());
+    EXPECT_TRUE(dialogs->texts().front().startsWith(QStringLiteral("提示：")));
+    EXPECT_EQ(dlg.edtCode->text(), QStringLiteral("新仓"));
+    EXPECT_EQ(G.DefaultCK, QStringLiteral("门市仓"));
+    EXPECT_EQ(IniFile(G.settingsPath()).readString(QStringLiteral("SysSet"), QStringLiteral("DefaultCK")),
+              QStringLiteral("门市仓"));
+}
+
+TEST_P(WarehouseTest, RenamingInTheDialogMayTakeAnotherWarehousesName)
+{
+    addWarehouse(QStringLiteral("总仓"));
+    addWarehouse(QStringLiteral("分仓"));
+    openPage();
+    ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("CKName"), QStringLiteral("分仓")));
+    onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
+        EXPECT_TRUE(dlg->edtCode->isEnabled());
+        EXPECT_EQ(dlg->edtCKMan->text(), QStringLiteral("甲"));
+        dlg->edtCode->setText(QStringLiteral("总仓"));
+        dlg->btnSaveClick();
+    });
+    page->btnMod->click();
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCKInfo"), QStringLiteral("CKName = '总仓'")), 2);
+    EXPECT_EQ(dialogs->texts().back(), QStringLiteral("保存成功，即将关闭该窗口。"));
+}
+
+TEST_P(WarehouseTest, EveryBillAndStockRowNamingTheWarehouseKeepsIt)
+{
+    const char *const uses[][2] = {
+        {"CKJH", "CKid"},   {"CKTH", "CKid"},    {"SXCH", "CKid"},   {"SXTH", "CKid"},     {"SPRK", "CKid"},
+        {"SPCK", "CKid"},   {"KCPD", "CKid"},    {"CKJHD", "CKid"},  {"SXCHD", "CKid"},    {"CKDB", "OutCK"},
+        {"CKDB", "InCK"},   {"LRCH", "CKid"},    {"LRCH", "inCKID"}, {"TLRK", "CKid"},     {"TLRK", "outCKID"},
+        {"SPZZ", "CKid"},   {"SPZZ_2", "CKID"},  {"SPCX", "CKid"},   {"SPCX_2", "CKID"},   {"StockInfo", "StockID"}};
+    const int id = addWarehouse(QStringLiteral("总仓"));
+    addWarehouse(QStringLiteral("别的仓"));
+    openPage();
+    for (const auto &u : uses) {
+        const QString table = QString::fromLatin1(u[0]);
+        insertNaming(con(), table, QString::fromLatin1(u[1]), id);
+        page->btnRefresh->click();
+        ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("ID"), id));
+        dialogs->clear();
+        page->btnDel->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{"该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。"}) << u[0] << "." << u[1];
+        con().exec(QStringLiteral("DELETE FROM %1").arg(table));
+    }
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCKInfo")), 2);
+
+    // Used nowhere: asked, then gone.
+    ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("ID"), id));
+    dialogs->clear();
+    page->btnDel->click();
+    EXPECT_EQ(dialogs->texts(), QStringList{"是否真的要删除当前选中的仓库位置管理记录。"});
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCKInfo"), QStringLiteral("ID = :id"), {{QStringLiteral(":id"), id}}), 0);
+}
+
+INSTANTIATE_BOTH_ENGINES(WarehouseTest);
+
+} // namespace
