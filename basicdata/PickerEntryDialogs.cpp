@@ -1,4 +1,6 @@
 #include "basicdata/PickerEntryDialogs.h"
+#include "basicdata/TfrmEditCustom.h"
+#include "basicdata/TfrmEditEmployee.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/text/Common.h"
@@ -31,6 +33,6 @@ void RunAddDialog(db::DataSet *pageDataSet, const EntryDialogFn &make, QWidget *
 }
 
 TfrmBaseBaseInfoInput *newGoodsEntry(QWidget *) { return nullptr; }
-TfrmBaseBaseInfoInput *newPartnerEntry(QWidget *) { return nullptr; }
-TfrmBaseBaseInfoInput *newEmployeeEntry(QWidget *) { return nullptr; }
+TfrmBaseBaseInfoInput *newPartnerEntry(QWidget *parent) { return new TfrmEditCustom(parent); }
+TfrmBaseBaseInfoInput *newEmployeeEntry(QWidget *parent) { return new TfrmEditEmployee(parent); }
 TfrmBaseBaseInfoInput *newFeeEntry(QWidget *) { return nullptr; }
