@@ -5,6 +5,8 @@
 #include "basicdata/TradeHistory.h"
 #include "basicdata/LookupTables.h"
 #include "basicdata/PartnerTables.h"
+#include "basicdata/GoodsTables.h"
+#include "core/data/StockTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -28,6 +30,8 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareWarehouseTables);
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);
+    Schema::registerDeclarer(declareStockTables);
+    Schema::registerDeclarer(declareGoodsTables);
     Schema::registerDeclarer(declareRightsTables);
     Schema::declareAll();
 }

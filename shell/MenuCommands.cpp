@@ -5,6 +5,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmNetConfig.h"
 #include "shell/TfrmUserManager.h"
+#include "basicdata/TfrmZlSp.h"
 
 // The main-menu items that open a page or a dialog, one line per item. Items without a line
 // do nothing yet.
@@ -22,4 +23,5 @@ void TfrmMain::installPageCommands()
     });
     bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
     bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
+    bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
 }

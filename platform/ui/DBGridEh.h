@@ -27,13 +27,10 @@ struct DBGridColumn {
     TFooterValueType FooterValueType = fvtNon;
     QString FooterValue;            // text of a fvtStaticText footer
     TSortMarker SortMarker = smNoneEh;
-<<<<<<< HEAD
-    // A tick box over a Boolean field: the one kind of cell the user changes (click or Space).
+    // A tick box over a Boolean field, changed by a click or Space.
     bool Checkboxes = false;
-=======
     // A number the user types into the cell (kept to four places); the title is red.
     bool Editable = false;
->>>>>>> issue-11
 };
 
 // A table model over a dataset's rows in memory: the view paints only the rows in sight and
