@@ -1,6 +1,8 @@
 #include "basicdata/PickerEntryDialogs.h"
 #include "basicdata/TfrmEditCustom.h"
 #include "basicdata/TfrmEditEmployee.h"
+#include "basicdata/TfrmEditFeeClass.h"
+#include "basicdata/TfrmEditSp.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/text/Common.h"
@@ -32,7 +34,7 @@ void RunAddDialog(db::DataSet *pageDataSet, const EntryDialogFn &make, QWidget *
         pageDataSet->Close();
 }
 
-TfrmBaseBaseInfoInput *newGoodsEntry(QWidget *) { return nullptr; }
+TfrmBaseBaseInfoInput *newGoodsEntry(QWidget *parent) { return new TfrmEditSp(parent); }
 TfrmBaseBaseInfoInput *newPartnerEntry(QWidget *parent) { return new TfrmEditCustom(parent); }
 TfrmBaseBaseInfoInput *newEmployeeEntry(QWidget *parent) { return new TfrmEditEmployee(parent); }
-TfrmBaseBaseInfoInput *newFeeEntry(QWidget *) { return nullptr; }
+TfrmBaseBaseInfoInput *newFeeEntry(QWidget *parent) { return new TfrmEditFeeClass(parent); }

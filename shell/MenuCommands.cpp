@@ -1,3 +1,9 @@
+#include "basicdata/TfrmGroup.h"
+#include "basicdata/TfrmZlBank.h"
+#include "basicdata/TfrmZlCustomClass.h"
+#include "basicdata/TfrmZlEmployeeClass.h"
+#include "basicdata/TfrmZlFeeClass.h"
+#include "basicdata/TfrmZlSpInfoClass.h"
 #include "basicdata/TfrmCustomPrice.h"
 #include "basicdata/TfrmZlCKInfo.h"
 #include "core/system/Globals.h"
@@ -21,6 +27,21 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmOperMan"), [this] {
         TfrmUserManager::frmUserManager = ShowMPIForm<TfrmUserManager>();
     });
+    bindPage<TfrmZlBank>(QStringLiteral("mmBank"));
+    bindPage<TfrmZlFeeClass>(QStringLiteral("mmFeeClass"));
+    bindPage<TfrmZlSpInfoClass>(QStringLiteral("mmSpClass"));
+    bindPage<TfrmZlCustomClass>(QStringLiteral("mmCustomClass"));
+    bindPage<TfrmZlEmployeeClass>(QStringLiteral("mmEmpClass"));
+    // The lookup lists open modally, each with its kind.
+    const struct { const char *item; int kind; } lookups[] = {
+        {"mmColor", 1}, {"mmPinPai", 2}, {"mmkg", 3}, {"mmInOutType", 4}, {"mmMoneyType", 5}, {"mmDW", 6}};
+    for (const auto &l : lookups) {
+        const int kind = l.kind;
+        bindCommand(QString::fromLatin1(l.item), [this, kind] {
+            TfrmGroup dlg(this);
+            dlg.ShowME(kind);
+        });
+    }
     bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
     bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
     bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));

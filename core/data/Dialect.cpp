@@ -40,4 +40,12 @@ QString autoIncPrimaryKey(db::Engine e)
 QString textType(db::Engine) { return QStringLiteral("TEXT"); }
 QString floatType(db::Engine e) { return pick(e, "REAL", "DOUBLE PRECISION"); }
 
+bool isUniqueViolation(const QString &c, db::Engine engine)
+{
+    if (engine == db::Engine::PostgreSQL)
+        return c == QLatin1String("23505");
+    // SQLITE_CONSTRAINT_PRIMARYKEY and _UNIQUE, or the plain SQLITE_CONSTRAINT.
+    return c == QLatin1String("1555") || c == QLatin1String("2067") || c == QLatin1String("19");
+}
+
 } // namespace Dialect

@@ -23,6 +23,9 @@ QString containsPattern(const QString &typed);
 QString startsWithPattern(const QString &typed);
 // Suffix of a select that locks the rows it reads until the transaction ends.
 QString forUpdate(const db::Connection &c);
+// Whether the failure is a violation of a unique key or index (SQLite's constraint codes,
+// PostgreSQL's SQLSTATE 23505).
+bool isUniqueViolation(const QString &nativeErrorCode, db::Engine engine);
 // Column types for the schema.
 QString moneyType(db::Engine e);
 QString boolType(db::Engine e);

@@ -42,16 +42,6 @@ public:
     QString GetBillCode(const QString &tableName, const QString &fieldName, const QString &prefix);
     QString GetAutoCode(const QString &tableName, const QString &fieldName, const QString &prefix);
 
-    // Lookups on the master tables, one query each; table and column names come from code and
-    // database errors reach the caller.
-    // Whether some row of the table has the trimmed value in the column.
-    bool HaveValue(const QString &tableName, const QString &fieldName, const QString &value);
-    // "MainID)ClassName" of a row of a category table; empty when there is none.
-    QString GetZlClassCodeAndName(const QString &tableName, int id);
-    // "ID)CKName" of the warehouse named by DefaultCK, or of the warehouse with the id; empty when none.
-    QString GetDefaultCK();
-    QString GetCKInfo(int id);
-
     // Recomputes the sixteen reminder counters of G; a database error stops it and reaches
     // the caller (the counters already computed keep their new values).
     void GetSysTip();

@@ -282,7 +282,7 @@ void TfrmBaseBaseInfoManager::DelRecord()
             return;
         db::Transaction t(dm->ADOCon);
         // Asked again inside: a bill saved meanwhile blocks the delete.
-        if (!usedIn(key).isEmpty()) {
+        if (!usedIn().isEmpty()) {
             t.rollback();
             ShowWarning(m_page.usedMessage, QStringLiteral("系统警告"));
             return;

@@ -1,4 +1,5 @@
 #include "core/forms/TfrmBaseInfoClass.h"
+#include "core/data/Tdm.h"
 #include "core/forms/ClassTree.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/PageToolBar.h"
@@ -74,6 +75,8 @@ void TfrmBaseInfoClass::showEvent(QShowEvent *event)
     TfrmBaseManager::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        if (dm && !m_menuName.isEmpty())
+            dm->ModuleIfTrue(m_menuName, this);
         RefreshClass();
     }
 }

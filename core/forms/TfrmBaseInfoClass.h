@@ -25,6 +25,8 @@ public:
     // operations default to the shared category functions, so a page needs nothing more.
     void setClassTables(const QString &classTable, const QString &refTable);
     const QString &classTable() const { return m_classTable; }
+    // The menu item whose rights rows govern the page's buttons (applied when first shown).
+    void setMenuName(const QString &menuName) { m_menuName = menuName; }
 
 protected:
     virtual void AddClass();
@@ -38,5 +40,6 @@ protected:
 private:
     QString m_classTable;
     QString m_refTable;
+    QString m_menuName;
     bool m_shown = false;
 };

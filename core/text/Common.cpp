@@ -185,7 +185,7 @@ void SetReadOnly(QWidget *form)
     }
 }
 
-void AutoFitGridColumns(QTableView *grid)
+void AutoFitGridColumns(QTableView *grid, int sampleRows)
 {
     if (!grid || !grid->model())
         return;
@@ -193,7 +193,7 @@ void AutoFitGridColumns(QTableView *grid)
     const QFontMetrics cell(grid->font());
     const QFontMetrics title(grid->horizontalHeader()->font());
     const int unit = std::max(1, cell.averageCharWidth());
-    const int rows = m->rowCount();
+    const int rows = sampleRows > 0 ? std::min(m->rowCount(), sampleRows) : m->rowCount();
     const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
     for (int col = 0; col < m->columnCount(); ++col) {
         if (grid->isColumnHidden(col))

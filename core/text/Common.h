@@ -33,16 +33,17 @@ QDate LastDayOfMonth(const QDate &date);
 // not a number counts as 0).
 QString NumberText(const QString &text);
 
-// Empties the form's edit boxes and memos and sets its date pickers to now; an edit with the
-// property KeepOnClear set keeps its text (a category chosen for a run of new records).
-void ClearInputs(QWidget *form);
+// Empties the form's edit boxes and memos and sets its date pickers to now; an edit box with
+// the property KeepOnClear set to true keeps its text (a choice carried to the next entry).
 inline constexpr const char *KeepOnClear = "keepOnClear";
+void ClearInputs(QWidget *form);
 // View mode of an entry dialog: every control and label disabled but the buttons named
 // btnClose and btnPrint (without regard to case), which stay usable.
 void SetReadOnly(QWidget *form);
 
-// Widens each column to its title and the longest value it shows.
-void AutoFitGridColumns(QTableView *grid);
+// Widens each column to its title and the longest value it shows (among the first sampleRows
+// rows when that is above 0, so a long list is fitted quickly).
+void AutoFitGridColumns(QTableView *grid, int sampleRows = 0);
 
 // Writes the grid's visible columns, in their shown order, as an .xlsx workbook: the titles,
 // then each row's shown text (numbers as numbers). False when there is nothing to write, the

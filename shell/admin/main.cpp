@@ -4,7 +4,12 @@
 //   varnel-admin create-server NAME [NOTE] --host H --port P --user U [--maintenance-db postgres]
 //       a PostgreSQL account set, listed in MutilDB (the password comes from PGPASSWORD)
 //   varnel-admin create-server-list --host H --port P --user U
+//   varnel-admin make-templates EXCEL_DIR
+//       the Excel import templates shipped in resources/Excel
+#include "basicdata/ExcelImport.h"
 #include "shell/AccountSetFactory.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,6 +23,7 @@ int usage()
                  "usage: varnel-admin make-local DATA_DIR\n"
                  "       varnel-admin create-server NAME [NOTE] --host H --port P --user U [--maintenance-db DB]\n"
                  "       varnel-admin create-server-list --host H --port P --user U [--maintenance-db DB]\n"
+                 "       varnel-admin make-templates EXCEL_DIR\n"
                  "The server password is taken from the environment variable PGPASSWORD.\n");
     return 2;
 }
@@ -59,6 +65,15 @@ int main(int argc, char *argv[])
             if (args.isEmpty() || args.size() > 2)
                 return usage();
             AccountSetFactory::createServerAccountSet(p, args[0], args.value(1));
+        } else if (cmd == QLatin1String("make-templates") && args.size() == 1) {
+            for (const ImportMember *m : {&goodsImport(), &partnerImport(), &employeeImport()}) {
+                const QString name = QString::fromUtf8(m->templateFile).section(u'/', -1);
+                QString why;
+                if (!writeImportTemplate(*m, QDir(args[0]).filePath(name), &why)) {
+                    std::fprintf(stderr, "varnel-admin: %s: %s\n", name.toUtf8().constData(), why.toUtf8().constData());
+                    return 1;
+                }
+            }
         } else if (cmd == QLatin1String("create-server-list")) {
             AccountSetFactory::createServerList(serverParams(args));
         } else {

@@ -1,0 +1,604 @@
+#include "platform/xlsx/Workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <freexl.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace workbook {
+
+QString Cell::text() const
+{
+    switch (type) {
+    case Empty: return {};
+    case Text:
+    case Error: return value.toString();
+    case Boolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case DateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case Number: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return QString::number(d);
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        // Fifteen significant digits, as the sheet shows them, in plain notation.
+        const int intDigits = d == 0 ? 1 : int(std::floor(std::log10(std::fabs(d)))) + 1;
+        QString s = QString::number(d, 'f', std::clamp(15 - intDigits, 0, 30));
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.'))
+                s.chop(1);
+        }
+        return s;
+    }
+    }
+    return {};
+}
+
+QDateTime serialToDateTime(double serial, bool date1904)
+{
+    // The 1900 system counts a 29 February 1900 that never was: serials before it start a day later.
+    QDate base = date1904 ? QDate(1904, 1, 1) : (serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
+    if (!date1904 && serial >= 60 && serial < 61)
+        serial = 59 + (serial - 60);   // the day that never was: the day before
+    const double days = std::floor(serial);
+    const qint64 ms = qRound64((serial - days) * 86400000.0);
+    return QDateTime(base.addDays(qint64(days)), QTime(0, 0)).addMSecs(ms);
+}
+
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    // Letters outside quoted text, escapes and bracketed colours or locales name date parts.
+    QString plain;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            const int end = code.indexOf(u'"', i + 1);
+            i = end < 0 ? code.size() : end;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const int end = code.indexOf(u']', i + 1);
+            const QString inner = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1).toLower();
+            static const QRegularExpression elapsed(QStringLiteral("^[hms]+$"));
+            if (elapsed.match(inner).hasMatch())
+                return true;
+            i = end < 0 ? code.size() : end;
+        } else {
+            plain += c.toLower();
+        }
+    }
+    plain.remove(QStringLiteral("general"));
+    for (const QChar c : plain)
+        if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u's' || c == u'e')
+            return true;
+    return false;
+}
+
+Sheet readSheet(Reader &reader, const QString &sheet)
+{
+    Sheet s;
+    bool first = true;
+    reader.readRows(
+        sheet, [&](const QStringList &header) { s.header = header; },
+        [&](int sheetRow, const Row &row) {
+            if (first) {
+                s.firstRow = sheetRow;
+                first = false;
+            }
+            s.rows.push_back(row);
+            return true;
+        });
+    return s;
+}
+
+namespace {
+
+QString columnTitle(const Cell &c, int column)
+{
+    const QString t = c.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("F%1").arg(column + 1) : t;
+}
+
+// Titles name the columns a user maps, so each must be distinct: a repeated one gets its
+// column's "F<n>" after it.
+void makeDistinct(QStringList &titles)
+{
+    for (int i = 0; i < titles.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (titles[j] == titles[i]) {
+                titles[i] += QStringLiteral("_F%1").arg(i + 1);
+                break;
+            }
+}
+
+// ----- .xlsx: the parts of the zip read as XML streams -----
+
+class XlsxReader : public Reader {
+public:
+    explicit XlsxReader(const QString &fileName) : m_zip(fileName)
+    {
+        if (!m_zip.open(QuaZip::mdUnzip)) {
+            QFile f(fileName);
+            if (!f.open(QIODevice::ReadOnly))
+                throw Error(QStringLiteral("无法打开文件：%1").arg(f.errorString()));
+            // An encrypted .xlsx is a compound file, not a zip.
+            if (f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1"))
+                throw Error(QStringLiteral("工作簿已加密或不是.xlsx格式的文件。"));
+            throw Error(QStringLiteral("不是有效的EXCEL工作簿（无法读取zip内容）。"));
+        }
+        readWorkbook();
+        readSharedStrings();
+        readStyles();
+    }
+
+    QStringList sheetNames() const override
+    {
+        QStringList names;
+        for (const auto &s : m_sheets)
+            names << s.name;
+        return names;
+    }
+
+    void readRows(const QString &sheet, const std::function<void(const QStringList &)> &onHeader,
+                  const std::function<bool(int, const Row &)> &onRow) override;
+
+private:
+    struct SheetRef {
+        QString name;
+        QString part;
+    };
+
+    // Opens a part of the zip; false when it is absent.
+    bool openPart(QuaZipFile &file, const QString &part)
+    {
+        if (!m_zip.setCurrentFile(part, QuaZip::csInsensitive))
+            return false;
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("无法读取工作簿中的%1。").arg(part));
+        return true;
+    }
+    static void checkXml(const QXmlStreamReader &xml, const QString &part)
+    {
+        if (xml.hasError())
+            throw Error(QStringLiteral("工作簿中的%1已损坏：%2").arg(part, xml.errorString()));
+    }
+    // Text of a string item (<si> or <is>): its <t> runs, phonetic runs left out.
+    static QString stringItem(QXmlStreamReader &xml)
+    {
+        QString text;
+        const QString end = xml.name().toString();
+        int phonetic = 0;
+        while (xml.readNext() != QXmlStreamReader::Invalid) {
+            if (xml.isStartElement()) {
+                if (xml.name() == u"rPh")
+                    ++phonetic;
+                else if (xml.name() == u"t" && phonetic == 0)
+                    text += xml.readElementText();
+            } else if (xml.isEndElement()) {
+                if (xml.name() == u"rPh")
+                    --phonetic;
+                else if (xml.name() == end)
+                    break;
+            }
+        }
+        return text;
+    }
+    static QString resolve(const QString &baseDir, const QString &target)
+    {
+        if (target.startsWith(u'/'))
+            return target.mid(1);
+        QStringList parts = (baseDir + target).split(u'/');
+        QStringList out;
+        for (const QString &p : parts) {
+            if (p == u"..") {
+                if (!out.isEmpty())
+                    out.removeLast();
+            } else if (!p.isEmpty() && p != u".") {
+                out << p;
+            }
+        }
+        return out.join(u'/');
+    }
+    struct Relation {
+        QString id, type, target;
+    };
+    // The relations of a part; false when the relations part is absent.
+    bool relations(const QString &relsPart, const QString &baseDir, std::vector<Relation> *out)
+    {
+        QuaZipFile f(&m_zip);
+        if (!openPart(f, relsPart))
+            return false;
+        QXmlStreamReader xml(&f);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"Relationship") {
+                const auto a = xml.attributes();
+                out->push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                                resolve(baseDir, a.value(QLatin1String("Target")).toString())});
+            }
+        }
+        checkXml(xml, relsPart);
+        return true;
+    }
+
+    void readWorkbook();
+    void readSharedStrings();
+    void readStyles();
+
+    QuaZip m_zip;
+    QString m_workbookPart = QStringLiteral("xl/workbook.xml");
+    QString m_dir = QStringLiteral("xl/");
+    QString m_sharedPart, m_stylesPart;
+    std::vector<SheetRef> m_sheets;
+    QStringList m_strings;
+    std::vector<bool> m_dateStyle;
+    bool m_1904 = false;
+};
+
+void XlsxReader::readWorkbook()
+{
+    // The package names its workbook part; most put it at xl/workbook.xml.
+    std::vector<Relation> package;
+    relations(QStringLiteral("_rels/.rels"), QString(), &package);
+    for (const auto &r : package)
+        if (r.type.endsWith(u"/officeDocument"))
+            m_workbookPart = r.target;
+    m_dir = m_workbookPart.left(m_workbookPart.lastIndexOf(u'/') + 1);
+    const QString relsPart = m_dir + QStringLiteral("_rels/") + m_workbookPart.mid(m_dir.size()) + QStringLiteral(".rels");
+    std::vector<Relation> rels;
+    if (!relations(relsPart, m_dir, &rels))
+        throw Error(QStringLiteral("不是有效的EXCEL工作簿（缺少%1）。").arg(relsPart));
+    QHash<QString, QString> targets;
+    for (const auto &r : rels) {
+        targets.insert(r.id, r.target);
+        if (r.type.endsWith(u"/sharedStrings"))
+            m_sharedPart = r.target;
+        else if (r.type.endsWith(u"/styles"))
+            m_stylesPart = r.target;
+    }
+    if (m_sharedPart.isEmpty())
+        m_sharedPart = m_dir + QStringLiteral("sharedStrings.xml");
+    if (m_stylesPart.isEmpty())
+        m_stylesPart = m_dir + QStringLiteral("styles.xml");
+
+    QuaZipFile f(&m_zip);
+    if (!openPart(f, m_workbookPart))
+        throw Error(QStringLiteral("不是有效的EXCEL工作簿（缺少%1）。").arg(m_workbookPart));
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == u"workbookPr") {
+            const auto v = a.value(QLatin1String("date1904"));
+            m_1904 = v == u"1" || v == u"true";
+        } else if (xml.name() == u"sheet") {
+            QString id;
+            for (const auto &attr : a)
+                if (attr.name() == u"id")
+                    id = attr.value().toString();
+            m_sheets.push_back({a.value(QLatin1String("name")).toString(), targets.value(id)});
+        }
+    }
+    checkXml(xml, m_workbookPart);
+}
+
+void XlsxReader::readSharedStrings()
+{
+    QuaZipFile f(&m_zip);
+    if (!openPart(f, m_sharedPart))
+        return;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            m_strings << stringItem(xml);
+    }
+    checkXml(xml, m_sharedPart);
+}
+
+void XlsxReader::readStyles()
+{
+    QuaZipFile f(&m_zip);
+    if (!openPart(f, m_stylesPart))
+        return;
+    QXmlStreamReader xml(&f);
+    QHash<int, QString> formats;
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const auto a = xml.attributes();
+            if (xml.name() == u"numFmt")
+                formats.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            else if (xml.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == u"xf") {
+                const int id = a.value(QLatin1String("numFmtId")).toInt();
+                m_dateStyle.push_back(isDateFormat(id, formats.value(id)));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    checkXml(xml, m_stylesPart);
+}
+
+// "BC12": column 54 (0-based), row 12; false when the text is no reference.
+bool parseRef(QStringView ref, int *col, int *row)
+{
+    int c = 0, i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok)
+        return false;
+    *col = c - 1;
+    *row = r;
+    return true;
+}
+
+void XlsxReader::readRows(const QString &sheet, const std::function<void(const QStringList &)> &onHeader,
+                          const std::function<bool(int, const Row &)> &onRow)
+{
+    QString part;
+    for (const auto &s : m_sheets)
+        if (s.name == sheet)
+            part = s.part;
+    if (part.isEmpty())
+        throw Error(QStringLiteral("工作簿中没有工作表“%1”。").arg(sheet));
+    QuaZipFile f(&m_zip);
+    if (!openPart(f, part))
+        throw Error(QStringLiteral("工作簿中缺少工作表“%1”的内容。").arg(sheet));
+    QXmlStreamReader xml(&f);
+
+    int width = 0;            // from <dimension>, widened by the header
+    bool haveHeader = false;
+    int lastRow = 0;
+    QStringList header;
+    Row row;
+    Row empty;
+    int rowNumber = 0;
+    bool stop = false;
+
+    auto finishRow = [&] {
+        if (!haveHeader) {
+            haveHeader = true;
+            width = std::max<int>(width, int(row.size()));
+            for (int c = 0; c < width; ++c)
+                header << columnTitle(c < int(row.size()) ? row[c] : Cell{}, c);
+            makeDistinct(header);
+            onHeader(header);
+            empty.assign(width, Cell{});
+        } else {
+            // Rows the sheet leaves out are empty rows of the range.
+            for (int gap = lastRow + 1; gap < rowNumber && !stop; ++gap)
+                stop = !onRow(gap, empty);
+            row.resize(width);
+            if (!stop)
+                stop = !onRow(rowNumber, row);
+        }
+        lastRow = rowNumber;
+    };
+
+    while (!xml.atEnd() && !stop) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"row") {
+            finishRow();
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"dimension") {
+            int c1, r1, c2, r2;
+            const QStringList refs = xml.attributes().value(QLatin1String("ref")).toString().split(u':');
+            if (refs.size() == 2 && parseRef(refs[0], &c1, &r1) && parseRef(refs[1], &c2, &r2))
+                width = c2 + 1;
+        } else if (xml.name() == u"row") {
+            bool ok = false;
+            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+            rowNumber = ok ? r : lastRow + 1;
+            row.clear();
+        } else if (xml.name() == u"c") {
+            const auto a = xml.attributes();
+            int col = int(row.size()), r = 0;
+            parseRef(a.value(QLatin1String("r")), &col, &r);
+            const QString t = a.value(QLatin1String("t")).toString();
+            const int style = a.value(QLatin1String("s")).toInt();
+            QString v;
+            QString inlineText;
+            bool hasV = false, hasInline = false;
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"v") {
+                    v = xml.readElementText();
+                    hasV = true;
+                } else if (xml.name() == u"is") {
+                    inlineText = stringItem(xml);
+                    hasInline = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            Cell cell;
+            if (t == u"inlineStr") {
+                if (hasInline)
+                    cell = {Cell::Text, inlineText};
+            } else if (!hasV) {
+                // no value: empty
+            } else if (t == u"s") {
+                bool ok = false;
+                const int i = v.toInt(&ok);
+                if (!ok || i < 0 || i >= m_strings.size())
+                    throw Error(QStringLiteral("工作表“%1”中有无效的字符串索引%2。").arg(sheet, v));
+                cell = {Cell::Text, m_strings[i]};
+            } else if (t == u"str") {
+                cell = {Cell::Text, v};
+            } else if (t == u"b") {
+                cell = {Cell::Boolean, v.trimmed() == u"1" || v.trimmed().compare(u"true", Qt::CaseInsensitive) == 0};
+            } else if (t == u"e") {
+                cell = {Cell::Error, v};
+            } else if (t == u"d") {
+                cell = {Cell::DateTime, QDateTime::fromString(v, Qt::ISODate)};
+            } else {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (!ok)
+                    throw Error(QStringLiteral("工作表“%1”中有无效的数值“%2”。").arg(sheet, v));
+                if (style >= 0 && style < int(m_dateStyle.size()) && m_dateStyle[style])
+                    cell = {Cell::DateTime, serialToDateTime(d, m_1904)};
+                else
+                    cell = {Cell::Number, d};
+            }
+            if (col >= 0 && col < 16384) {
+                if (int(row.size()) <= col)
+                    row.resize(col + 1);
+                row[col] = cell;
+            }
+        }
+    }
+    checkXml(xml, part);
+    if (!haveHeader)
+        onHeader(header);
+}
+
+// ----- .xls through freexl -----
+
+QString freexlReason(int code)
+{
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("文件不存在。");
+    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足。");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("文件中没有EXCEL工作簿。");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE: return QStringLiteral("不是有效的EXCEL文件。");
+    default: return QStringLiteral("EXCEL文件已损坏或无法读取（代码%1）。").arg(code);
+    }
+}
+
+class XlsReader : public Reader {
+public:
+    explicit XlsReader(const QString &fileName)
+    {
+        const QByteArray path = QFile::encodeName(fileName);
+        const int rc = freexl_open(path.constData(), &m_handle);
+        if (rc != FREEXL_OK) {
+            close();
+            throw Error(freexlReason(rc));
+        }
+        unsigned int info = 0;
+        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+            close();
+            throw Error(QStringLiteral("工作簿已加密，无法读取。"));
+        }
+        unsigned int count = 0;
+        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
+        for (unsigned short i = 0; i < count; ++i) {
+            const char *name = nullptr;
+            if (freexl_get_worksheet_name(m_handle, i, &name) == FREEXL_OK)
+                m_names << QString::fromUtf8(name);
+        }
+    }
+    ~XlsReader() override { close(); }
+
+    QStringList sheetNames() const override { return m_names; }
+
+    void readRows(const QString &sheet, const std::function<void(const QStringList &)> &onHeader,
+                  const std::function<bool(int, const Row &)> &onRow) override
+    {
+        const int index = m_names.indexOf(sheet);
+        if (index < 0)
+            throw Error(QStringLiteral("工作簿中没有工作表“%1”。").arg(sheet));
+        int rc = freexl_select_active_worksheet(m_handle, (unsigned short)index);
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (rc == FREEXL_OK)
+            rc = freexl_worksheet_dimensions(m_handle, &rows, &cols);
+        if (rc != FREEXL_OK)
+            throw Error(freexlReason(rc));
+        Row row(cols);
+        auto read = [&](unsigned int r) {
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                const int rc = freexl_get_cell_value(m_handle, r, c, &v);
+                if (rc != FREEXL_OK)
+                    throw Error(freexlReason(rc));
+                row[c] = toCell(v);
+            }
+        };
+        QStringList header;
+        if (rows > 0) {
+            read(0);
+            for (int c = 0; c < cols; ++c)
+                header << columnTitle(row[c], c);
+            makeDistinct(header);
+        }
+        onHeader(header);
+        for (unsigned int r = 1; r < rows; ++r) {
+            read(r);
+            if (!onRow(int(r) + 1, row))
+                break;
+        }
+    }
+
+private:
+    static Cell toCell(const FreeXL_CellValue &v)
+    {
+        switch (v.type) {
+        case FREEXL_CELL_INT: return {Cell::Number, double(v.value.int_value)};
+        case FREEXL_CELL_DOUBLE: return {Cell::Number, v.value.double_value};
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: return {Cell::Text, QString::fromUtf8(v.value.text_value)};
+        case FREEXL_CELL_DATE:
+            return {Cell::DateTime, QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate), QTime(0, 0))};
+        case FREEXL_CELL_DATETIME:
+            return {Cell::DateTime, QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        case FREEXL_CELL_TIME:
+            return {Cell::DateTime, QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")))};
+        default: return {};
+        }
+    }
+    void close()
+    {
+        if (m_handle)
+            freexl_close(m_handle);
+        m_handle = nullptr;
+    }
+
+    const void *m_handle = nullptr;
+    QStringList m_names;
+};
+
+} // namespace
+
+std::unique_ptr<Reader> open(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        throw Error(QStringLiteral("文件“%1”不存在。").arg(fileName));
+    if (QFileInfo(fileName).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<XlsxReader>(fileName);
+    return std::make_unique<XlsReader>(fileName);
+}
+
+} // namespace workbook
