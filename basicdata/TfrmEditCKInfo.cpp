@@ -1,10 +1,12 @@
 #include "basicdata/TfrmEditCKInfo.h"
+#include "core/forms/Pickers.h"
 #include "basicdata/EntryFields.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +28,12 @@ TfrmEditCKInfo::TfrmEditCKInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     edtNote = EntryFields::edit(this, "edtNote", QStringLiteral("备注说明"), 24, 184, false, 280);
     for (QLineEdit *e : {edtCKMan, edtLinkman, edtPhone, edtAddr, edtNote})
         e->setMaxLength(50);
-    // Keeper and contact are any text until the employee picker fills them.
+    // Keeper and contact are employees' names from the picker; an empty choice empties the box.
+    for (QLineEdit *e : {edtCKMan, edtLinkman}) {
+        connect(EntryFields::rightButton(e), &QAction::triggered, this, [this, e] {
+            e->setText(Pickers::selectEmployee(this).value_or(QString()));
+        });
+    }
     btnDefault = new QCheckBox(QStringLiteral("设为默认仓库"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     btnDefault->setGeometry(96, 214, 200, 21);

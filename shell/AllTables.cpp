@@ -2,6 +2,7 @@
 #include "core/data/Schema.h"
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
+#include "basicdata/TradeHistory.h"
 #include "basicdata/LookupTables.h"
 #include "basicdata/PartnerTables.h"
 #include "basicdata/GoodsTables.h"
@@ -24,6 +25,7 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareLookupTables);
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
+    Schema::registerDeclarer(TradeHistory::declareColumns);
     Schema::registerDeclarer(declareWarehouseTables);
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);

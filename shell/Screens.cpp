@@ -1,4 +1,5 @@
 #include "shell/Screens.h"
+#include "basicdata/InstallPickers.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pictures.h"
 #include "core/forms/SystemDialogs.h"
@@ -17,6 +18,7 @@ void installScreens()
     Tdm::setNetConfigDialog(&ShowNetConfig);
     installSystemDialogs();
     Pictures::install();
+    installPickers();
     installOwnMessageBox();
     Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -149,9 +150,14 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     const int col = index.column();
     const int f = fieldColumn(col);
+    const bool tick = (*m_columns)[col].Checkboxes;
+    if (tick && role == Qt::CheckStateRole)
+        return f < 0 ? QVariant() : QVariant(db::variantToBool(m_ds->Value(row, f)) ? Qt::Checked : Qt::Unchecked);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (tick)
+            return {};
         return f < 0 ? QVariant() : QVariant(formatValue(m_ds->Value(row, f), (*m_columns)[col].DisplayFormat));
     case Qt::EditRole:
         if (f < 0)
@@ -616,6 +622,46 @@ void DBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &pre
     m_syncing = false;
     if (m_footerOn)
         updateFooter();
+}
+
+void DBGridEh::toggleTick(int row, int column)
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->Active() || row < 0 || row >= ds->RecordCount() || column < 0
+        || column >= int(m_columns.size()) || !m_columns[column].Checkboxes)
+        return;
+    const QString field = m_columns[column].FieldName;
+    if (!ds->HasField(field))
+        return;
+    ds->setRecNo(row);
+    const bool on = ds->AsBoolean(field);
+    ds->Edit();
+    ds->setFieldValue(field, !on);
+    ds->Post();
+}
+
+void DBGridEh::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (idx.isValid() && idx.column() < int(m_columns.size()) && m_columns[idx.column()].Checkboxes)
+        toggleTick(idx.row(), idx.column());
+}
+
+void DBGridEh::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && dataSet()) {
+        for (int c = 0; c < int(m_columns.size()); ++c) {
+            if (m_columns[c].Checkboxes) {
+                toggleTick(dataSet()->RecNo(), c);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGridEh::mouseDoubleClickEvent(QMouseEvent *event)

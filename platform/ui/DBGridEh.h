@@ -27,6 +27,8 @@ struct DBGridColumn {
     TFooterValueType FooterValueType = fvtNon;
     QString FooterValue;            // text of a fvtStaticText footer
     TSortMarker SortMarker = smNoneEh;
+    // A tick box over a Boolean field, changed by a click or Space.
+    bool Checkboxes = false;
     // A number the user types into the cell (kept to four places); the title is red.
     bool Editable = false;
 };
@@ -128,6 +130,8 @@ public:
     void setRowColor(std::function<QColor(int row)> fn) { m_model->setRowColor(std::move(fn)); }
     void setFontSize(int points);
     bool datasetActive() const { return dataSet() && dataSet()->Active(); }
+    // Flips the tick of a Checkboxes column in a row (written to the dataset's row).
+    void toggleTick(int row, int column);
 
 signals:
     // Before the markers move: the page's own title handler (the grid has sorted already
@@ -142,6 +146,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void updateGeometries() override;
 
 private:
