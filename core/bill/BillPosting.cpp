@@ -1,5 +1,6 @@
 #include "core/bill/BillPosting.h"
 
+#include "core/bill/Prepared.h"
 #include "core/bill/StockStep.h"
 #include "core/data/BillCodes.h"
 #include "core/data/Schema.h"
@@ -84,7 +85,7 @@ void BillPosting::insertLines(const QString &code, const std::vector<QVariantMap
 {
     // Lines of one layout share one statement, prepared once for the whole bill.
     QString sig;
-    std::unique_ptr<db::Query> ins;
+    std::unique_ptr<Prepared> ins;
     QStringList cols;
     for (const QVariantMap &line : lines) {
         const QString lineSig = QStringList(line.keys()).join(QLatin1Char(','));
@@ -98,10 +99,9 @@ void BillPosting::insertLines(const QString &code, const std::vector<QVariantMap
                 cols << column(m_def.linesTable(), it.key());
                 params << QStringLiteral(":p%1").arg(params.size());
             }
-            ins = std::make_unique<db::Query>(m_c, QStringLiteral("INSERT INTO %1 (BillCode, %2) VALUES (:code, %3)")
+            ins = std::make_unique<Prepared>(m_c, QStringLiteral("INSERT INTO %1 (BillCode, %2) VALUES (:code, %3)")
                                                        .arg(m_def.linesTable(), cols.join(QStringLiteral(", ")),
                                                             params.join(QStringLiteral(", "))));
-            ins->keepPrepared();
         }
         ins->bind(QStringLiteral(":code"), code);
         int i = 0;

@@ -602,7 +602,7 @@ void TfrmBaseBillInput::btnSaveClick()
         if (G.SavedPopPrint == 1)
             btnPrint->click();
     };
-    const bool mayAudit = btnSh->isEnabled() && !btnSh->isHidden();
+    const bool mayAudit = btnSh->isEnabled() && btnSh->isVisibleTo(this);
     if (!mayAudit) {
         FisSh = false;
         wait.reset();
@@ -677,7 +677,7 @@ void TfrmBaseBillInput::enterInGrid()
     if (col == t->last) {
         if (row < strGrid->RowCount() - 1) {
             strGrid->setCurrent(1, row + 1);
-        } else if (btnSave->isEnabled() && !btnSave->isHidden() && FOpt != otView) {
+        } else if (btnSave->isEnabled() && btnSave->isVisibleTo(this) && FOpt != otView) {
             // Only while saving is possible at all: view mode and rights say no.
             btnSave->click();
         }

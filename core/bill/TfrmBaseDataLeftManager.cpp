@@ -127,6 +127,8 @@ TfrmBaseDataLeftManager::~TfrmBaseDataLeftManager()
 {
     if (m_listener && bill().dataSet)
         bill().dataSet->removeListener(m_listener);
+    // The grid outlives this member dataset by a moment: it lets go of it first.
+    DBGridDetail->setDataSet(nullptr);
 }
 
 void TfrmBaseDataLeftManager::setBill(const BillDef &def)

@@ -81,7 +81,6 @@ Query &Query::prepare(const QString &sql)
     m_q = QSqlQuery(m_c.database());
     m_q.setForwardOnly(true);
     m_prepared = false;
-    m_driverPrepared = false;
     return *this;
 }
 
@@ -110,17 +109,8 @@ int Query::exec()
     if (!m_c.isOpen())
         throw DbError(QStringLiteral("数据库连接未打开"));
     m_fields.clear();
-    if (m_keep && m_driverPrepared) {
-        for (const auto &b : m_binds)
-            m_q.bindValue(b.first, toEngineValue(m_c.engine(), b.second));
-        if (!m_q.exec())
-            throw DbError(m_q.lastError().text().trimmed());
-        buildFieldIndex();
-        return m_q.isSelect() ? -1 : m_q.numRowsAffected();
-    }
     m_q = QSqlQuery(m_c.database());
     m_q.setForwardOnly(true);
-    m_driverPrepared = false;
     if (m_binds.empty()) {
         // Statements without values run directly: PostgreSQL cannot prepare SET or DDL.
         if (!m_q.exec(m_sql))
@@ -132,7 +122,6 @@ int Query::exec()
             m_q.bindValue(b.first, toEngineValue(m_c.engine(), b.second));
         if (!m_q.exec())
             throw DbError(m_q.lastError().text().trimmed());
-        m_driverPrepared = true;
     }
     m_prepared = true;
     buildFieldIndex();

@@ -30,9 +30,6 @@ public:
 
     // Runs the statement; throws DbError. Returns the affected row count (-1 for a select).
     int exec();
-    // Statements run many times in one save (a line each) are prepared once and run again
-    // with new values, instead of being prepared for every run.
-    Query &keepPrepared() { m_keep = true; return *this; }
     bool next();
     bool isActive() const { return m_q.isActive(); }
 
@@ -57,8 +54,6 @@ private:
     QString m_sql;
     QSqlQuery m_q;
     bool m_prepared = false;
-    bool m_keep = false;
-    bool m_driverPrepared = false;
     Binds m_binds;
     QHash<QString, int> m_fields;    // lower-case name -> column
 };

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 
 StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QTableWidget>
+#include <vector>
 
 // A grid of texts addressed as Cells(column, row): row 0 is the title row (the header),
 // column 0 the line number (read-only). Cells never hold anything but text.

@@ -1,6 +1,7 @@
 #include "core/bill/TfrmBaseBillInput.h"
 #include "core/bill/TfrmBaseDataLeftManager.h"
 #include "core/forms/TfrmBaseQueryLeftManager.h"
+#include "core/system/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/common/Fixtures.h"
@@ -31,18 +32,17 @@ protected:
     }
 };
 
+// The list dataset is the fixture's, as the data module's shared ones outlive their pages.
 class SampleList : public TfrmBaseDataLeftManager {
 public:
-    SampleList()
+    explicit SampleList(db::DataSet &ds) : m_ds(ds)
     {
         setObjectName(QStringLiteral("frmTSBILL"));
-        m_ds.setConnection(&dm->ADOCon);
-        m_ds.setDesignText(QStringLiteral("SELECT * FROM TSBILL"));
         BillDef d = SampleBill::def(&m_ds);
         d.form = [](QWidget *p) -> TfrmBaseBillInput * { return new SampleForm(p); };
         setBill(d);
     }
-    db::DataSet m_ds;
+    db::DataSet &m_ds;
 };
 
 QVariantMap goods(const QString &code, double price)
@@ -63,12 +63,16 @@ protected:
         G.SaveAndSh = 0;
         G.SavedPopPrint = 0;
         Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        listSet = std::make_unique<db::DataSet>(&con());
+        listSet->setDesignText(QStringLiteral("SELECT * FROM TSBILL"));
     }
     void TearDown() override
     {
+        listSet.reset();
         Clock::reset();
         BothEngines::TearDown();
     }
+    std::unique_ptr<db::DataSet> listSet;
     QString store(const QDate &day, const QString &note, bool audit = false)
     {
         BillPosting p(SampleBill::def(), con());
@@ -96,7 +100,7 @@ TEST_P(BillPagesTest, OpensOnThisMonthAndSearchesByYearMonthStateAndField)
     const QString march2 = store(QDate(2024, 3, 31), QStringLiteral("50xoff"));
     const QString feb = store(QDate(2024, 2, 29), QStringLiteral("二月"));
     const QString lastYear = store(QDate(2023, 7, 1), QStringLiteral("去年"));
-    SampleList page;
+    SampleList page(*listSet);
     page.show();
     EXPECT_EQ(page.lsbYear->currentItem()->text(), QStringLiteral("今年"));
     EXPECT_EQ(page.lsbMonth->currentItem()->text(), QStringLiteral("3月份"));
@@ -147,7 +151,7 @@ TEST_P(BillPagesTest, OpensOnThisMonthAndSearchesByYearMonthStateAndField)
 TEST_P(BillPagesTest, AuditUnauditAndDeleteFromTheList)
 {
     const QString code = store(QDate(2024, 3, 10), QStringLiteral("x"));
-    SampleList page;
+    SampleList page(*listSet);
     page.show();
     ASSERT_EQ(codes(page), QStringList{code});
     EXPECT_EQ(page.ado.RecordCount(), 1);   // the lines of the current bill
@@ -172,7 +176,7 @@ TEST_P(BillPagesTest, AuditUnauditAndDeleteFromTheList)
 
 TEST_P(BillPagesTest, EnteredLinesAreStoredAsTheGridShowsThem)
 {
-    SampleList page;
+    SampleList page(*listSet);
     page.show();
     onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
         f->strGrid->setCurrent(1, 1);

@@ -1,5 +1,6 @@
 #include "core/bill/BillPosting.h"
 #include "core/bill/StockStep.h"
+#include "core/system/Clock.h"
 #include "platform/db/Query.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/SampleBill.h"
