@@ -1,5 +1,6 @@
 #include "core/bill/TfrmBaseBillInput.h"
 #include "core/bill/TfrmBaseDataLeftManager.h"
+#include "core/forms/TfrmBaseBaseInfoLeftManager.h"
 #include "core/forms/TfrmBaseQueryLeftManager.h"
 #include "core/system/Clock.h"
 #include "platform/db/Query.h"
@@ -101,6 +102,7 @@ TEST_P(BillPagesTest, OpensOnThisMonthAndSearchesByYearMonthStateAndField)
     const QString feb = store(QDate(2024, 2, 29), QStringLiteral("二月"));
     const QString lastYear = store(QDate(2023, 7, 1), QStringLiteral("去年"));
     SampleList page(*listSet);
+    page.resize(1600, 900);   // every toolbar button in sight, none in the overflow menu
     page.show();
     EXPECT_EQ(page.lsbYear->currentItem()->text(), QStringLiteral("今年"));
     EXPECT_EQ(page.lsbMonth->currentItem()->text(), QStringLiteral("3月份"));
@@ -126,25 +128,26 @@ TEST_P(BillPagesTest, OpensOnThisMonthAndSearchesByYearMonthStateAndField)
     emit page.lsbYear->itemClicked(page.lsbYear->currentItem());
     EXPECT_EQ(codes(page).size(), 3);
 
-    QTest::mouseClick(page.btnShed, Qt::LeftButton);
+    page.btnShed->click();
     EXPECT_EQ(codes(page), QStringList{march});
-    QTest::mouseClick(page.btnNotSh, Qt::LeftButton);
+    page.btnNotSh->click();
     EXPECT_EQ(codes(page).size(), 2);
-    QTest::mouseClick(page.btnAll, Qt::LeftButton);
+    page.btnAll->click();
 
     // "%" is found literally; the exact box finds whole values only.
     page.cbbField->showPopup();
     page.cbbField->hidePopup();
     page.cbbField->setCurrentIndex(2);   // 摘要说明
     page.edtKey->setText(QStringLiteral("50%"));
-    QTest::mouseClick(page.btnSearch, Qt::LeftButton);
-    EXPECT_EQ(codes(page), QStringList{march});
+    page.btnSearch->click();
+    EXPECT_EQ(codes(page), QStringList{march}) << dialogs->texts().join("|").toStdString()
+                                               << page.m_ds.commandText().toStdString();
     page.edtKey->setText(QStringLiteral("50'"));
-    QTest::mouseClick(page.btnSearch, Qt::LeftButton);
+    page.btnSearch->click();
     EXPECT_TRUE(codes(page).isEmpty());
     page.cbxLike->setChecked(true);
     page.edtKey->setText(QStringLiteral("50xoff"));
-    QTest::mouseClick(page.btnSearch, Qt::LeftButton);
+    page.btnSearch->click();
     EXPECT_EQ(codes(page), QStringList{march2});
 }
 
@@ -152,11 +155,12 @@ TEST_P(BillPagesTest, AuditUnauditAndDeleteFromTheList)
 {
     const QString code = store(QDate(2024, 3, 10), QStringLiteral("x"));
     SampleList page(*listSet);
+    page.resize(1600, 900);   // every toolbar button in sight, none in the overflow menu
     page.show();
     ASSERT_EQ(codes(page), QStringList{code});
     EXPECT_EQ(page.ado.RecordCount(), 1);   // the lines of the current bill
     page.btnSh->click();
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功。")));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功。"))) << dialogs->texts().join("|").toStdString();
     EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 1, "A"), 1);
     page.btnSh->click();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("单据已经处于审核状态，不需再执行此操作。")));
@@ -177,6 +181,7 @@ TEST_P(BillPagesTest, AuditUnauditAndDeleteFromTheList)
 TEST_P(BillPagesTest, EnteredLinesAreStoredAsTheGridShowsThem)
 {
     SampleList page(*listSet);
+    page.resize(1600, 900);   // every toolbar button in sight, none in the overflow menu
     page.show();
     onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
         f->strGrid->setCurrent(1, 1);
