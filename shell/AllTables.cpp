@@ -8,6 +8,7 @@
 #include "production/ProductionTables.h"
 #include "finance/FinanceTables.h"
 #include "shell/RightsTables.h"
+#include "core/report/ReportSets.h"
 
 void declareAccountSetSchema()
 {
@@ -23,5 +24,7 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);
     Schema::registerDeclarer(declareRightsTables);
+    // Last: only the line columns the bill tables above still lack.
+    Schema::registerDeclarer(report::declareReportColumns);
     Schema::declareAll();
 }

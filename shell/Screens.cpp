@@ -1,6 +1,7 @@
 #include "shell/Screens.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/SystemDialogs.h"
+#include "core/forms/ReportPrinting.h"
 #include "core/data/Tdm.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogin.h"
@@ -16,5 +17,6 @@ void installScreens()
     Tdm::setNetConfigDialog(&ShowNetConfig);
     installSystemDialogs();
     installOwnMessageBox();
+    ReportPrinting::install();
     Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
 }

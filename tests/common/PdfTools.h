@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Reading printed output back with poppler-utils and zbar-tools.
+namespace PdfTools {
+// The text of a PDF in reading order (pdftotext -layout); empty when it cannot be read.
+QString text(const QString &pdf);
+int pageCount(const QString &pdf);
+// Every barcode on every page, as read by zbarimg from a 300 dpi rendering.
+QStringList barcodes(const QString &pdf);
+// Barcodes in one picture.
+QStringList barcodesInImage(const QString &image);
+} // namespace PdfTools
