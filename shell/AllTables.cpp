@@ -2,6 +2,7 @@
 #include "core/data/Schema.h"
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
+#include "basicdata/LookupTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -18,6 +19,7 @@ void declareAccountSetSchema()
     done = true;
     Schema::registerDeclarer(declareShellTables);
     Schema::registerDeclarer(declareClassTables);
+    Schema::registerDeclarer(declareLookupTables);
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
     Schema::registerDeclarer(declareWarehouseTables);

@@ -1,4 +1,5 @@
 #include "shell/Screens.h"
+#include "basicdata/InstallPickers.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/SystemDialogs.h"
 #include "core/forms/ReportPrinting.h"
@@ -16,6 +17,7 @@ void installScreens()
     Startup::screens().chooseAccountSet = &TfrmSelectDB::choose;
     Tdm::setNetConfigDialog(&ShowNetConfig);
     installSystemDialogs();
+    installPickers();
     installOwnMessageBox();
     ReportPrinting::install();
     Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
