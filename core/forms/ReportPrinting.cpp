@@ -7,6 +7,7 @@
 #include "platform/ui/DBGridEh.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace {
 

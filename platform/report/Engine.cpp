@@ -544,7 +544,16 @@ public:
                 QRectF barBox = it.rect.adjusted(0, 0, 0, -textH);
                 QString why;
                 if (!barcodeBars(o.symbology, data, barBox, &it.bars, &why)) {
-                    *error = QStringLiteral("第 %1 行的条码“%2”无法打印：%3").arg(s.row + 1).arg(data, why);
+                    // The row's other texts name what the code belongs to (a label's goods).
+                    QStringList beside;
+                    for (const CompiledObject &other : objs)
+                        if (other.object->kind == ObjectKind::Text) {
+                            const QString t = text(other, s, nullptr).trimmed();
+                            if (!t.isEmpty())
+                                beside << t;
+                        }
+                    *error = QStringLiteral("第 %1 行的条码“%2”无法打印（%3）：%4")
+                                 .arg(s.row + 1).arg(data, beside.join(QLatin1Char(' ')), why);
                     return false;
                 }
                 if (o.showText) {

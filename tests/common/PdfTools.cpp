@@ -19,7 +19,15 @@ namespace PdfTools {
 
 QString text(const QString &pdf)
 {
-    return QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    // The CJK font shares some glyphs between ideographs and Kangxi radicals, and the PDF's
+    // text map names the radical (⻚ for 页); compatibility normalisation reads them back.
+    const QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    QString out;
+    out.reserve(raw.size());
+    for (const QChar c : raw)
+        out += c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF ? QString(c).normalized(QString::NormalizationForm_KC)
+                                                             : QString(c);
+    return out;
 }
 
 int pageCount(const QString &pdf)

@@ -102,7 +102,7 @@ TEST_F(ReportEngine, BillPrintsMasterLinesPaddingSumsAndPageNumbersAsText)
     EXPECT_TRUE(text.contains(QStringLiteral("单号：JH.20261216-00001"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<华东>供应商")));
     EXPECT_LT(text.indexOf(QStringLiteral("螺丝,M4")), text.indexOf(QStringLiteral("垫片")));
-    EXPECT_TRUE(text.contains(QStringLiteral("合计 12.50 共2行 大写12.5")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合计 12.50 共2行 大写12.5"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("第 1 页 共 1 页 2026-12-16")));
     // Padded to five rows, numbered on.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n\\s*5\\s*\\n")).match(text).hasMatch()) << text.toStdString();

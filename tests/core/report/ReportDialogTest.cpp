@@ -301,7 +301,7 @@ TEST_F(BillPrinting, ReportFollowsTheGridAndExportsRefuseExistingFiles)
     QStringList texts;
     onNextModal<TfrmReport>([&](TfrmReport *r) {
         onNextModal<TfrmPreview>([&](TfrmPreview *p) {
-            dialogs->answers = {false, false, false, false};
+            dialogs->defaultAnswer = false;        // never open what was exported
             dialogs->files = {dir + QStringLiteral("r.pdf"), dir + QStringLiteral("r"), dir + QStringLiteral("r.html"),
                               dir + QStringLiteral("r.csv"), dir + QStringLiteral("r.jpg"), dir + QStringLiteral("r.csv")};
             p->exportTo(TfrmPreview::Export::Pdf);
