@@ -116,7 +116,7 @@ void TfrmPreview::printDoc()
     if (!Dialogs::print(&printer))
         return;
     QString why;
-    if (!report::Printers::current().print(m_doc, &printer, &why))
+    if (!report::Printers::current().print(m_doc, QString(), &printer, &why))
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"),
                   QStringLiteral("错误提示"));
 }

@@ -231,12 +231,10 @@ void TfrmReport::btnPrintClick()
         return;
     QPrinter printer;
     report::setPaper(&printer, *doc);
-    if (known)
-        printer.setPrinterName(ComboBox1->currentText());
-    else if (!Dialogs::print(&printer))
+    if (!known && !Dialogs::print(&printer))
         return;                           // a cancelled print dialog prints nothing
     QString why;
-    if (!report::Printers::current().print(*doc, &printer, &why)) {
+    if (!report::Printers::current().print(*doc, known ? ComboBox1->currentText() : QString(), &printer, &why)) {
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"),
                   ErrorTitle);
         return;

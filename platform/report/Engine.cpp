@@ -458,6 +458,17 @@ public:
     {
         if (v.isNull() || !v.isValid())
             return {};
+        // SQLite hands dates back as text: a date mask reads them as dates.
+        if (v.typeId() == QMetaType::QString && !mask.isEmpty() && (mask.contains(QLatin1Char('y')) || mask.contains(QLatin1Char('d')))) {
+            const QString t = v.toString().trimmed();
+            QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+            if (!dt.isValid())
+                dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            if (!dt.isValid())
+                dt = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")).startOfDay();
+            if (dt.isValid())
+                return dt.toString(mask);
+        }
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
             if (!mask.isEmpty())

@@ -59,8 +59,10 @@ QString csvField(const QString &s)
 class SystemPrinters : public Printers {
 public:
     QStringList installed() override { return QPrinterInfo::availablePrinterNames(); }
-    bool print(const Document &doc, QPrinter *printer, QString *error) override
+    bool print(const Document &doc, const QString &name, QPrinter *printer, QString *error) override
     {
+        if (!name.isEmpty())
+            printer->setPrinterName(name);
         setPaper(printer, doc);
         return paintDocument(doc, printer, error);
     }
@@ -251,9 +253,8 @@ QStringList PdfPrinters::installed()
     return m_names;
 }
 
-bool PdfPrinters::print(const Document &doc, QPrinter *printer, QString *error)
+bool PdfPrinters::print(const Document &doc, const QString &name, QPrinter *, QString *error)
 {
-    const QString name = printer ? printer->printerName() : QString();
     if (refuse) {
         *error = QStringLiteral("打印机拒绝了作业");
         return false;

@@ -30,8 +30,9 @@ class Printers {
 public:
     virtual ~Printers() = default;
     virtual QStringList installed() = 0;                       // throws std::runtime_error
-    // Prints the document on the named printer (empty: the printer set up in a dialog).
-    virtual bool print(const Document &doc, QPrinter *printer, QString *error) = 0;
+    // Prints the document on the named printer, or on the printer set up in the print
+    // dialog when the name is empty.
+    virtual bool print(const Document &doc, const QString &name, QPrinter *printer, QString *error) = 0;
 
     static Printers &current();
     static void install(Printers *p);                         // not owned; nullptr: the system's
@@ -42,7 +43,7 @@ class PdfPrinters : public Printers {
 public:
     PdfPrinters(QStringList names, QString dir) : m_names(std::move(names)), m_dir(std::move(dir)) {}
     QStringList installed() override;
-    bool print(const Document &doc, QPrinter *printer, QString *error) override;
+    bool print(const Document &doc, const QString &name, QPrinter *printer, QString *error) override;
     QStringList printed;                                        // the names used, in order
     QStringList files;                                          // the PDF files written
     bool refuse = false;                                        // every job fails

@@ -258,12 +258,11 @@ TEST_F(ReportEngine, FakePrintersWritePdfAndCanRefuse)
     auto doc = layout(bill, in, &error);
     ASSERT_TRUE(doc);
     QPrinter printer;
-    printer.setPrinterName(QStringLiteral("P1"));
-    ASSERT_TRUE(printers.print(*doc, &printer, &error)) << error.toStdString();
+    ASSERT_TRUE(printers.print(*doc, QStringLiteral("P1"), &printer, &error)) << error.toStdString();
     ASSERT_EQ(printers.files.size(), 1);
     EXPECT_TRUE(PdfTools::text(printers.files[0]).contains(QStringLiteral("JH.20261216-00001")));
     printers.refuse = true;
-    EXPECT_FALSE(printers.print(*doc, &printer, &error));
+    EXPECT_FALSE(printers.print(*doc, QStringLiteral("P1"), &printer, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

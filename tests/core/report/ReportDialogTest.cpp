@@ -117,8 +117,10 @@ TEST_F(BillPrinting, PurchaseReceiptFromItsListAndFromItsEntryForm)
         previewToPdf([] { return report::printBill(btCKJH, QStringLiteral(" JH.20261216-00001 ")); });
     for (const QString &want : {QStringLiteral("JH.20261216-00001"), QStringLiteral("华东五金供应商"),
                                 QStringLiteral("东区仓库"), QStringLiteral("125.50"), QStringLiteral("壹佰贰拾伍元伍角"),
-                                QStringLiteral("共 2 行"), QStringLiteral("测试商贸有限公司"), QStringLiteral("第 1 页 共 1 页")})
+                                QStringLiteral("共 2 行"), QStringLiteral("测试商贸有限公司"), QStringLiteral("2026-12-16")})
         EXPECT_TRUE(fromList.contains(want)) << want.toStdString() << "\n" << fromList.toStdString();
+    EXPECT_TRUE(QString(fromList).remove(QLatin1Char(' ')).contains(QStringLiteral("第1页共1页")));
+    EXPECT_FALSE(fromList.contains(QStringLiteral("00:00:00")));
     EXPECT_LT(fromList.indexOf(QStringLiteral("甲货品")), fromList.indexOf(QStringLiteral("乙货品")));
 
     // The entry form hands its own sets over, holding the code.
@@ -355,8 +357,9 @@ TEST(ReportKindsSets, EveryTemplateLoadsAndBillLinesAreOrdered)
         const QString lines = report::linesStatement(kind);
         EXPECT_EQ(!lines.isEmpty(), report::isBillKind(kind) && kind != btJHYF && kind != btSXYS)
             << report::billTypeName(kind).toStdString();
-        if (!lines.isEmpty())
+        if (!lines.isEmpty()) {
             EXPECT_TRUE(lines.endsWith(QStringLiteral("WHERE a.BillCode = :sCode ORDER BY a.SH")));
+        }
     }
     EXPECT_EQ(files, 62);
     for (TBillType none : {btSpCos, btCusCos, btEmpCos, btSKCount, btFKCount})
