@@ -45,10 +45,10 @@ protected:
                                     r.sn ? QString::fromLatin1(r.sn) : LongCode, QString(), 12.5, QString()});
             DBGridEh grid;
             grid.setDataSet(&goods);
+            goods.setRecNo(2);              // the confirmed row, before the selection
             for (int row : {4, 1, 0, 3, 2})
                 grid.selectionModel()->select(grid.model()->index(row, 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            goods.setRecNo(2);
             if (request.onChosen)
                 request.onChosen(&grid);
             return QStringLiteral("S3");
@@ -73,7 +73,12 @@ protected:
         f.BitBtn1->click();
         if (printers->files.size() != before + 1)
             return {};
-        QStringList codes = PdfTools::barcodes(printers->files.last());
+        // The sheet's 3 × 7 labels.
+        QList<QRectF> boxes;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 3; ++col)
+                boxes << QRectF(7.2 + col * 66.0, 15.1 + row * 38.1, 63.5, 38.1);
+        QStringList codes = PdfTools::barcodesInBoxes(printers->files.last(), boxes);
         codes.sort();
         return codes;
     }

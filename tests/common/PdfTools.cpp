@@ -1,6 +1,7 @@
 #include "tests/common/PdfTools.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -62,6 +63,30 @@ QStringList barcodes(const QString &pdf)
     const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
     for (const QString &png : pages)
         codes += barcodesInImage(dir.filePath(png));
+    return codes;
+}
+
+} // namespace PdfTools
+
+namespace PdfTools {
+
+QStringList barcodesInBoxes(const QString &pdf, const QList<QRectF> &boxes)
+{
+    QTemporaryDir dir;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                                     dir.filePath(QStringLiteral("page"))});
+    QStringList codes;
+    const double k = 300 / 25.4;
+    const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (const QString &png : pages) {
+        const QImage page(dir.filePath(png));
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QRectF &b = boxes[i];
+            const QString cut = dir.filePath(QStringLiteral("box%1.png").arg(i));
+            page.copy(QRect(int(b.x() * k), int(b.y() * k), int(b.width() * k), int(b.height() * k))).save(cut);
+            codes += barcodesInImage(cut);
+        }
+    }
     return codes;
 }
 
