@@ -3,6 +3,8 @@
 #include "shell/ShellTables.h"
 #include "basicdata/ClassTables.h"
 #include "basicdata/LookupTables.h"
+#include "basicdata/GoodsTables.h"
+#include "core/data/StockTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
 #include "warehouse/WarehouseTables.h"
@@ -25,6 +27,8 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareWarehouseTables);
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);
+    Schema::registerDeclarer(declareStockTables);
+    Schema::registerDeclarer(declareGoodsTables);
     Schema::registerDeclarer(declareRightsTables);
     // Last: only the line columns the bill tables above still lack.
     Schema::registerDeclarer(report::declareReportColumns);

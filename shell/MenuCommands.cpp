@@ -3,6 +3,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmNetConfig.h"
 #include "shell/TfrmUserManager.h"
+#include "basicdata/TfrmZlSp.h"
 
 // The main-menu items that open a page or a dialog, one line per item. Items without a line
 // do nothing yet.
@@ -18,4 +19,5 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmOperMan"), [this] {
         TfrmUserManager::frmUserManager = ShowMPIForm<TfrmUserManager>();
     });
+    bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
 }

@@ -26,6 +26,17 @@ const Controls &infoPage()
         {QStringLiteral("btnExcel"), QStringLiteral("导出")}, {QStringLiteral("btnPrint"), QStringLiteral("打印")}};
     return c;
 }
+// The goods page: its print button imports, and the rebuild, labels and hide box of its own.
+const Controls &goodsPage()
+{
+    static const Controls c{
+        {QStringLiteral("btnAdd"), QStringLiteral("新增")},     {QStringLiteral("btnMod"), QStringLiteral("修改")},
+        {QStringLiteral("btnDel"), QStringLiteral("删除")},     {QStringLiteral("btnView"), QStringLiteral("查看")},
+        {QStringLiteral("btnExcel"), QStringLiteral("导出")},   {QStringLiteral("btnPrint"), QStringLiteral("导入")},
+        {QStringLiteral("BitBtn1"), QStringLiteral("生成拼音简码")}, {QStringLiteral("BitBtn2"), QStringLiteral("打印条码标签")},
+        {QStringLiteral("btnState"), QStringLiteral("不显示已停用商品")}};
+    return c;
+}
 const Controls &classPage()
 {
     static const Controls c{
@@ -78,6 +89,8 @@ Controls controlsOf(const QString &menuItemName)
          "mmSXTHCount", "mmSPRKCount", "mmSPCKCount", "mmFKDJCount", "mmSKDJCount", "mmLRCHCount",
          "mmTLRKCount"});
     const QString n = menuItemName.toLower();
+    if (n == QLatin1String("mmspinfo"))
+        return goodsPage();
     if (bills.contains(n))
         return billPage();
     if (infos.contains(n))

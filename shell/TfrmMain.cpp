@@ -8,6 +8,7 @@
 #include "shell/MainMenuTable.h"
 #include "shell/Startup.h"
 #include "shell/TfrmUI.h"
+#include "warehouse/TfrmShowStockWarning.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -586,6 +587,30 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         ShowSysTip();
+}
+
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // A modal list cannot open inside a paint: it follows right after.
+    if (G.StartWarningPending == 1)
+        QTimer::singleShot(0, this, [this] { FormPaint(); });
+}
+
+void TfrmMain::FormPaint()
+{
+    if (G.StartWarningPending != 1 || !dm)
+        return;
+    G.StartWarningPending = 0;
+    try {
+        if (!dm->IfShowStockWarning())
+            return;
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        return;
+    }
+    TfrmShowStockWarning list(this);
+    list.exec();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

@@ -90,7 +90,12 @@ public:
     static inline const QString DeniedText =
         QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。");
 
+    // The first-paint work, once per run: the stock-warning list when StartWarning is on and
+    // some stock row lies outside its limits. Each paint asks for it after painting.
+    void FormPaint();
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

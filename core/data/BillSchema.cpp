@@ -44,6 +44,14 @@ void addInteger(Schema::Builder &b, const QString &name)
         b.integer(name);
 }
 
+void addGoodsCode(Schema::Builder &b)
+{
+    addText(b, QStringLiteral("SpCode"), 50);
+    const QString name = QStringLiteral("IX_%1_SpCode").arg(b.table.name);
+    if (!hasIndex(b.table, name))
+        b.index(name, {QStringLiteral("SpCode")});
+}
+
 Schema::Builder declareBillHeader(Schema::Catalog &c, const QString &table, const QString &handlerColumn)
 {
     Schema::Builder b = c.table(Schema::Scope::AccountSet, table);

@@ -3,43 +3,55 @@
 #include "platform/db/Query.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace Schema {
 
-Builder &Builder::autoId(const QString &n) { table.columns.push_back({n, Type::AutoId}); return *this; }
-Builder &Builder::integer(const QString &n, const QString &def)
+Builder &Builder::put(Column c)
 {
-    table.columns.push_back({n, Type::Integer, 0, false, def});
+    for (int i = 0; i < int(table.columns.size()); ++i) {
+        if (table.columns[i].name.compare(c.name, Qt::CaseInsensitive) == 0) {
+            table.columns[i] = std::move(c);
+            last = i;
+            return *this;
+        }
+    }
+    table.columns.push_back(std::move(c));
+    last = int(table.columns.size()) - 1;
     return *this;
 }
-Builder &Builder::real(const QString &n, const QString &def)
-{
-    table.columns.push_back({n, Type::Float, 0, false, def});
-    return *this;
-}
-Builder &Builder::money(const QString &n, const QString &def)
-{
-    table.columns.push_back({n, Type::Money, 0, false, def});
-    return *this;
-}
+
+Builder &Builder::autoId(const QString &n) { return put({n, Type::AutoId}); }
+Builder &Builder::integer(const QString &n, const QString &def) { return put({n, Type::Integer, 0, false, def}); }
+Builder &Builder::real(const QString &n, const QString &def) { return put({n, Type::Float, 0, false, def}); }
+Builder &Builder::money(const QString &n, const QString &def) { return put({n, Type::Money, 0, false, def}); }
 Builder &Builder::boolean(const QString &n, int def)
 {
     Column c{n, Type::Bool};
     c.boolDefault = def;
-    table.columns.push_back(c);
-    return *this;
+    return put(c);
 }
 Builder &Builder::text(const QString &n, int length, const QString &def)
 {
-    table.columns.push_back({n, Type::Text, length, false, def});
+    return put({n, Type::Text, length, false, def});
+}
+Builder &Builder::memo(const QString &n) { return put({n, Type::Memo}); }
+Builder &Builder::dateTime(const QString &n) { return put({n, Type::DateTime}); }
+Builder &Builder::notNull()
+{
+    table.columns[last < 0 ? table.columns.size() - 1 : last].notNull = true;
     return *this;
 }
-Builder &Builder::memo(const QString &n) { table.columns.push_back({n, Type::Memo}); return *this; }
-Builder &Builder::dateTime(const QString &n) { table.columns.push_back({n, Type::DateTime}); return *this; }
-Builder &Builder::notNull() { table.columns.back().notNull = true; return *this; }
 Builder &Builder::key(const QStringList &cols) { table.primaryKey = cols; return *this; }
 Builder &Builder::index(const QString &name, const QStringList &cols, bool unique)
 {
+    for (Index &i : table.indexes) {
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0) {
+            i = {name, cols, unique};
+            return *this;
+        }
+    }
     table.indexes.push_back({name, cols, unique});
     return *this;
 }
@@ -105,40 +117,52 @@ void declareAll()
         d(catalog());
 }
 
+bool declared() { return g_declared; }
+
+namespace {
+QString columnDefinition(const Column &c, db::Engine e)
+{
+    QString def;
+    switch (c.type) {
+    case Type::AutoId: def = Dialect::autoIncPrimaryKey(e); break;
+    case Type::Integer: def = QStringLiteral("INTEGER"); break;
+    case Type::Float: def = Dialect::floatType(e); break;
+    case Type::Money: def = Dialect::moneyType(e); break;
+    case Type::Bool: def = Dialect::boolType(e); break;
+    case Type::Text:
+    case Type::Memo: def = Dialect::textType(e); break;
+    case Type::DateTime: def = Dialect::dateTimeType(e); break;
+    }
+    QString line = c.name + QLatin1Char(' ') + def;
+    if (c.notNull)
+        line += QStringLiteral(" NOT NULL");
+    if (c.type == Type::Bool && c.boolDefault >= 0)
+        line += QStringLiteral(" DEFAULT ")
+              + (e == db::Engine::SQLite ? QString::number(c.boolDefault)
+                                         : (c.boolDefault ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    else if (!c.defaultValue.isEmpty())
+        line += QStringLiteral(" DEFAULT ") + c.defaultValue;
+    return line;
+}
+
+QString createIndex(const Table &t, const Index &i)
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t.name, i.columns.join(QStringLiteral(", ")));
+}
+} // namespace
+
 QStringList createStatements(const Table &t, db::Engine e)
 {
     QStringList cols;
-    for (const Column &c : t.columns) {
-        QString def;
-        switch (c.type) {
-        case Type::AutoId: def = Dialect::autoIncPrimaryKey(e); break;
-        case Type::Integer: def = QStringLiteral("INTEGER"); break;
-        case Type::Float: def = Dialect::floatType(e); break;
-        case Type::Money: def = Dialect::moneyType(e); break;
-        case Type::Bool: def = Dialect::boolType(e); break;
-        case Type::Text:
-        case Type::Memo: def = Dialect::textType(e); break;
-        case Type::DateTime: def = Dialect::dateTimeType(e); break;
-        }
-        QString line = c.name + QLatin1Char(' ') + def;
-        if (c.notNull)
-            line += QStringLiteral(" NOT NULL");
-        if (c.type == Type::Bool && c.boolDefault >= 0)
-            line += QStringLiteral(" DEFAULT ")
-                  + (e == db::Engine::SQLite ? QString::number(c.boolDefault)
-                                             : (c.boolDefault ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-        else if (!c.defaultValue.isEmpty())
-            line += QStringLiteral(" DEFAULT ") + c.defaultValue;
-        cols << line;
-    }
+    for (const Column &c : t.columns)
+        cols << columnDefinition(c, e);
     if (!t.primaryKey.isEmpty())
         cols << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", ")));
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, cols.join(QStringLiteral(",\n  ")));
     for (const Index &i : t.indexes)
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t.name,
-                        i.columns.join(QStringLiteral(", ")));
+        out << createIndex(t, i);
     return out;
 }
 
@@ -184,6 +208,94 @@ int storedVersion(db::Connection &c)
     } catch (const db::DbError &) {
         return 0;
     }
+}
+
+namespace {
+// What the database holds: lower-case table names with their lower-case column names, and
+// the lower-case index names.
+struct Present {
+    QHash<QString, QSet<QString>> columns;
+    QSet<QString> indexes;
+};
+
+Present readPresent(db::Connection &c)
+{
+    const QString columns = c.isSQLite()
+        ? QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table'")
+        : QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                         "WHERE table_schema = current_schema()");
+    const QString indexes = c.isSQLite()
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")
+        : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
+    Present p;
+    db::Query cols(c, columns);
+    cols.exec();
+    while (cols.next())
+        p.columns[cols.value(0).toString().toLower()].insert(cols.value(1).toString().toLower());
+    db::Query idx(c, indexes);
+    idx.exec();
+    while (idx.next())
+        p.indexes.insert(idx.value(0).toString().toLower());
+    return p;
+}
+} // namespace
+
+void upgrade(db::Connection &c, Scope scope)
+{
+    if (!g_declared)
+        return;
+    const Present present = readPresent(c);
+    QStringList statements;
+    std::vector<const Table *> created;
+    for (const Table &t : catalog().tables(scope)) {
+        const auto have = present.columns.constFind(t.name.toLower());
+        if (have == present.columns.constEnd()) {
+            statements << createStatements(t, c.engine());
+            created.push_back(&t);
+            continue;
+        }
+        for (const Column &col : t.columns) {
+            if (have->contains(col.name.toLower()))
+                continue;
+            if (col.type == Type::AutoId)
+                throw db::DbError(QStringLiteral("数据表 %1 缺少自动编号字段 %2，无法升级。").arg(t.name, col.name));
+            Column added = col;
+            // Rows already there have no value for it unless a default gives one.
+            if (added.defaultValue.isEmpty() && added.boolDefault < 0)
+                added.notNull = false;
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(added, c.engine()));
+        }
+        for (const Index &i : t.indexes)
+            if (!present.indexes.contains(i.name.toLower()))
+                statements << createIndex(t, i);
+    }
+    const int stored = storedVersion(c);
+    if (statements.isEmpty() && stored >= Version)
+        return;
+    db::Transaction tr(c);
+    for (const QString &sql : statements)
+        c.exec(sql);
+    for (const Table *t : created)
+        if (t->seed)
+            t->seed(c);
+    // A set written by a newer build keeps its number.
+    if (stored < Version) {
+        c.exec(QStringLiteral("DELETE FROM SchemaInfo"));
+        c.exec(QStringLiteral("INSERT INTO SchemaInfo (Version) VALUES (:v)"), {{":v", Version}});
+    }
+    tr.commit();
+}
+
+QStringList tablesWithColumn(const QString &column)
+{
+    QStringList out;
+    for (const Table &t : catalog().tables(Scope::AccountSet))
+        for (const Column &col : t.columns)
+            if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
+                out << t.name;
+                break;
+            }
+    return out;
 }
 
 } // namespace Schema

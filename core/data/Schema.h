@@ -11,7 +11,7 @@
 namespace Schema {
 
 // Raised when the stored schema version is newer than the program knows.
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 
 enum class Type {
     AutoId,     // integer key filled by the database
@@ -51,8 +51,10 @@ struct Table {
 // Which database a table lives in.
 enum class Scope { AccountSet, AccountList };
 
+// Declaring a column again replaces it, so two subsystems may name one column of a shared table.
 struct Builder {
     Table &table;
+    int last = -1;   // the column the modifiers (notNull) apply to
     Builder &autoId(const QString &n);
     Builder &integer(const QString &n, const QString &def = {});
     Builder &real(const QString &n, const QString &def = {});
@@ -65,6 +67,9 @@ struct Builder {
     Builder &key(const QStringList &cols);
     Builder &index(const QString &name, const QStringList &cols, bool unique = false);
     Builder &seed(std::function<void(db::Connection &)> fn);
+
+private:
+    Builder &put(Column c);
 };
 
 class Catalog {
@@ -83,6 +88,7 @@ Catalog &catalog();
 // Declarations of one subsystem; the program registers each subsystem's in order.
 void registerDeclarer(const std::function<void(Catalog &)> &declarer);
 void declareAll();
+bool declared();
 
 QStringList createStatements(const Table &t, db::Engine engine);
 // Creates every table of the scope with its seed rows and the version row, in one transaction.
@@ -90,5 +96,13 @@ void create(db::Connection &c, Scope scope);
 // Creates a new SQLite database file holding the scope's tables; the file must not exist.
 void createSQLiteFile(const QString &path, Scope scope);
 int storedVersion(db::Connection &c);   // 0 when the version row is missing
+
+// Brings a database made by an earlier build up to the catalogue: the tables, columns and
+// indexes it lacks are added and the version stored, all in one transaction (throws
+// db::DbError, nothing changed). Nothing happens before the catalogue is declared.
+void upgrade(db::Connection &c, Scope scope);
+
+// The account-set tables holding a column of that name (the code changes rename through it).
+QStringList tablesWithColumn(const QString &column);
 
 } // namespace Schema

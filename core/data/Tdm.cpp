@@ -7,6 +7,7 @@
 #include "core/system/Busy.h"
 #include "core/text/Common.h"
 #include "core/data/ServerConnection.h"
+#include "core/data/Schema.h"
 #include "core/system/Settings.h"
 #include "platform/db/Query.h"
 
@@ -29,6 +30,9 @@ void Tdm::setNetConfigDialog(std::function<void()> show) { g_netConfig = std::mo
 Tdm::Tdm(QObject *parent) : QObject(parent), TdmDataSets(&ADOCon)
 {
     // Closed until the start-up sequence opens it; the local time-out is set there.
+    for (db::DataSet *ds : {&dsQryCKJH1, &dsQryCKTH1, &dsQrySXCH1, &dsQrySXTH1})
+        ds->setCalcFields({QStringLiteral("GetPay"), QStringLiteral("NoPay")},
+                          [this](db::DataSet &set, int row) { CaleField(set, row); });
 }
 
 Tdm::~Tdm()
@@ -79,6 +83,7 @@ void Tdm::ConnToAccess()
     ADOCon.setCommandTimeout(30);
     try {
         ADOCon.open({db::Engine::SQLite, file});
+        Schema::upgrade(ADOCon, Schema::Scope::AccountSet);
     } catch (const db::DbError &e) {
         ADOCon.close();
         throw db::DbError(TdmText::AccessFailed + QLatin1Char('\n') + e.message());
@@ -98,6 +103,12 @@ void Tdm::ConnToMSSQL2000()
         throw db::DbError(TdmText::AccountSetFailed + QLatin1Char('\n') + why);
     connectServer(ADOCon, G.LoginDBName.trimmed(), QStringLiteral("正在连接到指定账套..."),
                   TdmText::AccountSetFailed, true);
+    try {
+        Schema::upgrade(ADOCon, Schema::Scope::AccountSet);
+    } catch (const db::DbError &e) {
+        ADOCon.close();
+        throw db::DbError(TdmText::AccountSetFailed + QLatin1Char('\n') + e.message());
+    }
 }
 
 void Tdm::connectServer(db::Connection &conn, const QString &catalog, const QString &waitText,

@@ -1,10 +1,12 @@
 #pragma once
 #include "core/data/TdmDataSets.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Money.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QMenuBar;
 class QWidget;
@@ -54,6 +56,47 @@ public:
     // it. With an empty control name: whether the menu item itself is allowed (MenuPop's rule).
     // Forms check it before an operation reached by a key, a double-click or a pop-up item.
     bool CanUse(const QString &menuName, const QString &controlName = QString());
+
+    // Stock record and shared lookups (core/data/TdmStock.cpp). Codes are trimmed and bound.
+    // The price a new bill line proposes by the JHPrice / SXPrice setting (2, 3, 4; any other
+    // policy and a missing row give 0).
+    db::Money GetJHPrice(const QString &cusCode, const QString &spCode, int ckId);
+    db::Money GetSXPrice(const QString &cusCode, const QString &spCode, int ckId);
+    // The unit cost of the stock row; 0 without one.
+    db::Money GetCosPrice(const QString &spCode, int ckId);
+    // True when the stock row holds less than the quantity (both at four places, an empty
+    // quantity as 0); false without a row.
+    bool CheckStock(const QString &spCode, int ckId, const db::Money &qty);
+    // Id-name texts ("3)总仓") and names; empty when the row is missing.
+    QString GetDefaultCK();
+    QString GetCKInfo(int id);
+    QString GetCKName(int id);
+    QString GetDepotInfo(int id);
+    QString GetDepotName(int id);
+    // Category tables: ZlSpClass, ZlCustomClass, ZlEmployeeClass (others give empty).
+    QString GetZlClassCodeAndName(const QString &tableName, int id);
+    // Whether a row has the trimmed value in the column; table and column must be in the
+    // schema catalogue (else db::DbError).
+    bool HaveValue(const QString &tableName, const QString &fieldName, const QString &value);
+    // The audited orders not yet fully delivered (kind 1 purchase, 2 sales), of one partner
+    // unless the code is blank; left open in dsQrySelectDBill. True when there is one.
+    bool ShowDBill(const QString &cusCode, int kind);
+    // The stock rows outside their goods' non-zero limits, left open in dsQryShowWarning.
+    bool IfShowStockWarning();
+    // GetPay and NoPay of a row of the four bill list sets (installed on them at creation).
+    void CaleField(db::DataSet &ds, int row);
+
+    // The last-price step of purchase receipts and sales deliveries: each line with a code and
+    // a price becomes the last price of its goods in the warehouse (StockInfo, a missing row
+    // made with quantity and cost 0) and for the partner (LastPrice). One transaction of its
+    // own; false when it failed and was rolled back (the caller's save goes on).
+    enum class LastPriceKind { Purchase, Sale };
+    struct LastPriceLine {
+        QString spCode;
+        QString spName;
+        QVariant price;   // empty: the line is left out
+    };
+    bool SaveLastPrices(LastPriceKind kind, int ckId, const QString &cusCode, const std::vector<LastPriceLine> &lines);
 
     // Shown after a failed network connection; the shell installs the server-settings dialog.
     static void setNetConfigDialog(std::function<void()> show);

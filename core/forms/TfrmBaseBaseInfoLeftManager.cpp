@@ -3,6 +3,9 @@
 #include "core/data/Dialect.h"
 #include "core/forms/MsgBox.h"
 #include "core/data/Tdm.h"
+#include "core/forms/ClassTree.h"
+#include "core/text/Pinyin.h"
+#include "platform/db/Query.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +20,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 void TFieldComboBox::showPopup()
 {
@@ -144,6 +148,18 @@ void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString &AFieldName, const 
             where = QStringLiteral(" WHERE %1 >= :dayFirst AND %1 < :dayAfter").arg(AFieldName);
             whereBinds().emplace_back(QStringLiteral(":dayFirst"), QDateTime(day, QTime(0, 0)));
             whereBinds().emplace_back(QStringLiteral(":dayAfter"), QDateTime(day.addDays(1), QTime(0, 0)));
+        } else if (isNumberColumn(AFieldName)) {
+            // Numbers: equal to the typed number, or their text containing the typed text.
+            if (AExact) {
+                bool ok = false;
+                const double number = AFieldValue.toDouble(&ok);
+                where = ok ? QStringLiteral(" WHERE %1 = :key").arg(AFieldName) : QStringLiteral(" WHERE 1 = 0");
+                whereBinds().emplace_back(QStringLiteral(":key"), number);
+            } else {
+                where = QStringLiteral(" WHERE ")
+                      + Dialect::likeCI(dm->ADOCon, QStringLiteral("CAST(%1 AS TEXT)").arg(AFieldName), QStringLiteral(":key"));
+                whereBinds().emplace_back(QStringLiteral(":key"), Dialect::containsPattern(AFieldValue));
+            }
         } else if (AExact) {
             where = QStringLiteral(" WHERE %1 = :key").arg(AFieldName);
             whereBinds().emplace_back(QStringLiteral(":key"), AFieldValue);
@@ -153,4 +169,113 @@ void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString &AFieldName, const 
         }
     }
     RefreshRecord(where);
+}
+
+void TfrmBaseBaseInfoLeftManager::pageSet()
+{
+    if (!page().classTable.isEmpty() && !N17) {
+        tvClass->setToolTip(QStringLiteral("右键可进行类别的操作：新增、修改等"));
+        actRefreshClass->setObjectName(QStringLiteral("N16"));
+        N17 = PopupMenu1->addAction(QStringLiteral("新增同级类别"));
+        N17->setObjectName(QStringLiteral("N17"));
+        N18 = PopupMenu1->addAction(QStringLiteral("新增下级类别"));
+        N18->setObjectName(QStringLiteral("N18"));
+        N19 = PopupMenu1->addAction(QStringLiteral("修改当前类别"));
+        N19->setObjectName(QStringLiteral("N19"));
+        connect(actRefreshClass, &QAction::triggered, this, [this] { LoadTree(); });
+        auto change = [this](void (*op)(const QString &, QTreeWidget *)) {
+            op(page().classTable, tvClass);
+            LoadTree();
+        };
+        connect(N17, &QAction::triggered, this, [change] { change(&AddSameClass); });
+        connect(N18, &QAction::triggered, this, [change] { change(&AddSubClassItem); });
+        connect(N19, &QAction::triggered, this, [change] { change(&EditClassItem); });
+        connect(tvClass, &QTreeWidget::currentItemChanged, this, [this] { tvClassChange(); });
+    }
+    if (!page().pinyinNameColumn.isEmpty() && !BitBtn1) {
+        BitBtn1 = new QPushButton(QStringLiteral("生成拼音简码"), Panel2);
+        BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+        auto *strip = static_cast<QHBoxLayout *>(Panel2->layout());
+        strip->insertWidget(strip->count() - 1, BitBtn1);
+        connect(BitBtn1, &QPushButton::clicked, this, &TfrmBaseBaseInfoLeftManager::BitBtn1Click);
+    }
+}
+
+void TfrmBaseBaseInfoLeftManager::showEvent(QShowEvent *event)
+{
+    // The tree is there before the first listing, which is the root's.
+    if (!m_treeLoaded && !page().classTable.isEmpty()) {
+        m_treeLoaded = true;
+        const QSignalBlocker quiet(tvClass);
+        LoadTree();
+    }
+    TfrmBaseBaseInfoManager::showEvent(event);
+}
+
+void TfrmBaseBaseInfoLeftManager::LoadTree()
+{
+    try {
+        const QSignalBlocker quiet(tvClass);
+        LoadClassTree(page().classTable, tvClass);
+        if (tvClass->topLevelItemCount() > 0) {
+            tvClass->setCurrentItem(tvClass->topLevelItem(0));
+            tvClass->topLevelItem(0)->setExpanded(true);
+        }
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseBaseInfoLeftManager::tvClassChange()
+{
+    QTreeWidgetItem *node = tvClass->currentItem();
+    TNoteRecord rec;
+    whereBinds().clear();
+    if (!node || !NodeRecord(node, &rec)) {
+        RefreshRecord(QString());
+        return;
+    }
+    // The node's own category first, then those below it depth-first; every id bound.
+    QStringList params;
+    std::function<void(QTreeWidgetItem *)> collect = [&](QTreeWidgetItem *item) {
+        TNoteRecord r;
+        if (NodeRecord(item, &r)) {
+            const QString p = QStringLiteral(":class%1").arg(params.size());
+            params << p;
+            whereBinds().emplace_back(p, r.MainKey);
+        }
+        for (int i = 0; i < item->childCount(); ++i)
+            collect(item->child(i));
+    };
+    collect(node);
+    RefreshRecord(QStringLiteral(" WHERE %1 IN (%2)").arg(page().classColumn, params.join(QStringLiteral(", "))));
+}
+
+void TfrmBaseBaseInfoLeftManager::BitBtn1Click()
+{
+    if (!hasCurrentRow()) {
+        ShowWarning(page().noRowMessage, QStringLiteral("系统警告"));
+        return;
+    }
+    db::DataSet *ds = page().dataSet;
+    const int name = ds->FieldIndex(page().pinyinNameColumn);
+    const int key = ds->FieldIndex(page().keyField);
+    if (name < 0 || key < 0)
+        return;
+    try {
+        // Row by row without a transaction: rows done before a failure keep their codes.
+        db::Query update(dm->ADOCon, QStringLiteral("UPDATE %1 SET IMCode = :im WHERE %2 = :key")
+                                         .arg(page().table, page().keyField));
+        for (int r = 0; r < ds->RecordCount(); ++r) {
+            QApplication::processEvents();
+            update.bind(QStringLiteral(":im"), NameToIMCode(ds->Value(r, name).toString()).left(20));
+            update.bind(QStringLiteral(":key"), ds->Value(r, key));
+            update.exec();
+        }
+    } catch (const db::DbError &e) {
+        ShowInfo(QStringLiteral("错误:") + e.message(), QStringLiteral("友情提示"));
+        return;
+    }
+    ds->First();
+    ShowInfo(QStringLiteral("生成拼音简码成功。"), QStringLiteral("友情提示"));
 }

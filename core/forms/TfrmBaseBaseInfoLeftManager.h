@@ -40,6 +40,10 @@ public:
     QSplitter *BaseLeft = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *actRefreshClass = nullptr;   // "刷新类别": the page reloads its tree
+    // With a category table in the description: N16 is actRefreshClass, N17-N19 add a
+    // sibling, add a child and rename.
+    QAction *N17 = nullptr, *N18 = nullptr, *N19 = nullptr;
+    QPushButton *BitBtn1 = nullptr;       // "生成拼音简码", with a pinyin name column
 
     // The search fields a page offers (its fixed list: only these columns are searched).
     void setSearchFields(const std::vector<TFieldObj> &fields) { m_fields = fields; }
@@ -51,6 +55,15 @@ protected:
     virtual void SearchRecord(const QString &AFieldName, const QString &AFieldValue, bool AExact);
 
     void addField(const QString &enName, const QString &chName);
+
+    // The category tree: loaded when the page is first shown (root selected); a node change
+    // lists the node's rows and those below it.
+    void LoadTree();
+    void tvClassChange();
+    // Writes IMCode of every listed row from its name ("生成拼音简码").
+    void BitBtn1Click();
+    void pageSet() override;
+    void showEvent(QShowEvent *event) override;
     // The "查找(&S)" button and Enter in edtKey.
     void btnSearchClick();
     bool FormKeyPress(QKeyEvent *event) override;
@@ -58,4 +71,5 @@ protected:
 
 private:
     std::vector<TFieldObj> m_fields;
+    bool m_treeLoaded = false;
 };

@@ -5,6 +5,7 @@
 #include "core/system/Globals.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/PageToolBar.h"
+#include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/forms/TfrmSetCol.h"
@@ -51,7 +52,13 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
     connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        PrintRecord();
+        if (m_page.importButton && m_page.import) {
+            m_page.import(this);
+            RefreshRecord(QString());
+        }
+    });
     connect(btnExcel, &QToolButton::clicked, this, [this] {
         ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
     });
@@ -114,6 +121,25 @@ void TfrmBaseBaseInfoManager::setPage(const MasterPage &page)
         DBGrid->setColumns(m_page.columns);
     if (!m_page.sumTitles.isEmpty() && dm)
         dm->DBGridEhSum(DBGrid, m_page.sumTitles, fvtSum);
+    if (m_page.importButton) {
+        btnPrint->setText(QStringLiteral("导入"));
+        btnPrint->setToolTip(QStringLiteral("从EXCEL文件导入资料"));
+        btnPrint->setVisible(true);
+        btnRefresh->setVisible(true);
+        btnPrint->setEnabled(bool(m_page.import));
+    }
+    pageSet();
+}
+
+bool TfrmBaseBaseInfoManager::isNumberColumn(const QString &column) const
+{
+    const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, m_page.table);
+    if (!t)
+        return false;
+    for (const Schema::Column &c : t->columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c.type == Schema::Type::Integer || c.type == Schema::Type::Float || c.type == Schema::Type::Money;
+    return false;
 }
 
 void TfrmBaseBaseInfoManager::showEvent(QShowEvent *event)
@@ -149,6 +175,8 @@ void TfrmBaseBaseInfoManager::reopen(const QString &AWhere)
     if (!m_page.where.isEmpty())
         sql += (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + m_page.where;
     sql += m_page.orderBy;
+    if (m_page.rowLimit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(m_page.rowLimit);
     QString failure;
     {
         WaitCursor wait;   // gone before the error box shows
@@ -240,15 +268,31 @@ void TfrmBaseBaseInfoManager::DelRecord()
             ShowWarning(m_page.noRowMessage, QStringLiteral("系统警告"));
         return;
     }
+    const QVariant key = currentKey();
+    bool removed = false;
     try {
-        if (!usedIn(currentKey()).isEmpty()) {
+        if (!usedIn(key).isEmpty()) {
             ShowWarning(m_page.usedMessage, QStringLiteral("系统警告"));
             return;
         }
         if (!m_page.deleteQuestion.isEmpty() && !ShowQuestion(m_page.deleteQuestion, QStringLiteral("系统询问")))
             return;
+        db::Transaction t(dm->ADOCon);
+        // Asked again inside: a bill saved meanwhile blocks the delete.
+        if (!usedIn(key).isEmpty()) {
+            t.rollback();
+            ShowWarning(m_page.usedMessage, QStringLiteral("系统警告"));
+            return;
+        }
+        for (const auto &d : m_page.dependents)
+            dm->ADOCon.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :v").arg(d.table, d.column), {{":v", key}});
         m_page.dataSet->Delete();
+        removed = true;
+        t.commit();
     } catch (const db::DbError &e) {
         ShowError(m_page.deleteFailed + e.message(), QStringLiteral("错误提示"));
+        // The row left the list before the commit failed: show what the table holds.
+        if (removed)
+            m_page.dataSet->Requery();
     }
 }

@@ -25,6 +25,7 @@ struct MasterPage {
     QString sumTitles;                 // footer sums over these titles ("数量,金额")
     QString where;                     // the page's own condition, without WHERE
     QString orderBy;                   // " ORDER BY SpCode ASC"
+    int rowLimit = 0;                  // most rows listed, as a LIMIT of the select (0: all)
     QString noRowMessage;              // edit, view or delete without a current row
 
     // Tables whose column holding the key's value forbid the delete.
@@ -36,6 +37,20 @@ struct MasterPage {
     QString usedMessage;
     QString deleteQuestion;
     QString deleteFailed = QStringLiteral("删除失败。错误信息：");
+    // Rows of other tables whose column holds the key's value: deleted with the row, in the
+    // delete's transaction.
+    std::vector<Usage> dependents;
+
+    // Category tree on the left (left pages): the category table and the column of the rows
+    // naming the category; a node lists its rows and those of every category below it.
+    QString classTable;                // "ZlSpClass"
+    QString classColumn;               // "ClassID"
+    // The name column whose pinyin initials "生成拼音简码" writes into IMCode (left pages).
+    QString pinyinNameColumn;
+    // The print button becomes "导入"; it runs import (disabled while there is none) and
+    // then lists every row again.
+    bool importButton = false;
+    std::function<void(QWidget *parent)> import;
 
     // The entry dialog; null: the page has none.
     std::function<TfrmBaseBaseInfoInput *(QWidget *parent)> dialog;
@@ -71,6 +86,8 @@ protected:
 
     // The page's description; binds the grid and sets up its columns and footer.
     void setPage(const MasterPage &page);
+    // What a base below adds for the description's fields (called at the end of setPage).
+    virtual void pageSet() {}
     // Values of the placeholders in the condition handed to RefreshRecord.
     db::Binds &whereBinds() { return m_whereBinds; }
 
@@ -84,6 +101,9 @@ protected:
     bool hasCurrentRow() const;
     // The first table of usedBy holding the value, or empty.
     QString usedIn(const QVariant &key) const;
+    // The rows the page lists, or may list, come from the catalogue's column types: number
+    // columns are searched as numbers.
+    bool isNumberColumn(const QString &column) const;
     // Whether an operation behind a button may run from a menu item, key or double-click.
     static bool canRun(const QToolButton *button);
 

@@ -43,6 +43,11 @@ void TfrmBaseManager::closeEvent(QCloseEvent *event)
 
 void TfrmBaseManager::ToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const QString &ASheetName)
 {
+    ExportGridToExcel(DBGRID, AAdoDataSet, ASheetName);
+}
+
+void ExportGridToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const QString &ASheetName)
+{
     const bool empty = AAdoDataSet ? (!AAdoDataSet->Active() || AAdoDataSet->IsEmpty())
                                    : (!DBGRID || !DBGRID->model() || DBGRID->model()->rowCount() == 0);
     if (empty) {

@@ -6,6 +6,11 @@ namespace db {
 class DataSet;
 }
 
+// The export behind every page's "导出": the user picks a new .xlsx file, the grid is written
+// and the file may be opened; refusals and failures are shown. The dataset may be null (the
+// grid's rows count).
+void ExportGridToExcel(QTableView *grid, const db::DataSet *dataSet, const QString &sheetName);
+
 // A page of the main window: a maximised child window with its own tab. Closing it removes
 // its tab and frees it.
 class TfrmBaseManager : public TfrmBase {

@@ -156,7 +156,7 @@ void ClearInputs(QWidget *form)
     if (!form)
         return;
     for (QLineEdit *e : form->findChildren<QLineEdit *>())
-        if (!isPartOfControl(e, form))
+        if (!isPartOfControl(e, form) && !e->property(KeepOnClear).toBool())
             e->clear();
     for (QTextEdit *e : form->findChildren<QTextEdit *>())
         if (!isPartOfControl(e, form))

@@ -33,7 +33,9 @@ QDate LastDayOfMonth(const QDate &date);
 // not a number counts as 0).
 QString NumberText(const QString &text);
 
-// Empties the form's edit boxes and memos and sets its date pickers to now.
+// Empties the form's edit boxes and memos and sets its date pickers to now; an edit box with
+// the property KeepOnClear set to true keeps its text (a choice carried to the next entry).
+inline constexpr const char *KeepOnClear = "keepOnClear";
 void ClearInputs(QWidget *form);
 // View mode of an entry dialog: every control and label disabled but the buttons named
 // btnClose and btnPrint (without regard to case), which stay usable.

@@ -52,7 +52,39 @@ void DataSet::Open()
         m_active = true;
         m_cur = m_rows.empty() ? -1 : 0;
         m_eof = m_bof = m_rows.empty();
+        addCalcFields();
     });
+}
+
+void DataSet::setCalcFields(const QStringList &names, std::function<void(DataSet &, int row)> fill)
+{
+    m_calcNames = names;
+    m_calcFill = std::move(fill);
+}
+
+void DataSet::addCalcFields()
+{
+    m_calcFirst = -1;
+    if (m_calcNames.isEmpty())
+        return;
+    m_calcFirst = int(m_fields.size());
+    m_fields += m_calcNames;
+    m_types.resize(m_fields.size());
+    for (auto &row : m_rows)
+        for (int i = 0; i < m_calcNames.size(); ++i)
+            row << QVariant();
+    if (m_calcFill)
+        for (int r = 0; r < int(m_rows.size()); ++r)
+            m_calcFill(*this, r);
+}
+
+QVariant DataSet::Value(int row, const QString &field) const { return Value(row, FieldIndex(field)); }
+
+void DataSet::setCalcValue(int row, const QString &field, const QVariant &value)
+{
+    const int i = fieldIndexOrThrow(field);
+    if (row >= 0 && row < int(m_rows.size()))
+        m_rows[row][i] = value;
 }
 
 void DataSet::Close()
@@ -69,6 +101,7 @@ void DataSet::Close()
         m_sortField.clear();
         m_sortDesc = false;
         m_state = dsBrowse;
+        m_calcFirst = -1;
     });
 }
 
@@ -127,6 +160,7 @@ void DataSet::CreateDataSet(const QStringList &fields, const std::vector<QMetaTy
     resetRows([&] {
         m_memFields = fields;
         m_memTypes = types;
+        m_calcFirst = -1;
         m_fields = fields;
         m_types = types;
         m_types.resize(fields.size());
@@ -221,7 +255,7 @@ void DataSet::Post()
         QStringList cols, params;
         Binds binds;
         for (int i = 0; i < m_fields.size(); ++i) {
-            if (!m_dirty[i])
+            if (!m_dirty[i] || isCalc(i))
                 continue;
             const QString p = QStringLiteral(":f%1").arg(i);
             cols << m_fields[i];
@@ -263,6 +297,8 @@ void DataSet::Post()
     }
     m_state = dsBrowse;
     m_saved.clear();
+    if (m_calcFirst >= 0 && m_calcFill)
+        m_calcFill(*this, m_cur);
     notify(DataSetChange::RowChanged, false, m_cur, 1);
 }
 

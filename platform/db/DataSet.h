@@ -97,6 +97,12 @@ public:
     void Cancel();
     void Delete();               // the current row; throws DbError
 
+    // Calculated fields: added after the select's own, filled row by row by fill after each
+    // Open and for the posted row after each Post; never written back.
+    void setCalcFields(const QStringList &names, std::function<void(DataSet &, int row)> fill);
+    QVariant Value(int row, const QString &field) const;
+    void setCalcValue(int row, const QString &field, const QVariant &value);
+
     // Views follow the dataset through these; the id removes the listener.
     int addListener(std::function<void(const DataSetChange &)> fn);
     void removeListener(int id);
@@ -114,6 +120,8 @@ private:
     void notify(DataSetChange::Kind kind, bool before, int first = -1, int count = 0);
     void resetRows(const std::function<void()> &change);
     int fieldIndexOrThrow(const QString &name) const;
+    bool isCalc(int column) const { return m_calcFirst >= 0 && column >= m_calcFirst; }
+    void addCalcFields();
 
     Connection *m_conn = nullptr;
     QString m_sql;
@@ -138,6 +146,9 @@ private:
     std::vector<bool> m_dirty;
     std::vector<std::pair<int, std::function<void(const DataSetChange &)>>> m_listeners;
     int m_nextListener = 1;
+    QStringList m_calcNames;
+    std::function<void(DataSet &, int)> m_calcFill;
+    int m_calcFirst = -1;               // first calculated column while open
 };
 
 } // namespace db
