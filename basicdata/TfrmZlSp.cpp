@@ -1,5 +1,6 @@
 #include "basicdata/TfrmZlSp.h"
 #include "basicdata/TfrmExcelImport.h"
+#include "basicdata/TfrmPrintBarCode.h"
 #include "basicdata/GoodsTables.h"
 #include "basicdata/TfrmEditSp.h"
 #include "core/data/Tdm.h"
@@ -78,13 +79,16 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
 
     BitBtn2 = new QPushButton(QStringLiteral("打印条码标签"), Panel2);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setEnabled(false);   // the label printing opens here once it exists
     btnState = new QCheckBox(QStringLiteral("不显示已停用商品"), Panel2);
     btnState->setObjectName(QStringLiteral("btnState"));
     auto *strip = static_cast<QHBoxLayout *>(Panel2->layout());
     strip->insertWidget(strip->count() - 1, BitBtn2);
     strip->insertWidget(strip->count() - 1, btnState);
     connect(btnState, &QCheckBox::toggled, this, [this] { btnStateClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        TfrmPrintBarCode dlg(this);
+        dlg.exec();
+    });
 }
 
 TfrmZlSp::~TfrmZlSp()

@@ -13,6 +13,7 @@
 #include "production/ProductionTables.h"
 #include "finance/FinanceTables.h"
 #include "shell/RightsTables.h"
+#include "core/report/ReportSets.h"
 
 void declareAccountSetSchema()
 {
@@ -34,5 +35,7 @@ void declareAccountSetSchema()
     // After goods: the stock lookups declare part of the warehouse table.
     Schema::registerDeclarer(declarePartnerTables);
     Schema::registerDeclarer(declareRightsTables);
+    // Last: only the line columns the bill tables above still lack.
+    Schema::registerDeclarer(report::declareReportColumns);
     Schema::declareAll();
 }

@@ -3,6 +3,7 @@
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pictures.h"
 #include "core/forms/SystemDialogs.h"
+#include "core/forms/ReportPrinting.h"
 #include "core/data/Tdm.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogin.h"
@@ -20,5 +21,6 @@ void installScreens()
     Pictures::install();
     installPickers();
     installOwnMessageBox();
+    ReportPrinting::install();
     Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
 }
