@@ -4,6 +4,7 @@
 //   varnel-admin create-server NAME [NOTE] --host H --port P --user U [--maintenance-db postgres]
 //       a PostgreSQL account set, listed in MutilDB (the password comes from PGPASSWORD)
 //   varnel-admin create-server-list --host H --port P --user U
+#include "core/data/ServerConnection.h"
 #include "shell/AccountSetFactory.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,9 @@ db::ConnectParams serverParams(QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // A server may hold the lists of more than one installation.
+    if (qEnvironmentVariableIsSet("VARNEL_LIST_DATABASE"))
+        ServerConnection::setListDatabaseOverride(qEnvironmentVariable("VARNEL_LIST_DATABASE"));
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
