@@ -143,10 +143,11 @@ TEST_F(DataModule, NetworkStartOpensBothConnectionsWithSealedOrOldPassword)
         networkSettings(QStringLiteral("LinkFlag=1\nServerIP=%1\nServerPort=%2\nLoginNetName=%3\nPWD=%4\n")
                             .arg(server.host).arg(server.port).arg(server.user, pwd));
         G.LoginDBName = set;
-        const QStringList before = QString::fromUtf8(readFile("SysSet.ini")).split('\n');
+        // Compared line by line; the settings file's own writer puts a blank line between sections.
+        const QStringList before = QString::fromUtf8(readFile("SysSet.ini")).split('\n', Qt::SkipEmptyParts);
         ASSERT_TRUE(dm->DataModuleCreate()) << dialogs->texts().join("|").toStdString();
         // Written back sealed after the connection worked; every other line as it was.
-        const QStringList after = QString::fromUtf8(readFile("SysSet.ini")).split('\n');
+        const QStringList after = QString::fromUtf8(readFile("SysSet.ini")).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(after.size(), before.size());
         for (int i = 0; i < after.size(); ++i) {
             if (!before[i].startsWith("PWD=")) {
