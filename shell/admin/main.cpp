@@ -13,6 +13,7 @@
 //   varnel-admin make-templates EXCEL_DIR
 //       the Excel import templates shipped in resources/Excel
 #include "basicdata/ExcelImport.h"
+#include "core/data/ServerConnection.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/Backup.h"
 #include "shell/HostedBackup.h"
@@ -64,6 +65,9 @@ db::ConnectParams serverParams(QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // A server may hold the lists of more than one installation.
+    if (qEnvironmentVariableIsSet("VARNEL_LIST_DATABASE"))
+        ServerConnection::setListDatabaseOverride(qEnvironmentVariable("VARNEL_LIST_DATABASE"));
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
