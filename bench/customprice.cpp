@@ -4,6 +4,7 @@
 // VARNEL_PG_* name a server.
 #include "basicdata/CustomPrices.h"
 #include "basicdata/TfrmCustomPrice.h"
+#include "platform/ui/DBGridEh.h"
 #include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/forms/SystemDialogs.h"

@@ -59,7 +59,7 @@ QString pinyin(int i)
     QString s;
     unsigned v = unsigned(i) * 2654435761u;
     for (int k = 0; k < 4; ++k) {
-        s += QLatin1Char(letters[v % 22]).toUpper();
+        s += QChar(QLatin1Char(letters[v % 22])).toUpper();
         v /= 22;
     }
     return s;

@@ -199,25 +199,6 @@ void DataSetModel::setEditableFields(const QStringList &fields, CellWriter write
     m_writer = std::move(writer);
 }
 
-Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_writer && m_columns && index.column() < int(m_columns->size())
-        && m_editable.contains((*m_columns)[index.column()].FieldName, Qt::CaseInsensitive))
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
-        return false;
-    if (!m_writer(index.row(), (*m_columns)[index.column()].FieldName, value.toString()))
-        return false;
-    emit dataChanged(index, index);
-    return true;
-}
-
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || !m_columns || section < 0 || section >= int(m_columns->size()))
@@ -229,17 +210,33 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
+bool DataSetModel::writtenByWriter(int column) const
+{
+    return m_writer && m_columns && column >= 0 && column < int(m_columns->size())
+           && m_editable.contains((*m_columns)[column].FieldName, Qt::CaseInsensitive);
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_columns && index.column() < int(m_columns->size()) && (*m_columns)[index.column()].Editable)
+    if (!index.isValid() || !m_columns || index.column() >= int(m_columns->size()))
+        return f;
+    if ((*m_columns)[index.column()].Editable || writtenByWriter(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !m_ds || !(flags(index) & Qt::ItemIsEditable))
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (writtenByWriter(index.column())) {
+        if (!m_writer(index.row(), (*m_columns)[index.column()].FieldName, value.toString()))
+            return false;
+        emit dataChanged(index, index);
+        return true;
+    }
+    if (!m_ds)
         return false;
     const int f = fieldColumn(index.column());
     db::Money number;

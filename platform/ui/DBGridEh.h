@@ -59,6 +59,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // An editable column takes a number; any other text is refused and the cell keeps its value.
+    // A field given to setEditableFields goes to its writer instead.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     static QString formatValue(const QVariant &v, const QString &displayFormat);
@@ -66,8 +67,6 @@ public:
     // Cells of these fields take typed values; the writer stores one (false: refused).
     using CellWriter = std::function<bool(int row, const QString &field, const QString &text)>;
     void setEditableFields(const QStringList &fields, CellWriter writer);
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 signals:
     void currentRowMoved(int row);
@@ -75,6 +74,7 @@ signals:
 
 private:
     void onChange(const db::DataSetChange &c);
+    bool writtenByWriter(int column) const;
     void remapFields();
 
     db::DataSet *m_ds = nullptr;
