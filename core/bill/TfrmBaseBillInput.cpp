@@ -1,19 +1,960 @@
 #include "core/bill/TfrmBaseBillInput.h"
 
-TfrmBaseBillInput::TfrmBaseBillInput(QWidget *parent) : TfrmBaseInput(parent)
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/PleaseWait.h"
+#include "core/report/PrintSeam.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "core/system/IniFile.h"
+#include "core/text/Common.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <cmath>
+#include <map>
+
+namespace {
+
+struct FormTraits {
+    const char *name;
+    const char *title;
+    bool gridHint;
+    std::vector<std::pair<int, int>> route;   // column -> next column
+    int last;                                 // Enter here goes on to the next line
+    bool pickerFirst;                         // column 1 opens the picker first
+    bool consumed;
+    bool priceButton;
+};
+
+const std::vector<FormTraits> &traits()
 {
-    // The lines grid moves column by column on Enter; the form must not move the focus.
-    setEnterAsTab(false);
+    static const std::vector<FormTraits> t = {
+        {"frmCKJHBill", "采购进货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
+        {"frmCKTHBill", "采购退货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
+        {"frmSXCHBill", "销售出货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
+        {"frmSXTHBill", "销售退货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
+        {"frmSPRKBill", "其它入库单", true, {{6, 7}}, 7, false, false, false},
+        {"frmSPCKBill", "其它出库单", true, {{6, 7}}, 7, false, false, false},
+        {"frmCKDBBill", "仓库调拨单", false, {{6, 7}}, 7, false, false, false},
+        {"frmKCPDBill", "库存盘点单", true, {{6, 9}}, 9, false, false, false},
+        {"frmSRDJBill", "日常收入单", false, {{1, 2}, {2, 3}}, 3, true, true, false},
+        {"frmZCDJBill", "日常支出单", false, {{1, 2}, {2, 3}}, 3, true, true, false},
+        {"frmJHFKBill", "采购付款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
+        {"frmSXSKBill", "销售收款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
+        {"frmCKJHDBill", "采购订货单", false, {}, -1, false, false, true},
+        {"frmSXCHDBill", "销售订货单", false, {}, -1, false, false, true},
+        {"frmSPZZBill", "商品组装单", false, {}, -1, false, false, false},
+        {"frmSPCXBill", "商品拆卸单", false, {}, -1, false, false, false},
+        {"frmLRCHBill", "领料单", false, {}, -1, false, false, false},
+        {"frmTLRKBill", "退料单", false, {}, -1, false, false, false},
+    };
+    return t;
 }
 
-void TfrmBaseBillInput::InitGrid() {}
-bool TfrmBaseBillInput::ShBill() { return false; }
-bool TfrmBaseBillInput::AddToSave() { return false; }
-bool TfrmBaseBillInput::EditToSave() { return false; }
-void TfrmBaseBillInput::PrintBill() {}
-void TfrmBaseBillInput::CanSave() {}
-bool TfrmBaseBillInput::NewBill() { return false; }
-void TfrmBaseBillInput::AddRecord() {}
-void TfrmBaseBillInput::EditRecord(const QString &) {}
-void TfrmBaseBillInput::ViewRecord(const QString &) {}
-void TfrmBaseBillInput::FillSpToGrid(const QString &, const QString &, QTableView *, int) {}
+const FormTraits *traitsOf(const QString &formName)
+{
+    for (const FormTraits &t : traits())
+        if (formName.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+// Money and prices as plain decimal text: no grouping, no trailing zeros.
+QString plain(const QVariant &v)
+{
+    QString s = db::Money::fromVariant(v).toString(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}
+
+bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text; }
+
+} // namespace
+
+QString billFormTitle(const QString &formName)
+{
+    const FormTraits *t = traitsOf(formName);
+    return t ? QString::fromUtf8(t->title) : QString();
+}
+
+void viewBill(const BillDef &def, const QString &code, QWidget *parent)
+{
+    if (!def.form || code.trimmed().isEmpty())
+        return;
+    try {
+        std::unique_ptr<TfrmBaseBillInput> f(def.form(parent));
+        f->ViewRecord(code.trimmed());
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+    }
+}
+
+TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : TfrmBaseInput(parent), m_def(def)
+{
+    setObjectName(def.formName);
+    // The lines grid moves column by column on Enter; the form must not move the focus.
+    setEnterAsTab(false);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xED, 0xED, 0xEF));
+    setPalette(pal);
+
+    auto *band = new QWidget(this);
+    band->setObjectName(QStringLiteral("pnlTitle"));
+    band->setAutoFillBackground(true);
+    QPalette bp = band->palette();
+    bp.setColor(QPalette::Window, QColor(0xDD, 0xDD, 0xE3));
+    band->setPalette(bp);
+    band->setGeometry(0, 0, 2000, 37);
+    lbTitle = new QLabel(QStringLiteral("采购进货单"), band);
+    lbTitle->setObjectName(QStringLiteral("lbTitle"));
+    QFont tf(QStringLiteral("Tahoma"));
+    tf.setItalic(true);
+    tf.setPixelSize(20);
+    lbTitle->setFont(tf);
+    lbTitle->setGeometry(12, 4, 300, 30);
+    imgNo = new QLabel(QStringLiteral("草稿"), band);
+    imgNo->setObjectName(QStringLiteral("imgNo"));
+    imgYes = new QLabel(QStringLiteral("已审核"), band);
+    imgYes->setObjectName(QStringLiteral("imgYes"));
+    for (QLabel *l : {imgNo, imgYes}) {
+        l->setGeometry(320, 6, 80, 26);
+        l->setStyleSheet(QStringLiteral("color: #C00000; border: 2px solid #C00000; font-weight: bold;"));
+        l->setAlignment(Qt::AlignCenter);
+        l->hide();
+    }
+
+    pnlHeader = new QWidget(this);
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    auto *g = new QGridLayout(pnlHeader);
+    g->setContentsMargins(8, 4, 8, 4);
+    lbCode->setText(QStringLiteral("单据编号"));
+    lbCode->setParent(pnlHeader);
+    edtCode->setParent(pnlHeader);
+    edtCode->setReadOnly(true);
+    dDate = new QDateEdit(pnlHeader);
+    dDate->setObjectName(QStringLiteral("dDate"));
+    dDate->setCalendarPopup(true);
+    dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    lbEmp = new QLabel(QStringLiteral("经手人"), pnlHeader);
+    lbEmp->setObjectName(QStringLiteral("lbEmp"));
+    edtEmp = new QLineEdit(pnlHeader);
+    edtEmp->setObjectName(QStringLiteral("edtEmp"));
+    edtEmp->setReadOnly(true);
+    edtRemark = new QLineEdit(pnlHeader);
+    edtRemark->setObjectName(QStringLiteral("edtRemark"));
+    edtMyCode = new QLineEdit(pnlHeader);
+    edtMyCode->setObjectName(QStringLiteral("edtMyCode"));
+    edtFpCode = new QLineEdit(pnlHeader);
+    edtFpCode->setObjectName(QStringLiteral("edtFpCode"));
+    g->addWidget(lbCode, 0, 0);
+    g->addWidget(edtCode, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("业务日期 "), pnlHeader), 0, 2);
+    g->addWidget(dDate, 0, 3);
+    g->addWidget(lbEmp, 0, 4);
+    g->addWidget(edtEmp, 0, 5);
+    g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 1, 0);
+    g->addWidget(edtRemark, 1, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("自定义单号"), pnlHeader), 1, 4);
+    g->addWidget(edtMyCode, 1, 5);
+    auto *lbFp = new QLabel(QStringLiteral("发票号码"), pnlHeader);
+    g->addWidget(lbFp, 2, 0);
+    g->addWidget(edtFpCode, 2, 1);
+    lbFp->hide();
+    edtFpCode->hide();
+
+    strGrid = new StringGrid(this);
+    strGrid->setObjectName(QStringLiteral("strGrid"));
+    btnSelectSP = new QPushButton(QStringLiteral("..."), this);
+    btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));
+    btnSelectSP->setFixedSize(20, 18);
+    btnSelectSP->setAutoDefault(false);
+    btnSelectSP->hide();
+    btnQueryPrice = new QPushButton(QStringLiteral("..."), this);
+    btnQueryPrice->setObjectName(QStringLiteral("btnQueryPrice"));
+    btnQueryPrice->setFixedSize(20, 18);
+    btnQueryPrice->setAutoDefault(false);
+    btnQueryPrice->hide();
+
+    btnAdd->setText(QStringLiteral("开单(&A)"));
+    btnSh = new QPushButton(QStringLiteral("审核(&Y)"), this);
+    btnSh->setObjectName(QStringLiteral("btnSh"));
+    btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    for (QPushButton *b : {btnSh, btnPrint}) {
+        b->setAutoDefault(false);
+        b->resize(75, 25);
+    }
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    mmAddSp = PopupMenu->addAction(QStringLiteral("添加货品"), this, [this] { btnSelectSP->click(); });
+    mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] {
+        const int last = strGrid->RowCount() - 1;
+        const int next = last > 0 ? strGrid->Cells(0, last).toInt() + 1 : 1;
+        strGrid->setRowCount(strGrid->RowCount() + 1);
+        strGrid->setCells(0, strGrid->RowCount() - 1, QString::number(next));
+    });
+    mmDel = PopupMenu->addAction(QStringLiteral("删除选中行"), this, [this] {
+        if (strGrid->Row() < 1)
+            return;
+        if (ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。"), QStringLiteral("系统询问")))
+            DeleteDetailInfo(m_def.linesTable(), billCode(), strGrid->Cells(0, strGrid->Row()).toInt());
+    });
+    mmClean = PopupMenu->addAction(QStringLiteral("清除表格数据"), this, [this] {
+        if (ShowQuestion(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问")))
+            clearLines();
+    });
+    PopupMenu->addSeparator();
+    N2 = PopupMenu->addAction(QStringLiteral("复制表格信息"), this, [this] {
+        QString text;
+        for (int r = 0; r < strGrid->RowCount(); ++r) {
+            if (strGrid->Cells(1, r).trimmed().isEmpty())
+                continue;
+            for (int c = 1; c < strGrid->ColCount(); ++c)
+                text += strGrid->Cells(c, r).trimmed() + QLatin1Char('\t');
+            text += QLatin1Char('\n');
+        }
+        QApplication::clipboard()->setText(text);
+    });
+    mmPrint = PopupMenu->addAction(QStringLiteral("打印单据"), this, [this] { PrintBill(); });
+    strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(strGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu->popup(strGrid->viewport()->mapToGlobal(p)); });
+
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnSh, &QPushButton::clicked, this, [this] { btnShClick(); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { PrintBill(); });
+    connect(strGrid, &StringGrid::enterPressed, this, [this] { enterInGrid(); });
+    connect(strGrid, &QTableWidget::currentCellChanged, this, [this] { placePickers(); });
+    connect(strGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int col) {
+        if (FOpt != otView && (col == 1 || col == 2))
+            btnSelectSP->click();
+    });
+
+    // Title and hint by the form's name.
+    if (const FormTraits *t = traitsOf(def.formName)) {
+        lbTitle->setText(QString::fromUtf8(t->title));
+        if (t->gridHint)
+            strGrid->setToolTip(QStringLiteral("在商品编码栏可以输入编码、名称、条码\n\r规格、拼音等关键字并按回车检索商品信息"));
+    }
+    setWindowTitle(lbTitle->text());
+    FIfSave = false;
+    btnAdd->setEnabled(false);
+    dDate->setDate(Clock::today());
+    resize(862, 530);
+    InitGrid();
+}
+
+TfrmBaseBillInput::~TfrmBaseBillInput() = default;
+
+void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
+{
+    TfrmBaseInput::resizeEvent(event);
+    const int w = width(), h = height();
+    pnlHeader->setGeometry(0, 40, w, 80);
+    strGrid->setGeometry(8, 124, w - 16, h - 124 - 50);
+    btnClose->move(w - 8 - btnClose->width(), h - 34);
+    btnPrint->move(btnClose->x() - 8 - btnPrint->width(), h - 34);
+    btnSh->move(btnPrint->x() - 8 - btnSh->width(), h - 34);
+    btnSave->move(btnSh->x() - 8 - btnSave->width(), h - 34);
+    btnAdd->move(btnSave->x() - 8 - btnAdd->width(), h - 34);
+}
+
+QString TfrmBaseBillInput::billCode() const { return m_code.isEmpty() ? edtCode->text().trimmed() : m_code; }
+
+std::unique_ptr<BillPosting> TfrmBaseBillInput::posting() const
+{
+    if (m_def.posting)
+        return m_def.posting(m_def, dm->ADOCon);
+    return std::make_unique<BillPosting>(m_def, dm->ADOCon);
+}
+
+void TfrmBaseBillInput::InitGrid()
+{
+    strGrid->setColCount(int(m_def.lineColumns.size()) + 1);
+    strGrid->setRowCount(m_def.lineRows + 1);
+    strGrid->setCells(0, 0, QStringLiteral("序号"));
+    strGrid->setColWidth(0, 40);
+    for (size_t i = 0; i < m_def.lineColumns.size(); ++i) {
+        const BillLineColumn &c = m_def.lineColumns[i];
+        strGrid->setCells(int(i) + 1, 0, c.title);
+        strGrid->setColWidth(int(i) + 1, c.width);
+        strGrid->setColEditable(int(i) + 1, c.editable);
+    }
+    clearLines();
+}
+
+void TfrmBaseBillInput::clearLines()
+{
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        strGrid->setCells(0, r, QString::number(r));
+        for (int c = 1; c < strGrid->ColCount(); ++c)
+            strGrid->setCells(c, r, QString());
+    }
+}
+
+bool TfrmBaseBillInput::lineInUse(int row) const
+{
+    return !strGrid->Cells(1, row).trimmed().isEmpty();
+}
+
+void TfrmBaseBillInput::showStamp(bool audited)
+{
+    imgNo->setVisible(!audited);
+    imgYes->setVisible(audited);
+}
+
+bool TfrmBaseBillInput::NewBill()
+{
+    FOpt = otAdd;
+    showStamp(false);
+    m_code.clear();
+    dDate->setDate(Clock::today());
+    try {
+        edtCode->setText(dm ? dm->GetBillCode(m_def.table, QStringLiteral("BillCode"), m_def.prefix) : QString());
+    } catch (const db::DbError &e) {
+        edtCode->clear();
+        ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+    edtRemark->clear();
+    edtMyCode->clear();
+    edtFpCode->clear();
+    clearLines();
+    return true;
+}
+
+void TfrmBaseBillInput::AddRecord()
+{
+    FOpt = otAdd;
+    NewBill();
+    exec();
+}
+
+void TfrmBaseBillInput::loadBill(const QString &code)
+{
+    const BillData d = posting()->load(code);
+    m_code = d.code();
+    edtCode->setText(m_code);
+    showHeader(d.header);
+    clearLines();
+    int row = 1;
+    for (const QVariantMap &line : d.lines) {
+        if (row >= strGrid->RowCount())
+            strGrid->setRowCount(row + 1);
+        strGrid->setCells(0, row, QString::number(line.value(QStringLiteral("SH")).toInt()));
+        for (size_t i = 0; i < m_def.lineColumns.size(); ++i) {
+            const BillLineColumn &c = m_def.lineColumns[i];
+            if (c.field.isEmpty())
+                continue;
+            QVariant v;
+            for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+                if (it.key().compare(c.field, Qt::CaseInsensitive) == 0)
+                    v = it.value();
+            strGrid->setCells(int(i) + 1, row, numeric(c.kind) && !v.isNull() ? plain(v) : v.toString());
+        }
+        ++row;
+    }
+    // The empty rows after the last line continue the numbering.
+    const int lastNo = row > 1 ? strGrid->Cells(0, row - 1).toInt() : 0;
+    for (int r = row; r < strGrid->RowCount(); ++r)
+        strGrid->setCells(0, r, QString::number(lastNo + r - row + 1));
+    showStamp(db::variantToBool(d.header.value(QStringLiteral("IsSH"))));
+}
+
+void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
+{
+    showStamp(false);
+    FOpt = otEdit;
+    btnSave->setEnabled(true);
+    loadBill(ABillCode);
+    exec();
+}
+
+void TfrmBaseBillInput::ViewRecord(const QString &ABillCode)
+{
+    FOpt = otView;
+    btnSelectSP->setEnabled(false);
+    btnSelectSP->hide();
+    btnSave->hide();
+    btnSh->hide();
+    btnAdd->hide();
+    loadBill(ABillCode);
+    exec();
+}
+
+QVariantMap TfrmBaseBillInput::headerValues() const
+{
+    QVariantMap h;
+    h.insert(QStringLiteral("dDate"), QDateTime(dDate->date(), QTime(0, 0)));
+    if (!m_def.handlerColumn.isEmpty())
+        h.insert(m_def.handlerColumn, edtEmp->text().trimmed());
+    if (!m_def.remarkColumn.isEmpty())
+        h.insert(m_def.remarkColumn, edtRemark->text().trimmed());
+    h.insert(QStringLiteral("myBillCode"), edtMyCode->text().trimmed());
+    return h;
+}
+
+void TfrmBaseBillInput::showHeader(const QVariantMap &header)
+{
+    auto value = [&](const QString &name) {
+        for (auto it = header.constBegin(); it != header.constEnd(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it.value();
+        return QVariant();
+    };
+    dDate->setDate(db::variantToDateTime(value(QStringLiteral("dDate"))).date());
+    if (!m_def.handlerColumn.isEmpty())
+        edtEmp->setText(value(m_def.handlerColumn).toString());
+    if (!m_def.remarkColumn.isEmpty())
+        edtRemark->setText(value(m_def.remarkColumn).toString());
+    edtMyCode->setText(value(QStringLiteral("myBillCode")).toString());
+}
+
+bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
+{
+    out.header = headerValues();
+    if (!m_code.isEmpty())
+        out.header.insert(QStringLiteral("BillCode"), m_code);
+    out.lines.clear();
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        QVariantMap line;
+        line.insert(QStringLiteral("SH"), strGrid->Cells(0, r).toInt());
+        for (size_t i = 0; i < m_def.lineColumns.size(); ++i) {
+            const BillLineColumn &c = m_def.lineColumns[i];
+            if (c.field.isEmpty())
+                continue;
+            const QString text = strGrid->Cells(int(i) + 1, r).trimmed();
+            if (!numeric(c.kind)) {
+                line.insert(c.field, text);
+                continue;
+            }
+            bool ok = true;
+            double v = text.isEmpty() ? 0 : text.toDouble(&ok);
+            if (!ok || !std::isfinite(v)) {
+                if (warn) {
+                    ShowWarning(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(c.title),
+                                QStringLiteral("系统警告"));
+                    strGrid->setCurrent(int(i) + 1, r);
+                    strGrid->setFocus();
+                }
+                return false;
+            }
+            if (c.kind == BillLineColumn::Quantity || c.kind == BillLineColumn::Rate)
+                line.insert(c.field, v);
+            else
+                line.insert(c.field, db::Money::fromDouble(v).toVariant());
+        }
+        out.lines.push_back(line);
+    }
+    return true;
+}
+
+bool TfrmBaseBillInput::CanSave()
+{
+    BillData d;
+    if (!gridToBill(d, true))
+        return false;
+    if (d.lines.empty()) {
+        ShowWarning(QStringLiteral("请录入单据明细。"), QStringLiteral("系统警告"));
+        strGrid->setFocus();
+        return false;
+    }
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        for (size_t i = 0; i < m_def.lineColumns.size(); ++i) {
+            if (m_def.lineColumns[i].required && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty()) {
+                ShowWarning(QStringLiteral("第%1行“%2”不能为空。").arg(r).arg(m_def.lineColumns[i].title),
+                            QStringLiteral("系统警告"));
+                strGrid->setCurrent(int(i) + 1, r);
+                strGrid->setFocus();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool TfrmBaseBillInput::AddToSave()
+{
+    BillData d;
+    if (!gridToBill(d, false))
+        return false;
+    d.header.remove(QStringLiteral("BillCode"));
+    try {
+        m_code = posting()->save(d);
+        edtCode->setText(m_code);
+        return true;
+    } catch (const BillRefused &e) {
+        m_lastError = e.message();
+    } catch (const db::DbError &e) {
+        m_lastError = e.message();
+    }
+    return false;
+}
+
+bool TfrmBaseBillInput::EditToSave()
+{
+    BillData d;
+    if (m_code.isEmpty() || !gridToBill(d, false))
+        return false;
+    try {
+        posting()->save(d);
+        return true;
+    } catch (const BillRefused &e) {
+        m_lastError = e.message();
+    } catch (const db::DbError &e) {
+        m_lastError = e.message();
+    }
+    return false;
+}
+
+bool TfrmBaseBillInput::ShBill()
+{
+    if (m_code.isEmpty()) {
+        m_lastError = QStringLiteral("单据未保存，不能审核。");
+        return false;
+    }
+    try {
+        posting()->audit(m_code);
+    } catch (const BillRefused &e) {
+        m_lastError = e.message();
+        return false;
+    } catch (const db::DbError &e) {
+        m_lastError = e.message();
+        return false;
+    }
+    showStamp(true);
+    btnSh->setEnabled(false);
+    btnSave->setEnabled(false);
+    return true;
+}
+
+void TfrmBaseBillInput::PrintBill()
+{
+    if (!dm)
+        return;
+    db::DataSet header(&dm->ADOCon), lines(&dm->ADOCon);
+    try {
+        header.setCommandText(QStringLiteral("SELECT * FROM %1 WHERE BillCode = :sCode").arg(m_def.table));
+        header.bind(QStringLiteral(":sCode"), billCode());
+        header.Open();
+        if (header.IsEmpty()) {
+            ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"), QStringLiteral("系统警告"));
+            return;
+        }
+        lines.setCommandText(QStringLiteral("SELECT * FROM %1 WHERE BillCode = :sCode ORDER BY SH").arg(m_def.linesTable()));
+        lines.bind(QStringLiteral(":sCode"), billCode());
+        lines.Open();
+    } catch (const db::DbError &e) {
+        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message(), QStringLiteral("错误提示"));
+        return;
+    }
+    report::printBillData(m_def.reportKind, header, lines);
+}
+
+void TfrmBaseBillInput::btnSaveClick()
+{
+    if (!CanSave())
+        return;
+    m_lastError.clear();
+    auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在存入数据，请稍后..."));
+    const bool saved = FOpt == otAdd ? AddToSave() : FOpt == otEdit ? EditToSave() : false;
+    if (!saved) {
+        wait.reset();
+        ShowError(m_lastError.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败\n") + m_lastError,
+                  QStringLiteral("错误提示"));
+        return;
+    }
+    btnSave->setEnabled(false);
+    strGrid->setEnabled(false);
+    if (FOpt == otAdd)
+        btnAdd->setEnabled(true);
+    FIfSave = true;
+    auto print = [this] {
+        if (G.SavedPopPrint == 1)
+            btnPrint->click();
+    };
+    const bool mayAudit = btnSh->isEnabled() && btnSh->isVisibleTo(this);
+    if (!mayAudit) {
+        FisSh = false;
+        wait.reset();
+        ShowInfo(QStringLiteral("单据已成功存入草稿。"), QStringLiteral("友情提示"));
+        print();
+        return;
+    }
+    FisSh = true;
+    if (G.SaveAndSh == 1) {
+        wait->setText(QStringLiteral("正在审核数据，请稍后..."));
+        const bool ok = ShBill();
+        wait.reset();
+        if (!ok) {
+            ShowError(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), QStringLiteral("错误提示"));
+            return;
+        }
+        ShowInfo(QStringLiteral("单据信息已保存并审核入账成功。"), QStringLiteral("友情提示"));
+        print();
+        return;
+    }
+    wait.reset();
+    if (!ShowQuestion(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？"), QStringLiteral("系统询问"))) {
+        print();
+        return;
+    }
+    wait = std::make_unique<PleaseWait>(QStringLiteral("正在审核数据，请稍后..."));
+    const bool ok = ShBill();
+    wait.reset();
+    if (!ok) {
+        ShowError(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), QStringLiteral("错误提示"));
+        return;
+    }
+    ShowInfo(QStringLiteral("单据信息已审核入账成功。"), QStringLiteral("友情提示"));
+    print();
+}
+
+void TfrmBaseBillInput::btnShClick()
+{
+    if (!FIfSave) {
+        ShowWarning(QStringLiteral("单据未保存或已执行审核过程，不能执行此操作。"), QStringLiteral("系统警告"));
+        return;
+    }
+    auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在审核数据,请稍后..."));
+    const bool ok = ShBill();
+    wait.reset();
+    if (!ok) {
+        ShowError(QStringLiteral("单据（审核）失败！"), QStringLiteral("错误提示"));
+        return;
+    }
+    FisSh = true;
+    if (FOpt == otAdd)
+        btnAdd->setEnabled(true);
+    ShowInfo(QStringLiteral("单据审核成功,本单已生效！"), QStringLiteral("友情提示"));
+}
+
+void TfrmBaseBillInput::btnAddClick()
+{
+    FIfSave = false;
+    NewBill();
+    btnAdd->setEnabled(false);
+    btnSave->setEnabled(true);
+    btnSh->setEnabled(FisSh);
+    strGrid->setEnabled(true);
+}
+
+void TfrmBaseBillInput::enterInGrid()
+{
+    const FormTraits *t = traitsOf(objectName());
+    if (!t || t->last < 0)
+        return;
+    const int col = strGrid->Col(), row = strGrid->Row();
+    if (col == t->last) {
+        if (row < strGrid->RowCount() - 1) {
+            strGrid->setCurrent(1, row + 1);
+        } else if (btnSave->isEnabled() && btnSave->isVisibleTo(this) && FOpt != otView) {
+            // Only while saving is possible at all: view mode and rights say no.
+            btnSave->click();
+        }
+        return;
+    }
+    for (const auto &[from, to] : t->route) {
+        if (from != col)
+            continue;
+        if (t->pickerFirst && from == 1 && FOpt != otView)
+            btnSelectSP->click();
+        strGrid->setFocus();
+        strGrid->setCurrent(to, row);
+        strGrid->editCurrent();
+        return;
+    }
+}
+
+bool TfrmBaseBillInput::FormKeyPress(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && focus && focus != strGrid && strGrid->isAncestorOf(focus)) {
+        // Enter in a cell editor: the editor closes with its text, then the route moves on.
+        strGrid->setFocus();
+        enterInGrid();
+        return true;
+    }
+    return false;
+}
+
+void TfrmBaseBillInput::placePickers()
+{
+    btnSelectSP->hide();
+    btnQueryPrice->hide();
+    if (FOpt == otView)
+        return;
+    const int col = strGrid->currentColumn(), row = strGrid->currentRow();
+    if (row < 0)
+        return;
+    const QRect cell = strGrid->visualRect(strGrid->model()->index(row, col));
+    const QPoint br = strGrid->viewport()->mapTo(this, cell.bottomRight());
+    if (col == 1 || col == 2) {
+        btnSelectSP->move(br.x() - btnSelectSP->width() + 1, br.y() - btnSelectSP->height() + 1);
+        btnSelectSP->show();
+        btnSelectSP->raise();
+    }
+    const FormTraits *t = traitsOf(objectName());
+    if (t && t->priceButton && col == 7) {
+        btnQueryPrice->move(br.x() - btnQueryPrice->width() + 1, br.y() - btnQueryPrice->height() + 1);
+        btnQueryPrice->show();
+        btnQueryPrice->raise();
+    }
+}
+
+void TfrmBaseBillInput::FillSpToGrid(const QString &, const QString &AstrBillType, QTableView *gdGrid, int iCK)
+{
+    auto *grid = qobject_cast<DBGridEh *>(gdGrid);
+    if (!grid || !grid->dataSet())
+        return;
+    db::DataSet *ds = grid->dataSet();
+    std::vector<QVariantMap> goods;
+    for (int row : grid->SelectedRows()) {
+        QVariantMap g;
+        for (int c = 0; c < ds->FieldCount(); ++c)
+            g.insert(ds->FieldNames()[c], ds->Value(row, c));
+        goods.push_back(g);
+    }
+    fillGoods(goods, AstrBillType, iCK);
+}
+
+void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK)
+{
+    Q_UNUSED(iCK)   // the price lookups of the stock room take it once they exist
+    if (goods.empty())
+        return;
+    auto val = [](const QVariantMap &g, const char *name) {
+        for (auto it = g.constBegin(); it != g.constEnd(); ++it)
+            if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return it.value();
+        return QVariant();
+    };
+    const QString kind = billKind.trimmed().toUpper();
+    const int cur = std::max(1, strGrid->Row());
+    if (G.SameRec == 0) {
+        for (int r = 1; r < strGrid->RowCount(); ++r) {
+            if (!lineInUse(r) || (r == cur && goods.size() == 1))
+                continue;
+            for (const QVariantMap &g : goods) {
+                const QString code = val(g, "SpCode").toString().trimmed();
+                if (strGrid->Cells(1, r).trimmed() == code) {
+                    ShowWarning(QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：") + code,
+                                QStringLiteral("系统警告"));
+                    return;
+                }
+            }
+        }
+    }
+    for (const QVariantMap &g : goods) {
+        int target = -1;
+        if (goods.size() == 1) {
+            target = cur;
+        } else {
+            for (int r = 1; r < strGrid->RowCount() && target < 0; ++r)
+                if (!lineInUse(r))
+                    target = r;
+        }
+        if (target < 0) {
+            ShowWarning(QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"),
+                        QStringLiteral("系统警告"));
+            return;
+        }
+        const bool trade = kind == QLatin1String("JH") || kind == QLatin1String("TH") || kind == QLatin1String("SX")
+                           || kind == QLatin1String("ST");
+        const bool stock = kind == QLatin1String("RK") || kind == QLatin1String("CK") || kind == QLatin1String("DB");
+        if (!trade && !stock)
+            continue;
+        const char *fields[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDw"};
+        for (int c = 0; c < 5; ++c)
+            strGrid->setCells(c + 1, target, val(g, fields[c]).toString());
+        strGrid->setCells(6, target, QStringLiteral("1"));
+        if (trade) {
+            const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
+            strGrid->setCells(7, target, plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
+            strGrid->setCells(8, target, QString::number(FJK, 'g', 15));
+            strGrid->setCells(11, target, val(g, "SpNote").toString());
+        } else {
+            const bool in = kind == QLatin1String("RK") || kind == QLatin1String("DB");
+            strGrid->setCells(7, target, plain(val(g, in ? "SpPrice" : "SpOutPrice")));
+            strGrid->setCells(9, target, val(g, "SpNote").toString());
+        }
+    }
+}
+
+void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &AstrBillType, int iCK)
+{
+    const QString sn = AstrSpSN.trimmed();
+    if (sn.isEmpty() || !dm)
+        return;
+    db::DataSet ds(&dm->ADOCon);
+    ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo WHERE SpSn = :sSN"));
+    ds.bind(QStringLiteral(":sSN"), sn);
+    ds.Open();
+    if (ds.IsEmpty()) {
+        ShowWarning(QStringLiteral("系统找不到该商品条码，请确认商品资料管理中是否已录入该条码。"), QStringLiteral("系统警告"));
+        return;
+    }
+    // Several goods with one barcode need the goods picker to choose; the first is taken
+    // until the picker is wired in.
+    const QString code = ds.AsString(QStringLiteral("SpCode")).trimmed();
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (strGrid->Cells(1, r).trimmed() == code) {
+            bool ok = false;
+            const double q = strGrid->Cells(6, r).toDouble(&ok);
+            strGrid->setCells(6, r, QString::number((ok ? q : 0) + 1, 'g', 15));
+            return;
+        }
+    }
+    int target = -1;
+    for (int r = 1; r < strGrid->RowCount() && target < 0; ++r)
+        if (!lineInUse(r))
+            target = r;
+    if (target < 0) {
+        // Every line holds other goods: none is replaced.
+        ShowWarning(QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"),
+                    QStringLiteral("系统警告"));
+        return;
+    }
+    QVariantMap g;
+    for (int c = 0; c < ds.FieldCount(); ++c)
+        g.insert(ds.FieldNames()[c], ds.Value(ds.RecNo(), c));
+    const int keep = strGrid->Row();
+    strGrid->setCurrent(1, target);
+    fillGoods({g}, AstrBillType, iCK);
+    if (keep > 0)
+        strGrid->setCurrent(strGrid->Col(), keep);
+}
+
+void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
+{
+    box->clear();
+    db::Query q(dm->ADOCon, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo"));
+    q.exec();
+    while (q.next())
+        box->addItem(q.str(QStringLiteral("ID")) + QLatin1Char(')') + q.str(QStringLiteral("CKName")));
+}
+
+void TfrmBaseBillInput::FillDepotInfo(QComboBox *box)
+{
+    box->clear();
+    db::Query q(dm->ADOCon, QStringLiteral("SELECT MAINID, ClassName FROM ZlEmployeeClass"));
+    q.exec();
+    while (q.next())
+        box->addItem(q.str(QStringLiteral("MAINID")) + QLatin1Char(')') + q.str(QStringLiteral("ClassName")));
+}
+
+void TfrmBaseBillInput::SaveCusInfo(const QString &cusCode)
+{
+    db::Query q(dm->ADOCon, QStringLiteral("SELECT CusCode, CusAddr, CusPrice, CusPhone, CusMan, YsMoney, YfMoney "
+                                           "FROM ZlCustom WHERE CusCode = :sCode"));
+    q.bind(QStringLiteral(":sCode"), cusCode.trimmed()).exec();
+    if (!q.next())
+        return;
+    FCusCode = q.str(QStringLiteral("CusCode")).trimmed();
+    FCusAddr = q.str(QStringLiteral("CusAddr")).trimmed();
+    FCusPhone = q.str(QStringLiteral("CusPhone")).trimmed();
+    FCusMan = q.str(QStringLiteral("CusMan")).trimmed();
+    FYsMoney = plain(q.value(QStringLiteral("YsMoney")));
+    FYfMoney = plain(q.value(QStringLiteral("YfMoney")));
+    FJK = q.toDouble(QStringLiteral("CusPrice"));
+}
+
+void TfrmBaseBillInput::DeleteDetailInfo(const QString &, const QString &, int)
+{
+    // Only the grid row goes: the save deletes the stored line, so an abandoned edit loses nothing.
+    const int row = strGrid->Row();
+    if (row < 1)
+        return;
+    for (int r = row; r < strGrid->RowCount() - 1; ++r)
+        for (int c = 0; c < strGrid->ColCount(); ++c)
+            strGrid->setCells(c, r, strGrid->Cells(c, r + 1));
+    strGrid->setRowCount(strGrid->RowCount() - 1);
+}
+
+QString TfrmBaseBillInput::layoutFile() const
+{
+    return G.AppDir + QStringLiteral("GridDB/") + objectName() + QStringLiteral(".ini");
+}
+
+void TfrmBaseBillInput::SaveFormInfo()
+{
+    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
+    IniFile ini;
+    ini.load(layoutFile());
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), width());
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), height());
+    for (int c = 1; c < strGrid->ColCount(); ++c)
+        ini.writeInteger(QStringLiteral("FormGrid"), strGrid->Cells(c, 0), strGrid->ColWidth(c));
+    ini.save(layoutFile());   // a failure is not the user's concern
+}
+
+void TfrmBaseBillInput::GetFormInfo()
+{
+    if (!QFile::exists(layoutFile()))
+        return;
+    IniFile ini(layoutFile());
+    if (ini.status() != IniFile::Status::Ok)
+        return;   // a damaged file keeps the designed layout
+    resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862),
+           ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530));
+    const QStringList keys = ini.keys(QStringLiteral("FormGrid"));
+    for (int c = 1; c < strGrid->ColCount(); ++c) {
+        for (const QString &k : keys) {
+            if (k.trimmed() != strGrid->Cells(c, 0).trimmed())
+                continue;
+            bool ok = false;
+            const int w = ini.readString(QStringLiteral("FormGrid"), k).trimmed().toInt(&ok);
+            strGrid->setColWidth(c, ok ? w : 80);
+        }
+    }
+}
+
+void TfrmBaseBillInput::showEvent(QShowEvent *event)
+{
+    TfrmBaseInput::showEvent(event);
+    FisSh = false;
+    GetFormInfo();
+    placePickers();
+    mmClean->setEnabled(FOpt != otEdit);
+    if (FOpt == otView)
+        for (QAction *a : {mmAddSp, mmAddRow, mmDel, mmClean})
+            a->setEnabled(false);
+    if (dm && !m_def.menuName.isEmpty())
+        dm->ModuleIfTrue(m_def.menuName, this);
+}
+
+void TfrmBaseBillInput::closeEvent(QCloseEvent *event)
+{
+    SaveFormInfo();
+    TfrmBaseInput::closeEvent(event);
+}

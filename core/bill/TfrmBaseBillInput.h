@@ -1,26 +1,115 @@
 #pragma once
+#include "core/bill/BillDef.h"
+#include "core/bill/BillPosting.h"
 #include "core/forms/FormTypes.h"
 #include "core/forms/TfrmBaseInput.h"
 
-class QTableView;
+#include <QVariantMap>
+#include <memory>
 
-// Bill entry forms: header and lines grid. Enter is routed by the lines grid, not the form.
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QAction;
+class QTableView;
+class QToolButton;
+class StringGrid;
+
+// Bill entry forms: header, lines grid and the save, audit, print and new-bill buttons. A
+// bill form supplies its header controls and values; the base turns the grid into a
+// BillData and calls the bill type's posting. Enter is routed by the lines grid.
 class TfrmBaseBillInput : public TfrmBaseInput {
     Q_OBJECT
 public:
-    explicit TfrmBaseBillInput(QWidget *parent = nullptr);
+    // The form's name is the bill description's form name (objectName, layout file key).
+    explicit TfrmBaseBillInput(const BillDef &def, QWidget *parent = nullptr);
+    ~TfrmBaseBillInput() override;
 
-    // The opener prepares the form with one of these before exec().
+    QLabel *lbTitle = nullptr, *imgNo = nullptr, *imgYes = nullptr, *lbEmp = nullptr;
+    QDateEdit *dDate = nullptr;
+    QLineEdit *edtEmp = nullptr, *edtRemark = nullptr, *edtMyCode = nullptr, *edtFpCode = nullptr;
+    QToolButton *btnEmp = nullptr;
+    StringGrid *strGrid = nullptr;
+    QPushButton *btnSelectSP = nullptr, *btnQueryPrice = nullptr;
+    QPushButton *btnSh = nullptr, *btnPrint = nullptr;
+    QWidget *pnlHeader = nullptr;      // where a bill form puts its own header controls
+    QMenu *PopupMenu = nullptr;
+    QAction *mmAddSp = nullptr, *N2 = nullptr, *mmAddRow = nullptr, *mmDel = nullptr, *mmClean = nullptr,
+            *mmPrint = nullptr;
+
+    const BillDef &bill() const { return m_def; }
+    TOpType mode() const { return FOpt; }
+    QString billCode() const;
+    bool ifSave() const { return FIfSave; }
+
     virtual void InitGrid();
     virtual bool ShBill();
     virtual bool AddToSave();
     virtual bool EditToSave();
     virtual void PrintBill();
-    virtual void CanSave();
+    // Checks header and lines; on the first problem a warning, the focus there, and false.
+    virtual bool CanSave();
     virtual bool NewBill();
     virtual void AddRecord();
     virtual void EditRecord(const QString &ABillCode);
     virtual void ViewRecord(const QString &ABillCode);
-    virtual void FillSpToGrid(const QString &AstrSpCode, const QString &AstrBillType, QTableView *gdGrid,
-                              int iCK);
+    virtual void FillSpToGrid(const QString &AstrSpCode, const QString &AstrBillType, QTableView *gdGrid, int iCK);
+    // The goods rows chosen (SpCode, SpName, SpColor, SpKg, SpDw, SpPrice, SpOutPrice, SpNote).
+    void fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK);
+    void FillSpToGrid_Sn(const QString &AstrSpSN, const QString &AstrBillType, int iCK);
+    void FillCKInfo(QComboBox *box);
+    void FillDepotInfo(QComboBox *box);
+    void SaveCusInfo(const QString &cusCode);
+    void DeleteDetailInfo(const QString &strDetailTableName, const QString &strBillCode, int iSH);
+
+    void SaveFormInfo();
+    void GetFormInfo();
+    QString layoutFile() const;
+
+    // The bill as the form holds it: header values and every line in use. False (after a
+    // warning naming line and column) when a numeric cell is not a number.
+    bool gridToBill(BillData &out, bool warn);
+
+    void btnSaveClick();
+    void btnShClick();
+    void btnAddClick();
+
+    QString FCusCode, FCusAddr, FCusPhone, FCusMan, FYsMoney, FYfMoney;
+    double FJK = 1;
+
+protected:
+    // Header values of the bill form (the base gives date, handler, remark, own number).
+    virtual QVariantMap headerValues() const;
+    // Shows a stored header in the form's controls.
+    virtual void showHeader(const QVariantMap &header);
+    std::unique_ptr<BillPosting> posting() const;
+    void loadBill(const QString &code);
+    void clearLines();
+    bool lineInUse(int row) const;
+    int column(const QString &field) const { return m_def.lineColumnOf(field); }
+    void showStamp(bool audited);
+    void enterInGrid();
+    void placePickers();
+
+    bool FormKeyPress(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    TOpType FOpt = otAdd;
+    bool FIfSave = false;
+    bool FisSh = false;
+    QString m_code;          // the stored bill's code; empty while new
+    QString m_lastError;
+
+private:
+    BillDef m_def;
 };
+
+// Opens the bill's entry form read-only (query pages showing the bill behind a row); a
+// failure to open it is shown.
+void viewBill(const BillDef &def, const QString &code, QWidget *parent);
+
+// Title of a bill form by its name (without regard to case); empty for another name.
+QString billFormTitle(const QString &formName);

@@ -1,17 +1,64 @@
 #pragma once
-#include "core/forms/FormTypes.h"
 #include "core/bill/TfrmBaseDataManager.h"
+#include "core/forms/FormTypes.h"
+#include "platform/db/DataSet.h"
 
-// Bill list pages with the date and audit-state search panel.
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+class TFieldComboBox;
+
+// Bill list pages with the search panel on the left (period, year and month lists, field
+// search, audit state) and the lines of the current bill below the list.
 class TfrmBaseDataLeftManager : public TfrmBaseDataManager {
     Q_OBJECT
 public:
     explicit TfrmBaseDataLeftManager(QWidget *parent = nullptr);
+    ~TfrmBaseDataLeftManager() override;
 
-protected:
+    QTabWidget *pgLeft = nullptr;
+    QWidget *stLeft = nullptr;
+    QListWidget *lsbYear = nullptr, *lsbMonth = nullptr;
+    QDateEdit *dt1 = nullptr, *dt2 = nullptr;
+    TFieldComboBox *cbbField = nullptr;
+    QLineEdit *edtKey = nullptr;
+    QCheckBox *cbxLike = nullptr;          // checked: exact match
+    QPushButton *btnSearch = nullptr;
+    QGroupBox *gbOption = nullptr;
+    QRadioButton *btnShed = nullptr, *btnNotSh = nullptr, *btnAll = nullptr;
+    DBGridEh *DBGridDetail = nullptr;
+    db::DataSet ado;                       // the current bill's lines
+
+    const TSearchObj &searchObj() const { return FSearchObj; }
+
+    void RefreshRecord() override;
     virtual void FillComboBoxField();
+    // Reloads the bills of the period, field and state; every value bound.
     virtual void SearchRecord(const QString &ABeginDate, const QString &AEndDate, const QString &AFieldName,
                               const QString &AFieldValue, bool ALike, TBillState ABs);
 
+protected:
+    void setBill(const BillDef &def);
+    void reload(const QString &keepCode) override;
+    void showEvent(QShowEvent *event) override;
+    void refreshDetail();
+    void search() { SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName,
+                                 FSearchObj.FFieldValue, FSearchObj.FLike, FSearchObj.FBs); }
+
     TSearchObj FSearchObj;
+
+private:
+    void thisMonth();
+    void setPeriod(const QDate &from, const QDate &to);
+    void lsbYearClick();
+    void lsbMonthClick();
+    void btnSearchClick();
+    bool m_searched = false;
+    int m_listener = 0;
 };

@@ -1,12 +1,311 @@
 #include "core/bill/TfrmBaseDataManager.h"
 
-TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(parent) {}
+#include "core/bill/BillPosting.h"
+#include "core/bill/TfrmBaseBillInput.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/PageToolBar.h"
+#include "core/forms/TfrmSetCol.h"
+#include "core/report/PrintSeam.h"
+#include "core/system/Globals.h"
+#include "platform/db/DataSet.h"
 
-void TfrmBaseDataManager::AddRecord() {}
-void TfrmBaseDataManager::EditRecord() {}
-void TfrmBaseDataManager::DelRecord() {}
-void TfrmBaseDataManager::ViewRecord() {}
-void TfrmBaseDataManager::RefreshRecord() {}
-void TfrmBaseDataManager::PrintRecord() {}
-void TfrmBaseDataManager::ConfirRecord() {}
-void TfrmBaseDataManager::CancelRecord() {}
+#include <QCloseEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(parent)
+{
+    QVBoxLayout *top = addPageLayout(this);
+    ttBar = addPageToolBar(this, top);
+    btnAdd = addToolButton(ttBar, "btnAdd", QStringLiteral("     新开单     "), QStringLiteral("打开新增记录窗体"));
+    btnMod = addToolButton(ttBar, "btnMod", QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"));
+    btnDel = addToolButton(ttBar, "btnDel", QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"));
+    btnView = addToolButton(ttBar, "btnView", QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"));
+    btnRefresh = addToolButton(ttBar, "btnRefresh", QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"));
+    btnExcel = addToolButton(ttBar, "btnExcel", QStringLiteral("导出"), QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"));
+    btnPrint = addToolButton(ttBar, "btnPrint", QStringLiteral("打印"), QStringLiteral("打印当前数据列表中的所有记录"));
+    btnSh = addToolButton(ttBar, "btnSh", QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"));
+    btnNoSh = addToolButton(ttBar, "btnNoSh", QStringLiteral("去审"), QStringLiteral("出帐(去审)当前记录"));
+    btnClose = addToolButton(ttBar, "btnClose", QStringLiteral("退出"), QStringLiteral("退出当前窗体"));
+    btnSet = addToolButton(ttBar, "btnSet", QStringLiteral("设置"), QString());
+    ttBar->addSeparator();
+    btnFirst = addToolButton(ttBar, "btnFirst", QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"));
+    btnUp = addToolButton(ttBar, "btnUp", QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"));
+    btnNext = addToolButton(ttBar, "btnNext", QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"));
+    btnLast = addToolButton(ttBar, "btnLast", QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"));
+    for (QToolButton *b : {btnAdd, btnMod, btnDel, btnView, btnRefresh, btnExcel, btnPrint, btnSh, btnNoSh,
+                           btnClose, btnSet, btnFirst, btnUp, btnNext, btnLast})
+        b->setMinimumSize(73, 44);
+
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    top->addLayout(m_body, 1);
+    DBGridMain = new DBGridEh(this);
+    DBGridMain->setObjectName(QStringLiteral("DBGridMain"));
+    DBGridMain->setFontSize(G.FontSize);
+    DBGridMain->setEmptyText(QStringLiteral("暂无数据显示"));
+    m_body->addWidget(DBGridMain, 1);
+    // Drafts are drawn red.
+    DBGridMain->setRowColor([this](int row) -> QColor {
+        db::DataSet *ds = DBGridMain->dataSet();
+        if (!ds || !ds->HasField(QStringLiteral("IsSH")))
+            return {};
+        return db::variantToBool(ds->Value(row, ds->FieldIndex(QStringLiteral("IsSH")))) ? QColor() : QColor(Qt::red);
+    });
+
+    connect(btnAdd, &QToolButton::clicked, this, [this] { if (allowed(btnAdd)) AddRecord(); });
+    connect(btnMod, &QToolButton::clicked, this, [this] { if (allowed(btnMod)) EditRecord(); });
+    connect(btnDel, &QToolButton::clicked, this, [this] { if (allowed(btnDel)) DelRecord(); });
+    connect(btnView, &QToolButton::clicked, this, [this] { if (allowed(btnView)) ViewRecord(); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { if (allowed(btnPrint)) PrintRecord(); });
+    connect(btnSh, &QToolButton::clicked, this, [this] { if (allowed(btnSh)) ConfirRecord(); });
+    connect(btnNoSh, &QToolButton::clicked, this, [this] { if (allowed(btnNoSh)) CancelRecord(); });
+    connect(btnExcel, &QToolButton::clicked, this, [this] {
+        ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed());
+    });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(btnSet, &QToolButton::clicked, this, [this] { TfrmSetCol::ShowMe(DBGridMain, this); });
+    auto move = [this](void (db::DataSet::*step)()) {
+        db::DataSet *ds = DBGridMain->dataSet();
+        if (ds && ds->Active() && !ds->IsEmpty())
+            (ds->*step)();
+    };
+    connect(btnFirst, &QToolButton::clicked, this, [move] { move(&db::DataSet::First); });
+    connect(btnUp, &QToolButton::clicked, this, [move] { move(&db::DataSet::Prior); });
+    connect(btnNext, &QToolButton::clicked, this, [move] { move(&db::DataSet::Next); });
+    connect(btnLast, &QToolButton::clicked, this, [move] { move(&db::DataSet::Last); });
+    connect(DBGridMain, &DBGridEh::rowDoubleClicked, this, [this] {
+        if (buttonUsable(btnView))
+            ViewRecord();
+    });
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    addButtonItems(PopupMenu, {{QStringLiteral("新增单据"), btnAdd}, {QStringLiteral("修改单据"), btnMod},
+                               {QStringLiteral("删除单据"), btnDel}, {QStringLiteral("查看单据"), btnView},
+                               {QStringLiteral("刷新单据"), btnRefresh}, {QString(), nullptr},
+                               {QStringLiteral("导出EXCEL文件"), btnExcel}, {QStringLiteral("打印报表"), btnPrint},
+                               {QString(), nullptr},
+                               {QStringLiteral("定位到首笔单据"), btnFirst}, {QStringLiteral("定位到上笔单据"), btnUp},
+                               {QStringLiteral("定位到下笔单据"), btnNext}, {QStringLiteral("定位到尾笔单据"), btnLast},
+                               {QString(), nullptr},
+                               {QStringLiteral("审核当前单据"), btnSh}, {QStringLiteral("去审当前单据"), btnNoSh},
+                               {QString(), nullptr}, {QStringLiteral("关闭当前窗口"), btnClose}});
+    DBGridMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridMain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu->popup(DBGridMain->viewport()->mapToGlobal(p)); });
+}
+
+TfrmBaseDataManager::~TfrmBaseDataManager()
+{
+    try {
+        if (m_bill.dataSet)
+            m_bill.dataSet->Close();
+    } catch (...) {
+    }
+}
+
+void TfrmBaseDataManager::setBill(const BillDef &def)
+{
+    m_bill = def;
+    setWindowTitle(def.caption);
+    if (m_bill.dataSet)
+        m_bill.dataSet->setMaxRecords(0);   // a bill list shows every bill of its period
+    DBGridMain->setDataSet(m_bill.dataSet);
+    if (!m_bill.listColumns.empty())
+        DBGridMain->setColumns(m_bill.listColumns);
+    if (!m_bill.sumTitles.isEmpty() && dm)
+        dm->DBGridEhSum(DBGridMain, m_bill.sumTitles, fvtSum);
+}
+
+std::unique_ptr<BillPosting> TfrmBaseDataManager::posting() const
+{
+    if (m_bill.posting)
+        return m_bill.posting(m_bill, dm->ADOCon);
+    return std::make_unique<BillPosting>(m_bill, dm->ADOCon);
+}
+
+bool TfrmBaseDataManager::allowed(const QToolButton *button) const
+{
+    if (!buttonUsable(button))
+        return false;
+    return !dm || m_bill.menuName.isEmpty() || dm->CanUse(m_bill.menuName, button->objectName());
+}
+
+bool TfrmBaseDataManager::hasCurrentRow() const
+{
+    const db::DataSet *ds = m_bill.dataSet;
+    return ds && ds->Active() && !ds->IsEmpty() && ds->RecNo() >= 0;
+}
+
+QString TfrmBaseDataManager::currentCode() const
+{
+    return hasCurrentRow() ? m_bill.dataSet->AsString(QStringLiteral("BillCode")).trimmed() : QString();
+}
+
+bool TfrmBaseDataManager::currentAudited() const
+{
+    return hasCurrentRow() && m_bill.dataSet->HasField(QStringLiteral("IsSH"))
+           && m_bill.dataSet->AsBoolean(QStringLiteral("IsSH"));
+}
+
+bool TfrmBaseDataManager::CheckSXSKBill(const QString &billCode) const
+{
+    return BillPosting::referencedBy(dm->ADOCon, QStringLiteral("SXSK_2"), billCode);
+}
+
+bool TfrmBaseDataManager::CheckJHFKBill(const QString &billCode) const
+{
+    return BillPosting::referencedBy(dm->ADOCon, QStringLiteral("JHFK_2"), billCode);
+}
+
+void TfrmBaseDataManager::reload(const QString &keepCode)
+{
+    db::DataSet *ds = m_bill.dataSet;
+    if (!ds)
+        return;
+    try {
+        ds->Requery();
+        if (!keepCode.isEmpty())
+            ds->Locate(QStringLiteral("BillCode"), keepCode);
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataManager::runForm(Form mode, const QString &code)
+{
+    if (!m_bill.form)
+        return;
+    try {
+        std::unique_ptr<TfrmBaseBillInput> f(m_bill.form(this));
+        switch (mode) {
+        case Form::Add: f->AddRecord(); break;
+        case Form::Edit: f->EditRecord(code); break;
+        case Form::View: f->ViewRecord(code); break;
+        }
+        const QString shown = f->billCode();
+        f.reset();
+        if (mode != Form::View)
+            reload(shown.isEmpty() ? code : shown);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataManager::AddRecord() { runForm(Form::Add, QString()); }
+
+void TfrmBaseDataManager::EditRecord()
+{
+    const BillDef::Texts t = m_bill.resolvedTexts();
+    if (!hasCurrentRow())
+        return void(ShowWarning(t.noRow, QStringLiteral("系统警告")));
+    if (currentAudited())
+        return void(ShowWarning(t.auditedEdit, QStringLiteral("系统警告")));
+    if (currentCode().isEmpty())
+        return void(ShowWarning(t.blankCode, QStringLiteral("系统警告")));
+    runForm(Form::Edit, currentCode());
+}
+
+void TfrmBaseDataManager::ViewRecord()
+{
+    if (!hasCurrentRow())
+        return void(ShowWarning(m_bill.resolvedTexts().noRow, QStringLiteral("系统警告")));
+    if (!currentCode().isEmpty())
+        runForm(Form::View, currentCode());
+}
+
+void TfrmBaseDataManager::DelRecord()
+{
+    const BillDef::Texts t = m_bill.resolvedTexts();
+    if (!hasCurrentRow())
+        return void(ShowWarning(t.noRow, QStringLiteral("系统警告")));
+    if (currentAudited())
+        return void(ShowWarning(t.auditedDelete, QStringLiteral("系统警告")));
+    if (!ShowQuestion(t.deleteQuestion, QStringLiteral("系统询问")))
+        return;
+    try {
+        posting()->remove(currentCode());
+    } catch (const BillRefused &e) {
+        ShowWarning(e.message(), QStringLiteral("系统警告"));
+    } catch (const db::DbError &e) {
+        ShowError(QStringLiteral("删除失败。错误信息：") + e.message(), QStringLiteral("错误提示"));
+    }
+    reload(QString());
+}
+
+void TfrmBaseDataManager::RefreshRecord() { reload(currentCode()); }
+
+void TfrmBaseDataManager::PrintRecord()
+{
+    if (!hasCurrentRow())
+        return void(ShowWarning(QStringLiteral("没有数据可打印。"), QStringLiteral("系统警告")));
+    if (!currentCode().isEmpty())
+        report::printBill(m_bill.reportKind, currentCode());
+}
+
+void TfrmBaseDataManager::ConfirRecord()
+{
+    const BillDef::Texts t = m_bill.resolvedTexts();
+    if (!hasCurrentRow())
+        return void(ShowInfo(t.auditNoRow, QStringLiteral("友情提示")));
+    // The row may be stale: the guarded update in the posting decides.
+    const QString code = currentCode();
+    try {
+        posting()->audit(code);
+        reload(code);
+        ShowInfo(t.auditOk, QStringLiteral("友情提示"));
+    } catch (const BillRefused &e) {
+        reload(code);
+        ShowWarning(e.message(), QStringLiteral("系统警告"));
+    } catch (const db::DbError &e) {
+        reload(code);
+        ShowError(t.auditFailed + e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataManager::CancelRecord()
+{
+    const BillDef::Texts t = m_bill.resolvedTexts();
+    if (!hasCurrentRow())
+        return void(ShowInfo(t.unauditNoRow, QStringLiteral("友情提示")));
+    const QString code = currentCode();
+    try {
+        posting()->unaudit(code);
+        reload(code);
+        ShowInfo(t.unauditOk, QStringLiteral("友情提示"));
+    } catch (const BillRefused &e) {
+        reload(code);
+        ShowWarning(e.message(), QStringLiteral("系统警告"));
+    } catch (const db::DbError &e) {
+        reload(code);
+        ShowError(t.unauditFailed + e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataManager::showEvent(QShowEvent *event)
+{
+    TfrmBaseManager::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (dm && !m_bill.menuName.isEmpty())
+        dm->ModuleIfTrue(m_bill.menuName, this);
+    if (dm)
+        dm->GetDBGridCol(objectName(), DBGridMain);
+}
+
+void TfrmBaseDataManager::closeEvent(QCloseEvent *event)
+{
+    TfrmBaseManager::closeEvent(event);
+    try {
+        if (dm)
+            dm->SaveDBGridCol(objectName(), DBGridMain);
+    } catch (...) {
+    }
+}

@@ -1,13 +1,40 @@
 #pragma once
+#include "core/bill/BillDef.h"
 #include "core/forms/TfrmBaseManager.h"
+#include "platform/ui/DBGridEh.h"
 
-// Bill list pages: toolbar, main grid, audit and un-audit.
+#include <memory>
+
+class BillPosting;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+// Bill list pages: toolbar, main grid, pop-up menu, navigation and sorting. The ten
+// operations have defaults from the page's bill description, each through the bill type's
+// one posting; after each the page shows what is stored.
 class TfrmBaseDataManager : public TfrmBaseManager {
     Q_OBJECT
 public:
     explicit TfrmBaseDataManager(QWidget *parent = nullptr);
+    ~TfrmBaseDataManager() override;
 
-protected:
+    QToolBar *ttBar = nullptr;
+    QToolButton *btnAdd = nullptr, *btnMod = nullptr, *btnDel = nullptr, *btnView = nullptr;
+    QToolButton *btnRefresh = nullptr, *btnExcel = nullptr, *btnPrint = nullptr;
+    QToolButton *btnSh = nullptr, *btnNoSh = nullptr, *btnClose = nullptr, *btnSet = nullptr;
+    QToolButton *btnFirst = nullptr, *btnUp = nullptr, *btnNext = nullptr, *btnLast = nullptr;
+    DBGridEh *DBGridMain = nullptr;
+    QMenu *PopupMenu = nullptr;
+
+    const BillDef &bill() const { return m_bill; }
+
+    // Whether a sales receipt (purchase payment) line names the bill.
+    bool CheckSXSKBill(const QString &billCode) const;
+    bool CheckJHFKBill(const QString &billCode) const;
+
+    // The operations, public so that tests and the main window can run them.
     virtual void AddRecord();
     virtual void EditRecord();
     virtual void DelRecord();
@@ -16,4 +43,28 @@ protected:
     virtual void PrintRecord();
     virtual void ConfirRecord();   // audit the selected bill
     virtual void CancelRecord();   // un-audit the selected bill
+
+protected:
+    // The page's bill type: binds the grid, its columns and sums.
+    void setBill(const BillDef &def);
+    std::unique_ptr<BillPosting> posting() const;
+    bool hasCurrentRow() const;
+    QString currentCode() const;
+    bool currentAudited() const;
+    // Reloads the list as last searched and moves back to the bill of this code.
+    virtual void reload(const QString &keepCode);
+    // Whether the operation behind the button may run now (rights and state).
+    bool allowed(const QToolButton *button) const;
+    QVBoxLayout *bodyLayout() const { return m_body; }
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Form { Add, Edit, View };
+    void runForm(Form mode, const QString &code);
+
+    BillDef m_bill;
+    QVBoxLayout *m_body = nullptr;
+    bool m_shown = false;
 };

@@ -1,7 +1,94 @@
 #include "core/forms/TfrmBaseQueryManager.h"
 
-TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(parent) {}
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/PageToolBar.h"
+#include "core/forms/TfrmSetCol.h"
+#include "core/system/Globals.h"
+#include "platform/ui/DBGridEh.h"
+
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(parent)
+{
+    QVBoxLayout *top = addPageLayout(this);
+    ttBar = addPageToolBar(this, top);
+    btnView = addToolButton(ttBar, "btnView", QStringLiteral("      查看      "));
+    btnRefresh = addToolButton(ttBar, "btnRefresh", QStringLiteral("      刷新      "));
+    btnExcel = addToolButton(ttBar, "btnExcel", QStringLiteral("    导出    "));
+    btnPrint = addToolButton(ttBar, "btnPrint", QStringLiteral("打印"));
+    btnClose = addToolButton(ttBar, "btnClose", QStringLiteral("退出"));
+    btnSet = addToolButton(ttBar, "btnSet", QStringLiteral("设置"));
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    top->addLayout(m_body, 1);
+    DBGrid = new DBGridEh(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setFontSize(G.FontSize);
+    DBGrid->setEmptyText(QStringLiteral("暂无数据显示"));
+    m_body->addWidget(DBGrid, 1);
+
+    connect(btnView, &QToolButton::clicked, this, [this] {
+        if (hasRows())
+            ViewRecord();
+        else
+            ShowWarning(QStringLiteral("没有数据可查看。"), QStringLiteral("系统警告"));
+    });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
+    connect(btnExcel, &QToolButton::clicked, this, [this] {
+        if (hasRows())
+            ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
+        else
+            ShowWarning(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
+    });
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        if (hasRows())
+            PrintRecord();
+        else
+            ShowWarning(QStringLiteral("没有数据可打印。"), QStringLiteral("系统警告"));
+    });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(btnSet, &QToolButton::clicked, this, [this] { TfrmSetCol::ShowMe(DBGrid, this); });
+}
+
+TfrmBaseQueryManager::~TfrmBaseQueryManager()
+{
+    try {
+        if (DBGrid && DBGrid->dataSet())
+            DBGrid->dataSet()->Close();
+    } catch (...) {
+    }
+}
+
+bool TfrmBaseQueryManager::hasRows() const
+{
+    const db::DataSet *ds = DBGrid->dataSet();
+    return ds && ds->Active() && !ds->IsEmpty();
+}
 
 void TfrmBaseQueryManager::ViewRecord() {}
 void TfrmBaseQueryManager::RefreshRecord() {}
 void TfrmBaseQueryManager::PrintRecord() {}
+
+void TfrmBaseQueryManager::showEvent(QShowEvent *event)
+{
+    TfrmBaseManager::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (dm)
+        dm->GetDBGridCol(objectName(), DBGrid);
+}
+
+void TfrmBaseQueryManager::closeEvent(QCloseEvent *event)
+{
+    TfrmBaseManager::closeEvent(event);
+    try {
+        if (dm)
+            dm->SaveDBGridCol(objectName(), DBGrid);
+    } catch (...) {
+    }
+}

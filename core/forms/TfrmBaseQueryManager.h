@@ -1,14 +1,35 @@
 #pragma once
 #include "core/forms/TfrmBaseManager.h"
 
-// Report and query pages.
+class DBGridEh;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+// Report and query pages: toolbar and one grid; view, export and print refuse an empty
+// result with a warning.
 class TfrmBaseQueryManager : public TfrmBaseManager {
     Q_OBJECT
 public:
     explicit TfrmBaseQueryManager(QWidget *parent = nullptr);
+    ~TfrmBaseQueryManager() override;
 
-protected:
+    QToolBar *ttBar = nullptr;
+    QToolButton *btnView = nullptr, *btnRefresh = nullptr, *btnExcel = nullptr, *btnPrint = nullptr;
+    QToolButton *btnClose = nullptr, *btnSet = nullptr;
+    DBGridEh *DBGrid = nullptr;
+
     virtual void ViewRecord();
     virtual void RefreshRecord();
     virtual void PrintRecord();
+
+protected:
+    bool hasRows() const;
+    QVBoxLayout *bodyLayout() const { return m_body; }
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QVBoxLayout *m_body = nullptr;
+    bool m_shown = false;
 };

@@ -43,7 +43,7 @@ public:
 // A bill entry form: its lines grid handles Enter, the form does not.
 class SampleBill : public TfrmBaseBillInput {
 public:
-    SampleBill()
+    SampleBill() : TfrmBaseBillInput(BillDef{})
     {
         edtName = new QLineEdit(this);
         setTabOrder(edtCode, edtName);

@@ -1,0 +1,170 @@
+// Save plus audit of one 1,000-line bill through the bill frame, against raw prepared
+// inserts and updates of the same rows in one transaction, on SQLite and (when VARNEL_PG_*
+// name a server) on PostgreSQL. Prints "ratio billsave ENGINE: R".
+//   bench_billposting [lines]
+#include "core/bill/BillPosting.h"
+#include "core/data/BillSchema.h"
+#include "core/data/Schema.h"
+#include "core/system/Clock.h"
+#include "platform/db/Query.h"
+#include "shell/AllTables.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+void declareBench()
+{
+    Schema::Catalog &cat = Schema::catalog();
+    Schema::Builder h = BillSchema::declareBillHeader(cat, QStringLiteral("BNBILL"), QStringLiteral("BNMan"));
+    Schema::Builder l = BillSchema::declareBillLines(cat, QStringLiteral("BNBILL"));
+    for (const char *t : {"SpCode", "SpName"})
+        BillSchema::addText(l, QString::fromLatin1(t), 255);
+    l.real(QStringLiteral("SpQty"));
+    BillSchema::addMoney(l, QStringLiteral("SpPrice"));
+    BillSchema::addMoney(l, QStringLiteral("SpMoney"));
+    if (!cat.find(Schema::Scope::AccountSet, QStringLiteral("StockInfo"))) {
+        Schema::Builder s = cat.table(Schema::Scope::AccountSet, QStringLiteral("StockInfo"));
+        s.integer(QStringLiteral("StockID")).text(QStringLiteral("SpCode"), 50).text(QStringLiteral("SpName"), 255);
+        s.text(QStringLiteral("SpKg"), 255).text(QStringLiteral("SpDW"), 50).text(QStringLiteral("SpColor"), 50);
+        s.real(QStringLiteral("SpCount"), QStringLiteral("0")).money(QStringLiteral("SpMoney"), QStringLiteral("0"));
+        s.index(QStringLiteral("UX_StockInfo_Key"), {QStringLiteral("StockID"), QStringLiteral("SpCode")}, true);
+    }
+}
+
+BillDef def()
+{
+    BillDef d;
+    d.table = QStringLiteral("BNBILL");
+    d.prefix = QStringLiteral("BN.");
+    d.stockLegs = {StockLeg{}};
+    return d;
+}
+
+BillData bill(int lines)
+{
+    BillData b;
+    b.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())}, {QStringLiteral("CKid"), 1}};
+    for (int i = 0; i < lines; ++i)
+        b.lines.push_back({{QStringLiteral("SH"), i + 1},
+                           {QStringLiteral("SpCode"), QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'))},
+                           {QStringLiteral("SpName"), QStringLiteral("商品%1").arg(i)},
+                           {QStringLiteral("SpQty"), 1.0 + i % 7},
+                           {QStringLiteral("SpPrice"), db::Money::fromRaw(12345).toVariant()},
+                           {QStringLiteral("SpMoney"), db::Money::fromRaw(12345 * (1 + i % 7)).toVariant()}});
+    return b;
+}
+
+// The floor: the same header, lines and stock updates as plain prepared statements.
+void raw(db::Connection &c, const BillData &b, const QString &code)
+{
+    db::Transaction t(c);
+    QSqlQuery h(c.database());
+    h.prepare(QStringLiteral("INSERT INTO BNBILL (BillCode, dDate, CKid, IsSH) VALUES (?, ?, ?, ?)"));
+    h.addBindValue(code);
+    h.addBindValue(QDateTime(QDate(2024, 3, 15), QTime()));
+    h.addBindValue(1);
+    h.addBindValue(db::toEngineValue(c.engine(), false));
+    h.exec();
+    QSqlQuery ins(c.database());
+    ins.prepare(QStringLiteral("INSERT INTO BNBILL_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery upd(c.database());
+    upd.prepare(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?"));
+    for (const QVariantMap &l : b.lines) {
+        ins.addBindValue(code);
+        ins.addBindValue(l.value("SH"));
+        ins.addBindValue(l.value("SpCode"));
+        ins.addBindValue(l.value("SpName"));
+        ins.addBindValue(l.value("SpQty"));
+        ins.addBindValue(l.value("SpPrice"));
+        ins.addBindValue(l.value("SpMoney"));
+        ins.exec();
+    }
+    for (const QVariantMap &l : b.lines) {
+        upd.addBindValue(l.value("SpQty"));
+        upd.addBindValue(1);
+        upd.addBindValue(l.value("SpCode"));
+        upd.exec();
+    }
+    t.commit();
+}
+
+void run(const char *engine, db::Connection &c, int lines)
+{
+    // The tables came with the account set: they are declared before it is made.
+    const BillData model = bill(lines);
+    BillPosting p(def(), c);
+    // A first bill creates the stock rows, so both sides update existing rows.
+    BillData warm = model;
+    p.audit(p.save(warm));
+
+    double best = 1e9, bestRaw = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        BillData b = model;
+        p.audit(p.save(b));
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+        t.restart();
+        raw(c, model, QStringLiteral("RAW-%1").arg(round));
+        bestRaw = std::min(bestRaw, t.nsecsElapsed() / 1e9);
+    }
+    std::printf("%-10s save+audit of %d lines: %.3f s, raw writes %.3f s\n", engine, lines, best, bestRaw);
+    std::printf("ratio billsave %s: %.2f\n", engine, best / bestRaw);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
+    declareAccountSetSchema();
+    declareBench();
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bench.MDB");
+    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+    {
+        db::Connection c;
+        c.open({db::Engine::SQLite, file});
+        run("SQLite", c, lines);
+    }
+    const QByteArray port = qgetenv("VARNEL_PG_PORT");
+    if (port.isEmpty()) {
+        std::printf("PostgreSQL: not measured (set VARNEL_PG_HOST, VARNEL_PG_PORT, VARNEL_PG_USER, VARNEL_PG_PASSWORD)\n");
+        return 0;
+    }
+    db::ConnectParams p;
+    p.engine = db::Engine::PostgreSQL;
+    p.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
+    p.port = port.toInt();
+    p.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
+    p.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
+    p.database = QStringLiteral("postgres");
+    try {
+        db::Connection admin;
+        admin.open(p);
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS varnel_bench_bill"));
+        admin.exec(QStringLiteral("CREATE DATABASE varnel_bench_bill ENCODING 'UTF8' TEMPLATE template0"));
+        {
+            db::ConnectParams b = p;
+            b.database = QStringLiteral("varnel_bench_bill");
+            db::Connection c;
+            c.open(b);
+            Schema::create(c, Schema::Scope::AccountSet);
+            run("PostgreSQL", c, lines);
+        }
+        admin.exec(QStringLiteral("DROP DATABASE varnel_bench_bill"));
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

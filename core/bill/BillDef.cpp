@@ -1,0 +1,52 @@
+#include "core/bill/BillDef.h"
+
+int BillDef::lineColumnOf(const QString &field) const
+{
+    for (size_t i = 0; i < lineColumns.size(); ++i)
+        if (lineColumns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    return 0;
+}
+
+BillDef::Texts BillDef::resolvedTexts() const
+{
+    Texts t = texts;
+    auto fill = [](QString &s, const QString &def) {
+        if (s.isEmpty())
+            s = def;
+    };
+    fill(t.noRow, QStringLiteral("当前没有%1记录。").arg(billName));
+    fill(t.auditedEdit, QStringLiteral("已审核单据不能修改，请去审后再修改。"));
+    fill(t.blankCode, QStringLiteral("单据编号不能为空。"));
+    fill(t.auditedDelete, QStringLiteral("已审核的单据不能删除，请去审后再删除。"));
+    fill(t.deleteQuestion, QStringLiteral("是否真的要删除当前选中的%1？").arg(billName));
+    fill(t.auditNoRow, QStringLiteral("当前没有%1据。").arg(billName));
+    fill(t.alreadyAudited, QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
+    fill(t.auditOk, QStringLiteral("单据审核成功。"));
+    fill(t.auditFailed, QStringLiteral("单据审核失败。"));
+    fill(t.unauditNoRow, QStringLiteral("没有%1据。").arg(billName));
+    fill(t.alreadyUnaudited, QStringLiteral("单据已经处于未审核状态，不需再执行此操作。"));
+    fill(t.unauditBlocked, QStringLiteral("单据去审失败，已发生收付款记录，此单据不能去审。"));
+    fill(t.unauditOk, QStringLiteral("单据去审成功。"));
+    fill(t.unauditFailed, QStringLiteral("单据去审失败。"));
+    fill(t.changedMeanwhile, QStringLiteral("单据已被其他用户审核或删除，不能保存，请刷新后重试。"));
+    return t;
+}
+
+std::vector<BillLineColumn> tradeLineColumns()
+{
+    using K = BillLineColumn;
+    return {
+        {QStringLiteral("商品编码"), QStringLiteral("SpCode"), K::Text, true, {}, 100, true},
+        {QStringLiteral("商品名称"), QStringLiteral("SpName"), K::Text, false, {}, 140},
+        {QStringLiteral("颜色"), QStringLiteral("SpColor"), K::Text, false, {}, 60},
+        {QStringLiteral("规格型号"), QStringLiteral("SpKg"), K::Text, false, {}, 80},
+        {QStringLiteral("单位"), QStringLiteral("SpDw"), K::Text, false, {}, 50},
+        {QStringLiteral("数量"), QStringLiteral("SpQty"), K::Quantity, true, {}, 70, true},
+        {QStringLiteral("单价"), QStringLiteral("SpPrice"), K::Price, true, {}, 70},
+        {QStringLiteral("折扣"), QStringLiteral("JK"), K::Rate, true, {}, 50},
+        {QStringLiteral("折后价"), QStringLiteral("JKPrice"), K::Price, false, {}, 70},
+        {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 80},
+        {QStringLiteral("备注"), QStringLiteral("SpNote"), K::Text, true, {}, 120},
+    };
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include "core/forms/FormTypes.h"
+#include "core/report/ReportKinds.h"
+#include "platform/ui/DBGridEh.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BillPosting;
+class QWidget;
+class TfrmBaseBillInput;
+namespace db { class Connection; class DataSet; }
+
+// One column of a bill's lines grid (column 0, the line number, is not listed).
+struct BillLineColumn {
+    enum Kind { Text, Quantity, Price, Money, Rate };
+    QString title;          // grid title, also the layout file's key
+    QString field;          // line-table column; empty: shown only, not stored
+    Kind kind = Text;
+    bool editable = true;
+    QString mask;           // display mask; empty: the setting of the kind
+    int width = 80;
+    bool required = false;  // a line in use must fill it (goods code, quantity)
+};
+
+// One stock effect of a bill at audit (un-audit does the opposite).
+struct StockLeg {
+    enum Cost { Adding, Removing, QuantityOnly };
+    bool warehouseFromLine = false;               // the line's own column, else the header's
+    QString warehouseColumn = QStringLiteral("CKid");
+    bool fromHeader = false;                      // quantity, price, amount from the header
+    QString qtyColumn = QStringLiteral("SpQty");
+    QString priceColumn = QStringLiteral("JKPrice");
+    QString amountColumn = QStringLiteral("SpMoney");
+    int sign = 1;                                 // +1: stock rises at audit
+    Cost cost = QuantityOnly;
+};
+
+// What a bill list page, its entry form and its posting need to know of a bill type.
+// A bill type fills one; the frame does the rest.
+struct BillDef {
+    QString table;                  // header table ("CKJH"); lines in table + "_2"
+    QString prefix;                 // code prefix ("JH.")
+    QString handlerColumn;          // header column of the handler's name ("JhMan")
+    QString remarkColumn;           // header column of the remark ("JhNote")
+    QString menuName;               // rights key of the list page's menu item ("mmCKJH")
+    QString formName;               // entry form's name ("frmCKJHBill")
+    QString caption;                // list page caption ("采购入库单管理")
+    QString billName;               // what the texts call one bill ("采购入库单")
+    QString lineKind;               // goods filling kind ("JH", "SX", "RK" ...)
+    TBillType reportKind = btCKJH;
+
+    db::DataSet *dataSet = nullptr;             // the shared list dataset
+    std::vector<DBGridColumn> listColumns;
+    std::vector<DBGridColumn> detailColumns;
+    QString sumTitles;                           // footer sums ("单据金额,优惠金额")
+    std::vector<TFieldObj> searchFields;         // the fixed search-field list
+    std::vector<BillLineColumn> lineColumns;     // grid columns 1..n
+    int lineRows = 100;                          // rows of the lines grid
+
+    enum UnauditCheck { NoCheck, SalesReceiptLines, PurchasePaymentLines };
+    UnauditCheck unauditCheck = NoCheck;
+    std::vector<StockLeg> stockLegs;
+
+    // The bill type's entry form and posting; without a posting the base's is used.
+    std::function<TfrmBaseBillInput *(QWidget *parent)> form;
+    std::function<std::unique_ptr<BillPosting>(const BillDef &, db::Connection &)> posting;
+
+    QString linesTable() const { return table + QStringLiteral("_2"); }
+    // Index of the grid column (1-based) storing a line field; 0 when none.
+    int lineColumnOf(const QString &field) const;
+
+    // The page's texts; empty ones take their default made from billName.
+    struct Texts {
+        QString noRow, auditedEdit, blankCode, auditedDelete, deleteQuestion;
+        QString auditNoRow, alreadyAudited, auditOk, auditFailed;
+        QString unauditNoRow, alreadyUnaudited, unauditBlocked, unauditOk, unauditFailed;
+        QString changedMeanwhile;
+    } texts;
+    // The texts with every default filled in.
+    Texts resolvedTexts() const;
+};
+
+// The trade line layout of purchase and sales bills: code, name, colour, specification,
+// unit, quantity, price, discount, discounted price, amount, note.
+std::vector<BillLineColumn> tradeLineColumns();

@@ -1,0 +1,244 @@
+#include "core/bill/BillPosting.h"
+
+#include "core/bill/Prepared.h"
+#include "core/bill/StockStep.h"
+#include "core/data/BillCodes.h"
+#include "core/data/Schema.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "platform/db/Query.h"
+
+#include <QSet>
+#include <memory>
+
+BillPosting::BillPosting(const BillDef &def, db::Connection &c) : m_def(def), m_c(c) {}
+BillPosting::~BillPosting() = default;
+
+void BillPosting::beforeSave(const BillData &) {}
+void BillPosting::prepareSave(BillData &) {}
+void BillPosting::onAudit(const BillData &) {}
+void BillPosting::onUnaudit(const BillData &) {}
+
+// A name spliced into SQL: it must be a column the table is declared with.
+QString BillPosting::column(const QString &table, const QString &name) const
+{
+    const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, table);
+    if (!t)
+        throw db::DbError(QStringLiteral("未知的数据表：") + table);
+    for (const Schema::Column &c : t->columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c.name;
+    throw db::DbError(QStringLiteral("数据表%1没有字段%2").arg(table, name));
+}
+
+namespace {
+QVariantMap rowOf(const db::Query &q, const Schema::Table *t)
+{
+    QVariantMap row;
+    const QStringList names = q.fieldNames();
+    for (int i = 0; i < names.size(); ++i) {
+        QString name = names[i];
+        if (t)
+            for (const Schema::Column &c : t->columns)
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                    name = c.name;
+        row.insert(name, q.value(i));
+    }
+    return row;
+}
+} // namespace
+
+BillData BillPosting::loadStored(const QString &code) const
+{
+    BillData d;
+    const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, m_def.table);
+    const Schema::Table *l = Schema::catalog().find(Schema::Scope::AccountSet, m_def.linesTable());
+    column(m_def.table, QStringLiteral("BillCode"));
+    db::Query q(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c").arg(m_def.table));
+    q.bind(QStringLiteral(":c"), code.trimmed()).exec();
+    if (!q.next())
+        return d;
+    d.header = rowOf(q, h);
+    db::Query lines(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c ORDER BY SH").arg(m_def.linesTable()));
+    lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
+    while (lines.next())
+        d.lines.push_back(rowOf(lines, l));
+    return d;
+}
+
+BillData BillPosting::load(const QString &code) const
+{
+    column(m_def.linesTable(), QStringLiteral("SH"));
+    return loadStored(code);
+}
+
+bool BillPosting::referencedBy(db::Connection &c, const QString &linesTable, const QString &code)
+{
+    if (!Schema::catalog().find(Schema::Scope::AccountSet, linesTable))
+        throw db::DbError(QStringLiteral("未知的数据表：") + linesTable);
+    db::Query q(c, QStringLiteral("SELECT BusBillCode FROM %1 WHERE BusBillCode = :sCode LIMIT 1").arg(linesTable));
+    q.bind(QStringLiteral(":sCode"), code.trimmed()).exec();
+    return q.next();
+}
+
+void BillPosting::insertLines(const QString &code, const std::vector<QVariantMap> &lines)
+{
+    // Lines of one layout share one statement, prepared once for the whole bill.
+    QString sig;
+    std::unique_ptr<Prepared> ins;
+    QStringList cols;
+    for (const QVariantMap &line : lines) {
+        const QString lineSig = QStringList(line.keys()).join(QLatin1Char(','));
+        if (!ins || lineSig != sig) {
+            sig = lineSig;
+            cols.clear();
+            QStringList params;
+            for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
+                if (it.key().compare(QStringLiteral("BillCode"), Qt::CaseInsensitive) == 0)
+                    continue;
+                cols << column(m_def.linesTable(), it.key());
+                params << QStringLiteral(":p%1").arg(params.size());
+            }
+            ins = std::make_unique<Prepared>(m_c, QStringLiteral("INSERT INTO %1 (BillCode, %2) VALUES (:code, %3)")
+                                                       .arg(m_def.linesTable(), cols.join(QStringLiteral(", ")),
+                                                            params.join(QStringLiteral(", "))));
+        }
+        ins->bind(QStringLiteral(":code"), code);
+        int i = 0;
+        for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
+            if (it.key().compare(QStringLiteral("BillCode"), Qt::CaseInsensitive) == 0)
+                continue;
+            ins->bind(QStringLiteral(":p%1").arg(i++), it.value());
+        }
+        ins->exec();
+    }
+}
+
+QString BillPosting::save(BillData &data)
+{
+    const BillDef::Texts texts = m_def.resolvedTexts();
+    QSet<int> numbers;
+    for (const QVariantMap &line : data.lines) {
+        const int sh = line.value(QStringLiteral("SH")).toInt();
+        if (numbers.contains(sh))
+            throw BillRefused(QStringLiteral("行号%1重复，不能保存。").arg(sh));
+        numbers.insert(sh);
+    }
+    prepareSave(data);
+    try {
+        db::Transaction prices(m_c);
+        beforeSave(data);
+        prices.commit();
+    } catch (...) {
+        // Last prices are a convenience: the bill is saved all the same.
+    }
+
+    const QDateTime now = Clock::now();
+    QVariantMap header = data.header;
+    header.remove(QStringLiteral("BillCode"));
+    header.remove(QStringLiteral("IsSH"));
+    header.remove(QStringLiteral("SHMan"));
+    header.insert(QStringLiteral("LastDate"), now);
+    if (data.isNew()) {
+        header.insert(QStringLiteral("OperMan"), G.LoginUserName);
+        header.insert(QStringLiteral("InputDate"), now);
+    }
+    QStringList cols;
+    for (auto it = header.constBegin(); it != header.constEnd(); ++it)
+        cols << column(m_def.table, it.key());
+    auto bindHeader = [&](db::Query &q) {
+        int i = 0;
+        for (auto it = header.constBegin(); it != header.constEnd(); ++it)
+            q.bind(QStringLiteral(":h%1").arg(i++), it.value());
+    };
+
+    db::Transaction t(m_c);
+    QString code = data.code();
+    if (data.isNew()) {
+        QStringList params;
+        for (int i = 0; i < cols.size(); ++i)
+            params << QStringLiteral(":h%1").arg(i);
+        code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, [&](const QString &fresh) {
+            db::Query q(m_c, QStringLiteral("INSERT INTO %1 (BillCode, IsSH, %2) VALUES (:code, :sh, %3)")
+                                 .arg(m_def.table, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+            q.bind(QStringLiteral(":code"), fresh).bind(QStringLiteral(":sh"), false);
+            bindHeader(q);
+            q.exec();
+            insertLines(fresh, data.lines);
+        });
+    } else {
+        QStringList sets;
+        for (int i = 0; i < cols.size(); ++i)
+            sets << QStringLiteral("%1 = :h%2").arg(cols[i]).arg(i);
+        db::Query q(m_c, QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = :code AND IsSH = :was")
+                             .arg(m_def.table, sets.join(QStringLiteral(", "))));
+        q.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":was"), false);
+        bindHeader(q);
+        if (q.exec() != 1)
+            throw BillRefused(texts.changedMeanwhile);
+        db::Query del(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :code").arg(m_def.linesTable()));
+        del.bind(QStringLiteral(":code"), code).exec();
+        insertLines(code, data.lines);
+    }
+    t.commit();
+    data.header.insert(QStringLiteral("BillCode"), code);
+    return code;
+}
+
+void BillPosting::setState(const QString &code, bool to)
+{
+    const BillDef::Texts texts = m_def.resolvedTexts();
+    db::Query q(m_c, QStringLiteral("UPDATE %1 SET IsSH = :now, SHMan = :man WHERE BillCode = :c AND IsSH = :was")
+                         .arg(m_def.table));
+    q.bind(QStringLiteral(":now"), to).bind(QStringLiteral(":man"), G.LoginUserName)
+        .bind(QStringLiteral(":c"), code.trimmed()).bind(QStringLiteral(":was"), !to);
+    if (q.exec() == 1)
+        return;
+    db::Query exists(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
+    exists.bind(QStringLiteral(":c"), code.trimmed()).exec();
+    if (!exists.next())
+        throw BillRefused(QStringLiteral("单据不存在或已被删除，请刷新后重试。"));
+    throw BillRefused(to ? texts.alreadyAudited : texts.alreadyUnaudited);
+}
+
+void BillPosting::audit(const QString &code)
+{
+    db::Transaction t(m_c);
+    setState(code, true);
+    const BillData stored = loadStored(code);
+    postStock(m_c, m_def, stored.header, stored.lines, +1);
+    onAudit(stored);
+    t.commit();
+}
+
+void BillPosting::unaudit(const QString &code)
+{
+    db::Transaction t(m_c);
+    setState(code, false);
+    // Checked inside the transaction: a payment stored meanwhile still blocks.
+    const QString payments = m_def.unauditCheck == BillDef::SalesReceiptLines      ? QStringLiteral("SXSK_2")
+                             : m_def.unauditCheck == BillDef::PurchasePaymentLines ? QStringLiteral("JHFK_2")
+                                                                                   : QString();
+    if (!payments.isEmpty() && referencedBy(m_c, payments, code))
+        throw BillRefused(m_def.resolvedTexts().unauditBlocked);
+    const BillData stored = loadStored(code);
+    postStock(m_c, m_def, stored.header, stored.lines, -1);
+    onUnaudit(stored);
+    t.commit();
+}
+
+void BillPosting::remove(const QString &code)
+{
+    db::Transaction t(m_c);
+    db::Query q(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :c AND IsSH = :was").arg(m_def.table));
+    q.bind(QStringLiteral(":c"), code.trimmed()).bind(QStringLiteral(":was"), false);
+    if (q.exec() != 1) {
+        db::Query exists(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
+        exists.bind(QStringLiteral(":c"), code.trimmed()).exec();
+        throw BillRefused(exists.next() ? m_def.resolvedTexts().auditedDelete
+                                        : QStringLiteral("单据不存在或已被删除，请刷新后重试。"));
+    }
+    db::Query lines(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :c").arg(m_def.linesTable()));
+    lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
+    t.commit();
+}

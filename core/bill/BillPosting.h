@@ -1,0 +1,68 @@
+#pragma once
+#include "core/bill/BillDef.h"
+#include "platform/db/Connection.h"
+
+#include <QVariantMap>
+#include <stdexcept>
+#include <vector>
+
+// A bill as stored or about to be: header values by column and the lines with their SH.
+struct BillData {
+    QVariantMap header;               // BillCode empty for a bill not stored yet
+    std::vector<QVariantMap> lines;   // each holds SH and the line columns
+    QString code() const { return header.value(QStringLiteral("BillCode")).toString().trimmed(); }
+    bool isNew() const { return code().isEmpty(); }
+};
+
+// A refusal of the bill's rules (audited meanwhile, referred to by a payment ...): nothing
+// was written and the message says why.
+class BillRefused : public std::runtime_error {
+public:
+    explicit BillRefused(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The one posting path of a bill type, called alike by its list page, its entry form and the
+// tests. Each of save, audit, unaudit and remove is one transaction; the state changes by a
+// guarded update, so a bill changed meanwhile on another workstation is refused, never posted
+// twice. A bill type derives to add what its description cannot say.
+class BillPosting {
+public:
+    BillPosting(const BillDef &def, db::Connection &c);
+    virtual ~BillPosting();
+
+    const BillDef &def() const { return m_def; }
+    db::Connection &connection() const { return m_c; }
+
+    // The stored bill, lines in SH order; an empty header when there is none. Throws DbError.
+    BillData load(const QString &code) const;
+    // Stores the header and exactly these lines as a draft, deleting the bill's other lines;
+    // a new bill takes a fresh code, written back into data. Returns the code.
+    QString save(BillData &data);
+    void audit(const QString &code);
+    void unaudit(const QString &code);
+    // Deletes a draft and its lines.
+    void remove(const QString &code);
+
+    // Whether a line of the table names the bill in BusBillCode (receipts and payments).
+    static bool referencedBy(db::Connection &c, const QString &linesTable, const QString &code);
+
+protected:
+    // Before the save, in a transaction of its own whose failure is ignored (last prices).
+    virtual void beforeSave(const BillData &data);
+    // The bill type's own header columns and refusals, before anything is written.
+    virtual void prepareSave(BillData &data);
+    // Inside the audit or un-audit transaction, after the state changed and stock was
+    // posted: orders, money, refusals (thrown as BillRefused).
+    virtual void onAudit(const BillData &stored);
+    virtual void onUnaudit(const BillData &stored);
+
+private:
+    void setState(const QString &code, bool to);
+    void insertLines(const QString &code, const std::vector<QVariantMap> &lines);
+    QString column(const QString &table, const QString &name) const;
+    BillData loadStored(const QString &code) const;
+
+    BillDef m_def;
+    db::Connection &m_c;
+};

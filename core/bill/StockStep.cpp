@@ -1,0 +1,136 @@
+#include "core/bill/StockStep.h"
+
+#include "core/data/Dialect.h"
+#include "core/bill/Prepared.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+CostRule &rule(StockLeg::Cost side)
+{
+    static CostRule adding, removing, none;
+    return side == StockLeg::Adding ? adding : side == StockLeg::Removing ? removing : none;
+}
+
+QVariant field(const QVariantMap &row, const QString &name)
+{
+    auto it = row.constFind(name);
+    if (it != row.constEnd())
+        return *it;
+    for (auto i = row.constBegin(); i != row.constEnd(); ++i)
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+            return i.value();
+    return {};
+}
+
+struct Move {
+    int sh = 0;
+    int stockId = 0;
+    QString spCode;
+    double qty = 0;           // signed: what SpCount changes by
+    db::Money amount, price;
+    StockLeg::Cost cost = StockLeg::QuantityOnly;
+    const QVariantMap *goods = nullptr;
+};
+
+using Key = std::pair<int, QString>;
+
+} // namespace
+
+void setCostRule(StockLeg::Cost side, CostRule r)
+{
+    if (side != StockLeg::QuantityOnly)
+        rule(side) = std::move(r);
+}
+
+double roundQty(double q)
+{
+    return db::Money::fromDouble(q).toDouble();
+}
+
+void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
+               const std::vector<QVariantMap> &lines, int direction)
+{
+    std::vector<Move> moves;
+    for (const StockLeg &leg : def.stockLegs) {
+        auto add = [&](const QVariantMap &goods, const QVariantMap &amounts, const QVariantMap &whRow) {
+            Move m;
+            m.sh = field(goods, QStringLiteral("SH")).toInt();
+            m.stockId = field(whRow, leg.warehouseColumn).toInt();
+            m.spCode = field(goods, QStringLiteral("SpCode")).toString().trimmed();
+            if (m.spCode.isEmpty())
+                return;
+            const double q = roundQty(field(amounts, leg.qtyColumn).toDouble());
+            m.qty = q * leg.sign * direction;
+            m.amount = db::Money::fromVariant(field(amounts, leg.amountColumn));
+            m.price = db::Money::fromVariant(field(amounts, leg.priceColumn));
+            // The reverse of an adding leg takes stock out by the removing rule and back.
+            m.cost = leg.cost;
+            if (direction < 0 && leg.cost != StockLeg::QuantityOnly)
+                m.cost = leg.cost == StockLeg::Adding ? StockLeg::Removing : StockLeg::Adding;
+            m.goods = &goods;
+            moves.push_back(m);
+        };
+        if (leg.fromHeader)
+            add(header, header, header);
+        else
+            for (const QVariantMap &line : lines)
+                add(line, line, leg.warehouseFromLine ? line : header);
+    }
+    if (moves.empty())
+        return;
+    std::stable_sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) { return a.sh < b.sh; });
+
+    std::map<Key, const Move *> keys;   // sorted: the one order every audit takes rows in
+    for (const Move &m : moves)
+        keys.emplace(Key{m.stockId, m.spCode}, &m);
+
+    // Missing rows once, in key order; a row another audit adds meanwhile is kept.
+    Prepared ins(c, QStringLiteral(
+        "INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney) "
+        "VALUES (:s, :c, :n, :k, :d, :o, 0, 0) ON CONFLICT (StockID, SpCode) DO NOTHING"));
+    Prepared exists(c, QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c")
+                            + Dialect::forUpdate(c));
+    struct Held { double qty = 0; db::Money cost; };
+    std::map<Key, Held> held;
+    for (const auto &[key, m] : keys) {
+        exists.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second).exec();
+        if (!exists.next()) {
+            const QVariantMap &g = *m->goods;
+            ins.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second)
+                .bind(QStringLiteral(":n"), field(g, QStringLiteral("SpName")).toString())
+                .bind(QStringLiteral(":k"), field(g, QStringLiteral("SpKg")).toString())
+                .bind(QStringLiteral(":d"), field(g, QStringLiteral("SpDw")).toString())
+                .bind(QStringLiteral(":o"), field(g, QStringLiteral("SpColor")).toString())
+                .exec();
+            exists.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second).exec();
+            if (!exists.next())
+                throw db::DbError(QStringLiteral("库存记录创建失败：") + key.second);
+        }
+        held[key] = {roundQty(exists.value(0).toDouble()), db::Money::fromVariant(exists.value(1))};
+    }
+
+    Prepared qtyOnly(c, QStringLiteral(
+        "UPDATE StockInfo SET SpCount = SpCount + :q WHERE StockID = :s AND SpCode = :c"));
+    Prepared withCost(c, QStringLiteral(
+        "UPDATE StockInfo SET SpCount = SpCount + :q, SpMoney = :m WHERE StockID = :s AND SpCode = :c"));
+    for (const Move &m : moves) {
+        Held &h = held[Key{m.stockId, m.spCode}];
+        Prepared *q = &qtyOnly;
+        if (m.cost != StockLeg::QuantityOnly) {
+            if (const CostRule &r = rule(m.cost))
+                h.cost = r(h.qty, h.cost, std::fabs(m.qty), m.amount, m.price);
+            withCost.bind(QStringLiteral(":m"), h.cost);
+            q = &withCost;
+        }
+        q->bind(QStringLiteral(":q"), m.qty).bind(QStringLiteral(":s"), m.stockId)
+            .bind(QStringLiteral(":c"), m.spCode);
+        if (q->exec() != 1)
+            throw db::DbError(QStringLiteral("库存记录更新失败：") + m.spCode);
+        h.qty = roundQty(h.qty + m.qty);
+    }
+}

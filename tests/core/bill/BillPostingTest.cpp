@@ -1,0 +1,224 @@
+#include "core/bill/BillPosting.h"
+#include "core/bill/StockStep.h"
+#include "core/system/Clock.h"
+#include "platform/db/Query.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/SampleBill.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+class BillPostingTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped())
+            return;
+        SampleBill::install(con());
+        G.LoginUserName = QStringLiteral("操作员甲");
+        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        BothEngines::TearDown();
+    }
+    int count(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b).toInt(); }
+    bool audited(const QString &code)
+    {
+        db::Query q(con(), QStringLiteral("SELECT IsSH FROM TSBILL WHERE BillCode = :c"));
+        q.bind(QStringLiteral(":c"), code).exec();
+        return q.next() && q.toBool(QStringLiteral("IsSH"));
+    }
+};
+
+TEST_P(BillPostingTest, SaveStoresExactlyTheGivenLines)
+{
+    BillPosting p(SampleBill::def(), con());
+    BillData b = SampleBill::bill(1, {{"A", 2, 1.5}, {"B", 3, 2}, {"C", 1, 10}});
+    const QString code = p.save(b);
+    EXPECT_EQ(code, QStringLiteral("TS.20240315-00001"));
+    BillData stored = p.load(code);
+    ASSERT_EQ(stored.lines.size(), 3u);
+    EXPECT_EQ(stored.header.value("OperMan").toString(), QStringLiteral("操作员甲"));
+    EXPECT_FALSE(db::variantToBool(stored.header.value("IsSH")));
+
+    // Line 2 deleted and a price changed in the form: the save leaves just the two.
+    b.lines.erase(b.lines.begin() + 1);
+    b.lines[0]["SpPrice"] = db::Money::fromDouble(1.75).toVariant();
+    EXPECT_EQ(p.save(b), code);
+    stored = p.load(code);
+    ASSERT_EQ(stored.lines.size(), 2u);
+    EXPECT_EQ(stored.lines[0].value("SH").toInt(), 1);
+    EXPECT_EQ(stored.lines[1].value("SH").toInt(), 3);
+    EXPECT_EQ(db::Money::fromVariant(stored.lines[0].value("SpPrice")), db::Money::fromDouble(1.75));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL"), 1);
+}
+
+TEST_P(BillPostingTest, AuditAndUnauditMoveStockOnceEach)
+{
+    BillPosting p(SampleBill::def(), con());
+    BillData b = SampleBill::bill(2, {{"A", 2, 1}, {"B", 3.5, 1}, {"A", 1, 1}});
+    const QString code = p.save(b);
+    p.audit(code);
+    EXPECT_TRUE(audited(code));
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 2, "A"), 3);
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 2, "B"), 3.5);
+    EXPECT_THROW(p.audit(code), BillRefused);
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 2, "A"), 3);
+    // An audited bill can be neither saved over nor deleted.
+    EXPECT_THROW(p.save(b), BillRefused);
+    EXPECT_THROW(p.remove(code), BillRefused);
+
+    p.unaudit(code);
+    EXPECT_FALSE(audited(code));
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 2, "A"), 0);
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 2, "B"), 0);
+    EXPECT_THROW(p.unaudit(code), BillRefused);
+}
+
+TEST_P(BillPostingTest, RemoveDeletesTheDraftWithItsLines)
+{
+    BillPosting p(SampleBill::def(), con());
+    BillData b = SampleBill::bill(1, {{"A", 1, 1}, {"B", 1, 1}});
+    const QString code = p.save(b);
+    p.remove(code);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL_2"), 0);
+    EXPECT_THROW(p.remove(code), BillRefused);
+}
+
+TEST_P(BillPostingTest, FailureOnTheFiveHundredthLineLeavesNothing)
+{
+    BillPosting p(SampleBill::def(), con());
+    std::vector<std::tuple<QString, double, double>> lines;
+    for (int i = 0; i < 600; ++i)
+        lines.emplace_back(QStringLiteral("G%1").arg(i), 1, 1);
+    BillData b = SampleBill::bill(1, lines);
+    b.lines[499].insert(QStringLiteral("NoSuchColumn"), 1);
+    EXPECT_THROW(p.save(b), db::DbError);
+    EXPECT_TRUE(b.isNew());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL_2"), 0);
+    EXPECT_FALSE(con().inTransaction());
+}
+
+TEST_P(BillPostingTest, FailedAuditLeavesStateAndStock)
+{
+    struct Failing : BillPosting {
+        using BillPosting::BillPosting;
+        void onAudit(const BillData &) override { throw BillRefused(QStringLiteral("拒绝")); }
+    } p(SampleBill::def(), con());
+    BillData b = SampleBill::bill(1, {{"A", 4, 1}});
+    const QString code = p.save(b);
+    EXPECT_THROW(p.audit(code), BillRefused);
+    EXPECT_FALSE(audited(code));
+    EXPECT_TRUE(std::isnan(SampleBill::stock(con(), 1, "A")) || SampleBill::stock(con(), 1, "A") == 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StockInfo"), 0);
+}
+
+TEST_P(BillPostingTest, CostRuleSeesTheLockedRow)
+{
+    BillDef def = SampleBill::def();
+    def.stockLegs[0].cost = StockLeg::Adding;
+    std::vector<double> seen;
+    setCostRule(StockLeg::Adding, [&](double q, db::Money c, double, db::Money a, db::Money) {
+        seen.push_back(q);
+        return q == 0 ? a : c;
+    });
+    BillPosting p(def, con());
+    BillData b = SampleBill::bill(1, {{"A", 2, 3}, {"A", 1, 5}});
+    p.audit(p.save(b));
+    setCostRule(StockLeg::Adding, {});
+    EXPECT_EQ(seen, (std::vector<double>{0, 2}));
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SpMoney FROM StockInfo"))),
+              db::Money::fromInt(6));
+}
+
+INSTANTIATE_BOTH_ENGINES(BillPostingTest);
+
+// Two workstations at once, each on a connection of its own.
+class BillConcurrencyTest : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        REQUIRE_PG();
+        usePostgres();
+        SampleBill::install(con());
+        G.LoginUserName = QStringLiteral("甲");
+    }
+    // Runs each job on its own connection at once; returns how many were refused.
+    int race(const std::vector<std::function<void(BillPosting &)>> &jobs)
+    {
+        std::atomic<int> refused{0}, failed{0};
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        const db::ConnectParams params = TestPg::server(m_pgDatabase);
+        for (const auto &job : jobs)
+            threads.emplace_back([&, job] {
+                db::Connection c;
+                c.open(params);
+                BillPosting p(SampleBill::def(), c);
+                ++ready;
+                while (ready < int(jobs.size()))
+                    std::this_thread::yield();
+                try {
+                    job(p);
+                } catch (const BillRefused &) {
+                    ++refused;
+                } catch (const db::DbError &e) {
+                    ADD_FAILURE() << e.message().toStdString();
+                    ++failed;
+                }
+                c.close();
+            });
+        for (auto &t : threads)
+            t.join();
+        EXPECT_EQ(failed, 0);
+        return refused;
+    }
+};
+
+TEST_F(BillConcurrencyTest, OneDraftAuditedTwiceAtOncePostsOnce)
+{
+    BillPosting p(SampleBill::def(), con());
+    BillData b = SampleBill::bill(1, {{"A", 5, 1}});
+    const QString code = p.save(b);
+    auto audit = [code](BillPosting &q) { q.audit(code); };
+    EXPECT_EQ(race({audit, audit}), 1);
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 1, "A"), 5);
+}
+
+TEST_F(BillConcurrencyTest, CrossedGoodsAuditedAtOnceBothPost)
+{
+    BillPosting p(SampleBill::def(), con());
+    for (int round = 0; round < 5; ++round) {
+        BillData ab = SampleBill::bill(1, {{"A", 1, 1}, {"B", 1, 1}});
+        BillData ba = SampleBill::bill(1, {{"B", 2, 1}, {"A", 2, 1}});
+        const QString c1 = p.save(ab), c2 = p.save(ba);
+        EXPECT_EQ(race({[c1](BillPosting &q) { q.audit(c1); }, [c2](BillPosting &q) { q.audit(c2); }}), 0);
+    }
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 1, "A"), 15);
+    EXPECT_DOUBLE_EQ(SampleBill::stock(con(), 1, "B"), 15);
+}
+
+TEST_F(BillConcurrencyTest, AuditAgainstDeleteOneWins)
+{
+    BillPosting p(SampleBill::def(), con());
+    BillData b = SampleBill::bill(1, {{"A", 3, 1}});
+    const QString code = p.save(b);
+    EXPECT_EQ(race({[code](BillPosting &q) { q.audit(code); }, [code](BillPosting &q) { q.remove(code); }}), 1);
+    const int bills = con().scalar(QStringLiteral("SELECT COUNT(*) FROM TSBILL")).toInt();
+    const double a = SampleBill::stock(con(), 1, "A");
+    if (bills == 1)
+        EXPECT_DOUBLE_EQ(a, 3);
+    else
+        EXPECT_TRUE(std::isnan(a) || a == 0);
+}
+
+} // namespace
