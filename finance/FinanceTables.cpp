@@ -45,9 +45,17 @@ void declareFinanceTables(Schema::Catalog &c)
     {
         Schema::Builder b = declareBillHeader(c, QStringLiteral("YSYFMoney"), QStringLiteral("yyMan"));
         addText(b, QStringLiteral("CusCode"), 50);
+        addInteger(b, QStringLiteral("BankID"));
     }
-    // Bank deposits "IB.", withdrawals "OB." and transfers "TB.": single-row bills.
-    declareBillHeader(c, QStringLiteral("InBank"), QStringLiteral("InMan"));
-    declareBillHeader(c, QStringLiteral("OutBank"), QStringLiteral("OutMan"));
-    declareBillHeader(c, QStringLiteral("TrunBank"), QStringLiteral("TrunMan"));
+    // Bank deposits "IB.", withdrawals "OB." and transfers "TB.": single-row bills on money
+    // accounts (ZlBank.iID).
+    {
+        Schema::Builder in = declareBillHeader(c, QStringLiteral("InBank"), QStringLiteral("InMan"));
+        addInteger(in, QStringLiteral("BankID"));
+        Schema::Builder out = declareBillHeader(c, QStringLiteral("OutBank"), QStringLiteral("OutMan"));
+        addInteger(out, QStringLiteral("BankID"));
+        Schema::Builder trun = declareBillHeader(c, QStringLiteral("TrunBank"), QStringLiteral("TrunMan"));
+        addInteger(trun, QStringLiteral("BankInID"));
+        addInteger(trun, QStringLiteral("BankOutID"));
+    }
 }

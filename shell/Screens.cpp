@@ -1,7 +1,9 @@
 #include "shell/Screens.h"
+#include "basicdata/InstallPickers.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pictures.h"
 #include "core/forms/SystemDialogs.h"
+#include "core/forms/ReportPrinting.h"
 #include "core/data/Tdm.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogin.h"
@@ -17,6 +19,8 @@ void installScreens()
     Tdm::setNetConfigDialog(&ShowNetConfig);
     installSystemDialogs();
     Pictures::install();
+    installPickers();
     installOwnMessageBox();
+    ReportPrinting::install();
     Startup::screens().createMainWindow = [] { return TfrmMain::createWithHomePage(); };
 }

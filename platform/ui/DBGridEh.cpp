@@ -180,6 +180,31 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     }
 }
 
+void DataSetModel::setEditableFields(const QStringList &fields, CellWriter writer)
+{
+    m_editable = fields;
+    m_writer = std::move(writer);
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_writer && m_columns && index.column() < int(m_columns->size())
+        && m_editable.contains((*m_columns)[index.column()].FieldName, Qt::CaseInsensitive))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (!m_writer(index.row(), (*m_columns)[index.column()].FieldName, value.toString()))
+        return false;
+    emit dataChanged(index, index);
+    return true;
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || !m_columns || section < 0 || section >= int(m_columns->size()))
@@ -228,6 +253,14 @@ private:
 };
 
 // ---------------------------------------------------------------- grid
+
+void DBGridEh::setEditableFields(const QStringList &fields, DataSetModel::CellWriter writer)
+{
+    m_model->setEditableFields(fields, std::move(writer));
+    setEditTriggers(fields.isEmpty() ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                           | QAbstractItemView::AnyKeyPressed);
+}
 
 DBGridEh::DBGridEh(QWidget *parent)
     : QTableView(parent), m_model(new DataSetModel(this)), m_footer(new DBGridFooter(this))

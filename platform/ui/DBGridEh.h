@@ -56,6 +56,12 @@ public:
 
     static QString formatValue(const QVariant &v, const QString &displayFormat);
 
+    // Cells of these fields take typed values; the writer stores one (false: refused).
+    using CellWriter = std::function<bool(int row, const QString &field, const QString &text)>;
+    void setEditableFields(const QStringList &fields, CellWriter writer);
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
 signals:
     void currentRowMoved(int row);
     void rowsReset();
@@ -71,6 +77,8 @@ private:
     int m_rows = 0;
     std::function<QColor(int)> m_rowColor;
     std::function<void()> m_onRowsReplaced;
+    QStringList m_editable;
+    CellWriter m_writer;
 };
 
 // The list grid of list, report and picker pages: read-only, whole-row and multi-row
@@ -122,6 +130,8 @@ public:
     void setEmptyText(const QString &text) { m_emptyText = text; }
     void setRowColor(std::function<QColor(int row)> fn) { m_model->setRowColor(std::move(fn)); }
     void setFontSize(int points);
+    // Lets the user type into the cells of these fields (the rest stay read-only).
+    void setEditableFields(const QStringList &fields, DataSetModel::CellWriter writer);
     bool datasetActive() const { return dataSet() && dataSet()->Active(); }
 
 signals:

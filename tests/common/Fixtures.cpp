@@ -1,4 +1,6 @@
 #include "tests/common/Fixtures.h"
+#include "basicdata/InstallPickers.h"
+#include "core/forms/Pickers.h"
 #include "core/system/Clock.h"
 #include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
@@ -154,6 +156,7 @@ void AccountSetTest::SetUp()
     m_dm = std::make_unique<Tdm>();
     dm = m_dm.get();
     ASSERT_NO_THROW(dm->ConnToAccess());
+    installPickers();
 }
 
 void AccountSetTest::usePostgres()
@@ -167,6 +170,7 @@ void AccountSetTest::usePostgres()
 
 void AccountSetTest::TearDown()
 {
+    Pickers::clear();
     if (m_dm)
         m_dm->ADOCon.close();
     m_dm.reset();

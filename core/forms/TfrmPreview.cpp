@@ -1,0 +1,163 @@
+#include "core/forms/TfrmPreview.h"
+#include "core/forms/MsgBox.h"
+#include "core/system/Dialogs.h"
+#include "platform/report/Output.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+struct ExportKind {
+    TfrmPreview::Export kind;
+    const char *caption;
+    const char *filter;
+    const char *suffix;
+};
+const ExportKind exportKinds[] = {
+    {TfrmPreview::Export::Pdf, "导出PDF文件", "PDF文件 (*.pdf)", "pdf"},
+    {TfrmPreview::Export::Xlsx, "导出Excel文件", "Excel文件类型 (*.xlsx)", "xlsx"},
+    {TfrmPreview::Export::Html, "导出HTML文件", "HTML文件 (*.html)", "html"},
+    {TfrmPreview::Export::Jpeg, "导出JPEG图片", "JPEG图片 (*.jpg)", "jpg"},
+    {TfrmPreview::Export::Csv, "导出CSV文件", "CSV文件 (*.csv)", "csv"},
+};
+
+} // namespace
+
+TfrmPreview::TfrmPreview(report::Document doc, QString title, QWidget *parent)
+    : TfrmBase(parent), m_doc(std::move(doc)), m_title(std::move(title))
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("打印预览 - ") + m_title);
+    setEnterAsTab(false);
+    resize(900, 700);
+    report::setPaper(&m_printer, m_doc);
+
+    tbPreview = new QToolBar(this);
+    tbPreview->setObjectName(QStringLiteral("tbPreview"));
+    frPreview = new QPrintPreviewWidget(&m_printer, this);
+    frPreview->setObjectName(QStringLiteral("frPreview"));
+    lblPage = new QLabel(this);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+
+    auto add = [this](const QString &text, auto fn) {
+        QAction *a = tbPreview->addAction(text);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    actPrint = add(QStringLiteral("打印"), [this] { printDoc(); });
+    tbPreview->addSeparator();
+    actZoomIn = add(QStringLiteral("放大"), [this] { frPreview->zoomIn(); });
+    actZoomOut = add(QStringLiteral("缩小"), [this] { frPreview->zoomOut(); });
+    actFit = add(QStringLiteral("整页"), [this] { frPreview->fitInView(); });
+    actPageSetup = add(QStringLiteral("页面设置"), [this] { pageSetup(); });
+    tbPreview->addSeparator();
+    actFirst = add(QStringLiteral("首页"), [this] { goToPage(1); });
+    actPrior = add(QStringLiteral("上一页"), [this] { goToPage(currentPage() - 1); });
+    tbPreview->addWidget(lblPage);
+    actNext = add(QStringLiteral("下一页"), [this] { goToPage(currentPage() + 1); });
+    actLast = add(QStringLiteral("尾页"), [this] { goToPage(m_doc.pageCount()); });
+    tbPreview->addSeparator();
+    QAction **exportActions[] = {&actExportPdf, &actExportXlsx, &actExportHtml, &actExportJpeg, &actExportCsv};
+    for (size_t i = 0; i < std::size(exportKinds); ++i) {
+        const Export kind = exportKinds[i].kind;
+        *exportActions[i] = add(QString::fromUtf8(exportKinds[i].caption), [this, kind] { exportTo(kind); });
+    }
+    tbPreview->addSeparator();
+    add(QStringLiteral("关闭"), [this] { accept(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tbPreview);
+    layout->addWidget(frPreview, 1);
+
+    connect(frPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+        QString why;
+        report::paintDocument(m_doc, printer, &why);
+    });
+    connect(frPreview, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
+    frPreview->updatePreview();
+    showPageNumber();
+}
+
+int TfrmPreview::currentPage() const { return frPreview->currentPage(); }
+
+void TfrmPreview::goToPage(int page)
+{
+    frPreview->setCurrentPage(std::clamp(page, 1, std::max(1, m_doc.pageCount())));
+    showPageNumber();
+}
+
+void TfrmPreview::showPageNumber()
+{
+    lblPage->setText(QStringLiteral(" %1 / %2 ").arg(frPreview->currentPage()).arg(m_doc.pageCount()));
+}
+
+void TfrmPreview::pageSetup()
+{
+    QPageSetupDialog dlg(&m_printer, this);
+    if (dlg.exec() == QDialog::Accepted)
+        frPreview->updatePreview();
+}
+
+void TfrmPreview::printDoc()
+{
+    QPrinter printer;
+    report::setPaper(&printer, m_doc);
+    printer.setPageLayout(m_printer.pageLayout());
+    if (!Dialogs::print(&printer))
+        return;
+    QString why;
+    if (!report::Printers::current().print(m_doc, QString(), &printer, &why))
+        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"),
+                  QStringLiteral("错误提示"));
+}
+
+void TfrmPreview::exportTo(Export kind)
+{
+    const ExportKind *k = nullptr;
+    for (const ExportKind &e : exportKinds)
+        if (e.kind == kind)
+            k = &e;
+    if (m_doc.pageCount() == 0 || (kind != Export::Pdf && kind != Export::Jpeg && m_doc.lines.empty())) {
+        ShowWarning(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
+        return;
+    }
+    QString fileName = Dialogs::saveFileName(QStringLiteral("Tolvane软件数据导出程序"), QString(),
+                                             QString::fromUtf8(k->filter))
+                           .trimmed();
+    if (fileName.isEmpty())
+        return;
+    const QString suffix = QString::fromLatin1(k->suffix);
+    if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
+        fileName += QLatin1Char('.') + suffix;
+    const QStringList targets = kind == Export::Jpeg ? report::jpegFileNames(m_doc, fileName) : QStringList{fileName};
+    for (const QString &t : targets)
+        if (QFileInfo::exists(t)) {
+            ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"), QStringLiteral("系统警告"));
+            return;
+        }
+    QString why;
+    bool ok = false;
+    switch (kind) {
+    case Export::Pdf: ok = report::writePdf(m_doc, fileName, &why); break;
+    case Export::Xlsx: ok = report::writeXlsx(m_doc, fileName, m_title, &why); break;
+    case Export::Html: ok = report::writeHtml(m_doc, fileName, m_title, &why); break;
+    case Export::Jpeg: ok = report::writeJpeg(m_doc, fileName, &why); break;
+    case Export::Csv: ok = report::writeCsv(m_doc, fileName, &why); break;
+    }
+    if (!ok) {
+        ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"), QStringLiteral("错误提示"));
+        return;
+    }
+    if (ShowQuestion(QStringLiteral("文件已经成功导出，是否现在打开该文件？"), QStringLiteral("系统询问")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(targets.first()));
+}

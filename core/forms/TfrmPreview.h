@@ -1,0 +1,52 @@
+#pragma once
+#include "core/forms/TfrmBase.h"
+#include "platform/report/Engine.h"
+
+#include <QPrinter>
+
+class QAction;
+class QLabel;
+class QPrintPreviewWidget;
+class QToolBar;
+
+// The preview of a laid-out report: print, zoom, page set-up, page navigator and the
+// exports to PDF, xlsx, HTML, JPEG and CSV.
+class TfrmPreview : public TfrmBase {
+    Q_OBJECT
+public:
+    enum class Export { Pdf, Xlsx, Html, Jpeg, Csv };
+
+    TfrmPreview(report::Document doc, QString title, QWidget *parent = nullptr);
+
+    // Asks for a file name (the dialog seam) and writes it; boxes say how it went.
+    void exportTo(Export kind);
+    void printDoc();
+    void pageSetup();
+    void goToPage(int page);     // 1-based
+    int currentPage() const;
+
+    QToolBar *tbPreview = nullptr;
+    QPrintPreviewWidget *frPreview = nullptr;
+    QLabel *lblPage = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actZoomIn = nullptr;
+    QAction *actZoomOut = nullptr;
+    QAction *actFit = nullptr;
+    QAction *actPageSetup = nullptr;
+    QAction *actFirst = nullptr;
+    QAction *actPrior = nullptr;
+    QAction *actNext = nullptr;
+    QAction *actLast = nullptr;
+    QAction *actExportPdf = nullptr;
+    QAction *actExportXlsx = nullptr;
+    QAction *actExportHtml = nullptr;
+    QAction *actExportJpeg = nullptr;
+    QAction *actExportCsv = nullptr;
+
+private:
+    void showPageNumber();
+
+    report::Document m_doc;
+    QString m_title;
+    QPrinter m_printer;
+};

@@ -1,0 +1,93 @@
+#include "tests/common/PdfTools.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+QByteArray run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return p.readAllStandardOutput();
+}
+} // namespace
+
+namespace PdfTools {
+
+QString text(const QString &pdf)
+{
+    // The CJK font shares some glyphs between ideographs and Kangxi radicals, and the PDF's
+    // text map names the radical (⻚ for 页); compatibility normalisation reads them back.
+    const QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    static const QString supplement = QStringLiteral("⻚页⻆角⻓长⻔门⻋车⻅见⻉贝⻢马⻜飞⻝食⻥鱼⻦鸟⻄西⻘青⻨麦⻩黄⻬齐⻮齿⻰龙⻳龟⻛风⻈讠");
+    QString out;
+    out.reserve(raw.size());
+    for (const QChar c : raw) {
+        const int at = c.unicode() >= 0x2E80 && c.unicode() < 0x2F00 ? int(supplement.indexOf(c)) : -1;
+        if (at >= 0 && at % 2 == 0)
+            out += supplement[at + 1];
+        else if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
+            out += QString(c).normalized(QString::NormalizationForm_KC);
+        else
+            out += c;
+    }
+    return out;
+}
+
+int pageCount(const QString &pdf)
+{
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {pdf}));
+    for (const QString &line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+QStringList barcodesInImage(const QString &image)
+{
+    const QString out = QString::fromUtf8(
+        run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), image}));
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList barcodes(const QString &pdf)
+{
+    QTemporaryDir dir;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                                     dir.filePath(QStringLiteral("page"))});
+    QStringList codes;
+    const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (const QString &png : pages)
+        codes += barcodesInImage(dir.filePath(png));
+    return codes;
+}
+
+} // namespace PdfTools
+
+namespace PdfTools {
+
+QStringList barcodesInBoxes(const QString &pdf, const QList<QRectF> &boxes)
+{
+    QTemporaryDir dir;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                                     dir.filePath(QStringLiteral("page"))});
+    QStringList codes;
+    const double k = 300 / 25.4;
+    const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (const QString &png : pages) {
+        const QImage page(dir.filePath(png));
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QRectF &b = boxes[i];
+            const QString cut = dir.filePath(QStringLiteral("box%1.png").arg(i));
+            page.copy(QRect(int(b.x() * k), int(b.y() * k), int(b.width() * k), int(b.height() * k))).save(cut);
+            codes += barcodesInImage(cut);
+        }
+    }
+    return codes;
+}
+
+} // namespace PdfTools

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+
+// Reading printed output back with poppler-utils and zbar-tools.
+namespace PdfTools {
+// The text of a PDF in reading order (pdftotext -layout, radicals read as ideographs); empty
+// when it cannot be read.
+QString text(const QString &pdf);
+int pageCount(const QString &pdf);
+// Every barcode on every page, as read by zbarimg from a 300 dpi rendering.
+QStringList barcodes(const QString &pdf);
+// Barcodes box by box (mm from the page's top left) on every page: zbar reads a code once
+// per picture, so labels that repeat a code are read apart.
+QStringList barcodesInBoxes(const QString &pdf, const QList<QRectF> &boxes);
+// Barcodes in one picture.
+QStringList barcodesInImage(const QString &image);
+} // namespace PdfTools

@@ -1,0 +1,386 @@
+#include "core/forms/ReportPrinting.h"
+#include "core/forms/TfrmPreview.h"
+#include "core/forms/TfrmReport.h"
+#include "core/report/ReportSets.h"
+#include "core/system/IniFile.h"
+#include "platform/db/Query.h"
+#include "platform/report/Output.h"
+#include "platform/ui/DBGridEh.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/PdfTools.h"
+#include "tests/shell/ModalDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace {
+
+QString joined(const report::Document &doc)
+{
+    QStringList all;
+    for (const auto &page : doc.pages)
+        for (const report::Item &it : page)
+            all << it.text;
+    return all.join(QLatin1Char('\n'));
+}
+
+// Bills stored the way the bill pages store them, read back through the print seam.
+class BillPrinting : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        QDir().mkpath(path(QStringLiteral("Reports")));
+        for (const QString &f : QDir(binDir() + QStringLiteral("/Reports")).entryList({QStringLiteral("*.vrep")}))
+            QFile::copy(binDir() + QStringLiteral("/Reports/") + f, path(QStringLiteral("Reports/")) + f);
+        G.CompanyName = QStringLiteral("测试商贸有限公司");
+        G.Printer = QStringLiteral("请选择打印机");
+        printers = std::make_unique<report::PdfPrinters>(QStringList{QStringLiteral("P1"), QStringLiteral("P2")},
+                                                         m_dir.path());
+        report::Printers::install(printers.get());
+        ReportPrinting::install();
+        exec("INSERT INTO ZlCKInfo (ID, CKName) VALUES (3, '东区仓库')");
+        exec("INSERT INTO ZlSpInfo (SpCode, SpSN, SpPinPai) VALUES ('S00001', '690001', '牌A')");
+    }
+    void TearDown() override
+    {
+        report::setPrintHandler(nullptr);
+        report::Printers::install(nullptr);
+        AccountSetTest::TearDown();
+    }
+    void exec(const char *sql)
+    {
+        db::Query q(con(), QString::fromUtf8(sql));
+        q.exec();
+    }
+    // A bill of the table with lines stored out of order.
+    void storeBill(const QString &table, const QString &code, const QString &handler)
+    {
+        db::Query h(con(), QStringLiteral("INSERT INTO %1 (BillCode, dDate, TheUnit, CKid, BillMoney, NotGetMoney, "
+                                          "%2, OperMan, SHMan, IsSH) VALUES (:c, :d, :u, 3, :m, 0, '张三', "
+                                          "'admin', '', :no)")
+                               .arg(table, handler));
+        h.bind(QStringLiteral(":c"), code).bind(QStringLiteral(":d"), QDateTime(QDate(2026, 12, 16), QTime()));
+        h.bind(QStringLiteral(":u"), QStringLiteral("华东五金供应商")).bind(QStringLiteral(":m"), 125.5);
+        h.bind(QStringLiteral(":no"), false);
+        h.exec();
+        const struct { int sh; const char *code, *name; double qty, money; } lines[] = {
+            {2, "S00002", "乙货品", 1, 25.5}, {1, "S00001", "甲货品", 2, 100}};
+        for (const auto &l : lines) {
+            db::Query q(con(), QStringLiteral("INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, JKPrice, "
+                                              "SpMoney) VALUES (:c, :sh, :sp, :n, :q, 50, 50, :m)").arg(table));
+            q.bind(QStringLiteral(":c"), code).bind(QStringLiteral(":sh"), l.sh);
+            q.bind(QStringLiteral(":sp"), QString::fromLatin1(l.code)).bind(QStringLiteral(":n"), QString::fromUtf8(l.name));
+            q.bind(QStringLiteral(":q"), l.qty).bind(QStringLiteral(":m"), l.money);
+            q.exec();
+        }
+    }
+    // The list page's set, on its bill.
+    void openList(db::DataSet &ds, const QString &code)
+    {
+        ds.setCommandText(ds.designText());
+        ds.Open();
+        ASSERT_TRUE(ds.Locate(QStringLiteral("BillCode"), code));
+    }
+    // Previews the bill and exports the preview to PDF; the PDF's text.
+    QString previewToPdf(const std::function<bool()> &print, report::Document *shown = nullptr)
+    {
+        const QString pdf = m_dir.filePath(QStringLiteral("preview%1.pdf").arg(++m_exports));
+        dialogs->files = {pdf};
+        dialogs->answers = {false};          // do not open the file
+        onNextModal<TfrmReport>([shown](TfrmReport *r) {
+            onNextModal<TfrmPreview>([](TfrmPreview *p) {
+                p->exportTo(TfrmPreview::Export::Pdf);
+                p->accept();
+            });
+            r->btnYes->click();
+            if (shown && r->LastDocument)
+                *shown = *r->LastDocument;
+        });
+        EXPECT_TRUE(print());
+        return PdfTools::text(pdf);
+    }
+
+    std::unique_ptr<report::PdfPrinters> printers;
+    int m_exports = 0;
+};
+
+TEST_F(BillPrinting, PurchaseReceiptFromItsListAndFromItsEntryForm)
+{
+    storeBill(QStringLiteral("CKJH"), QStringLiteral("JH.20261216-00001"), QStringLiteral("JhMan"));
+    openList(dm->dsQryCKJH1, QStringLiteral("JH.20261216-00001"));
+    const QString fromList =
+        previewToPdf([] { return report::printBill(btCKJH, QStringLiteral(" JH.20261216-00001 ")); });
+    for (const QString &want : {QStringLiteral("JH.20261216-00001"), QStringLiteral("华东五金供应商"),
+                                QStringLiteral("东区仓库"), QStringLiteral("125.50"), QStringLiteral("壹佰贰拾伍元伍角"),
+                                QStringLiteral("共 2 行"), QStringLiteral("测试商贸有限公司"), QStringLiteral("2026-12-16")})
+        EXPECT_TRUE(fromList.contains(want)) << want.toStdString() << "\n" << fromList.toStdString();
+    EXPECT_TRUE(QString(fromList).remove(QLatin1Char(' ')).contains(QStringLiteral("第1页共1页")));
+    EXPECT_FALSE(fromList.contains(QStringLiteral("00:00:00")));
+    EXPECT_LT(fromList.indexOf(QStringLiteral("甲货品")), fromList.indexOf(QStringLiteral("乙货品")));
+
+    // The entry form hands its own sets over, holding the code.
+    db::DataSet header(&con()), lines(&con());
+    header.CreateDataSet({QStringLiteral("BillCode")});
+    header.AppendRecord({QStringLiteral("JH.20261216-00001")});
+    header.setConnection(&con());
+    const QString fromForm = previewToPdf([&] { return report::printBillData(btCKJH, header, lines); });
+    EXPECT_EQ(fromForm, fromList);
+    EXPECT_EQ(lines.RecordCount(), 2);
+}
+
+TEST_F(BillPrinting, RefusalsOfTheSeam)
+{
+    // No bill under the cursor.
+    EXPECT_FALSE(report::printBill(btCKJH, QStringLiteral("JH.1")));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("没有数据可打印。")));
+    // A bill the entry form has not stored.
+    db::DataSet header(&con()), lines(&con());
+    header.CreateDataSet({QStringLiteral("BillCode")});
+    header.AppendRecord({QStringLiteral("JH.20261216-00009")});
+    EXPECT_FALSE(report::printBillData(btCKJH, header, lines));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。")));
+    // A statement that fails.
+    exec("DROP TABLE CKTH_2");
+    EXPECT_FALSE(report::printBillData(btCKTH, header, lines));
+    ASSERT_FALSE(dialogs->prompts.empty());
+    EXPECT_TRUE(dialogs->prompts.back().text.startsWith(QStringLiteral("打印出错,读取系统表失败，错误信息："))) ;
+    // A kind without a template opens no dialog.
+    storeBill(QStringLiteral("SXTH"), QStringLiteral("ST.20261216-00001"), QStringLiteral("SXMan"));
+    openList(dm->dsQrySXTH1, QStringLiteral("ST.20261216-00001"));
+    QFile::remove(path(QStringLiteral("Reports/销售退货.vrep")));
+    dialogs->clear();
+    EXPECT_FALSE(report::printBill(btSXTH, QStringLiteral("ST.20261216-00001")));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("报表文件不存在，请联系软件开发商。")});
+}
+
+TEST_F(BillPrinting, SalesDeliveryOffersThreeFormsAndAMissingOneKeepsTheDialog)
+{
+    storeBill(QStringLiteral("SXCH"), QStringLiteral("SX.20261216-00001"), QStringLiteral("SXMan"));
+    openList(dm->dsQrySXCH1, QStringLiteral("SX.20261216-00001"));
+    QFile::remove(path(QStringLiteral("Reports/销售出货单三.vrep")));
+    QStringList entries;
+    bool stayed = false;
+    QString second;
+    onNextModal<TfrmReport>([&](TfrmReport *r) {
+        for (int i = 0; i < r->ltvReport->topLevelItemCount(); ++i)
+            entries << r->ltvReport->topLevelItem(i)->text(0);
+        r->ltvReport->setCurrentItem(r->ltvReport->topLevelItem(2));
+        r->btnYes->click();
+        stayed = r->isVisible();
+        r->ltvReport->setCurrentItem(r->ltvReport->topLevelItem(1));
+        onNextModal<TfrmPreview>([](TfrmPreview *p) { p->accept(); });
+        r->btnYes->click();
+        second = r->FstrReportFileName;
+        if (r->LastDocument)
+            second += joined(*r->LastDocument);
+    });
+    EXPECT_TRUE(report::printBill(btSXCH, QStringLiteral("SX.20261216-00001")));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("销售出货"), QStringLiteral("销售出货单二"), QStringLiteral("销售出货单三")}));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("报表文件不存在，请与软件开发商联系。")));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(second.contains(QStringLiteral("销售出货单二.vrep")));
+    EXPECT_TRUE(second.contains(QStringLiteral("品牌")));      // the second form's own column
+    EXPECT_TRUE(second.contains(QStringLiteral("牌A")));
+}
+
+TEST_F(BillPrinting, PrinterChoiceNamesDialogsAndFailures)
+{
+    storeBill(QStringLiteral("CKJH"), QStringLiteral("JH.20261216-00001"), QStringLiteral("JhMan"));
+    openList(dm->dsQryCKJH1, QStringLiteral("JH.20261216-00001"));
+    auto run = [&](const std::function<void(TfrmReport *)> &act) {
+        onNextModal<TfrmReport>([act](TfrmReport *r) {
+            act(r);
+            if (r->isVisible())
+                r->reject();
+        });
+        report::printBill(btCKJH, QStringLiteral("JH.20261216-00001"));
+    };
+
+    // A blank box asks for a printer.
+    G.Printer = QStringLiteral(" ");
+    run([](TfrmReport *r) {
+        r->btnPrint->click();
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("请选择打印机。")));
+    EXPECT_TRUE(printers->printed.isEmpty());
+
+    // The default text names no printer: the print dialog decides; cancelling prints nothing.
+    G.Printer = QStringLiteral("请选择打印机");
+    bool stayed = false;
+    run([&](TfrmReport *r) {
+        r->btnPrint->click();
+        stayed = r->isVisible();
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(printers->printed.isEmpty());
+    dialogs->printAccepted = true;
+    run([](TfrmReport *r) { r->btnPrint->click(); });
+    EXPECT_EQ(printers->printed, QStringList{QString()});
+
+    // An installed printer chosen from the list prints without the dialog and is kept.
+    dialogs->printAccepted = false;
+    run([](TfrmReport *r) {
+        r->ComboBox1->refill();
+        const int at = r->ComboBox1->findText(QStringLiteral("P2"));
+        r->ComboBox1->setCurrentIndex(at);
+        emit r->ComboBox1->activated(at);
+        r->btnPrint->click();
+    });
+    ASSERT_EQ(printers->printed.size(), 2);
+    EXPECT_EQ(printers->printed.last(), QStringLiteral("P2"));
+    EXPECT_TRUE(PdfTools::text(printers->files.last()).contains(QStringLiteral("JH.20261216-00001")));
+    EXPECT_EQ(IniFile(path(QStringLiteral("SysSet.ini"))).readString(QStringLiteral("SysSet"), QStringLiteral("Printer")),
+              QStringLiteral("P2"));
+
+    // A refused job is a failure, and the dialog stays.
+    printers->refuse = true;
+    stayed = false;
+    run([&](TfrmReport *r) {
+        r->btnPrint->click();
+        stayed = r->isVisible();
+    });
+    EXPECT_TRUE(stayed);
+    ASSERT_FALSE(dialogs->prompts.empty());
+    EXPECT_TRUE(dialogs->prompts.back().text.startsWith(QStringLiteral("打印失败，调用打印进程出错，错误信息：")));
+    // A printer list that cannot be read is said so.
+    printers->refuse = false;
+    printers->failList = true;
+    run([](TfrmReport *r) { r->btnPrint->click(); });
+    EXPECT_TRUE(dialogs->prompts.back().text.startsWith(QStringLiteral("获取打印机失败：")));
+}
+
+TEST_F(BillPrinting, DamagedTemplatePrintsTheDefaultAndStaysAsItWas)
+{
+    storeBill(QStringLiteral("CKJH"), QStringLiteral("JH.20261216-00001"), QStringLiteral("JhMan"));
+    openList(dm->dsQryCKJH1, QStringLiteral("JH.20261216-00001"));
+    const struct { const char *content; const char *reason; } damages[] = {
+        {"{\"format\":\"varnel-report\",", "JSON"},
+        {"{\"format\":\"varnel-report\",\"version\":2}", "版本"},
+        {"{\"format\":\"varnel-report\",\"version\":1,\"bands\":[{\"type\":\"title\",\"objects\":"
+         "[{\"type\":\"text\",\"text\":\"[主表.NoSuchField]\"}]}]}", "NoSuchField"},
+    };
+    for (const auto &d : damages) {
+        writeFile(QStringLiteral("Reports/采购进货.vrep"), QByteArray(d.content));
+        dialogs->clear();
+        const QString text = previewToPdf([] { return report::printBill(btCKJH, QStringLiteral("JH.20261216-00001")); });
+        ASSERT_FALSE(dialogs->prompts.empty());
+        const QString warning = dialogs->prompts.front().text;
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("报表模版文件已损坏，将使用默认格式打印：") + path(QStringLiteral("Reports/采购进货.vrep"))))
+            << warning.toStdString();
+        EXPECT_TRUE(warning.contains(QString::fromUtf8(d.reason))) << warning.toStdString();
+        EXPECT_EQ(dialogs->prompts.front().title, QStringLiteral("系统警告"));
+        EXPECT_TRUE(text.contains(QStringLiteral("甲货品"))) << text.toStdString();
+        EXPECT_EQ(readFile(QStringLiteral("Reports/采购进货.vrep")), QByteArray(d.content));
+    }
+}
+
+TEST_F(BillPrinting, ReportFollowsTheGridAndExportsRefuseExistingFiles)
+{
+    db::DataSet &set = dm->dsQryCKJHDetail;
+    set.CreateDataSet({QStringLiteral("BillCode"), QStringLiteral("SpName"), QStringLiteral("SpMoney"), QStringLiteral("Hidden")});
+    set.AppendRecord({QStringLiteral("JH.1"), QStringLiteral("<螺丝>,M4"), 10.25, QStringLiteral("x")});
+    set.AppendRecord({QStringLiteral("JH.2"), QStringLiteral("垫片"), 2.0, QStringLiteral("y")});
+    set.First();
+    DBGridEh grid;
+    grid.setDataSet(&set);
+    std::vector<DBGridColumn> cols(3);
+    cols[0].FieldName = QStringLiteral("SpName");
+    cols[0].Title = QStringLiteral("货品名称");
+    cols[1].FieldName = QStringLiteral("SpMoney");
+    cols[1].Title = QStringLiteral("金额");
+    cols[2].FieldName = QStringLiteral("Hidden");
+    cols[2].Title = QStringLiteral("隐藏");
+    grid.setColumns(cols);
+    grid.setColumnVisible(2, false);
+
+    const QString dir = m_dir.path() + QLatin1Char('/');
+    QStringList texts;
+    onNextModal<TfrmReport>([&](TfrmReport *r) {
+        onNextModal<TfrmPreview>([&](TfrmPreview *p) {
+            dialogs->defaultAnswer = false;        // never open what was exported
+            dialogs->files = {dir + QStringLiteral("r.pdf"), dir + QStringLiteral("r"), dir + QStringLiteral("r.html"),
+                              dir + QStringLiteral("r.csv"), dir + QStringLiteral("r.jpg"), dir + QStringLiteral("r.csv")};
+            p->exportTo(TfrmPreview::Export::Pdf);
+            p->exportTo(TfrmPreview::Export::Xlsx);
+            p->exportTo(TfrmPreview::Export::Html);
+            p->exportTo(TfrmPreview::Export::Csv);
+            p->exportTo(TfrmPreview::Export::Jpeg);
+            p->exportTo(TfrmPreview::Export::Csv);          // again: refused
+            p->accept();
+        });
+        r->btnYes->click();
+    });
+    EXPECT_TRUE(report::printReport(btJHDetail, QDate(2026, 12, 1), QDate(2026, 12, 31), grid));
+    const QString pdf = PdfTools::text(dir + QStringLiteral("r.pdf"));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("2026-12-01 至 2026-12-31"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("货品名称")));
+    EXPECT_FALSE(pdf.contains(QStringLiteral("隐藏")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("12.25")));          // the sum of the money column
+
+    QFile csv(dir + QStringLiteral("r.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString c = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(c.contains(QStringLiteral("货品名称,金额\r\n"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("\"<螺丝>,M4\",10.25\r\n")));
+    QFile html(dir + QStringLiteral("r.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains(QStringLiteral("&lt;螺丝&gt;,M4")));
+
+    QuaZip zip(dir + QStringLiteral("r.xlsx"));
+    ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+    ASSERT_TRUE(zip.setCurrentFile(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QuaZipFile sheet(&zip);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(sheet.readAll()).contains(QStringLiteral("<v>10.25</v>")));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("r.jpg")));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("文件已经存在，请输入其它的文件名。")));
+}
+
+TEST(ReportKindsSets, EveryTemplateLoadsAndBillLinesAreOrdered)
+{
+    int files = 0;
+    for (int k = 0; k < btCount_; ++k) {
+        const auto kind = TBillType(k);
+        for (const QString &name : report::templateNames(kind)) {
+            report::Template t;
+            QString error;
+            EXPECT_TRUE(t.load(binDir() + QStringLiteral("/Reports/") + name + report::TemplateExtension, &error))
+                << name.toStdString() << ": " << error.toStdString();
+            ++files;
+        }
+        const QString lines = report::linesStatement(kind);
+        EXPECT_EQ(!lines.isEmpty(), report::isBillKind(kind) && kind != btJHYF && kind != btSXYS)
+            << report::billTypeName(kind).toStdString();
+        if (!lines.isEmpty()) {
+            EXPECT_TRUE(lines.endsWith(QStringLiteral("WHERE a.BillCode = :sCode ORDER BY a.SH")));
+        }
+    }
+    EXPECT_EQ(files, 62);
+    for (TBillType none : {btSpCos, btCusCos, btEmpCos, btSKCount, btFKCount})
+        EXPECT_TRUE(report::templateNames(none).isEmpty());
+}
+
+class BillLinesBothEngines : public BothEngines {};
+
+// Every lines statement runs on both engines over the declared tables.
+TEST_P(BillLinesBothEngines, EveryLinesStatementRuns)
+{
+    for (int k = 0; k < btCount_; ++k) {
+        const QString sql = report::linesStatement(TBillType(k));
+        if (sql.isEmpty())
+            continue;
+        db::DataSet ds(&con());
+        ds.setCommandText(sql);
+        ds.bind(QStringLiteral(":sCode"), QStringLiteral("X"));
+        EXPECT_NO_THROW(ds.Open()) << report::billTypeName(TBillType(k)).toStdString();
+    }
+}
+INSTANTIATE_BOTH_ENGINES(BillLinesBothEngines);
+
+} // namespace

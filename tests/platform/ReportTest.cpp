@@ -1,0 +1,269 @@
+#include "platform/db/DataSet.h"
+#include "platform/report/Output.h"
+#include "tests/common/PdfTools.h"
+#include "tests/common/Printers.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+using namespace report;
+
+namespace {
+
+QByteArray zipEntry(const QString &zipPath, const QString &entry)
+{
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(entry))
+        return {};
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+Object text(double x, double y, double w, double h, const QString &t)
+{
+    Object o;
+    o.x = x;
+    o.y = y;
+    o.w = w;
+    o.h = h;
+    o.text = t;
+    return o;
+}
+
+class ReportEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        master.CreateDataSet({QStringLiteral("BillCode"), QStringLiteral("TheUnit"), QStringLiteral("BillMoney")});
+        master.AppendRecord({QStringLiteral("JH.20261216-00001"), QStringLiteral("<华东>供应商"), 12.5});
+        master.First();
+        lines.CreateDataSet({QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("金额")});
+        lines.AppendRecord({QStringLiteral("螺丝,M4"), 2.0, 10.0});
+        lines.AppendRecord({QStringLiteral("垫片 \"大\""), 1.0, 2.5});
+        in.master = &masterSrc;
+        in.detail = &linesSrc;
+        in.variables.insert(QStringLiteral("sumrow"), 5);
+        in.masks.insert(QStringLiteral("moneyset"), QStringLiteral("0.00"));
+        in.functionNames << QStringLiteral("smalltobig");
+        in.function = [](const QString &name, const QVariantList &args) -> QVariant {
+            return name == QLatin1String("smalltobig") ? QVariant(QStringLiteral("大写%1").arg(args.value(0).toDouble()))
+                                                       : QVariant();
+        };
+        in.today = QDate(2026, 12, 16);
+
+        bill.page.height = 148;
+        Band title;
+        title.kind = BandKind::Title;
+        title.height = 10;
+        title.objects.push_back(text(0, 0, 190, 8, QStringLiteral("单号：[主表.billcode] 供应商：[主表.TheUnit]")));
+        Band detail;
+        detail.kind = BandKind::Detail;
+        detail.height = 6;
+        detail.padTo = QStringLiteral("SumRow");
+        detail.objects.push_back(text(0, 0, 10, 6, QStringLiteral("[Line]")));
+        detail.objects.push_back(text(10, 0, 60, 6, QStringLiteral("[从表.商品名称]")));
+        detail.objects.push_back(text(70, 0, 30, 6, QStringLiteral("[从表.金额|MoneySet]")));
+        Band summary;
+        summary.kind = BandKind::Summary;
+        summary.height = 6;
+        summary.objects.push_back(text(0, 0, 190, 6,
+                                       QStringLiteral("合计 [SUM(从表.金额)|0.00] 共[COUNT(从表)]行 [SmallToBig(主表.BillMoney)]")));
+        Band footer;
+        footer.kind = BandKind::PageFooter;
+        footer.height = 6;
+        footer.objects.push_back(text(0, 0, 190, 6, QStringLiteral("第 [Page] 页 共 [TotalPages] 页 [Date|yyyy-MM-dd]")));
+        bill.bands = {title, detail, summary, footer};
+    }
+
+    QString file(const QString &name) const { return dir.filePath(name); }
+
+    db::DataSet master, lines;
+    DataSetSource masterSrc{master, true};
+    DataSetSource linesSrc{lines};
+    Inputs in;
+    Template bill;
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportEngine, BillPrintsMasterLinesPaddingSumsAndPageNumbersAsText)
+{
+    QString error;
+    auto doc = layout(bill, in, &error);
+    ASSERT_TRUE(doc) << error.toStdString();
+    ASSERT_TRUE(writePdf(*doc, file(QStringLiteral("bill.pdf")), &error)) << error.toStdString();
+    const QString text = PdfTools::text(file(QStringLiteral("bill.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("单号：JH.20261216-00001"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<华东>供应商")));
+    EXPECT_LT(text.indexOf(QStringLiteral("螺丝,M4")), text.indexOf(QStringLiteral("垫片")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合计 12.50 共2行 大写12.5"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("第 1 页 共 1 页 2026-12-16")));
+    // Padded to five rows, numbered on.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n\\s*5\\s*\\n")).match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\n\\s*6\\s*\\n")).match(text).hasMatch());
+}
+
+TEST_F(ReportEngine, LongDetailFlowsOverPagesWithTheTotalOnEach)
+{
+    for (int i = 0; i < 40; ++i)
+        lines.AppendRecord({QStringLiteral("件%1").arg(i), 1.0, 1.0});
+    QString error;
+    auto doc = layout(bill, in, &error);
+    ASSERT_TRUE(doc) << error.toStdString();
+    ASSERT_GT(doc->pageCount(), 1);
+    ASSERT_TRUE(writePdf(*doc, file(QStringLiteral("long.pdf")), &error));
+    const QString text = PdfTools::text(file(QStringLiteral("long.pdf")));
+    EXPECT_EQ(PdfTools::pageCount(file(QStringLiteral("long.pdf"))), doc->pageCount());
+    EXPECT_TRUE(text.contains(QStringLiteral("第 2 页 共 %1 页").arg(doc->pageCount())));
+    EXPECT_TRUE(text.contains(QStringLiteral("件39")));
+}
+
+TEST_F(ReportEngine, DamagedTemplatesAndAbsentNamesAreReported)
+{
+    const struct {
+        const char *json;
+        const char *reason;
+    } files[] = {
+        {"{not json", "JSON"},
+        {R"({"format":"varnel-report","version":7,"bands":[]})", "版本"},
+        {R"({"format":"other","version":1})", "不是报表模版"},
+        {R"({"format":"varnel-report","version":1,"bands":[{"type":"middle"}]})", "middle"},
+    };
+    for (const auto &f : files) {
+        Template t;
+        QString error;
+        EXPECT_FALSE(t.parse(QByteArray(f.json), &error)) << f.json;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(f.reason))) << error.toStdString();
+    }
+    const char *texts[] = {"[从表.没有]", "[主表.Nope]", "[NoVariable]", "[Nofunction(1)]", "[SUM(主表.BillMoney)]",
+                           "[1 +]", "[从表.金额"};
+    for (const char *t : texts) {
+        Template tpl = bill;
+        tpl.bands[0].objects[0].text = QString::fromUtf8(t);
+        QString error;
+        EXPECT_FALSE(check(tpl, in, &error)) << t;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(check(bill, in, nullptr));
+}
+
+TEST_F(ReportEngine, TemplateSurvivesItsFileFormat)
+{
+    QString error;
+    ASSERT_TRUE(bill.save(file(QStringLiteral("t.vrep")), &error));
+    Template back;
+    ASSERT_TRUE(back.load(file(QStringLiteral("t.vrep")), &error)) << error.toStdString();
+    EXPECT_EQ(back.toJson(), bill.toJson());
+}
+
+TEST_F(ReportEngine, TableExportsKeepTextsAndNumbers)
+{
+    Template t = defaultTemplate(QStringLiteral("明细"), {QStringLiteral("[主表.TheUnit]")});
+    in.captions = {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("金额")};
+    in.columns = {QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("金额")};
+    QString error;
+    auto doc = layout(t, in, &error);
+    ASSERT_TRUE(doc) << error.toStdString();
+
+    ASSERT_TRUE(writeCsv(*doc, file(QStringLiteral("a.csv")), &error));
+    QFile csv(file(QStringLiteral("a.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString c = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(c.contains(QStringLiteral("名称,数量,金额\r\n"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("\"螺丝,M4\",2,10\r\n")));
+    EXPECT_TRUE(c.contains(QStringLiteral("\"垫片 \"\"大\"\"\",1,2.5\r\n")));
+    EXPECT_TRUE(c.contains(QStringLiteral("合计,3,12.5\r\n")));
+
+    ASSERT_TRUE(writeHtml(*doc, file(QStringLiteral("a.html")), QStringLiteral("明细"), &error));
+    QFile html(file(QStringLiteral("a.html")));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString h = QString::fromUtf8(html.readAll());
+    EXPECT_TRUE(h.contains(QStringLiteral("&lt;华东&gt;供应商")));
+    EXPECT_TRUE(h.contains(QStringLiteral("螺丝,M4")));
+    EXPECT_FALSE(h.contains(QStringLiteral("<华东>")));
+
+    ASSERT_TRUE(writeXlsx(*doc, file(QStringLiteral("a.xlsx")), QStringLiteral("明细"), &error)) << error.toStdString();
+    const QString sheet = QString::fromUtf8(zipEntry(file(QStringLiteral("a.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString strings = QString::fromUtf8(zipEntry(file(QStringLiteral("a.xlsx")), QStringLiteral("xl/sharedStrings.xml")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("螺丝,M4")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("&lt;华东&gt;供应商")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>12.5</v>"))) << sheet.toStdString();
+
+    // An existing file is never replaced.
+    const QByteArray before = QByteArray("keep");
+    QFile keep(file(QStringLiteral("keep.csv")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write(before);
+    keep.close();
+    for (auto write : {+[](const Document &d, const QString &f, QString *e) { return writeCsv(d, f, e); },
+                       +[](const Document &d, const QString &f, QString *e) { return writePdf(d, f, e); },
+                       +[](const Document &d, const QString &f, QString *e) { return writeXlsx(d, f, QStringLiteral("x"), e); },
+                       +[](const Document &d, const QString &f, QString *e) { return writeJpeg(d, f, e); }}) {
+        EXPECT_FALSE(write(*doc, file(QStringLiteral("keep.csv")), &error));
+        ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keep.readAll(), before);
+        keep.close();
+    }
+}
+
+TEST_F(ReportEngine, LabelsAcrossCarryBarcodesThatScanWhole)
+{
+    lines.CreateDataSet({QStringLiteral("SpSN"), QStringLiteral("SpName")});
+    const QStringList codes = {QStringLiteral("6901234567892"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX"),
+                               QStringLiteral("X-1")};
+    for (const QString &c : codes)
+        lines.AppendRecord({c, QStringLiteral("货品") + c});
+    Template t;
+    t.page.columns = 3;
+    t.page.columnGap = 4;
+    Band d;
+    d.kind = BandKind::Detail;
+    d.height = 30;
+    Object bc = text(2, 2, 56, 18, QStringLiteral("[从表.SpSN]"));
+    bc.kind = ObjectKind::Barcode;
+    d.objects.push_back(bc);
+    d.objects.push_back(text(2, 21, 56, 6, QStringLiteral("[从表.SpName]")));
+    t.bands.push_back(d);
+    QString error;
+    auto doc = layout(t, in, &error);
+    ASSERT_TRUE(doc) << error.toStdString();
+    ASSERT_TRUE(writePdf(*doc, file(QStringLiteral("labels.pdf")), &error));
+    QStringList read = PdfTools::barcodes(file(QStringLiteral("labels.pdf")));
+    read.sort();
+    QStringList want = codes;
+    want.sort();
+    EXPECT_EQ(read, want);
+    // Labels sit side by side on one row.
+    ASSERT_EQ(doc->pageCount(), 1);
+
+    ASSERT_TRUE(writeJpeg(*doc, file(QStringLiteral("labels.jpg")), &error, 300));
+    EXPECT_EQ(PdfTools::barcodesInImage(file(QStringLiteral("labels.jpg"))).size(), 3);
+
+    // A code the symbology cannot take fails the print and names the code.
+    t.bands[0].objects[0].symbology = QStringLiteral("ean13");
+    EXPECT_FALSE(layout(t, in, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX"))) << error.toStdString();
+}
+
+TEST_F(ReportEngine, FakePrintersWritePdfAndCanRefuse)
+{
+    PdfPrinters printers({QStringLiteral("P1")}, dir.path());
+    QString error;
+    auto doc = layout(bill, in, &error);
+    ASSERT_TRUE(doc);
+    QPrinter printer;
+    ASSERT_TRUE(printers.print(*doc, QStringLiteral("P1"), &printer, &error)) << error.toStdString();
+    ASSERT_EQ(printers.files.size(), 1);
+    EXPECT_TRUE(PdfTools::text(printers.files[0]).contains(QStringLiteral("JH.20261216-00001")));
+    printers.refuse = true;
+    EXPECT_FALSE(printers.print(*doc, QStringLiteral("P1"), &printer, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
