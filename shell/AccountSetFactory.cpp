@@ -2,6 +2,7 @@
 #include "core/data/AccountSetName.h"
 #include "core/system/Clock.h"
 #include "core/system/Crypto.h"
+#include "core/system/KillPoint.h"
 #include "core/text/Formats.h"
 #include "core/data/Schema.h"
 #include "core/data/ServerConnection.h"
@@ -85,32 +86,77 @@ void dropServerDatabase(const db::ConnectParams &server, const QString &name)
     c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedDatabaseName(name)));
 }
 
+namespace {
+
+// Tables of the database's own schemas: none in a database whose creation was killed before
+// its schema committed.
+int userTableCount(db::Connection &c)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace "
+                                   "WHERE k.relkind IN ('r', 'p', 'v', 'm', 'S') "
+                                   "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                                   "AND n.nspname NOT LIKE 'pg_toast%'")).toInt();
+}
+
+bool hasTable(db::Connection &c, const QString &table)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                   "WHERE table_schema = current_schema() AND table_name = :t"),
+                    {{":t", table.toLower()}}).toInt() > 0;
+}
+
+void createDatabase(const db::ConnectParams &server, const QString &name)
+{
+    db::Connection c;
+    c.open(server);
+    c.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedDatabaseName(name)));
+}
+
+// An empty database a killed creation left: nothing in it can be lost.
+void dropEmptyDatabase(const db::ConnectParams &server, const QString &name)
+{
+    db::Connection c;
+    c.open(server);
+    c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedDatabaseName(name)));
+}
+
+} // namespace
+
 void createServerList(const db::ConnectParams &server)
 {
     declareAccountSetSchema();
     const QString listDb = ServerConnection::listDatabase();
-    if (serverDatabaseExists(server, listDb))
-        return;
-    {
-        db::Connection c;
-        c.open(server);
-        c.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedDatabaseName(listDb)));
-    }
+    const bool made = !serverDatabaseExists(server, listDb);
+    if (made)
+        createDatabase(server, listDb);
+    killPoint("create-server-list:database");
     try {
         db::Connection list;
         list.open(onDatabase(server, listDb));
-        Schema::create(list, Schema::Scope::AccountList);
-        list.exec(QStringLiteral("INSERT INTO OtherInfo (web001, web002, web003) VALUES ('', '', '')"));
+        // A list database whose creation was killed has no tables yet: it is completed.
+        if (!hasTable(list, QStringLiteral("MultiDBTable"))) {
+            if (userTableCount(list) > 0)
+                throw db::DbError(QStringLiteral("数据库 %1 不是账套列表数据库。").arg(listDb));
+            db::Transaction t(list);
+            Schema::create(list, Schema::Scope::AccountList);
+            list.exec(QStringLiteral("INSERT INTO OtherInfo (web001, web002, web003) VALUES ('', '', '')"));
+            t.commit();
+        }
+        if (!hasTable(list, QStringLiteral("MultiDBTable")))
+            throw db::DbError(QStringLiteral("数据库 %1 中没有账套列表。").arg(listDb));
     } catch (...) {
-        dropServerDatabase(server, listDb);
+        if (made)
+            dropServerDatabase(server, listDb);
         throw;
     }
 }
 
-void createServerAccountSet(const db::ConnectParams &server, const QString &name, const QString &note)
+void createServerAccountSet(const db::ConnectParams &server, const QString &typedName, const QString &note)
 {
     declareAccountSetSchema();
-    const QString quoted = quotedDatabaseName(name);
+    // One rule for a name everywhere: the trimmed name is checked, made, listed and opened.
+    const QString name = typedName.trimmed();
+    quotedDatabaseName(name);
     const QString listDb = ServerConnection::listDatabase();
     if (name.compare(listDb, Qt::CaseInsensitive) == 0
         || name.compare(AccountSetFactory::ListDatabase, Qt::CaseInsensitive) == 0)
@@ -119,23 +165,48 @@ void createServerAccountSet(const db::ConnectParams &server, const QString &name
     if (name.toUtf8().size() > 63)
         throw db::DbError(QStringLiteral("账套名称太长：服务器上的数据库名最多63个字节（一个汉字占3个字节）。"));
     createServerList(server);
-    if (serverDatabaseExists(server, name))
-        throw db::DbError(QStringLiteral("数据库 %1 已存在。").arg(name));
-    {
-        db::Connection c;
-        c.open(server);
-        c.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted));
+    const QString exists = QStringLiteral("数据库 %1 已存在。").arg(name);
+    db::Connection list;
+    list.open(onDatabase(server, listDb));
+    // A listed set is never touched here.
+    if (list.scalar(QStringLiteral("SELECT COUNT(*) FROM MultiDBTable WHERE DBName = :n"), {{":n", name}}).toInt() > 0)
+        throw db::DbError(exists);
+
+    bool made = false;
+    if (serverDatabaseExists(server, name)) {
+        // Unlisted: what a killed creation left is either empty (its schema never committed),
+        // and made afresh, or complete, and only its list row is missing. Anything else is
+        // some other database and is left alone.
+        int tables = 0;
+        int version = 0;
+        {
+            db::Connection set;
+            set.open(onDatabase(server, name));
+            tables = userTableCount(set);
+            if (tables > 0 && hasTable(set, QStringLiteral("SchemaInfo")) && hasTable(set, QStringLiteral("ZlCompany")))
+                version = Schema::storedVersion(set);
+        }
+        if (tables == 0) {
+            dropEmptyDatabase(server, name);
+        } else if (version <= 0) {
+            throw db::DbError(exists);
+        }
     }
     try {
-        db::Connection set;
-        set.open(onDatabase(server, name));
-        Schema::create(set, Schema::Scope::AccountSet);
-        set.close();
-        db::Connection list;
-        list.open(onDatabase(server, listDb));
+        if (!serverDatabaseExists(server, name)) {
+            createDatabase(server, name);
+            made = true;
+            killPoint("create-server:database");
+            db::Connection set;
+            set.open(onDatabase(server, name));
+            Schema::create(set, Schema::Scope::AccountSet);
+            set.close();
+            killPoint("create-server:schema");
+        }
         addListRow(list, name, note);
     } catch (...) {
-        dropServerDatabase(server, name);
+        if (made)
+            dropServerDatabase(server, name);
         throw;
     }
 }

@@ -2,12 +2,15 @@
 #include "core/data/AccountSetName.h"
 #include "core/system/Clock.h"
 #include "core/system/Crypto.h"
+#include "core/system/KillPoint.h"
+#include "core/system/OwnerOnly.h"
 #include "core/text/Formats.h"
 #include "core/system/IniFile.h"
 #include "core/forms/PleaseWait.h"
 #include "platform/db/Query.h"
 #include "shell/AccountSetFactory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -64,8 +67,12 @@ AccountSetOutcome outcome(AccountSetOutcome::Code code, Dialogs::Kind kind, cons
 // The list and the set files hold the books: only their owner may read them.
 void ownerOnly(const QString &file)
 {
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    OwnerOnly::restrict(file);
 }
+
+// A set's file while it is being made or removed: the list row decides what it becomes.
+const QString Creating = QStringLiteral(".creating");
+const QString Deleting = QStringLiteral(".deleting");
 
 } // namespace
 
@@ -103,6 +110,7 @@ ServerConnection::Settings AccountSets::openServerList(db::Connection &list, con
         list.close();
         list.setCommandTimeout(15);
         list.open(p);
+        ServerConnection::sealOldPassword(iniPath);
         return s;
     } catch (const db::DbError &e) {
         list.close();
@@ -172,6 +180,11 @@ AccountSetOutcome AccountSets::create(const QString &name, const QString &passwo
     QString why;
     if (!isValidAccountSetName(n, &why))
         return outcome(O::BadName, Dialogs::Kind::Warning, why);
+    try {
+        tidy();
+    } catch (const db::DbError &e) {
+        return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::CreateFailed + e.message());
+    }
     const QString target = fileOf(n);
     if (QFileInfo::exists(target))
         return outcome(O::FileExists, Dialogs::Kind::Warning, AccountSetText::FileExists);
@@ -182,10 +195,13 @@ AccountSetOutcome AccountSets::create(const QString &name, const QString &passwo
     } catch (const std::exception &e) {
         return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::CreateFailed + QString::fromStdString(e.what()));
     }
-    // QFile::copy refuses an existing target, so a set made meanwhile is never overwritten.
-    if (!QFile::copy(m_dataDir + AccountSetFactory::TemplateFile, target))
+    // The copy gets its name only once it is listed; what a killed run left of it is
+    // settled by tidy(). QFile::copy refuses an existing target, so nothing is overwritten.
+    const QString building = target + Creating;
+    if (!QFile::copy(m_dataDir + AccountSetFactory::TemplateFile, building))
         return outcome(O::CopyFailed, Dialogs::Kind::Error, AccountSetText::CreateFailed);
-    ownerOnly(target);
+    ownerOnly(building);
+    killPoint("create-local:copied");
     try {
         m_list.exec(QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) "
                                    "VALUES (:n, :d, :p, :note)"),
@@ -195,10 +211,43 @@ AccountSetOutcome AccountSets::create(const QString &name, const QString &passwo
                      {QStringLiteral(":note"), note.trimmed()}});
     } catch (const db::DbError &e) {
         // A file without its list row could never be chosen, deleted or made again.
-        QFile::remove(target);
+        QFile::remove(building);
         return outcome(O::InsertFailed, Dialogs::Kind::Error, AccountSetText::CreateFailed + e.message());
     }
+    killPoint("create-local:listed");
+    if (!QFile::rename(building, target)) {
+        try {
+            m_list.exec(QStringLiteral("DELETE FROM MultiDBTable WHERE DBName = :n"), {{QStringLiteral(":n"), n}});
+            QFile::remove(building);
+        } catch (const db::DbError &) {
+            // Listed with its copy beside it: tidy() completes it at the next start.
+        }
+        return outcome(O::CopyFailed, Dialogs::Kind::Error, AccountSetText::CreateFailed);
+    }
     return outcome(O::Done, Dialogs::Kind::Information, AccountSetText::Created);
+}
+
+void AccountSets::tidy()
+{
+    const QDir dir(m_dataDir);
+    const QString mdb = QStringLiteral(".MDB");
+    for (const QString &suffix : {Creating, Deleting}) {
+        const QStringList found = dir.entryList({QLatin1Char('*') + mdb + suffix}, QDir::Files);
+        for (const QString &entry : found) {
+            const QString name = entry.left(entry.size() - suffix.size() - mdb.size());
+            const QString file = m_dataDir + name + mdb;
+            const QString aside = m_dataDir + entry;
+            const bool listed = m_list.scalar(QStringLiteral("SELECT COUNT(*) FROM MultiDBTable WHERE DBName = :n"),
+                                              {{QStringLiteral(":n"), name}}).toInt() > 0;
+            // Listed: the creation had finished its row, or the deletion had not yet removed
+            // it: the file takes its name. Unlisted: the creation never listed it, or the
+            // deletion had removed the row: the file goes.
+            if (!listed)
+                QFile::remove(aside);
+            else if (!QFileInfo::exists(file))   // a set's file is never overwritten
+                QFile::rename(aside, file);
+        }
+    }
 }
 
 AccountSetOutcome AccountSets::remove(const QString &name, const QString &password)
@@ -213,10 +262,11 @@ AccountSetOutcome AccountSets::remove(const QString &name, const QString &passwo
             return outcome(O::WrongPassword, Dialogs::Kind::Warning, AccountSetText::DeleteWrongPassword);
         // The file is moved aside first, so a failed row delete can put it back: the set is
         // never left listed without its file or the file without its row.
-        const QString aside = file + QStringLiteral(".deleting");
+        const QString aside = file + Deleting;
         QFile::remove(aside);
         if (!QFile::rename(file, aside))
             return outcome(O::Failed, Dialogs::Kind::Error, AccountSetText::DeleteFailed);
+        killPoint("delete-local:moved");
         try {
             m_list.exec(QStringLiteral("DELETE FROM MultiDBTable WHERE DBName = :n"), {{QStringLiteral(":n"), n}});
         } catch (...) {

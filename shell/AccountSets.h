@@ -97,6 +97,10 @@ public:
     AccountSetOutcome changePassword(const QString &name, const QString &oldPassword,
                                      const QString &newPassword, const QString &repeated);
 
+    // Completes or undoes what a killed creation or deletion left in the data folder, so
+    // that the list and the files agree. Throws db::DbError when the list cannot be read.
+    void tidy();
+
     // Whether the typed password (trimmed) opens the row's DBPwd; false without a row.
     bool checkPassword(const QString &name, const QString &typed) const;
 

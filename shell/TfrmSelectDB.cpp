@@ -1,5 +1,6 @@
 #include "shell/TfrmSelectDB.h"
 #include "core/data/AccountSetName.h"
+#include "core/data/Tdm.h"
 #include "core/system/Globals.h"
 #include "shell/TfrmAddDB.h"
 #include "shell/TfrmNetConfig.h"
@@ -122,6 +123,8 @@ bool TfrmSelectDB::LoadMultiDB()
     const bool hosted = network() && m_server.LinkFlag == 3;
     std::vector<AccountSetRow> rows;
     try {
+        if (!network())
+            m_sets.tidy();
         rows = hosted ? m_sets.tenantRows(m_server.UKEY) : m_sets.rows();
     } catch (const db::DbError &e) {
         say(Dialogs::Kind::Error, AccountSetText::ReadListFailed + e.message());
@@ -192,6 +195,13 @@ void TfrmSelectDB::btnLoginClick()
     if (!network() && !m_sets.fileExists(name)) {
         say(Dialogs::Kind::Error, QStringLiteral("当前选中的账套文件不存在。"));
         return;
+    }
+    if (!network()) {
+        const QString readOnly = Tdm::unwritableReason(m_sets.fileOf(name));
+        if (!readOnly.isEmpty()) {
+            say(Dialogs::Kind::Warning, readOnly);
+            return;
+        }
     }
     G.LoginDBName = name;
     CanLogin = true;

@@ -39,6 +39,22 @@ Settings read(const IniFile &ini)
     return s;
 }
 
+void sealOldPassword(const QString &iniPath)
+{
+    IniFile ini(iniPath);
+    if (ini.status() != IniFile::Status::Ok)
+        return;
+    const QString stored = ini.readString(Servercfg, QStringLiteral("PWD"));
+    if (stored.isEmpty() || Crypto::isSealed(stored))
+        return;
+    try {
+        ini.writeString(Servercfg, QStringLiteral("PWD"), Crypto::seal(Crypto::unseal(stored)));
+    } catch (const std::exception &) {
+        return;   // no key file: the old form keeps working until one can be made
+    }
+    ini.save(iniPath);
+}
+
 QString lookupAddress(const QString &webUrl, const QString &user, const QString &password, int timeoutSec)
 {
     QUrl url(QStringLiteral("http://") + webUrl.trimmed() + QStringLiteral("/IpMan/getip.asp"));

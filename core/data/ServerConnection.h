@@ -28,6 +28,10 @@ struct Settings {
 // Throws std::runtime_error when a sealed password cannot be opened (key file unreadable).
 Settings read(const IniFile &ini);
 
+// After a successful connection: a server password still stored in the older reversible
+// form is written back sealed, the rest of the file as it was.
+void sealOldPassword(const QString &iniPath);
+
 // The address-lookup service (LinkFlag 2): the address, or "无效IP地址" after the error box
 // for the reply; throws db::DbError when the request itself fails.
 QString lookupAddress(const QString &webUrl, const QString &user, const QString &password, int timeoutSec);

@@ -7,6 +7,7 @@
 #include "core/system/Busy.h"
 #include "core/text/Common.h"
 #include "core/data/ServerConnection.h"
+#include "core/system/OwnerOnly.h"
 #include "core/system/Settings.h"
 #include "platform/db/Query.h"
 
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Tdm *dm = nullptr;
 
@@ -75,14 +78,52 @@ void Tdm::ConnToAccess()
                        + QStringLiteral(".MDB");
     if (!QFileInfo::exists(file))
         throw db::DbError(TdmText::NoAccountSetFile);
+    // Found now rather than at the first save.
+    const QString readOnly = unwritableReason(file);
+    if (!readOnly.isEmpty())
+        throw db::DbError(TdmText::AccessFailed + QLatin1Char('\n') + readOnly);
+    removeCompactionLeftovers(file);
     ADOCon.close();
-    ADOCon.setCommandTimeout(30);
+    ADOCon.setCommandTimeout(localTimeoutSec);
+    // A file locked by another program keeps the open waiting up to the time-out.
+    BusyNotice wait(QStringLiteral("正在打开账套，请稍候..."));
     try {
         ADOCon.open({db::Engine::SQLite, file});
+        if (!isAccountSet(ADOCon))
+            throw db::DbError(TdmText::NotAccountSet.arg(QDir::toNativeSeparators(file)));
     } catch (const db::DbError &e) {
         ADOCon.close();
-        throw db::DbError(TdmText::AccessFailed + QLatin1Char('\n') + e.message());
+        QString why = e.message();
+        const QString lower = why.toLower();
+        if (lower.contains(QLatin1String("locked")) || lower.contains(QLatin1String("busy")))
+            why = TdmText::AccountSetLocked.arg(QDir::toNativeSeparators(file));
+        else if (lower.contains(QLatin1String("not a database")) || lower.contains(QLatin1String("malformed")))
+            why = TdmText::NotAccountSet.arg(QDir::toNativeSeparators(file)) + QLatin1Char('\n') + why;
+        throw db::DbError(TdmText::AccessFailed + QLatin1Char('\n') + why);
     }
+}
+
+bool Tdm::isAccountSet(db::Connection &c)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                   "AND name IN ('ZlCompany', 'SchemaInfo')")).toInt() == 2;
+}
+
+QString Tdm::unwritableReason(const QString &file)
+{
+    // A file or folder its owner marked read-only counts too, also for a user who could
+    // write it all the same: the books are not to be changed there.
+    auto writable = [](const QString &path) {
+        struct stat st {};
+        const QByteArray p = QFile::encodeName(path);
+        return ::stat(p.constData(), &st) == 0 && (st.st_mode & S_IWUSR) && ::access(p.constData(), W_OK) == 0;
+    };
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (!writable(file))
+        return TdmText::ReadOnlyFile.arg(shown);
+    if (!writable(QFileInfo(file).absolutePath()))
+        return TdmText::ReadOnlyFolder.arg(shown);
+    return QString();
 }
 
 void Tdm::ConnToMutil()
@@ -113,6 +154,7 @@ void Tdm::connectServer(db::Connection &conn, const QString &catalog, const QStr
             address = LookupServerAddress(s.WEBURL, s.WanUser, s.WanPsw);
         conn.close();
         conn.open(ServerConnection::params(s, address, catalog));
+        ServerConnection::sealOldPassword(G.settingsPath());
     } catch (const db::DbError &e) {
         conn.close();
         throw db::DbError(failText + (lineBreak ? QStringLiteral("\n") : QString()) + e.message());
@@ -186,6 +228,19 @@ void Tdm::InitVar()
     }
 }
 
+QString Tdm::compactionFileOf(const QString &file)
+{
+    return QFileInfo(file).absoluteFilePath() + QStringLiteral(".compact.tmp");
+}
+
+void Tdm::removeCompactionLeftovers(const QString &file)
+{
+    // What a killed compaction left is a copy of the books: removed, never used.
+    const QString tmp = compactionFileOf(file);
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(tmp + suffix);
+}
+
 bool Tdm::CompressDB(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
@@ -198,9 +253,14 @@ bool Tdm::CompressDB(const QString &fileName)
     if (holdsFile)
         ADOCon.close();
     bool ok = false;
-    const QString tmp = target + QStringLiteral(".compact.tmp");
+    const QString tmp = compactionFileOf(target);
     try {
-        QFile::remove(tmp);
+        removeCompactionLeftovers(target);
+        QString why;
+        // VACUUM INTO fills an empty file it finds: made owner-only first, no page of the
+        // books is ever readable by others.
+        if (!OwnerOnly::create(tmp, &why))
+            throw db::DbError(QStringLiteral("无法建立临时文件 %1：%2").arg(tmp, why));
         {
             db::Connection c;
             c.open({db::Engine::SQLite, target});
@@ -216,12 +276,13 @@ bool Tdm::CompressDB(const QString &fileName)
             if (result != QLatin1String("ok"))
                 throw db::DbError(QStringLiteral("压缩后的文件校验失败：") + result);
         }
+        OwnerOnly::copyMode(target, tmp);
         // rename() replaces the original in one step: there is never a moment without it.
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
             throw db::DbError(QStringLiteral("无法替换文件 %1").arg(target));
         ok = true;
     } catch (const db::DbError &e) {
-        QFile::remove(tmp);
+        removeCompactionLeftovers(target);
         Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
     }
     if (wasOpen && !ADOCon.isOpen()) {

@@ -30,7 +30,17 @@ public:
     void SetDBTimeOut();
     void InitVar();
     QString GetIME() const;
+    // Rewrites the set's file compactly; the copy is owner-only from its first byte and
+    // replaces the original (keeping its mode) only when it checks clean.
     bool CompressDB(const QString &fileName);
+    static QString compactionFileOf(const QString &file);
+    // Why the books in `file` cannot be written (the file or its folder), naming the file;
+    // empty when they can.
+    static QString unwritableReason(const QString &file);
+    // Whether the open SQLite database holds an account set of this program.
+    static bool isAccountSet(db::Connection &c);
+    // Removes the copy a killed compaction of `file` left beside it.
+    static void removeCompactionLeftovers(const QString &file);
 
     // Server-address lookup over HTTP (LinkFlag 2): the address, or "无效IP地址" after the
     // reply's error box.
@@ -68,6 +78,8 @@ public:
 
     // Seconds to wait for the lookup service.
     int httpTimeoutSec = 30;
+    // Seconds to wait for a set's file another program holds locked.
+    int localTimeoutSec = 30;
 
 private:
     void connectServer(db::Connection &conn, const QString &catalog, const QString &waitText,
@@ -86,4 +98,11 @@ inline const QString AccessFailed =
 inline const QString MutilFailed = QStringLiteral("获取账套列表失败，请正确配置服务器信息。");
 inline const QString AccountSetFailed = QStringLiteral("连接到指定账套失败，请正确配置服务器信息。");
 inline const QString InvalidIp = QStringLiteral("无效IP地址");
+inline const QString NotAccountSet = QStringLiteral("文件 %1 不是本程序的账套文件。");
+inline const QString AccountSetLocked =
+    QStringLiteral("账套文件 %1 正被其他程序使用（已锁定），请关闭该程序后再试。");
+inline const QString ReadOnlyFile =
+    QStringLiteral("账套文件 %1 是只读的，不能写入，不能用它工作。请检查该文件的权限。");
+inline const QString ReadOnlyFolder =
+    QStringLiteral("账套文件 %1 所在的文件夹是只读的，不能写入，不能用它工作。请检查该文件夹的权限。");
 } // namespace TdmText

@@ -10,6 +10,7 @@
 //       replaces the set by the dump, refused while anybody uses the set
 //   varnel-admin serve-backups --folder F --port P [--host H --db-port P --user U]
 //       the hosted mode's backup download service
+#include "core/data/ServerConnection.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/Backup.h"
 #include "shell/HostedBackup.h"
@@ -58,6 +59,9 @@ db::ConnectParams serverParams(QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // A server may hold the lists of more than one installation.
+    if (qEnvironmentVariableIsSet("VARNEL_LIST_DATABASE"))
+        ServerConnection::setListDatabaseOverride(qEnvironmentVariable("VARNEL_LIST_DATABASE"));
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();

@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,8 +67,110 @@ protected:
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
     }
 
+    // Runs `work` on a list connection of its own in a child process that dies at `step`;
+    // true when it died there.
+    bool killedAt(const char *step, const std::function<void(AccountSets &)> &work)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            qputenv("VARNEL_KILL_AT", step);
+            db::Connection c;
+            AccountSets::openLocalList(c, G.dataDir());
+            AccountSets sets(c, G.dataDir());
+            work(sets);
+            std::_Exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
     db::Connection list;
 };
+
+TEST_F(LocalAccountSets, WhatAKilledCreationOrDeletionLeftIsSettledByTheChooser)
+{
+    addSet(QStringLiteral("删"), QStringLiteral("pw"));
+    dialogs->clear();
+    const struct {
+        const char *step;
+        bool create;
+        QString name;
+        bool kept;   // listed with its file afterwards, else neither
+    } cases[] = {
+        {"create-local:copied", true, QStringLiteral("新甲"), false},
+        {"create-local:listed", true, QStringLiteral("新乙"), true},
+        {"delete-local:moved", false, QStringLiteral("删"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_TRUE(killedAt(c.step, [&](AccountSets &sets) {
+            if (c.create)
+                sets.create(c.name, QStringLiteral("pw"), QString(), AccountSetInstall::ShippedDefaultPassword);
+            else
+                sets.remove(c.name, QStringLiteral("pw"));
+        }));
+        TfrmSelectDB f;
+        ASSERT_TRUE(f.opened()) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(rowOf(f, c.name) >= 0, c.kept);
+        EXPECT_EQ(listed(c.name), c.kept ? 1 : 0);
+        EXPECT_EQ(QFile::exists(setFile(c.name)), c.kept);
+        EXPECT_FALSE(QFile::exists(setFile(c.name) + ".creating"));
+        EXPECT_FALSE(QFile::exists(setFile(c.name) + ".deleting"));
+        // The sets beside it are untouched.
+        EXPECT_TRUE(QFile::exists(setFile(AccountSetFactory::DefaultSetName)));
+        EXPECT_EQ(listed(AccountSetFactory::DefaultSetName), 1);
+    }
+    // A settled set works as any other: it can be deleted, and made again.
+    const AccountSetOutcome gone = AccountSets(list, G.dataDir()).remove(QStringLiteral("新乙"), QStringLiteral("pw"));
+    EXPECT_TRUE(gone.ok()) << gone.text.toStdString();
+    addSet(QStringLiteral("新甲"), QStringLiteral("pw"));
+    EXPECT_EQ(listed(QStringLiteral("新甲")), 1);
+    EXPECT_TRUE(QFile::exists(setFile(QStringLiteral("新甲"))));
+}
+
+TEST_F(LocalAccountSets, NamesAreTrimmedBeforeTheyAreCheckedMadeListedAndEntered)
+{
+    const struct {
+        QString typed;
+        QString made;
+    } cases[] = {
+        {QStringLiteral(" 空格 "), QStringLiteral("空格")},
+        {QStringLiteral("\u3000全角\u3000"), QStringLiteral("全角")},
+        {QStringLiteral("\t内 空 "), QStringLiteral("内 空")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs->clear();
+        addSet(c.typed, QString());
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("建立账套成功。")});
+        EXPECT_EQ(listed(c.made), 1);
+        EXPECT_EQ(listed(c.typed), 0);
+        EXPECT_TRUE(QFile::exists(setFile(c.made)));
+        EXPECT_FALSE(QFile::exists(setFile(c.typed)));
+        TfrmSelectDB f;
+        ASSERT_TRUE(f.opened());
+        f.gdDB->setCurrentCell(rowOf(f, c.made), 0);
+        QTest::mouseClick(f.btnLogin, Qt::LeftButton);
+        EXPECT_TRUE(f.CanLogin);
+        EXPECT_EQ(G.LoginDBName, c.made);
+    }
+}
+
+TEST_F(LocalAccountSets, ReadOnlySetIsNotEntered)
+{
+    const QString file = setFile(AccountSetFactory::DefaultSetName);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TfrmSelectDB f;
+    ASSERT_TRUE(f.opened());
+    f.gdDB->setCurrentCell(rowOf(f, AccountSetFactory::DefaultSetName), 0);
+    QTest::mouseClick(f.btnLogin, Qt::LeftButton);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(f.CanLogin);
+    ASSERT_EQ(dialogs->prompts.size(), 1u);
+    EXPECT_TRUE(dialogs->prompts[0].text.contains(QStringLiteral("只读"))) << dialogs->prompts[0].text.toStdString();
+    EXPECT_TRUE(dialogs->prompts[0].text.contains(AccountSetFactory::DefaultSetName + ".MDB"));
+}
 
 TEST_F(LocalAccountSets, NewSetIsACopyOfTheTemplateAndListed)
 {

@@ -1,4 +1,5 @@
 #include "core/system/Crypto.h"
+#include "core/data/Schema.h"
 #include "core/data/ServerConnection.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AccountSets.h"
@@ -9,6 +10,7 @@
 #include "tests/shell/ModalDriver.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -78,10 +80,142 @@ protected:
         });
     }
 
-    QString listDb, setName;
+    // varnel-admin as the administrator runs it, on `adminList`; with `killAt` it dies at that
+    // step. The exit code, or -1 when it was killed.
+    int admin(const QStringList &args, const QString &killAt = {}, QString *err = nullptr)
+    {
+        const db::ConnectParams s = TestPg::server();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), s.password);
+        env.insert(QStringLiteral("VARNEL_LIST_DATABASE"), adminList.isEmpty() ? listDb : adminList);
+        env.remove(QStringLiteral("VARNEL_KILL_AT"));
+        if (!killAt.isEmpty())
+            env.insert(QStringLiteral("VARNEL_KILL_AT"), killAt);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(binDir() + QStringLiteral("varnel-admin"),
+                args + QStringList{"--host", s.host, "--port", QString::number(s.port), "--user", s.user});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
+    }
+    static QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+    int listed(const QString &name)
+    {
+        return listConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM MultiDBTable WHERE DBName = :n"),
+                                       {{":n", name}}).toInt();
+    }
+
+    QString listDb, setName, adminList;
     db::Connection list;
     int netConfigShown = 0;
 };
+
+TEST_F(ServerAccountSets, KilledListCreationIsCompletedByTheNextRun)
+{
+    adminList = listDb + QStringLiteral("_k");
+    TestPg::drop(adminList);
+    EXPECT_EQ(admin({"create-server-list"}, QStringLiteral("create-server-list:database")), -1);
+    ASSERT_TRUE(AccountSetFactory::serverDatabaseExists(TestPg::server(), adminList));
+
+    QString err;
+    ASSERT_EQ(admin({"create-server-list"}, {}, &err), 0) << err.toStdString();
+    {
+        db::Connection c;
+        c.open(TestPg::server(adminList));
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM MultiDBTable")).toInt(), 0);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM OtherInfo")).toInt(), 1);
+    }
+    const QString set = setName + QStringLiteral("_l");
+    EXPECT_EQ(admin({"create-server", set}, {}, &err), 0) << err.toStdString();
+    TestPg::drop(set);
+    TestPg::drop(adminList);
+}
+
+TEST_F(ServerAccountSets, KilledSetCreationNeitherBlocksTheNameNorTouchesListedSets)
+{
+    {
+        db::Connection c;
+        c.open(TestPg::server(setName));
+        c.exec("INSERT INTO ZlCompany (CompanyName) VALUES ('listed')");
+    }
+    const QString set = setName + QStringLiteral("_k");
+    for (const QString step : {QStringLiteral("create-server:database"), QStringLiteral("create-server:schema")}) {
+        SCOPED_TRACE(step.toStdString());
+        EXPECT_EQ(admin({"create-server", set}, step), -1);
+        EXPECT_EQ(listed(set), 0);
+        QString err;
+        ASSERT_EQ(admin({"create-server", set}, {}, &err), 0) << err.toStdString();
+        EXPECT_EQ(listed(set), 1);
+        db::Connection c;
+        c.open(TestPg::server(set));
+        EXPECT_EQ(Schema::storedVersion(c), Schema::Version);
+        c.close();
+        // Made once: a further run refuses the name.
+        EXPECT_EQ(admin({"create-server", set}, {}, &err), 1);
+        EXPECT_TRUE(err.contains(QStringLiteral("已存在"))) << err.toStdString();
+        TestPg::drop(set);
+        listConnection().exec(QStringLiteral("DELETE FROM MultiDBTable WHERE DBName = :n"), {{":n", set}});
+    }
+    // A listed set is refused and left as it was.
+    QString err;
+    EXPECT_EQ(admin({"create-server", setName}, {}, &err), 1);
+    EXPECT_EQ(listed(setName), 1);
+    db::Connection c;
+    c.open(TestPg::server(setName));
+    EXPECT_EQ(c.scalar("SELECT CompanyName FROM ZlCompany WHERE CompanyName = 'listed'").toString(), "listed");
+    c.close();
+
+    // An unlisted database holding tables of its own is some other database: refused, kept.
+    const QString foreign = setName + QStringLiteral("_f");
+    {
+        db::Connection m;
+        m.open(TestPg::server());
+        m.exec(QStringLiteral("CREATE DATABASE %1").arg(foreign));
+    }
+    {
+        db::Connection f;
+        f.open(TestPg::server(foreign));
+        f.exec("CREATE TABLE keep (x INTEGER)");
+    }
+    EXPECT_EQ(admin({"create-server", foreign}, {}, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("已存在"))) << err.toStdString();
+    {
+        db::Connection f;
+        f.open(TestPg::server(foreign));
+        EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM keep").toInt(), 0);
+    }
+    TestPg::drop(foreign);
+}
+
+TEST_F(ServerAccountSets, NamesAreTrimmedBeforeTheyAreCheckedMadeListedAndOpened)
+{
+    const struct {
+        QString typed;
+        QString made;
+    } cases[] = {
+        {QStringLiteral(" %1_a ").arg(setName), QStringLiteral("%1_a").arg(setName)},
+        {QStringLiteral("\u3000%1_b\u3000").arg(setName), QStringLiteral("%1_b").arg(setName)},
+        {QStringLiteral("\t%1 c").arg(setName), QStringLiteral("%1 c").arg(setName)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString err;
+        ASSERT_EQ(admin({"create-server", c.typed}, {}, &err), 0) << err.toStdString();
+        EXPECT_EQ(listed(c.made), 1);
+        EXPECT_EQ(listed(c.typed), 0);
+        EXPECT_TRUE(AccountSetFactory::serverDatabaseExists(TestPg::server(), c.made));
+        EXPECT_FALSE(AccountSetFactory::serverDatabaseExists(TestPg::server(), c.typed));
+
+        // The program opens what the chooser offers.
+        G.LoginDBName = c.made;
+        Tdm t;
+        EXPECT_NO_THROW(t.ConnToMSSQL2000());
+        t.ADOCon.close();
+        TestPg::drop(quoted(c.made));
+    }
+}
 
 TEST_F(ServerAccountSets, ListedSetIsOfferedAndEntered)
 {

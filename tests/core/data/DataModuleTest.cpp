@@ -1,11 +1,16 @@
+#include "core/forms/SystemDialogs.h"
+#include "core/system/Busy.h"
 #include "core/system/Crypto.h"
 #include "core/system/IniFile.h"
+#include "core/system/OwnerOnly.h"
 #include "shell/AccountSetFactory.h"
 #include "tests/common/Fixtures.h"
 
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -138,7 +143,23 @@ TEST_F(DataModule, NetworkStartOpensBothConnectionsWithSealedOrOldPassword)
         networkSettings(QStringLiteral("LinkFlag=1\nServerIP=%1\nServerPort=%2\nLoginNetName=%3\nPWD=%4\n")
                             .arg(server.host).arg(server.port).arg(server.user, pwd));
         G.LoginDBName = set;
+        // Compared line by line; the settings file's own writer puts a blank line between sections.
+        const QStringList before = QString::fromUtf8(readFile("SysSet.ini")).split('\n', Qt::SkipEmptyParts);
         ASSERT_TRUE(dm->DataModuleCreate()) << dialogs->texts().join("|").toStdString();
+        // Written back sealed after the connection worked; every other line as it was.
+        const QStringList after = QString::fromUtf8(readFile("SysSet.ini")).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            if (!before[i].startsWith("PWD=")) {
+                EXPECT_EQ(after[i], before[i]);
+                continue;
+            }
+            const QString stored = after[i].mid(4);
+            EXPECT_TRUE(Crypto::isSealed(stored)) << stored.toStdString();
+            EXPECT_EQ(Crypto::unseal(stored), server.password);
+            if (Crypto::isSealed(pwd))
+                EXPECT_EQ(stored, pwd) << "a sealed value is left alone";
+        }
         EXPECT_TRUE(dm->ADOCon.isOpen());
         EXPECT_TRUE(dm->ADOMutilCon.isOpen());
         EXPECT_EQ(dm->ADOCon.commandTimeout(), 0);
@@ -248,6 +269,143 @@ TEST_F(DataModule, CompressKeepsTheDataAndReopensTheConnection)
     EXPECT_EQ(readFile("data/junk.MDB"), "junk junk junk");
     EXPECT_EQ(dialogs->prompts.size(), 1u);
     EXPECT_TRUE(dm->ADOCon.isOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataModule, CompressedBooksStayOwnerOnlyAndLeftoversAreRemoved)
+{
+    shipDefaultSet();
+    const QString file = path(QStringLiteral("data/默认账套.MDB"));
+    const QString tmp = Tdm::compactionFileOf(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // What a killed compaction left: a readable copy and its journal.
+    writeFile(QStringLiteral("data/默认账套.MDB.compact.tmp"), "stale copy");
+    writeFile(QStringLiteral("data/默认账套.MDB.compact.tmp-journal"), "stale journal");
+    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+
+    const mode_t old = ::umask(022);
+    const bool ok = dm->CompressDB(file);
+    ::umask(old);
+    ASSERT_TRUE(ok) << dialogs->texts().join("|").toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(QFile::exists(tmp));
+    EXPECT_FALSE(QFile::exists(tmp + "-journal"));
+
+    // A start removes them too.
+    writeFile(QStringLiteral("data/默认账套.MDB.compact.tmp"), "stale copy");
+    G.LoginDBName = QStringLiteral("默认账套");
+    ASSERT_NO_THROW(dm->ConnToAccess());
+    EXPECT_FALSE(QFile::exists(tmp));
+}
+
+TEST(OwnerOnlyFiles, CreateIsOwnerOnlyWhateverTheUmaskAndRefusesAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("beside.MDB");
+    const mode_t old = ::umask(0);
+    const bool made = OwnerOnly::create(f);
+    ::umask(old);
+    ASSERT_TRUE(made);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QString why;
+    EXPECT_FALSE(OwnerOnly::create(f, &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataModule, ReadOnlyBooksAreRefusedAtOnceNamingTheFile)
+{
+    shipDefaultSet();
+    const QString file = path(QStringLiteral("data/默认账套.MDB"));
+    const QString folder = path(QStringLiteral("data"));
+    G.LoginDBName = QStringLiteral("默认账套");
+    const struct {
+        QString chmodded;
+        QFileDevice::Permissions mode;
+        QString word;
+    } cases[] = {
+        {file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, QStringLiteral("只读")},
+        {folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner, QStringLiteral("文件夹是只读")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chmodded.toStdString());
+        const QFileDevice::Permissions was = QFile::permissions(c.chmodded);
+        ASSERT_TRUE(QFile::setPermissions(c.chmodded, c.mode));
+        dialogs->clear();
+        EXPECT_FALSE(dm->DataModuleCreate());
+        QFile::setPermissions(c.chmodded, was);
+        ASSERT_EQ(dialogs->prompts.size(), 1u);
+        EXPECT_TRUE(dialogs->prompts[0].text.contains(c.word)) << dialogs->prompts[0].text.toStdString();
+        EXPECT_TRUE(dialogs->prompts[0].text.contains(QStringLiteral("默认账套.MDB")));
+        EXPECT_FALSE(dm->ADOCon.isOpen());
+    }
+    dialogs->clear();
+    EXPECT_TRUE(dm->DataModuleCreate()) << dialogs->texts().join("|").toStdString();
+}
+
+TEST_F(DataModule, FilesThatAreNotAccountSetsAreNamed)
+{
+    writeFile(QStringLiteral("data/空文件.MDB"), QByteArray());
+    {
+        db::Connection c;
+        writeFile(QStringLiteral("data/别的库.MDB"), QByteArray());
+        c.open({db::Engine::SQLite, path(QStringLiteral("data/别的库.MDB"))});
+        c.exec("CREATE TABLE Other (x INTEGER)");
+    }
+    writeFile(QStringLiteral("data/坏账套.MDB"), QByteArray("this is not a database, just text\n").repeated(200));
+    for (const QString name : {QStringLiteral("空文件"), QStringLiteral("别的库"), QStringLiteral("坏账套")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray before = readFile("data/" + name + ".MDB");
+        G.LoginDBName = name;
+        dialogs->clear();
+        EXPECT_FALSE(dm->DataModuleCreate());
+        ASSERT_EQ(dialogs->prompts.size(), 1u);
+        const QString text = dialogs->prompts[0].text;
+        EXPECT_TRUE(text.startsWith(TdmText::AccessFailed + "\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains(name + ".MDB") && text.contains(QStringLiteral("不是本程序的账套文件")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("ZlCompany")) << text.toStdString();
+        EXPECT_EQ(readFile("data/" + name + ".MDB"), before);
+    }
+}
+
+TEST_F(DataModule, LockedBooksEndTheWaitWithAMessage)
+{
+    shipDefaultSet();
+    const QString file = path(QStringLiteral("data/默认账套.MDB"));
+    db::Connection holder;
+    holder.open({db::Engine::SQLite, file});
+    holder.exec("PRAGMA locking_mode = EXCLUSIVE");
+    holder.exec("BEGIN EXCLUSIVE");
+    G.LoginDBName = QStringLiteral("默认账套");
+    int shown = 0;
+    struct Counting : BusyNotice::Presenter {
+        void setText(const QString &) override {}
+    };
+    BusyNotice::setFactory([&](const QString &) { ++shown; return std::make_unique<Counting>(); });
+    // The wait itself is the connection's time-out; a short one keeps the test quick.
+    dm->localTimeoutSec = 1;
+    QString message;
+    try {
+        dm->ConnToAccess();
+    } catch (const db::DbError &e) {
+        message = e.message();
+    }
+    installSystemDialogs();
+    holder.exec("ROLLBACK");
+    EXPECT_GE(shown, 1) << "the please-wait window shows while it waits";
+    EXPECT_TRUE(message.contains(QStringLiteral("已锁定")) && message.contains(QStringLiteral("默认账套.MDB")))
+        << message.toStdString();
 }
 
 } // namespace
