@@ -5,6 +5,7 @@
 // Prints "ratio receiptaudit ENGINE: R".
 //   bench_purchasereceipts [receipts] [lines]
 #include "bench/BenchServer.h"
+#include "core/bill/BillPosting.h"
 #include "core/bill/CostRules.h"
 #include "core/data/Schema.h"
 #include "core/system/Clock.h"

@@ -551,8 +551,8 @@ void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
             if (!ck.isEmpty())
                 cbbInStock->addItem(ck);
             cbbInStock->setCurrentText(ck);
-            cbbMoneyType->setEditText(q.str(QStringLiteral("FKWay")).trimmed());
-            edtRemark->setText(q.str(QStringLiteral("JhNote")).trimmed());
+            cbbMoneyType->setEditText(q.str(m_traits.orderMoneyTypeColumn).trimmed());
+            edtRemark->setText(q.str(m_traits.orderNoteColumn).trimmed());
             edtYhMoney->setText(plainNumber(q.value(QStringLiteral("NotGetMoney"))));
             const QString code = q.str(QStringLiteral("UnitCode")).trimmed();
             FCusAddr.clear();

@@ -40,6 +40,8 @@ public:
         OrderBox orderBox = OrderBox::None;
         int orderFlag = 1;                      // orders picked up: 1 purchase, 2 sales
         QString orderTable = QStringLiteral("CKJHD");
+        QString orderMoneyTypeColumn = QStringLiteral("FKWay");   // what the pick-up copies
+        QString orderNoteColumn = QStringLiteral("JhNote");
         QString noOrders = QStringLiteral("目前还没有该供应货的采购订单。");
         bool invoice = true;                    // FpCode, IsFp
         bool deliveryDate = false;              // ODate

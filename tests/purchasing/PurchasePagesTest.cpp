@@ -335,6 +335,25 @@ TEST_P(PurchasePagesTest, OrderWithGoodsReceivedRefusesUnaudit)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("单据去审成功。")));
 }
 
+TEST_P(PurchasePagesTest, AbandonedEditAfterDeletingALineChangesNothing)
+{
+    save(PurchaseBills::receipt(), con(), bill({{"A", 1, 8, 8}, {"B", 2, 4, 2}}, {}, ck));
+    auto *page = open<TfrmCKJH>("mmCKJH");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        Closer closer{f};
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("编辑采购入库单"));
+        EXPECT_EQ(f->strGrid->Cells(1, 2), QStringLiteral("B"));
+        f->strGrid->setCurrent(1, 1);
+        dialogs->answers = {true};
+        f->mmDel->trigger();
+        EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("B"));
+    });
+    page->btnMod->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。")));
+    EXPECT_EQ(bills("CKJH_2"), 2);
+}
+
 INSTANTIATE_BOTH_ENGINES(PurchasePagesTest);
 
 } // namespace
