@@ -26,6 +26,9 @@
 #include "shell/TfrmSysSet.h"
 #include "shell/TfrmUserManager.h"
 #include "basicdata/TfrmZlSp.h"
+#include "purchasing/TfrmCKJH.h"
+#include "purchasing/TfrmCKJHD.h"
+#include "purchasing/TfrmCKTH.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,4 +217,7 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
     bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
     bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
+    bindPage<TfrmCKJHD>(QStringLiteral("mmCKDH"));
+    bindPage<TfrmCKJH>(QStringLiteral("mmCKJH"));
+    bindPage<TfrmCKTH>(QStringLiteral("mmCKTH"));
 }

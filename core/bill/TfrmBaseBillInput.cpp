@@ -76,8 +76,13 @@ const FormTraits *traitsOf(const QString &formName)
     return nullptr;
 }
 
-// Money and prices as plain decimal text: no grouping, no trailing zeros.
-QString plain(const QVariant &v)
+QString plain(const QVariant &v) { return plainNumber(v); }
+
+bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text; }
+
+} // namespace
+
+QString plainNumber(const QVariant &v)
 {
     QString s = db::Money::fromVariant(v).toString(4);
     if (s.contains(QLatin1Char('.'))) {
@@ -88,10 +93,6 @@ QString plain(const QVariant &v)
     }
     return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
 }
-
-bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text; }
-
-} // namespace
 
 QString billFormTitle(const QString &formName)
 {
@@ -750,7 +751,6 @@ void TfrmBaseBillInput::FillSpToGrid(const QString &, const QString &AstrBillTyp
 
 void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK)
 {
-    Q_UNUSED(iCK)   // the price lookups of the stock room take it once they exist
     if (goods.empty())
         return;
     auto val = [](const QVariantMap &g, const char *name) {
@@ -801,6 +801,15 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
         if (trade) {
             const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
             strGrid->setCells(7, target, plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
+            // The price policy of the setting; a lookup finding nothing keeps the preset price.
+            const QString code = val(g, "SpCode").toString().trimmed();
+            db::Money policy;
+            if (dm && kind == QLatin1String("JH") && G.JHPrice != 1)
+                policy = dm->GetJHPrice(FCusCode, code, iCK);
+            else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
+                policy = dm->GetSXPrice(FCusCode, code, iCK);
+            if (!policy.isZero())
+                strGrid->setCells(7, target, plain(policy.toVariant()));
             strGrid->setCells(8, target, QString::number(FJK, 'g', 15));
             strGrid->setCells(11, target, val(g, "SpNote").toString());
         } else {
@@ -808,8 +817,11 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
             strGrid->setCells(7, target, plain(val(g, in ? "SpPrice" : "SpOutPrice")));
             strGrid->setCells(9, target, val(g, "SpNote").toString());
         }
+        lineFilled(target);
     }
 }
+
+void TfrmBaseBillInput::lineFilled(int) {}
 
 void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &AstrBillType, int iCK)
 {

@@ -1,0 +1,142 @@
+// Audit of purchase receipts through their posting (guarded state change, stock rows locked
+// and rewritten at moving-average cost) against the raw floor: the same row writes (the
+// header's state, each line's stock quantity and cost) as plain prepared statements, one
+// transaction per receipt. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
+// Prints "ratio receiptaudit ENGINE: R".
+//   bench_purchasereceipts [receipts] [lines]
+#include "bench/BenchServer.h"
+#include "core/bill/BillPosting.h"
+#include "core/bill/CostRules.h"
+#include "core/data/Schema.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "platform/db/Query.h"
+#include "purchasing/PurchaseBills.h"
+#include "shell/AllTables.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int Goods = 200;
+
+BillData receipt(int n, int lines)
+{
+    BillData b;
+    b.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())},
+                {QStringLiteral("CKid"), 1},
+                {QStringLiteral("UnitCode"), QStringLiteral("G001")}};
+    for (int i = 0; i < lines; ++i) {
+        const int g = (n * 7 + i * 13) % Goods;
+        const double qty = 1 + (n + i) % 9;
+        const db::Money price = db::Money::fromRaw(10000 + 37 * ((n + i) % 101));
+        b.lines.push_back({{QStringLiteral("SH"), i + 1},
+                           {QStringLiteral("SpCode"), QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0'))},
+                           {QStringLiteral("SpName"), QStringLiteral("商品%1").arg(g)},
+                           {QStringLiteral("SpQty"), qty},
+                           {QStringLiteral("SpPrice"), price.toVariant()},
+                           {QStringLiteral("JK"), 1},
+                           {QStringLiteral("JKPrice"), price.toVariant()},
+                           {QStringLiteral("SpMoney"), price.mul(qty).toVariant()}});
+    }
+    return b;
+}
+
+void run(const char *engine, db::Connection &c, int receipts, int lines)
+{
+    const BillDef def = PurchaseBills::receipt();
+    auto posting = def.posting(def, c);
+    // Every goods item in stock beforehand, so both sides rewrite existing rows.
+    {
+        db::Transaction t(c);
+        for (int g = 0; g < Goods; ++g)
+            c.exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney) VALUES (1, :c, :n, 100, 1)"),
+                   {{":c", QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0'))}, {":n", QStringLiteral("商品%1").arg(g)}});
+        t.commit();
+    }
+    QStringList codes;
+    std::vector<BillData> bills;
+    for (int n = 0; n < receipts; ++n) {
+        BillData b = receipt(n, lines);
+        codes << posting->save(b);
+        bills.push_back(b);
+    }
+
+    QElapsedTimer t;
+    t.start();
+    for (const QString &code : codes)
+        posting->audit(code);
+    const double ours = t.nsecsElapsed() / 1e9;
+
+    // The floor: the same writes with the values worked out beforehand in memory.
+    for (const QString &code : codes)
+        c.exec(QStringLiteral("UPDATE CKJH SET IsSH = :f WHERE BillCode = :c"), {{":f", false}, {":c", code}});
+    std::map<QString, std::pair<db::Money, db::Money>> stock;   // quantity, cost
+    for (int g = 0; g < Goods; ++g)
+        stock[QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0'))] = {db::Money::fromInt(100), db::Money::fromInt(1)};
+    struct Write { QString sp; double qty; db::Money cost; };
+    std::vector<std::vector<Write>> writes;
+    for (const BillData &b : bills) {
+        std::vector<Write> w;
+        for (const QVariantMap &l : b.lines) {
+            auto &[q, cost] = stock[l.value("SpCode").toString()];
+            const db::Money qty = db::Money::fromDouble(l.value("SpQty").toDouble());
+            cost = CostRules::adding(q, cost, qty, db::Money::fromVariant(l.value("SpMoney")),
+                                     db::Money::fromVariant(l.value("JKPrice")));
+            q += qty;
+            w.push_back({l.value("SpCode").toString(), qty.toDouble(), cost});
+        }
+        writes.push_back(w);
+    }
+    t.restart();
+    QSqlQuery head(c.database()), row(c.database());
+    head.prepare(QStringLiteral("UPDATE CKJH SET IsSH = ?, SHMan = ? WHERE BillCode = ?"));
+    row.prepare(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?"));
+    for (int n = 0; n < receipts; ++n) {
+        db::Transaction tx(c);
+        head.addBindValue(db::toEngineValue(c.engine(), true));
+        head.addBindValue(QStringLiteral("操作员"));
+        head.addBindValue(codes[n]);
+        head.exec();
+        for (const Write &w : writes[n]) {
+            row.addBindValue(w.qty);
+            row.addBindValue(w.cost.toVariant());
+            row.addBindValue(1);
+            row.addBindValue(w.sp);
+            row.exec();
+        }
+        tx.commit();
+    }
+    const double floor = t.nsecsElapsed() / 1e9;
+    std::printf("%-10s audit of %d receipts of %d lines: %.3f s, raw writes %.3f s\n", engine, receipts, lines, ours,
+                floor);
+    std::printf("ratio receiptaudit %s: %.2f\n", engine, ours / floor);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int receipts = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int lines = argc > 2 ? std::atoi(argv[2]) : 10;
+    declareAccountSetSchema();
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    G.LoginUserName = QStringLiteral("操作员");
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bench.MDB");
+    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+    {
+        db::Connection c;
+        c.open({db::Engine::SQLite, file});
+        run("SQLite", c, receipts, lines);
+    }
+    return onBenchServer(QStringLiteral("varnel_bench_receipts"),
+                         [&](db::Connection &c) { run("PostgreSQL", c, receipts, lines); });
+}

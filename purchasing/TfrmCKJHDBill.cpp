@@ -1,0 +1,31 @@
+#include "purchasing/TfrmCKJHDBill.h"
+#include "purchasing/PurchaseBills.h"
+#include "platform/ui/StringGrid.h"
+
+namespace {
+TfrmTradeBillInput::Traits formTraits()
+{
+    TfrmTradeBillInput::Traits t;
+    t.addCaption = QStringLiteral("新建采购订货单");
+    t.editCaption = QStringLiteral("编辑采购订货单");
+    t.viewCaption = QStringLiteral("查看采购订货单");
+    t.noWarehouseSave = QStringLiteral("请选择收货仓库。");
+    t.noWarehouseEnter = QStringLiteral("请选择货品入库仓。");
+    t.noWarehouseButton = QStringLiteral("请选择入库仓。");
+    t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量，单价等信息");
+    t.dropWarehouseOnSave = true;
+    t.moneyTypeColumn = QStringLiteral("FKWay");
+    t.invoice = false;
+    t.deliveryDate = true;
+    return t;
+}
+} // namespace
+
+TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::order(), formTraits(), parent) {}
+
+void TfrmCKJHDBill::lineFilled(int row)
+{
+    const int received = bill().lineColumnOf(QStringLiteral("SpDHQty"));
+    if (received > 0)
+        strGrid->setCells(received, row, QString());
+}

@@ -1,0 +1,8 @@
+#include "purchasing/TfrmCKTH.h"
+#include "purchasing/PurchaseBills.h"
+
+TfrmCKTH::TfrmCKTH(QWidget *parent) : TfrmBaseDataLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmCKTH"));
+    setBill(PurchaseBills::returns());
+}

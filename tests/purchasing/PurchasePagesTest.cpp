@@ -1,0 +1,359 @@
+#include "core/forms/Pickers.h"
+#include "core/system/Clock.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/StringGrid.h"
+#include "purchasing/TfrmCKJH.h"
+#include "purchasing/TfrmCKJHBill.h"
+#include "purchasing/TfrmCKJHD.h"
+#include "purchasing/TfrmCKTH.h"
+#include "purchasing/TfrmCKTHBill.h"
+#include "shell/TfrmMain.h"
+#include "tests/common/Fixtures.h"
+#include "tests/purchasing/PurchasePosting.h"
+#include "tests/shell/ModalDriver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace Purchase;
+
+class PurchasePagesTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped())
+            return;
+        G.LoginUserName = QStringLiteral("操作员甲");
+        G.SysTip = 0;
+        G.FirstRun = 1;
+        G.StartWarningPending = 0;
+        G.DefaultEmp = QStringLiteral("张三");
+        G.SaveAndSh = 0;
+        G.SavedPopPrint = 0;
+        G.NoOutStock = 0;
+        G.JHPrice = 1;
+        G.PriceSet = G.MoneySet = QStringLiteral("0.00");
+        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (:n)"), {{":n", QStringLiteral("总仓")}});
+        ck = con().scalar(QStringLiteral("SELECT MAX(ID) FROM ZlCKInfo")).toInt();
+        G.DefaultCK = QStringLiteral("总仓");
+        con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) VALUES ('G001', '供应商甲', '东街1号', 1)"));
+        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
+            Pickers::Partner p;
+            p.CusCode = QStringLiteral("G001");
+            p.CusName = QStringLiteral("供应商甲");
+            p.CusAddr = QStringLiteral("东街1号");
+            p.CusPrice = db::Money::fromInt(1);
+            return p;
+        });
+    }
+    void TearDown() override
+    {
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Clock::reset();
+        BothEngines::TearDown();
+    }
+    // A page of the purchasing menu opened through the main window.
+    template <class Page>
+    Page *open(const char *item)
+    {
+        if (!w) {
+            w = std::make_unique<TfrmMain>();
+            w->resize(1600, 900);
+            w->show();
+        }
+        w->clickMenuItem(QString::fromLatin1(item));
+        auto *page = w->openPage<Page>();
+        if (page)
+            QCoreApplication::processEvents();
+        return page;
+    }
+    static QVariantMap goods(const QString &code, double price)
+    {
+        return {{"SpCode", code}, {"SpName", QStringLiteral("货品") + code}, {"SpPrice", price},
+                {"SpOutPrice", price}, {"SpNote", QString()}};
+    }
+    // Supplier, warehouse and one line of goods typed into an open entry form.
+    static void enter(TfrmTradeBillInput *f, const QString &sp, const QString &qty, const QString &price)
+    {
+        f->btnCustom->click();
+        f->strGrid->setCurrent(1, 1);
+        f->fillGoods({goods(sp, 1)}, f->bill().lineKind, -1);
+        f->strGrid->setCells(6, 1, qty);
+        f->strGrid->setCells(7, 1, price);
+    }
+    QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
+    // Closes the entry form however its test body ends, so no modal loop is left waiting.
+    struct Closer {
+        QWidget *f;
+        ~Closer() { f->close(); }
+    };
+    int bills(const char *table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+
+    std::unique_ptr<TfrmMain> w;
+    int ck = 0;
+};
+
+TEST_P(PurchasePagesTest, ReceiptEnteredFromTheMenuIsSavedAndAudited)
+{
+    for (int saveAndSh : {0, 1}) {
+        G.SaveAndSh = saveAndSh;
+        auto *page = open<TfrmCKJH>("mmCKJH");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->windowTitle(), QStringLiteral("采购入库单管理"));
+        onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+            Closer closer{f};
+            EXPECT_EQ(f->windowTitle(), QStringLiteral("新建采购入库单"));
+            EXPECT_EQ(f->cbbInStock->currentText(), QStringLiteral("%1)总仓").arg(ck));
+            enter(f, "A", "100", "1.00");
+            f->strGrid->setCells(8, 1, QStringLiteral("0.333"));
+            // The amount is the displayed discounted price times the quantity.
+            EXPECT_EQ(f->strGrid->Cells(9, 1), QStringLiteral("0.33"));
+            EXPECT_EQ(f->strGrid->Cells(10, 1), QStringLiteral("33.00"));
+            EXPECT_EQ(f->edtMoney->text(), QStringLiteral("33.00"));
+            f->edtFpCode->setText(QStringLiteral(" FP-1 "));
+            dialogs->answers = {true};   // audit now
+            f->btnSave->click();
+        });
+        page->btnAdd->click();
+        EXPECT_TRUE(dialogs->shown(saveAndSh ? QStringLiteral("单据信息已保存并审核入账成功。")
+                                             : QStringLiteral("单据信息已审核入账成功。")))
+            << dialogs->texts().join("|").toStdString();
+        dialogs->clear();
+    }
+    db::Query q(con(), QStringLiteral("SELECT * FROM CKJH ORDER BY BillCode"));
+    q.exec();
+    int n = 0;
+    while (q.next()) {
+        ++n;
+        EXPECT_TRUE(q.toBool(QStringLiteral("IsSH")));
+        EXPECT_EQ(q.str(QStringLiteral("UnitCode")), QStringLiteral("G001"));
+        EXPECT_EQ(q.str(QStringLiteral("UnitAddr")), QStringLiteral("东街1号"));
+        EXPECT_EQ(q.toInt(QStringLiteral("CKid")), ck);
+        EXPECT_EQ(q.str(QStringLiteral("FpCode")), QStringLiteral("FP-1"));
+        EXPECT_TRUE(q.toBool(QStringLiteral("IsFp")));
+        EXPECT_EQ(q.money(QStringLiteral("BillMoney")), m(33));
+    }
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT JKPrice FROM CKJH_2 WHERE SH = 1 LIMIT 1"))), m(0.33));
+    const auto [qty, cost] = stockOf(con(), ck, "A");
+    EXPECT_DOUBLE_EQ(qty, 200);
+    EXPECT_EQ(cost, m(0.33));
+    // The last prices were recorded with the save.
+    EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT LastJHPrice FROM LastPrice WHERE CusCode = 'G001'"))), m(1));
+}
+
+TEST_P(PurchasePagesTest, BadLinesAreRefusedAndNothingIsStored)
+{
+    auto *page = open<TfrmCKJH>("mmCKJH");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        Closer closer{f};
+        const QString incomplete = QStringLiteral("表格中的货品资料填写不完整。如，数量，单价等");
+        f->btnCustom->click();
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(incomplete)) << "no goods line";
+        dialogs->clear();
+        enter(f, "A", "2", "abc");
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(incomplete)) << "a price that is no number";
+        dialogs->clear();
+        f->strGrid->setCells(7, 1, QStringLiteral("3"));
+        f->edtYhMoney->setText(QStringLiteral("1..2"));
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("优惠金额不是有效的数字，请重新输入。")));
+        // A Chinese character typed into the quantity is discarded.
+        f->strGrid->setFocus();
+        f->strGrid->setCurrent(6, 1);
+        f->strGrid->editCurrent();
+        auto *editor = f->strGrid->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("个"));
+        QApplication::sendEvent(editor, &press);
+        EXPECT_EQ(editor->text(), QStringLiteral("5"));
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(bills("CKJH"), 0);
+    EXPECT_EQ(bills("CKJH_2"), 0);
+    EXPECT_EQ(page->bill().dataSet->RecordCount(), 0);
+}
+
+TEST_P(PurchasePagesTest, ReceiptTakesTheOpenLinesOfAnOrder)
+{
+    const QString order = auditedOrder(con(), {{"A", 10}});
+    auto r = posting(PurchaseBills::receipt(), con());
+    BillData first = bill({{"A", 4, 8, 2}}, order, ck);
+    r->audit(r->save(first));
+    // The picker as the user leaves it: the order chosen, its open lines ticked.
+    Pickers::setOrderLinesPicker([](int flag, QWidget *) -> std::optional<Pickers::OrderChoice> {
+        EXPECT_EQ(flag, 1);
+        db::DataSet &lines = dm->dsQrySelectDBill2;
+        lines.Close();
+        lines.CreateDataSet({"CheckedSp", "SpCode", "SpName", "SpKg", "SpDW", "SpColor", "SpPrice", "SpQty", "JK",
+                             "JKPrice", "SpMoney", "SpDHQty", "SpNote"},
+                            {QMetaType(QMetaType::Bool), QMetaType(QMetaType::QString), QMetaType(QMetaType::QString),
+                             QMetaType(QMetaType::QString), QMetaType(QMetaType::QString), QMetaType(QMetaType::QString),
+                             QMetaType(QMetaType::Double), QMetaType(QMetaType::Double), QMetaType(QMetaType::Double),
+                             QMetaType(QMetaType::Double), QMetaType(QMetaType::Double), QMetaType(QMetaType::Double),
+                             QMetaType(QMetaType::QString)});
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM CKJHD_2"));
+        q.exec();
+        while (q.next())
+            lines.AppendRecord({true, q.str("SpCode"), q.str("SpName"), QString(), QString(), QString(),
+                                q.toDouble("SpPrice"), q.toDouble("SpQty"), q.toDouble("JK"), q.toDouble("JKPrice"),
+                                q.toDouble("SpMoney"), q.toDouble("SpDHQty"), QString()});
+        Pickers::OrderChoice c;
+        c.orderCode = dm->dsQrySelectDBill.AsString(QStringLiteral("订货单号")).trimmed();
+        c.orders = &dm->dsQrySelectDBill;
+        c.lines = &lines;
+        return c;
+    });
+    auto *page = open<TfrmCKJH>("mmCKJH");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        Closer closer{f};
+        f->btnDBill->click();
+        EXPECT_EQ(f->edtDBillCode->text(), order);
+        EXPECT_EQ(f->edtCustomName->text(), QStringLiteral("G001)供应商甲"));
+        EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("A"));
+        EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("6"));
+        EXPECT_EQ(f->strGrid->Cells(10, 1), QStringLiteral("12.00"));
+        dialogs->answers = {true};
+        f->btnSave->click();
+    });
+    page->btnAdd->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已审核入账成功。"))) << dialogs->texts().join("|").toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DHState FROM CKJHD")).toString(), QStringLiteral("全部到货"));
+    // A fully received order is offered no more.
+    EXPECT_FALSE(dm->ShowDBill(QString(), 1));
+    dm->dsQrySelectDBill.Close();
+    dialogs->clear();
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        Closer closer{f};
+        f->btnDBill->click();
+    });
+    page->btnAdd->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("目前还没有该供应货的采购订单。")));
+}
+
+TEST_P(PurchasePagesTest, ListAuditsUnauditsRefusesAndStoresInvoices)
+{
+    const QString code = save(PurchaseBills::receipt(), con(), bill({{"A", 5, 40, 8}}, {}, ck));
+    auto *page = open<TfrmCKJH>("mmCKJH");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->bill().dataSet->RecordCount(), 1);
+    page->btnNoSh->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据已经处于未审核状态，不需再执行此操作。")));
+    page->btnSh->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功。")));
+    page->btnSh->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据已经处于审核状态，不需再执行此操作。")));
+    page->btnMod->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("已审核单据不能修改，请去审后再修改。")));
+    page->btnDel->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("已审核的单据不能删除，请去审后再删除。")));
+    EXPECT_DOUBLE_EQ(stockOf(con(), ck, "A").first, 5);
+
+    // The invoice number, also of an audited bill; cancelling changes and says nothing.
+    ASSERT_TRUE(page->N19);
+    dialogs->inputs = {QStringLiteral(" 00123 ")};
+    page->N19->trigger();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("更新发票号码成功。")));
+    dialogs->clear();
+    page->N19->trigger();   // no scripted input: cancelled
+    EXPECT_EQ(dialogs->prompts.size(), 1u) << "the input box alone: " << dialogs->texts().join("|").toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FpCode FROM CKJH")).toString(), QStringLiteral("00123"));
+    EXPECT_TRUE(db::variantToBool(scalar(QStringLiteral("SELECT IsFp FROM CKJH"))));
+
+    con().exec(QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.1', 1, :c)"), {{":c", code}});
+    page->btnNoSh->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。")));
+    EXPECT_DOUBLE_EQ(stockOf(con(), ck, "A").first, 5);
+    con().exec(QStringLiteral("DELETE FROM JHFK_2"));
+    page->btnNoSh->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据去审成功。")));
+    EXPECT_DOUBLE_EQ(stockOf(con(), ck, "A").first, 0);
+    page->btnDel->click();
+    EXPECT_EQ(bills("CKJH_2"), 0) << "lines go with their header";
+}
+
+TEST_P(PurchasePagesTest, ReturnAsksAboutStockWhenTheSettingSaysSo)
+{
+    G.NoOutStock = 1;
+    G.SaveAndSh = 1;
+    putStock(con(), ck, "A", 3, 4);
+    auto *page = open<TfrmCKTH>("mmCKTH");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmCKTHBill>([&](TfrmCKTHBill *f) {
+        Closer closer{f};
+        // Goods come before a supplier on a return, at their preset price.
+        f->strGrid->setCurrent(1, 1);
+        f->fillGoods({goods("A", 4)}, QStringLiteral("TH"), -1);
+        f->strGrid->setCells(6, 1, QStringLiteral("5"));
+        f->btnCustom->click();
+        const QString question = QStringLiteral("货品【A】的当前出库数量大于该货品的库存数量，是否继续保存该单据？");
+        dialogs->answers = {false};
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(question));
+        EXPECT_EQ(bills("CKTH"), 0);
+        dialogs->answers = {true};
+        f->btnSave->click();
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(bills("CKTH"), 1);
+    const auto [qty, cost] = stockOf(con(), ck, "A");
+    EXPECT_DOUBLE_EQ(qty, -2);
+    EXPECT_EQ(cost, m(4));
+}
+
+TEST_P(PurchasePagesTest, OrderWithGoodsReceivedRefusesUnaudit)
+{
+    const QString order = auditedOrder(con(), {{"A", 10}});
+    auto r = posting(PurchaseBills::receipt(), con());
+    BillData b = bill({{"A", 4, 8, 2}}, order, ck);
+    const QString receipt = r->save(b);
+    r->audit(receipt);
+    auto *page = open<TfrmCKJHD>("mmCKDH");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("采购订货单据管理"));
+    page->btnNoSh->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("该订货单据已经入库生效，不能去审。")));
+    EXPECT_TRUE(db::variantToBool(scalar(QStringLiteral("SELECT IsSH FROM CKJHD"))));
+    r->unaudit(receipt);
+    page->btnNoSh->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据去审成功。")));
+}
+
+TEST_P(PurchasePagesTest, AbandonedEditAfterDeletingALineChangesNothing)
+{
+    save(PurchaseBills::receipt(), con(), bill({{"A", 1, 8, 8}, {"B", 2, 4, 2}}, {}, ck));
+    auto *page = open<TfrmCKJH>("mmCKJH");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        Closer closer{f};
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("编辑采购入库单"));
+        EXPECT_EQ(f->strGrid->Cells(1, 2), QStringLiteral("B"));
+        f->strGrid->setCurrent(1, 1);
+        dialogs->answers = {true};
+        f->mmDel->trigger();
+        EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("B"));
+    });
+    page->btnMod->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。")));
+    EXPECT_EQ(bills("CKJH_2"), 2);
+}
+
+INSTANTIATE_BOTH_ENGINES(PurchasePagesTest);
+
+} // namespace

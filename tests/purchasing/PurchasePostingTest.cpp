@@ -1,0 +1,253 @@
+#include "core/bill/OrderFulfilment.h"
+#include "core/system/Clock.h"
+#include "purchasing/CKJHPosting.h"
+#include "tests/common/Fixtures.h"
+#include "tests/purchasing/PurchasePosting.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace Purchase;
+
+class PurchasePostingTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped())
+            return;
+        G.LoginUserName = QStringLiteral("操作员甲");
+        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        BothEngines::TearDown();
+    }
+    QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
+    void expectStock(const QString &sp, double qty, double cost, const char *what)
+    {
+        const auto [q, c] = stockOf(con(), 1, sp);
+        EXPECT_DOUBLE_EQ(q, qty) << what;
+        EXPECT_EQ(c, m(cost)) << what << ": cost " << c.toString().toStdString();
+    }
+    // The order's received total and state, and each of its lines' received quantities.
+    void expectOrder(const QString &code, double received, const char *state, const std::vector<double> &lines)
+    {
+        db::Query h(con(), QStringLiteral("SELECT BillDHQty, DHState FROM CKJHD WHERE BillCode = :c"));
+        h.bind(QStringLiteral(":c"), code).exec();
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(db::Money::fromVariant(h.value(0)), m(received));
+        EXPECT_EQ(h.value(1).toString(), QString::fromUtf8(state));
+        db::Query l(con(), QStringLiteral("SELECT SpDHQty FROM CKJHD_2 WHERE BillCode = :c ORDER BY SH"));
+        l.bind(QStringLiteral(":c"), code).exec();
+        std::vector<double> got;
+        while (l.next())
+            got.push_back(db::Money::fromVariant(l.value(0)).toDouble());
+        EXPECT_EQ(got, lines);
+    }
+};
+
+struct CostCase {
+    const char *what;
+    bool receipt;                 // else a return
+    bool hasRow;
+    double Q, C;                  // the stock row before
+    double q, A, P;               // the line
+    double qty, cost;             // after the audit
+    bool reverses;                // the un-audit brings the row back
+};
+
+TEST_P(PurchasePostingTest, AuditFollowsTheCostRules)
+{
+    const CostCase cases[] = {
+        {"receipt at the average", true, true, 10, 5, 5, 40, 8, 15, 6, true},
+        {"half to the even digit", true, true, 1, 0.2469, 1, 0, 0, 2, 0.1234, false},
+        {"negative stock filled to zero", true, true, -5, 3, 5, 20, 4, 0, 3, false},
+        {"first receipt makes the row", true, false, 0, 0, 4, 10, 2.5, 4, 2.5, false},
+        {"negative stock made positive", true, true, -2, 4, 6, 30, 5, 4, 5.5, false},
+        {"negative quotient takes the price", true, true, -5, 3, 2, 20, 10, -3, 10, false},
+        {"return from stock", false, true, 15, 6, 5, 40, 8, 10, 5, true},
+        {"return of all keeps the cost", false, true, 5, 8, 5, 40, 8, 0, 8, false},
+        {"return without a row", false, false, 0, 0, 3, 7.5, 2.5, -3, 2.5, false},
+        {"return past the stock", false, true, 2, 10, 5, 60, 12, -3, 13.3333, false},
+        {"return above the average keeps the cost", false, true, 10, 5, 5, 60, 12, 5, 5, false},
+        // 0.1 + 0.2 as stored is not 0.3; read at four places it is, so nothing divides by it.
+        {"float remainder is zero", false, true, 0.1 + 0.2, 5, 0.3, 3, 10, 0, 5, false},
+    };
+    int n = 0;
+    for (const CostCase &k : cases) {
+        const QString sp = QStringLiteral("C%1").arg(++n);
+        if (k.hasRow)
+            putStock(con(), 1, sp, k.Q, k.C);
+        const BillDef def = k.receipt ? PurchaseBills::receipt() : PurchaseBills::returns();
+        auto p = posting(def, con());
+        const QString code = save(def, con(), bill({{sp, k.q, k.A, k.P}}));
+        p->audit(code);
+        expectStock(sp, k.qty, k.cost, k.what);
+        if (k.reverses) {
+            p->unaudit(code);
+            expectStock(sp, k.Q, k.C, k.what);
+        }
+    }
+}
+
+TEST_P(PurchasePostingTest, UnauditOfEmptiedStockTakesTheLinePrice)
+{
+    auto p = posting(PurchaseBills::receipt(), con());
+    const QString code = save(PurchaseBills::receipt(), con(), bill({{"A", 4, 10, 2.5}}));
+    p->audit(code);
+    con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 0"));
+    p->unaudit(code);
+    expectStock("A", -4, 2.5, "issued meanwhile");
+}
+
+TEST_P(PurchasePostingTest, ReceiptsFulfilTheirOrder)
+{
+    const QString order = auditedOrder(con(), {{"A", 10}});
+    expectOrder(order, 0, "未到货", {0});
+    auto p = posting(PurchaseBills::receipt(), con());
+    const QString r1 = save(PurchaseBills::receipt(), con(), bill({{"A", 4, 8, 2}}, order));
+    const QString r2 = save(PurchaseBills::receipt(), con(), bill({{"A", 6, 12, 2}}, order));
+    p->audit(r1);
+    expectOrder(order, 4, "部份到货", {4});
+    p->audit(r2);
+    expectOrder(order, 10, "全部到货", {10});
+    p->unaudit(r1);
+    expectOrder(order, 6, "部份到货", {6});
+    p->unaudit(r2);
+    expectOrder(order, 0, "未到货", {0});
+    p->audit(save(PurchaseBills::receipt(), con(), bill({{"A", 12, 24, 2}}, order)));
+    expectOrder(order, 12, "全部到货", {12});
+}
+
+TEST_P(PurchasePostingTest, OnlyMatchedLinesCountAndTheLowestLineTakesThem)
+{
+    const QString order = auditedOrder(con(), {{"A", 5}, {"B", 3}, {"A", 5}});
+    auto p = posting(PurchaseBills::receipt(), con());
+    p->audit(save(PurchaseBills::receipt(), con(), bill({{"A", 2, 4, 2}, {"Z", 7, 7, 1}, {"A", 1, 2, 2}}, order)));
+    expectOrder(order, 3, "部份到货", {3, 0, 0});
+    expectStock("Z", 7, 1, "goods not on the order still come in");
+    // A receipt naming a deleted order posts its stock and touches no order.
+    const QString gone = save(PurchaseBills::receipt(), con(), bill({{"B", 1, 2, 2}}, QStringLiteral("JD.20240101-00009")));
+    EXPECT_NO_THROW(p->audit(gone));
+    expectStock("B", 1, 2, "order missing");
+}
+
+TEST_P(PurchasePostingTest, OrdersKeepWhatArrived)
+{
+    auto o = posting(PurchaseBills::order(), con());
+    BillData b = bill({{"A", 10, 20, 2}, {"B", 5, 10, 2}});
+    b.header.insert(QStringLiteral("BillQty"), m(15).toVariant());
+    b.lines[0].insert(QStringLiteral("SpDHQty"), 7);   // whatever the form sends
+    const QString order = o->save(b);
+    expectOrder(order, 0, "未到货", {0, 0});
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHD WHERE IsSH = :f"), {{":f", false}}).toInt() == 1);
+    o->audit(order);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM StockInfo")).toInt(), 0) << "an order moves no stock";
+
+    auto r = posting(PurchaseBills::receipt(), con());
+    const QString receipt = save(PurchaseBills::receipt(), con(), bill({{"A", 4, 8, 2}}, order));
+    r->audit(receipt);
+    try {
+        o->unaudit(order);
+        ADD_FAILURE() << "un-audit with goods received";
+    } catch (const BillRefused &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("该订货单据已经入库生效，不能去审。"));
+    }
+    r->unaudit(receipt);
+    o->unaudit(order);
+
+    // A draft order can still be fulfilled (a receipt saved while it was audited); editing
+    // it keeps what its lines received, whatever the form holds.
+    r->audit(receipt);
+    b = o->load(order);
+    b.lines[0][QStringLiteral("SpDHQty")] = 0;
+    b.lines[1][QStringLiteral("SpQty")] = 6;
+    o->save(b);
+    expectOrder(order, 4, "部份到货", {4, 0});
+}
+
+TEST_P(PurchasePostingTest, RefusalsChangeNothing)
+{
+    putStock(con(), 1, "A", 10, 5);
+    auto p = posting(PurchaseBills::receipt(), con());
+    auto t = posting(PurchaseBills::returns(), con());
+    const QString draft = save(PurchaseBills::receipt(), con(), bill({{"A", 5, 40, 8}}));
+    const QString audited = save(PurchaseBills::receipt(), con(), bill({{"A", 5, 40, 8}}));
+    p->audit(audited);
+    const QString paid = save(PurchaseBills::receipt(), con(), bill({{"A", 1, 8, 8}}));
+    p->audit(paid);
+    const QString returned = save(PurchaseBills::returns(), con(), bill({{"A", 1, 5, 5}}));
+    t->audit(returned);
+    // An unaudited payment naming the bill already blocks.
+    for (const QString &code : {paid, returned})
+        con().exec(QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES (:b, 1, :c)"),
+                   {{":b", QStringLiteral("FK.20240315-0000") + code.right(1)}, {":c", code}});
+    const auto before = stockOf(con(), 1, "A");
+
+    struct Refusal {
+        const char *what;
+        std::function<void()> run;
+        const char *text;
+    } refusals[] = {
+        {"audit twice", [&] { p->audit(audited); }, "单据已经处于审核状态，不需再执行此操作。"},
+        {"un-audit a draft", [&] { p->unaudit(draft); }, "单据已经处于未审核状态，不需再执行此操作。"},
+        {"un-audit a paid receipt", [&] { p->unaudit(paid); }, "单据去审失败，已发生付款记录，此单据不能去审。"},
+        {"un-audit a paid return", [&] { t->unaudit(returned); }, "单据去审失败，已有付款记录，不能去审。"},
+        {"audit a return twice", [&] { t->audit(returned); }, "单据已经处于审核状态，不能执行此操作。"},
+        {"edit an audited bill", [&] { BillData b = p->load(audited); p->save(b); },
+         "单据已被其他用户审核或删除，不能保存，请刷新后重试。"},
+        {"delete an audited bill", [&] { p->remove(audited); }, "已审核的单据不能删除，请去审后再删除。"},
+    };
+    for (const Refusal &r : refusals) {
+        try {
+            r.run();
+            ADD_FAILURE() << r.what << " went through";
+        } catch (const BillRefused &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(r.text)) << r.what;
+        }
+        EXPECT_EQ(stockOf(con(), 1, "A"), before) << r.what;
+    }
+    EXPECT_FALSE(con().inTransaction());
+}
+
+TEST_P(PurchasePostingTest, FailureAfterTheLinesLeavesHeaderStockAndOrder)
+{
+    struct Failing : PurchaseReceiptPosting {
+        using PurchaseReceiptPosting::PurchaseReceiptPosting;
+        void onAudit(const BillData &stored) override
+        {
+            PurchaseReceiptPosting::onAudit(stored);
+            throw db::DbError(QStringLiteral("注入的故障"));
+        }
+    };
+    putStock(con(), 1, "A", 10, 5);
+    const QString order = auditedOrder(con(), {{"A", 10}, {"B", 10}});
+    const QString code = save(PurchaseBills::receipt(), con(), bill({{"A", 5, 40, 8}, {"B", 2, 2, 1}}, order));
+    Failing f(PurchaseBills::receipt(), con());
+    EXPECT_THROW(f.audit(code), db::DbError);
+    EXPECT_FALSE(db::variantToBool(scalar(QStringLiteral("SELECT IsSH FROM CKJH WHERE BillCode = :c"), {{":c", code}})));
+    expectStock("A", 10, 5, "rolled back");
+    EXPECT_TRUE(std::isnan(stockOf(con(), 1, "B").first));
+    expectOrder(order, 0, "未到货", {0, 0});
+}
+
+TEST_P(PurchasePostingTest, NewBillsStartUnpaidAndEditsKeepWhatWasPaid)
+{
+    auto p = posting(PurchaseBills::receipt(), con());
+    BillData b = bill({{"A", 1, 8, 8}});
+    b.header.insert(QStringLiteral("GetedMoney"), 99);
+    const QString code = p->save(b);
+    EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT GetedMoney FROM CKJH"))), m(0));
+    con().exec(QStringLiteral("UPDATE CKJH SET GetedMoney = 3"));
+    b = p->load(code);
+    b.header[QStringLiteral("GetedMoney")] = 0;
+    p->save(b);
+    EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT GetedMoney FROM CKJH"))), m(3));
+}
+
+INSTANTIATE_BOTH_ENGINES(PurchasePostingTest);
+
+} // namespace
