@@ -26,6 +26,9 @@
 #include "shell/TfrmSysSet.h"
 #include "shell/TfrmUserManager.h"
 #include "basicdata/TfrmZlSp.h"
+#include "production/TfrmBom.h"
+#include "production/TfrmSPCX.h"
+#include "production/TfrmSPZZ.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,4 +217,7 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
     bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
     bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
+    bindPage<TfrmBom>(QStringLiteral("mmBOM"));
+    bindPage<TfrmSPZZ>(QStringLiteral("mmZZ"));
+    bindPage<TfrmSPCX>(QStringLiteral("mmCX"));
 }
