@@ -84,6 +84,8 @@ bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text && k != 
 
 } // namespace
 
+QString plainNumber(const QVariant &v) { return EntryGrid::plainNumber(v); }
+
 QString billFormTitle(const QString &formName)
 {
     const FormTraits *t = traitsOf(formName);
@@ -771,7 +773,6 @@ void TfrmBaseBillInput::FillSpToGrid(const QString &, const QString &AstrBillTyp
 
 void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK)
 {
-    Q_UNUSED(iCK)   // the price lookups of the stock room take it once they exist
     if (goods.empty())
         return;
     auto val = [](const QVariantMap &g, const char *name) { return EntryGrid::goodsValue(g, name); };
@@ -797,10 +798,21 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
             strGrid->setCells(c + 1, target, val(g, fields[c]).toString());
         strGrid->setCells(6, target, QStringLiteral("1"));
         if (parts) {
-            strGrid->setCells(7, target, G.JHPrice == 1 ? plain(val(g, "SpPrice")) : QStringLiteral("0"));
+            // The price policy's lookup without partner or warehouse finds next to nothing.
+            strGrid->setCells(7, target, G.JHPrice == 1 || !dm ? plain(val(g, "SpPrice"))
+                                                              : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
         } else if (trade) {
             const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
             strGrid->setCells(7, target, plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
+            // The price policy of the setting; a lookup finding nothing keeps the preset price.
+            const QString code = val(g, "SpCode").toString().trimmed();
+            db::Money policy;
+            if (dm && kind == QLatin1String("JH") && G.JHPrice != 1)
+                policy = dm->GetJHPrice(FCusCode, code, iCK);
+            else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
+                policy = dm->GetSXPrice(FCusCode, code, iCK);
+            if (!policy.isZero())
+                strGrid->setCells(7, target, plain(policy.toVariant()));
             strGrid->setCells(8, target, QString::number(FJK, 'g', 15));
             strGrid->setCells(11, target, val(g, "SpNote").toString());
         } else {
@@ -808,8 +820,11 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
             strGrid->setCells(7, target, plain(val(g, in ? "SpPrice" : "SpOutPrice")));
             strGrid->setCells(9, target, val(g, "SpNote").toString());
         }
+        lineFilled(target);
     }
 }
+
+void TfrmBaseBillInput::lineFilled(int) {}
 
 void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &AstrBillType, int iCK)
 {

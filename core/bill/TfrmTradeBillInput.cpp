@@ -1,0 +1,662 @@
+#include "core/bill/TfrmTradeBillInput.h"
+
+#include "core/data/Dialect.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/Pickers.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "core/text/Common.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <cmath>
+
+void DropDownCombo::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}
+
+namespace {
+
+// Quantity, price, discount and discounted price take digits, "-" and "." only.
+class NumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+        return w;
+    }
+};
+
+// A number of a cell or box: false for a blank text or one that is not a number.
+bool number(const QString &text, double *out = nullptr)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok && out)
+        *out = v;
+    return ok && std::isfinite(v);
+}
+
+db::Money money(const QString &text)
+{
+    db::Money m;
+    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
+}
+
+QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
+
+QVariant value(const QVariantMap &row, const QString &name)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QToolButton *button(QWidget *parent, const char *name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    return b;
+}
+
+// Columns of the trade line layout.
+enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cJK = 8, cJKPrice = 9, cMoney = 10 };
+
+} // namespace
+
+TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
+    : TfrmBaseBillInput(def, parent), m_traits(traits)
+{
+    auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
+    // The base keeps the invoice box hidden in row 2; it moves to row 3 where the bill has one.
+    QWidget *lbFp = g->itemAtPosition(2, 0) ? g->itemAtPosition(2, 0)->widget() : nullptr;
+    if (lbFp)
+        g->removeWidget(lbFp);
+    g->removeWidget(edtFpCode);
+    // The handler is picked, never typed.
+    btnEmp = button(pnlHeader, "btnEmp");
+    auto *emp = new QHBoxLayout;
+    g->removeWidget(edtEmp);
+    emp->addWidget(edtEmp, 1);
+    emp->addWidget(btnEmp);
+    g->addLayout(emp, 0, 5);
+    connect(btnEmp, &QToolButton::clicked, this, [this] {
+        if (const auto name = Pickers::selectEmployee(this))
+            edtEmp->setText(*name);
+    });
+
+    edtCustomName = edit(pnlHeader, "edtCustomName", true);
+    btnCustom = button(pnlHeader, "btnCustom");
+    auto *partner = new QHBoxLayout;
+    partner->addWidget(edtCustomName, 1);
+    partner->addWidget(btnCustom);
+    g->addWidget(new QLabel(traits.partnerLabel, pnlHeader), 2, 0);
+    g->addLayout(partner, 2, 1);
+    cbbInStock = new DropDownCombo(pnlHeader);
+    cbbInStock->setObjectName(QStringLiteral("cbbInStock"));
+    cbbInStock->onDropDown = [this] {
+        const QString keep = cbbInStock->currentText();
+        FillCKInfo(cbbInStock);
+        cbbInStock->setCurrentIndex(cbbInStock->findText(keep));
+    };
+    g->addWidget(new QLabel(traits.warehouseLabel, pnlHeader), 2, 2);
+    g->addWidget(cbbInStock, 2, 3);
+    cbbMoneyType = new DropDownCombo(pnlHeader);
+    cbbMoneyType->setObjectName(QStringLiteral("cbbMoneyType"));
+    cbbMoneyType->setEditable(true);   // free text is accepted
+    cbbMoneyType->onDropDown = [this] {
+        const QString keep = cbbMoneyType->currentText();
+        cbbMoneyType->clear();
+        try {
+            db::Query q(dm->ADOCon, QStringLiteral("SELECT MoneyType FROM ZlMoneyType"));
+            q.exec();
+            while (q.next())
+                cbbMoneyType->addItem(q.value(0).toString().trimmed());
+        } catch (const db::DbError &) {
+            // The list stays empty; the box still takes a typed settlement type.
+        }
+        cbbMoneyType->setEditText(keep);
+    };
+    g->addWidget(new QLabel(QStringLiteral("结算方式"), pnlHeader), 2, 4);
+    g->addWidget(cbbMoneyType, 2, 5);
+
+    // Row 3: order, invoice number, delivery date, barcode.
+    int col = 0;
+    if (traits.orderBox != OrderBox::None) {
+        const bool pick = traits.orderBox == OrderBox::Pick;
+        edtDBillCode = edit(pnlHeader, "edtDBillCode", pick);
+        g->addWidget(new QLabel(pick ? QStringLiteral("选择订单") : QStringLiteral("订单号"), pnlHeader), 3, col++);
+        if (pick) {
+            btnDBill = button(pnlHeader, "btnDBill");
+            auto *order = new QHBoxLayout;
+            order->addWidget(edtDBillCode, 1);
+            order->addWidget(btnDBill);
+            g->addLayout(order, 3, col++);
+            connect(btnDBill, &QToolButton::clicked, this, [this] { edtDBillCodeRightButtonClick(); });
+        } else {
+            g->addWidget(edtDBillCode, 3, col++);
+            connect(edtDBillCode, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
+        }
+    }
+    if (traits.invoice && lbFp) {
+        g->addWidget(lbFp, 3, col++);
+        g->addWidget(edtFpCode, 3, col++);
+        lbFp->show();
+        edtFpCode->show();
+    }
+    if (traits.deliveryDate) {
+        dDate2 = new QDateEdit(pnlHeader);
+        dDate2->setObjectName(QStringLiteral("dDate2"));
+        dDate2->setCalendarPopup(true);
+        dDate2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        g->addWidget(new QLabel(QStringLiteral("交货日期 "), pnlHeader), 3, col++);
+        g->addWidget(dDate2, 3, col++);
+    }
+    edtSn = edit(pnlHeader, "edtSn");
+    g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
+    g->addWidget(edtSn, 3, 5);
+
+    pnlTotal = new QWidget(this);
+    pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
+    auto *t = new QHBoxLayout(pnlTotal);
+    t->setContentsMargins(8, 0, 8, 0);
+    edtMoney = edit(pnlTotal, "edtMoney", true);
+    edtQty = edit(pnlTotal, "edtQty", true);
+    edtYhMoney = edit(pnlTotal, "edtYhMoney");
+    edtYhMoney->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edtYhMoney));
+    edtGetPay = edit(pnlTotal, "edtGetPay", true);
+    const std::pair<const char *, QLineEdit *> totals[] = {
+        {"合计金额", edtMoney}, {"合计数量", edtQty}, {"优惠金额", edtYhMoney}, {"本单应付", edtGetPay}};
+    for (const auto &[label, box] : totals) {
+        t->addWidget(new QLabel(QString::fromUtf8(label), pnlTotal));
+        t->addWidget(box);
+    }
+    t->addStretch(1);
+
+    auto *numbers = new NumberDelegate(strGrid);
+    for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice)})
+        strGrid->setItemDelegateForColumn(c, numbers);
+
+    connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
+    connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
+    connect(btnQueryPrice, &QPushButton::clicked, this, [this] { btnQueryPriceClick(); });
+    connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
+    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showTotals(); });
+    connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
+        strGrid->setFocus();
+        strGrid->setCurrent(cCode, 1);
+        strGrid->editCurrent();
+    });
+    connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
+    resize(900, 560);
+}
+
+void TfrmTradeBillInput::resizeEvent(QResizeEvent *event)
+{
+    TfrmBaseBillInput::resizeEvent(event);
+    const int w = width(), h = height();
+    pnlHeader->setGeometry(0, 40, w, 120);
+    strGrid->setGeometry(8, 162, w - 16, h - 162 - 80);
+    pnlTotal->setGeometry(0, h - 76, w, 30);
+}
+
+int TfrmTradeBillInput::warehouseId() const
+{
+    bool ok = false;
+    const int id = TextBefore(cbbInStock->currentText().trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok ? id : -1;
+}
+
+QString TfrmTradeBillInput::partnerCode() const
+{
+    return TextBefore(edtCustomName->text().trimmed(), QStringLiteral(")")).trimmed();
+}
+
+bool TfrmTradeBillInput::NewBill()
+{
+    try {
+        TfrmBaseBillInput::NewBill();
+        FJK = 1;
+        FCusAddr.clear();
+        FCusPhone.clear();
+        FCusMan.clear();
+        edtCustomName->clear();
+        if (edtDBillCode)
+            edtDBillCode->clear();
+        edtFpCode->clear();
+        for (QLineEdit *e : {edtMoney, edtQty, edtYhMoney, edtGetPay})
+            e->setText(QStringLiteral("0"));
+        edtEmp->setText(G.DefaultEmp);
+        if (dDate2)
+            dDate2->setDate(Clock::today());
+        if (dm) {
+            const QString ck = dm->GetDefaultCK();
+            cbbInStock->clear();
+            if (!ck.isEmpty())
+                cbbInStock->addItem(ck);
+            cbbInStock->setCurrentText(ck);
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TfrmTradeBillInput::AddRecord()
+{
+    setWindowTitle(m_traits.addCaption);
+    TfrmBaseBillInput::AddRecord();
+}
+
+void TfrmTradeBillInput::EditRecord(const QString &ABillCode)
+{
+    setWindowTitle(m_traits.editCaption);
+    TfrmBaseBillInput::EditRecord(ABillCode);
+}
+
+void TfrmTradeBillInput::ViewRecord(const QString &ABillCode)
+{
+    setWindowTitle(m_traits.viewCaption);
+    TfrmBaseBillInput::ViewRecord(ABillCode);
+}
+
+QVariantMap TfrmTradeBillInput::headerValues() const
+{
+    QVariantMap h = TfrmBaseBillInput::headerValues();
+    const QString partner = edtCustomName->text().trimmed();
+    h.insert(QStringLiteral("UnitCode"), TextBefore(partner, QStringLiteral(")")).trimmed());
+    h.insert(QStringLiteral("TheUnit"), TextAfter(partner, QStringLiteral(")")).trimmed());
+    h.insert(QStringLiteral("UnitAddr"), FCusAddr.trimmed());
+    h.insert(QStringLiteral("UnitPhone"), FCusPhone.trimmed());
+    h.insert(QStringLiteral("UnitMan"), FCusMan.trimmed());
+    h.insert(QStringLiteral("CKid"), warehouseId());
+    h.insert(m_traits.moneyTypeColumn, cbbMoneyType->currentText().trimmed());
+    h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
+    h.insert(QStringLiteral("BillQty"), money(edtQty->text()).toVariant());
+    h.insert(QStringLiteral("NotGetMoney"), money(NumberText(edtYhMoney->text())).toVariant());
+    if (edtDBillCode)
+        h.insert(QStringLiteral("DBillCode"), edtDBillCode->text().trimmed());
+    if (m_traits.invoice) {
+        h.insert(QStringLiteral("FpCode"), edtFpCode->text().trimmed());
+        h.insert(QStringLiteral("IsFp"), !edtFpCode->text().trimmed().isEmpty());
+    }
+    if (dDate2) {
+        h.insert(QStringLiteral("ODate"), QDateTime(dDate2->date(), QTime(0, 0)));
+        // An order keeps its net amount where receipts keep what was paid.
+        h.insert(QStringLiteral("GetedMoney"), money(edtGetPay->text()).toVariant());
+    }
+    return h;
+}
+
+void TfrmTradeBillInput::showHeader(const QVariantMap &header)
+{
+    TfrmBaseBillInput::showHeader(header);
+    auto text = [&](const char *name) { return value(header, QString::fromLatin1(name)).toString().trimmed(); };
+    edtCustomName->setText(text("UnitCode") + QLatin1Char(')') + text("TheUnit"));
+    FCusAddr = text("UnitAddr");
+    FCusPhone = text("UnitPhone");
+    FCusMan = text("UnitMan");
+    FCusCode = text("UnitCode");
+    if (dm && FOpt == otEdit)
+        SaveCusInfo(FCusCode);   // an edited bill stores the supplier's current contact data
+    cbbInStock->clear();
+    const QString ck = dm ? dm->GetCKInfo(value(header, QStringLiteral("CKid")).toInt()) : QString();
+    if (!ck.isEmpty())
+        cbbInStock->addItem(ck);
+    cbbInStock->setCurrentText(ck);
+    cbbMoneyType->setEditText(text(m_traits.moneyTypeColumn.toLatin1().constData()));
+    if (edtDBillCode)
+        edtDBillCode->setText(text("DBillCode"));
+    if (m_traits.invoice)
+        edtFpCode->setText(text("FpCode"));
+    if (dDate2)
+        dDate2->setDate(db::variantToDateTime(value(header, QStringLiteral("ODate"))).date());
+    const db::Money bill = db::Money::fromVariant(value(header, QStringLiteral("BillMoney")));
+    const db::Money discount = db::Money::fromVariant(value(header, QStringLiteral("NotGetMoney")));
+    edtMoney->setText(masked(bill, G.MoneySet));
+    edtQty->setText(masked(db::Money::fromVariant(value(header, QStringLiteral("BillQty"))), G.CountSet));
+    edtYhMoney->setText(masked(discount, G.MoneySet));
+    edtGetPay->setText(masked(bill - discount, G.MoneySet));
+}
+
+void TfrmTradeBillInput::recompute()
+{
+    if (m_recomputing)
+        return;
+    m_recomputing = true;
+    db::Money qtyTotal, moneyTotal;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
+        if (cell(cCode).isEmpty())
+            continue;
+        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cJK).isEmpty()) {
+            double q = 0, p = 0, k = 0;
+            number(cell(cQty), &q);
+            number(cell(cPrice), &p);
+            number(cell(cJK), &k);
+            // The amount is taken from the discounted price as shown, which is what is saved.
+            const QString jkPrice = masked(db::Money::fromDouble(p).mul(k), G.PriceSet);
+            strGrid->setCells(cJKPrice, r, jkPrice);
+            double shown = 0;
+            number(jkPrice, &shown);
+            strGrid->setCells(cMoney, r, masked(db::Money::fromDouble(shown).mul(q), G.MoneySet));
+        }
+        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
+            qtyTotal += money(cell(cQty));
+            moneyTotal += money(cell(cMoney));
+        }
+    }
+    edtQty->setText(masked(qtyTotal, G.CountSet));
+    edtMoney->setText(masked(moneyTotal, G.MoneySet));
+    m_recomputing = false;
+    showTotals();
+}
+
+void TfrmTradeBillInput::showTotals()
+{
+    edtGetPay->setText(masked(money(edtMoney->text()) - money(edtYhMoney->text()), G.MoneySet));
+}
+
+bool TfrmTradeBillInput::checkWarehouse(const QString &text)
+{
+    if (warehouseId() >= 0)
+        return true;
+    ShowWarning(text, QStringLiteral("系统警告"));
+    cbbInStock->setFocus();
+    return false;
+}
+
+void TfrmTradeBillInput::enterInGrid()
+{
+    const QString typed = strGrid->Cells(cCode, strGrid->Row()).trimmed();
+    if (strGrid->Col() == cCode && !typed.isEmpty() && FOpt != otView && strGrid->Cells(cName, strGrid->Row()).isEmpty()) {
+        findGoods(typed);
+        return;
+    }
+    TfrmBaseBillInput::enterInGrid();
+}
+
+void TfrmTradeBillInput::findGoods(const QString &keyword)
+{
+    if (!checkWarehouse(m_traits.noWarehouseEnter))
+        return;
+    if (m_traits.partnerFirst && partnerCode().isEmpty()) {
+        ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
+        return;
+    }
+    db::DataSet &ds = dm->dsQrySelectSp;
+    try {
+        ds.Close();
+        ds.setCommandText(CutWhere(ds.designText())
+                          + QStringLiteral(" WHERE (%1 OR %2 OR %3 OR SpCode = :code) AND SpState = :sstate")
+                                .arg(Dialect::likeCI(dm->ADOCon, QStringLiteral("IMCode"), QStringLiteral(":k1")),
+                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpName"), QStringLiteral(":k2")),
+                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpKg"), QStringLiteral(":k3"))));
+        ds.clearBinds();
+        const QString pattern = Dialect::containsPattern(keyword);
+        ds.bind(QStringLiteral(":k1"), pattern);
+        ds.bind(QStringLiteral(":k2"), pattern);
+        ds.bind(QStringLiteral(":k3"), pattern);
+        ds.bind(QStringLiteral(":code"), keyword);
+        ds.bind(QStringLiteral(":sstate"), QStringLiteral("启用"));
+        ds.Open();
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        ds.Close();
+        return;
+    }
+    pickGoods(true);
+}
+
+void TfrmTradeBillInput::btnSelectSPClick()
+{
+    if (FOpt == otView)
+        return;
+    if (m_traits.partnerFirst && partnerCode().isEmpty()) {
+        ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
+        return;
+    }
+    if (!checkWarehouse(m_traits.noWarehouseButton))
+        return;
+    pickGoods(false);
+}
+
+void TfrmTradeBillInput::pickGoods(bool filtered)
+{
+    const int ck = warehouseId();
+    const int row = std::max(1, strGrid->Row());
+    Pickers::GoodsRequest request;
+    request.billType = QStringLiteral("JH");
+    request.warehouseId = ck;
+    request.snScan = filtered;
+    request.onChosen = [this, ck](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, ck); };
+    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
+    if (dm)
+        dm->dsQrySelectSp.Close();
+    if (!chosen)
+        return;
+    recompute();
+    strGrid->setFocus();
+    strGrid->setCurrent(cQty, row);
+}
+
+void TfrmTradeBillInput::edtSnKeyPress()
+{
+    const QString sn = edtSn->text().trimmed();
+    if (sn.isEmpty() || FOpt == otView)
+        return;
+    FillSpToGrid_Sn(sn, bill().lineKind, -1);
+    recompute();
+    edtSn->selectAll();
+    edtSn->setFocus();
+}
+
+void TfrmTradeBillInput::edtCustomNameRightButtonClick()
+{
+    const std::optional<Pickers::Partner> p = Pickers::selectPartner(this);
+    if (!p) {
+        // Nothing chosen: no supplier, and nothing of an earlier one is kept.
+        edtCustomName->clear();
+        FCusCode.clear();
+        FCusAddr.clear();
+        FCusPhone.clear();
+        FCusMan.clear();
+        FJK = 1;
+        return;
+    }
+    edtCustomName->setText(p->idName());
+    FCusCode = p->CusCode.trimmed();
+    FCusAddr = p->CusAddr.trimmed();
+    FCusPhone = p->CusPhone.trimmed();
+    FCusMan = p->CusMan.trimmed();
+    FYsMoney = p->YsMoney.toString();
+    FYfMoney = p->YfMoney.toString();
+    FJK = p->CusPrice.toDouble();
+    if (dDate2)
+        edtEmp->setFocus();
+}
+
+void TfrmTradeBillInput::btnQueryPriceClick()
+{
+    if (partnerCode().isEmpty())
+        return void(ShowInfo(m_traits.noPartner, QStringLiteral("友情提示")));
+    const int row = strGrid->Row();
+    const QString code = row > 0 ? strGrid->Cells(cCode, row).trimmed() : QString();
+    if (code.isEmpty())
+        return void(ShowInfo(QStringLiteral("请选择该行的货品信息。"), QStringLiteral("友情提示")));
+    try {
+        const std::optional<Pickers::PriceChoice> c = Pickers::selectPrice({bill().table, code, partnerCode()}, this);
+        if (!c)
+            return;
+        strGrid->setCells(cPrice, row, c->price);
+        strGrid->setCells(cJK, row, c->jk);
+        strGrid->setCells(cJKPrice, row, c->jkPrice);
+        recompute();
+    } catch (const std::exception &e) {
+        ShowInfo(QStringLiteral("查询近期价格失败：") + QString::fromUtf8(e.what()), QStringLiteral("友情提示"));
+    }
+}
+
+void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
+{
+    if (FOpt == otView || !dm)
+        return;
+    try {
+        if (!dm->ShowDBill(partnerCode(), m_traits.orderFlag)) {
+            dm->dsQrySelectDBill.Close();
+            return void(ShowWarning(m_traits.noOrders, QStringLiteral("系统警告")));
+        }
+        const std::optional<Pickers::OrderChoice> choice = Pickers::selectOrderLines(m_traits.orderFlag, this);
+        if (!choice) {
+            dm->dsQrySelectDBill.Close();
+            dm->dsQrySelectDBill2.Close();
+            return;
+        }
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c").arg(m_traits.orderTable));
+        q.bind(QStringLiteral(":c"), choice->orderCode).exec();
+        if (q.next()) {
+            edtCustomName->setText(q.str(QStringLiteral("UnitCode")).trimmed() + QLatin1Char(')')
+                                   + q.str(QStringLiteral("TheUnit")).trimmed());
+            edtDBillCode->setText(choice->orderCode);
+            cbbInStock->clear();
+            const QString ck = dm->GetCKInfo(q.toInt(QStringLiteral("CKid")));
+            if (!ck.isEmpty())
+                cbbInStock->addItem(ck);
+            cbbInStock->setCurrentText(ck);
+            cbbMoneyType->setEditText(q.str(QStringLiteral("FKWay")).trimmed());
+            edtRemark->setText(q.str(QStringLiteral("JhNote")).trimmed());
+            edtYhMoney->setText(plainNumber(q.value(QStringLiteral("NotGetMoney"))));
+            const QString code = q.str(QStringLiteral("UnitCode")).trimmed();
+            FCusAddr.clear();
+            FCusPhone.clear();
+            FCusMan.clear();
+            FCusCode = code;
+            SaveCusInfo(code);
+        }
+        clearLines();
+        m_recomputing = true;
+        const db::DataSet &lines = *choice->lines;
+        int row = 1;
+        for (int r = 0; r < lines.RecordCount() && row < strGrid->RowCount(); ++r) {
+            auto v = [&](const char *f) { return lines.Value(r, lines.FieldIndex(QString::fromLatin1(f))); };
+            if (!db::variantToBool(v("CheckedSp")))
+                continue;
+            const db::Money open = db::Money::fromVariant(v("SpQty")) - db::Money::fromVariant(v("SpDHQty"));
+            const char *texts[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDW"};
+            for (int c = 0; c < 5; ++c)
+                strGrid->setCells(c + 1, row, v(texts[c]).toString().trimmed());
+            strGrid->setCells(cQty, row, plainNumber(open.toVariant()));
+            strGrid->setCells(cPrice, row, plainNumber(v("SpPrice")));
+            strGrid->setCells(cJK, row, plainNumber(v("JK")));
+            strGrid->setCells(cJKPrice, row, plainNumber(v("JKPrice")));
+            strGrid->setCells(cMoney, row, plainNumber(v("SpMoney")));
+            const int note = bill().lineColumnOf(QStringLiteral("SpNote"));
+            if (note > 0)
+                strGrid->setCells(note, row, v("SpNote").toString());
+            ++row;
+        }
+        m_recomputing = false;
+        recompute();
+    } catch (const db::DbError &e) {
+        m_recomputing = false;
+        ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+    dm->dsQryShare.Close();
+    dm->dsQrySelectDBill.Close();
+    dm->dsQrySelectDBill2.Close();
+}
+
+bool TfrmTradeBillInput::CanSave()
+{
+    auto refuse = [](const QString &text) {
+        ShowWarning(text, QStringLiteral("系统警告"));
+        return false;
+    };
+    if (edtCode->text().trimmed().isEmpty()) {
+        edtCode->setFocus();
+        return refuse(QStringLiteral("单据编号不能为空。"));
+    }
+    if (edtEmp->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("请选择经手人。"));
+    if (partnerCode().isEmpty())
+        return refuse(m_traits.noPartnerSave);
+    if (warehouseId() < 0) {
+        refuse(m_traits.noWarehouseSave);
+        if (m_traits.dropWarehouseOnSave)
+            cbbInStock->setFocus();
+        return false;
+    }
+    // Every line in use complete, and its numbers numbers.
+    bool any = false;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
+        if (cell(cCode).isEmpty())
+            continue;
+        any = true;
+        bool ok = !cell(cName).isEmpty();
+        for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
+            ok = ok && number(cell(c));
+        if (!ok) {
+            strGrid->setCurrent(cQty, r);
+            return refuse(m_traits.incompleteLines);
+        }
+    }
+    if (!any)
+        return refuse(m_traits.incompleteLines);
+    if (!edtYhMoney->text().trimmed().isEmpty() && !number(edtYhMoney->text())) {
+        edtYhMoney->setFocus();
+        return refuse(QStringLiteral("优惠金额不是有效的数字，请重新输入。"));
+    }
+    if (m_traits.stockQuestion && G.NoOutStock == 1 && dm) {
+        for (int r = 1; r < strGrid->RowCount(); ++r) {
+            const QString code = strGrid->Cells(cCode, r).trimmed();
+            if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
+                continue;
+            if (dm->CheckStock(code, warehouseId(), money(strGrid->Cells(cQty, r)))
+                && !ShowQuestion(QStringLiteral("货品【") + code
+                                     + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
+                                 QStringLiteral("系统询问")))
+                return false;
+        }
+    }
+    if (m_traits.lastPrices && dm) {
+        // Before the bill, in a transaction of their own: a failure costs only the proposal.
+        std::vector<Tdm::LastPriceLine> prices;
+        for (int r = 1; r < strGrid->RowCount(); ++r) {
+            const QString code = strGrid->Cells(cCode, r).trimmed();
+            const QString price = strGrid->Cells(cPrice, r).trimmed();
+            if (!code.isEmpty() && !price.isEmpty())
+                prices.push_back({code, strGrid->Cells(cName, r).trimmed(), money(price).toVariant()});
+        }
+        dm->SaveLastPrices(Tdm::LastPriceKind::Purchase, warehouseId(), partnerCode(), prices);
+    }
+    return true;
+}

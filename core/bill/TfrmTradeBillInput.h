@@ -1,0 +1,93 @@
+#pragma once
+#include "core/bill/TfrmBaseBillInput.h"
+
+#include <QComboBox>
+#include <functional>
+
+class QDateEdit;
+class QLineEdit;
+class QToolButton;
+
+// A combo box that refills its list just before it drops down.
+class DropDownCombo : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override;
+};
+
+// Entry forms of trade bills (orders, receipts, deliveries, returns): a partner, a warehouse,
+// a settlement type, the totals panel, goods found by keyword, picker or barcode, the line
+// recompute (discounted price, amount, totals), price history and, by the bill type, an order
+// picked up, an invoice number and a delivery date. A bill form fills in its traits.
+class TfrmTradeBillInput : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    enum class OrderBox { None, Pick, Free };
+    struct Traits {
+        QString addCaption, editCaption, viewCaption;
+        QString partnerLabel = QStringLiteral("供 应  商");
+        QString warehouseLabel = QStringLiteral("收货仓库 ");
+        QString noPartner = QStringLiteral("请选择供应货。");      // goods and price history
+        QString noPartnerSave = QStringLiteral("请选择供应货。");
+        QString noWarehouseSave;
+        QString noWarehouseEnter, noWarehouseButton;
+        QString incompleteLines;
+        bool partnerFirst = true;               // goods only after a partner is chosen
+        bool dropWarehouseOnSave = false;
+        QString moneyTypeColumn = QStringLiteral("MoneyType");
+        OrderBox orderBox = OrderBox::None;
+        int orderFlag = 1;                      // orders picked up: 1 purchase, 2 sales
+        QString orderTable = QStringLiteral("CKJHD");
+        QString noOrders = QStringLiteral("目前还没有该供应货的采购订单。");
+        bool invoice = true;                    // FpCode, IsFp
+        bool deliveryDate = false;              // ODate
+        bool stockQuestion = false;             // NoOutStock asks about lines above stock
+        bool lastPrices = false;                // the save records the last purchase prices
+    };
+
+    TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);
+
+    QLineEdit *edtCustomName = nullptr, *edtDBillCode = nullptr, *edtSn = nullptr;
+    QLineEdit *edtMoney = nullptr, *edtQty = nullptr, *edtGetPay = nullptr, *edtYhMoney = nullptr;
+    QToolButton *btnCustom = nullptr, *btnDBill = nullptr;
+    DropDownCombo *cbbInStock = nullptr, *cbbMoneyType = nullptr;
+    QDateEdit *dDate2 = nullptr;
+
+    const Traits &traits() const { return m_traits; }
+    // The warehouse ID before ")" in cbbInStock; -1 when none is chosen.
+    int warehouseId() const;
+    // The partner code before ")" in edtCustomName.
+    QString partnerCode() const;
+
+    bool NewBill() override;
+    bool CanSave() override;
+    void AddRecord() override;
+    void EditRecord(const QString &ABillCode) override;
+    void ViewRecord(const QString &ABillCode) override;
+
+    // Discounted prices, amounts and totals from the lines (strGridClick).
+    void recompute();
+    void edtCustomNameRightButtonClick();
+    void edtDBillCodeRightButtonClick();
+    void btnSelectSPClick();
+    void btnQueryPriceClick();
+    void edtSnKeyPress();
+
+protected:
+    QVariantMap headerValues() const override;
+    void showHeader(const QVariantMap &header) override;
+    void enterInGrid() override;
+    void resizeEvent(QResizeEvent *event) override;
+    // Goods whose code, name, IMCode or specification holds the keyword, into the current row.
+    void findGoods(const QString &keyword);
+    void pickGoods(bool filtered);
+    bool checkWarehouse(const QString &text);
+
+private:
+    void showTotals();
+    Traits m_traits;
+    QWidget *pnlTotal = nullptr;
+    bool m_recomputing = false;
+};
