@@ -195,6 +195,10 @@ void TfrmProductBill::ViewRecord(const QString &ABillCode)
 {
     setWindowTitle(m_texts.viewCaption);
     btnSpName->hide();
+    btnEmp->hide();
+    for (QLineEdit *e : {edtSpQty, edtSpPrice, edtFpCode, edtRemark, edtMyCode})
+        e->setReadOnly(true);
+    cbbInStock->setEnabled(false);
     TfrmBaseBillInput::ViewRecord(ABillCode);
 }
 

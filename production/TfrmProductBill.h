@@ -53,6 +53,7 @@ protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     void resizeEvent(QResizeEvent *event) override;
+    void lineFilled(int row) override { recomputeRow(row); }
     // The product quantity or price was typed: the amount follows.
     virtual void productEdited();
     // The grid column of a line field.

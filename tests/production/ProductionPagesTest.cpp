@@ -1,6 +1,7 @@
 #include "core/bill/EntryGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/StringGrid.h"
+#include "core/forms/TfrmBaseBaseInfoLeftManager.h"
 #include "production/TfrmBom.h"
 #include "production/TfrmEditBom.h"
 #include "production/TfrmSPCX.h"
@@ -153,6 +154,7 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
             EXPECT_EQ(picker->dsQryGridDetail.RecordCount(), 2);
             picker->BitBtn1->click();
         });
+        f->cbbInStock->setCurrentIndex(f->cbbInStock->findText(QStringLiteral("1)仓库1")));
         QTest::mouseClick(f->Label6, Qt::LeftButton);
         EXPECT_EQ(f->edtSpCode->text(), QStringLiteral("P"));
         EXPECT_EQ(f->edtSpQty->text(), QStringLiteral("2"));
