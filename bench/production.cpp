@@ -90,17 +90,20 @@ void measure(const char *engine, const char *name, db::Connection &c, const Bill
     const bool productIn = def.table == QLatin1String("SPZZ");
     std::vector<QString> ours, floor;
     std::vector<BillData> data;
-    for (int i = 0; i < 2 * bills + 1; ++i) {
+    for (int i = 0; i < 2 * bills; ++i) {
         BillData b = bill(i);
         const QString code = p.save(b);
         (i % 2 ? floor : ours).push_back(code);
         if (i % 2)
             data.push_back(b);
     }
-    // The stock rows exist before either side is timed.
-    p.audit(ours.back());
-    p.unaudit(ours.back());
-    ours.pop_back();
+    // Every stock row exists before either side is timed.
+    for (int i = 0; i < 10; ++i) {
+        BillData b = bill(i);
+        const QString code = p.save(b);
+        p.audit(code);
+        p.unaudit(code);
+    }
 
     QElapsedTimer t;
     t.start();
