@@ -1,7 +1,8 @@
 // Audit and un-audit of 1,000 saved assemblies (and disassemblies) of a 50-part bill of
 // materials through their postings, against the raw writes of the same postings: the
-// guarded flag, the product row read locked and written, and 50 relative part updates, one
-// prepared statement each and one transaction per bill. SQLite and (when VARNEL_PG_* name a
+// guarded flag, the row whose cost follows read locked (the product of an assembly, each
+// part of a disassembly), the product and 50 relative part updates, one prepared statement
+// each and one transaction per bill. SQLite and (when VARNEL_PG_* name a
 // server) PostgreSQL. Prints "ratio assembly-audit ENGINE: R" and
 // "ratio disassembly-audit ENGINE: R".
 //   bench_production [bills]
@@ -51,6 +52,8 @@ struct Raw {
         part.prepare(productIn ? QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?")
                                : QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?"));
     }
+    // Assembly reads the product's row (its cost follows) and moves the parts by quantity;
+    // disassembly moves the product by quantity and reads each part's row for its cost.
     void post(const QString &code, const BillData &b, int direction)
     {
         db::Transaction t(c);
@@ -59,21 +62,24 @@ struct Raw {
         flag.addBindValue(code);
         flag.addBindValue(db::toEngineValue(c.engine(), direction < 0));
         flag.exec();
-        read.addBindValue(1);
-        read.addBindValue(b.header.value("SpCode"));
-        read.exec();
-        read.next();
+        auto lockedRead = [this](const QVariant &ck, const QVariant &sp) {
+            read.addBindValue(ck);
+            read.addBindValue(sp);
+            read.exec();
+            read.next();
+            return read.value(1);
+        };
         const double q = b.header.value("SpQty").toDouble() * direction * (productIn ? 1 : -1);
         product.addBindValue(q);
         if (productIn)
-            product.addBindValue(read.value(1));
+            product.addBindValue(lockedRead(1, b.header.value("SpCode")));
         product.addBindValue(1);
         product.addBindValue(b.header.value("SpCode"));
         product.exec();
         for (const QVariantMap &l : b.lines) {
             part.addBindValue(l.value("SpQty").toDouble() * direction * (productIn ? -1 : 1));
             if (!productIn)
-                part.addBindValue(db::Money::fromInt(1).toVariant());
+                part.addBindValue(lockedRead(l.value("CKID"), l.value("SpCode")));
             part.addBindValue(l.value("CKID"));
             part.addBindValue(l.value("SpCode"));
             part.exec();
