@@ -225,14 +225,19 @@ bool TfrmSelectBase::searchKeyword(const QStringList &columns, const QString &ke
     const QString key = keyword.trimmed();
     if (key.isEmpty() || key == m_page.keyHint || columns.isEmpty() || !dm)
         return false;
-    db::Binds binds{{QStringLiteral(":state"), m_page.activeValue}};
+    db::Binds binds;
     QStringList likes;
     for (int i = 0; i < columns.size(); ++i) {
         const QString name = QStringLiteral(":k%1").arg(i);
         likes << Dialect::likeCI(dm->ADOCon, columns[i], name);
         binds.emplace_back(name, Dialect::containsPattern(key));
     }
-    return loadList(QStringLiteral(" WHERE %1 = :state AND (%2)").arg(m_page.stateColumn, likes.join(QStringLiteral(" OR "))),
+    // A picker without states (bills of materials) searches every row.
+    if (m_page.stateColumn.isEmpty())
+        return loadList(QStringLiteral(" WHERE (%1)").arg(likes.join(QStringLiteral(" OR "))) + m_page.searchOrder, binds);
+    binds.emplace_back(QStringLiteral(":state"), m_page.activeValue);
+    return loadList(QStringLiteral(" WHERE %1 = :state AND (%2)").arg(m_page.stateColumn, likes.join(QStringLiteral(" OR ")))
+                        + m_page.searchOrder,
                     binds);
 }
 

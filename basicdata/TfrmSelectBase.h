@@ -40,6 +40,7 @@ struct SelectPage {
     QString keyName;                   // objectName of the keyword box
     QString keyHint;                   // grey text of the empty keyword box
     int keyPixelSize = 0;
+    QString searchOrder;               // appended to a keyword search (" ORDER BY dDate ASC")
 
     QString emptyMessage;              // confirming an empty list
     QString selectCaption = QStringLiteral("确定(&Y)");

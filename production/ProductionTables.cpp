@@ -1,9 +1,41 @@
 #include "production/ProductionTables.h"
 #include "core/data/BillSchema.h"
 
+namespace {
+using namespace BillSchema;
+
+// The product block of a BOM, assembly or disassembly header.
+void addProduct(Schema::Builder &b)
+{
+    addGoodsCode(b);
+    for (const char *t : {"SpName", "SpKg", "SpColor", "SpDW", "SpNote"})
+        addText(b, QString::fromLatin1(t), 50);
+    for (const char *m : {"SpQty", "SpPrice", "SpMoney"})
+        addMoney(b, QString::fromLatin1(m));
+}
+
+// Goods lines: goods texts, quantity, price, amount, note; one row per (BillCode, SH).
+Schema::Builder addGoodsLines(Schema::Catalog &c, const QString &table)
+{
+    Schema::Builder b = declareBillLines(c, table);
+    addGoodsCode(b);
+    for (const char *t : {"SpName", "SpColor", "SpKg", "SpDw"})
+        addText(b, QString::fromLatin1(t), 50);
+    for (const char *m : {"SpQty", "SpPrice", "SpMoney"})
+        addMoney(b, QString::fromLatin1(m));
+    addText(b, QStringLiteral("SpNote"), 255);
+    bool have = false;
+    const QString unique = QStringLiteral("UX_%1_2_SH").arg(table);
+    for (const Schema::Index &i : b.table.indexes)
+        have = have || i.name.compare(unique, Qt::CaseInsensitive) == 0;
+    if (!have)
+        b.index(unique, {QStringLiteral("BillCode"), QStringLiteral("SH")}, true);
+    return b;
+}
+} // namespace
+
 void declareProductionTables(Schema::Catalog &c)
 {
-    using namespace BillSchema;
     // Bills of materials "PL.", material issue "LR.", material return "TL.", assembly "ZZ.",
     // disassembly "CX.".
     const std::pair<const char *, const char *> bills[] = {
@@ -18,8 +50,16 @@ void declareProductionTables(Schema::Catalog &c)
     addInteger(issue, QStringLiteral("inCKID"));
     Schema::Builder back = c.table(Schema::Scope::AccountSet, QStringLiteral("TLRK"));
     addInteger(back, QStringLiteral("outCKID"));
-    for (const char *lines : {"SPZZ_2", "SPCX_2"}) {
-        Schema::Builder b = c.table(Schema::Scope::AccountSet, QString::fromLatin1(lines));
-        addInteger(b, QStringLiteral("CKID"));
+
+    // A BOM, an assembly and a disassembly each name one product in the header.
+    Schema::Builder bom = c.table(Schema::Scope::AccountSet, QStringLiteral("BOM"));
+    addText(bom, QStringLiteral("BomNote"), 255);
+    addProduct(bom);
+    addGoodsLines(c, QStringLiteral("BOM"));
+    for (const char *table : {"SPZZ", "SPCX"}) {
+        Schema::Builder h = c.table(Schema::Scope::AccountSet, QString::fromLatin1(table));
+        addProduct(h);
+        Schema::Builder l = addGoodsLines(c, QString::fromLatin1(table));
+        addInteger(l, QStringLiteral("CKID"));
     }
 }

@@ -29,6 +29,9 @@
 #include "purchasing/TfrmCKJH.h"
 #include "purchasing/TfrmCKJHD.h"
 #include "purchasing/TfrmCKTH.h"
+#include "production/TfrmBom.h"
+#include "production/TfrmSPCX.h"
+#include "production/TfrmSPZZ.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -220,4 +223,7 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmCKJHD>(QStringLiteral("mmCKDH"));
     bindPage<TfrmCKJH>(QStringLiteral("mmCKJH"));
     bindPage<TfrmCKTH>(QStringLiteral("mmCKTH"));
+    bindPage<TfrmBom>(QStringLiteral("mmBOM"));
+    bindPage<TfrmSPZZ>(QStringLiteral("mmZZ"));
+    bindPage<TfrmSPCX>(QStringLiteral("mmCX"));
 }

@@ -15,7 +15,8 @@ namespace db { class Connection; class DataSet; }
 
 // One column of a bill's lines grid (column 0, the line number, is not listed).
 struct BillLineColumn {
-    enum Kind { Text, Quantity, Price, Money, Rate };
+    // Warehouse: an id-name text chosen in a combo over the cell, stored as the id.
+    enum Kind { Text, Quantity, Price, Money, Rate, Warehouse };
     QString title;          // grid title, also the layout file's key
     QString field;          // line-table column; empty: shown only, not stored
     Kind kind = Text;

@@ -1,5 +1,7 @@
 #include "core/bill/TfrmBaseBillInput.h"
 
+#include "core/bill/EntryGrid.h"
+
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/PleaseWait.h"
@@ -76,23 +78,13 @@ const FormTraits *traitsOf(const QString &formName)
     return nullptr;
 }
 
-QString plain(const QVariant &v) { return plainNumber(v); }
+QString plain(const QVariant &v) { return EntryGrid::plainNumber(v); }
 
-bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text; }
+bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text && k != BillLineColumn::Warehouse; }
 
 } // namespace
 
-QString plainNumber(const QVariant &v)
-{
-    QString s = db::Money::fromVariant(v).toString(4);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
-}
+QString plainNumber(const QVariant &v) { return EntryGrid::plainNumber(v); }
 
 QString billFormTitle(const QString &formName)
 {
@@ -199,6 +191,14 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     btnQueryPrice->setFixedSize(20, 18);
     btnQueryPrice->setAutoDefault(false);
     btnQueryPrice->hide();
+    cbbStock = new QComboBox(this);
+    cbbStock->setObjectName(QStringLiteral("cbbStock"));
+    cbbStock->setEditable(false);
+    cbbStock->hide();
+    connect(cbbStock, &QComboBox::activated, this, [this](int) {
+        if (strGrid->Row() >= 1 && strGrid->Col() >= 1)
+            strGrid->setCells(strGrid->Col(), strGrid->Row(), cbbStock->currentText());
+    });
 
     btnAdd->setText(QStringLiteral("开单(&A)"));
     btnSh = new QPushButton(QStringLiteral("审核(&Y)"), this);
@@ -213,12 +213,7 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     mmAddSp = PopupMenu->addAction(QStringLiteral("添加货品"), this, [this] { btnSelectSP->click(); });
-    mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] {
-        const int last = strGrid->RowCount() - 1;
-        const int next = last > 0 ? strGrid->Cells(0, last).toInt() + 1 : 1;
-        strGrid->setRowCount(strGrid->RowCount() + 1);
-        strGrid->setCells(0, strGrid->RowCount() - 1, QString::number(next));
-    });
+    mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] { EntryGrid::appendRow(strGrid); });
     mmDel = PopupMenu->addAction(QStringLiteral("删除选中行"), this, [this] {
         if (strGrid->Row() < 1)
             return;
@@ -312,11 +307,7 @@ void TfrmBaseBillInput::InitGrid()
 
 void TfrmBaseBillInput::clearLines()
 {
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        strGrid->setCells(0, r, QString::number(r));
-        for (int c = 1; c < strGrid->ColCount(); ++c)
-            strGrid->setCells(c, r, QString());
-    }
+    EntryGrid::clearRows(strGrid);
 }
 
 bool TfrmBaseBillInput::lineInUse(int row) const
@@ -376,7 +367,10 @@ void TfrmBaseBillInput::loadBill(const QString &code)
             for (auto it = line.constBegin(); it != line.constEnd(); ++it)
                 if (it.key().compare(c.field, Qt::CaseInsensitive) == 0)
                     v = it.value();
-            strGrid->setCells(int(i) + 1, row, numeric(c.kind) && !v.isNull() ? plain(v) : v.toString());
+            if (c.kind == BillLineColumn::Warehouse)
+                strGrid->setCells(int(i) + 1, row, v.isNull() || !dm ? QString() : dm->GetCKInfo(v.toInt()));
+            else
+                strGrid->setCells(int(i) + 1, row, numeric(c.kind) && !v.isNull() ? plain(v) : v.toString());
         }
         ++row;
     }
@@ -452,6 +446,24 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
             if (c.field.isEmpty())
                 continue;
             const QString text = strGrid->Cells(int(i) + 1, r).trimmed();
+            if (c.kind == BillLineColumn::Warehouse) {
+                bool ok = true;
+                const int id = TextBefore(text, QStringLiteral(")")).trimmed().toInt(&ok);
+                if (text.isEmpty()) {
+                    line.insert(c.field, QVariant());
+                    continue;
+                }
+                if (!ok) {
+                    if (warn) {
+                        ShowWarning(QStringLiteral("第%1行“%2”不是有效的仓库，请重新选择。").arg(r).arg(c.title),
+                                    QStringLiteral("系统警告"));
+                        strGrid->setCurrent(int(i) + 1, r);
+                    }
+                    return false;
+                }
+                line.insert(c.field, id);
+                continue;
+            }
             if (!numeric(c.kind)) {
                 line.insert(c.field, text);
                 continue;
@@ -713,6 +725,7 @@ void TfrmBaseBillInput::placePickers()
 {
     btnSelectSP->hide();
     btnQueryPrice->hide();
+    cbbStock->hide();
     if (FOpt == otView)
         return;
     const int col = strGrid->currentColumn(), row = strGrid->currentRow();
@@ -720,6 +733,15 @@ void TfrmBaseBillInput::placePickers()
         return;
     const QRect cell = strGrid->visualRect(strGrid->model()->index(row, col));
     const QPoint br = strGrid->viewport()->mapTo(this, cell.bottomRight());
+    if (col >= 1 && size_t(col) <= m_def.lineColumns.size()
+        && m_def.lineColumns[col - 1].kind == BillLineColumn::Warehouse && strGrid->isEnabled() && dm) {
+        // The warehouses as they are now, the line's own chosen.
+        FillCKInfo(cbbStock);
+        cbbStock->setCurrentIndex(cbbStock->findText(strGrid->Cells(col, row + 1)));
+        cbbStock->setGeometry(QRect(strGrid->viewport()->mapTo(this, cell.topLeft()), cell.size()));
+        cbbStock->show();
+        cbbStock->raise();
+    }
     if (col == 1 || col == 2) {
         btnSelectSP->move(br.x() - btnSelectSP->width() + 1, br.y() - btnSelectSP->height() + 1);
         btnSelectSP->show();
@@ -753,52 +775,33 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
 {
     if (goods.empty())
         return;
-    auto val = [](const QVariantMap &g, const char *name) {
-        for (auto it = g.constBegin(); it != g.constEnd(); ++it)
-            if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return it.value();
-        return QVariant();
-    };
+    auto val = [](const QVariantMap &g, const char *name) { return EntryGrid::goodsValue(g, name); };
     const QString kind = billKind.trimmed().toUpper();
-    const int cur = std::max(1, strGrid->Row());
-    if (G.SameRec == 0) {
-        for (int r = 1; r < strGrid->RowCount(); ++r) {
-            if (!lineInUse(r) || (r == cur && goods.size() == 1))
-                continue;
-            for (const QVariantMap &g : goods) {
-                const QString code = val(g, "SpCode").toString().trimmed();
-                if (strGrid->Cells(1, r).trimmed() == code) {
-                    ShowWarning(QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：") + code,
-                                QStringLiteral("系统警告"));
-                    return;
-                }
-            }
-        }
-    }
-    for (const QVariantMap &g : goods) {
-        int target = -1;
-        if (goods.size() == 1) {
-            target = cur;
-        } else {
-            for (int r = 1; r < strGrid->RowCount() && target < 0; ++r)
-                if (!lineInUse(r))
-                    target = r;
-        }
-        if (target < 0) {
-            ShowWarning(QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"),
-                        QStringLiteral("系统警告"));
-            return;
-        }
+    EntryGrid::FillRule rule;
+    rule.checkDuplicates = G.SameRec == 0;
+    rule.duplicateText = QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：");
+    rule.overflowText = QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。");
+    const std::vector<int> rows = EntryGrid::placeGoods(strGrid, goods, rule);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QVariantMap &g = goods[i];
+        const int target = rows[i];
         const bool trade = kind == QLatin1String("JH") || kind == QLatin1String("TH") || kind == QLatin1String("SX")
                            || kind == QLatin1String("ST");
         const bool stock = kind == QLatin1String("RK") || kind == QLatin1String("CK") || kind == QLatin1String("DB");
-        if (!trade && !stock)
+        // Parts of an assembly or disassembly: no discount, the note not copied, and the
+        // purchase price only while the price policy is the goods' own.
+        const bool parts = kind == QLatin1String("ZZ");
+        if (!trade && !stock && !parts)
             continue;
         const char *fields[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDw"};
         for (int c = 0; c < 5; ++c)
             strGrid->setCells(c + 1, target, val(g, fields[c]).toString());
         strGrid->setCells(6, target, QStringLiteral("1"));
-        if (trade) {
+        if (parts) {
+            // The price policy's lookup without partner or warehouse finds next to nothing.
+            strGrid->setCells(7, target, G.JHPrice == 1 || !dm ? plain(val(g, "SpPrice"))
+                                                              : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
+        } else if (trade) {
             const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
             strGrid->setCells(7, target, plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
             // The price policy of the setting; a lookup finding nothing keeps the preset price.
@@ -904,13 +907,7 @@ void TfrmBaseBillInput::SaveCusInfo(const QString &cusCode)
 void TfrmBaseBillInput::DeleteDetailInfo(const QString &, const QString &, int)
 {
     // Only the grid row goes: the save deletes the stored line, so an abandoned edit loses nothing.
-    const int row = strGrid->Row();
-    if (row < 1)
-        return;
-    for (int r = row; r < strGrid->RowCount() - 1; ++r)
-        for (int c = 0; c < strGrid->ColCount(); ++c)
-            strGrid->setCells(c, r, strGrid->Cells(c, r + 1));
-    strGrid->setRowCount(strGrid->RowCount() - 1);
+    EntryGrid::deleteCurrentRow(strGrid);
 }
 
 QString TfrmBaseBillInput::layoutFile() const
@@ -920,35 +917,12 @@ QString TfrmBaseBillInput::layoutFile() const
 
 void TfrmBaseBillInput::SaveFormInfo()
 {
-    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
-    IniFile ini;
-    ini.load(layoutFile());
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), width());
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), height());
-    for (int c = 1; c < strGrid->ColCount(); ++c)
-        ini.writeInteger(QStringLiteral("FormGrid"), strGrid->Cells(c, 0), strGrid->ColWidth(c));
-    ini.save(layoutFile());   // a failure is not the user's concern
+    EntryGrid::saveLayout(this, strGrid, layoutFile());
 }
 
 void TfrmBaseBillInput::GetFormInfo()
 {
-    if (!QFile::exists(layoutFile()))
-        return;
-    IniFile ini(layoutFile());
-    if (ini.status() != IniFile::Status::Ok)
-        return;   // a damaged file keeps the designed layout
-    resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862),
-           ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530));
-    const QStringList keys = ini.keys(QStringLiteral("FormGrid"));
-    for (int c = 1; c < strGrid->ColCount(); ++c) {
-        for (const QString &k : keys) {
-            if (k.trimmed() != strGrid->Cells(c, 0).trimmed())
-                continue;
-            bool ok = false;
-            const int w = ini.readString(QStringLiteral("FormGrid"), k).trimmed().toInt(&ok);
-            strGrid->setColWidth(c, ok ? w : 80);
-        }
-    }
+    EntryGrid::restoreLayout(this, strGrid, layoutFile());
 }
 
 void TfrmBaseBillInput::showEvent(QShowEvent *event)

@@ -32,6 +32,7 @@ public:
     QToolButton *btnEmp = nullptr;
     StringGrid *strGrid = nullptr;
     QPushButton *btnSelectSP = nullptr, *btnQueryPrice = nullptr;
+    QComboBox *cbbStock = nullptr;     // over a warehouse cell of the current line
     QPushButton *btnSh = nullptr, *btnPrint = nullptr;
     QWidget *pnlHeader = nullptr;      // where a bill form puts its own header controls
     QMenu *PopupMenu = nullptr;

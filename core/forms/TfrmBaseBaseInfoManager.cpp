@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QSplitter>
 #include <memory>
 
 TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseManager(parent)
@@ -82,6 +83,10 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
 
 TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
 {
+    if (m_listener && m_page.dataSet)
+        m_page.dataSet->removeListener(m_listener);
+    if (DBGridDetail)
+        DBGridDetail->setDataSet(nullptr);
     try {
         if (DBGrid && DBGrid->dataSet())
             DBGrid->dataSet()->Close();
@@ -128,7 +133,45 @@ void TfrmBaseBaseInfoManager::setPage(const MasterPage &page)
         btnRefresh->setVisible(true);
         btnPrint->setEnabled(bool(m_page.import));
     }
+    if (!m_page.linesSelect.isEmpty() && !DBGridDetail) {
+        // The list moves into a splitter with the lines below it.
+        m_body->removeWidget(DBGrid);
+        auto *split = new QSplitter(Qt::Vertical, this);
+        split->setObjectName(QStringLiteral("Splitter1"));
+        DBGridDetail = new DBGridEh(split);
+        DBGridDetail->setObjectName(QStringLiteral("DBGridDetail"));
+        m_lines.setConnection(dm ? &dm->ADOCon : nullptr);
+        DBGridDetail->setDataSet(&m_lines);
+        split->addWidget(DBGrid);
+        split->addWidget(DBGridDetail);
+        split->setStretchFactor(0, 1);
+        m_body->addWidget(split, 1);
+        if (m_page.dataSet)
+            m_listener = m_page.dataSet->addListener([this](const db::DataSetChange &c) {
+                if (!c.before && (c.kind == db::DataSetChange::CurrentChanged || c.kind == db::DataSetChange::Reset))
+                    refreshLines();
+            });
+    }
+    if (DBGridDetail && !m_page.lineColumns.empty())
+        DBGridDetail->setColumns(m_page.lineColumns);
     pageSet();
+}
+
+void TfrmBaseBaseInfoManager::refreshLines()
+{
+    if (!DBGridDetail)
+        return;
+    m_lines.Close();
+    if (!hasCurrentRow() || !dm)
+        return;
+    try {
+        m_lines.setCommandText(m_page.linesSelect);
+        m_lines.clearBinds();
+        m_lines.bind(QStringLiteral(":sCode"), currentKey().toString().trimmed());
+        m_lines.Open();
+    } catch (const db::DbError &) {
+        // The lines stay empty; the list is what the page is about.
+    }
 }
 
 bool TfrmBaseBaseInfoManager::isNumberColumn(const QString &column) const

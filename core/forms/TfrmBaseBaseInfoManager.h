@@ -53,6 +53,11 @@ struct MasterPage {
     bool importButton = false;
     std::function<void(QWidget *parent)> import;
 
+    // The lines of the current row below the list (BOM lines): a select whose :sCode takes
+    // the current row's key, and its columns. Empty: no lines grid.
+    QString linesSelect;
+    std::vector<DBGridColumn> lineColumns;
+
     // The entry dialog; null: the page has none.
     std::function<TfrmBaseBaseInfoInput *(QWidget *parent)> dialog;
 };
@@ -71,6 +76,7 @@ public:
     QToolButton *btnFirst = nullptr, *btnUp = nullptr, *btnNext = nullptr, *btnLast = nullptr;
     QToolButton *btnClose = nullptr, *btnSet = nullptr;
     DBGridEh *DBGrid = nullptr;
+    DBGridEh *DBGridDetail = nullptr;   // the lines of the current row, when the page has lines
     QMenu *PopupMenu = nullptr;
 
     const MasterPage &page() const { return m_page; }
@@ -95,6 +101,8 @@ protected:
     // Reopens the page's dataset from its select cut before WHERE, the condition, the page's
     // own condition and order; a database error is shown.
     void reopen(const QString &AWhere);
+    // Reloads the lines grid for the current row (nothing without lines).
+    void refreshLines();
     // Runs the page's entry dialog in a mode (false when there is no row to edit or view).
     bool runDialog(TOpType mode);
     // The value of the current row's key; empty when there is no current row.
@@ -118,6 +126,8 @@ private:
     void buildPopup();
 
     MasterPage m_page;
+    db::DataSet m_lines;
+    int m_listener = 0;
     db::Binds m_whereBinds;
     QVBoxLayout *m_body = nullptr;
     bool m_shown = false;

@@ -1,0 +1,164 @@
+// Audit and un-audit of 1,000 saved assemblies (and disassemblies) of a 50-part bill of
+// materials through their postings, against the raw writes of the same postings: the
+// guarded flag, the row whose cost follows read locked (the product of an assembly, each
+// part of a disassembly), the product and 50 relative part updates, one prepared statement
+// each and one transaction per bill. SQLite and (when VARNEL_PG_* name a
+// server) PostgreSQL. Prints "ratio assembly-audit ENGINE: R" and
+// "ratio disassembly-audit ENGINE: R".
+//   bench_production [bills]
+#include "bench/BenchServer.h"
+#include "core/data/Dialect.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "platform/db/Query.h"
+#include "production/ProductPosting.h"
+#include "production/ProductionBills.h"
+#include "shell/AllTables.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+const int Parts = 50;
+
+BillData bill(int n)
+{
+    BillData b;
+    const db::Money price = db::Money::fromRaw(25000);
+    b.header = {{"dDate", QDateTime(QDate(2024, 3, 15), QTime())}, {"ZZMan", QStringLiteral("张三")}, {"CKid", 1},
+                {"SpCode", QStringLiteral("P%1").arg(n % 10)}, {"SpName", QStringLiteral("成品")},
+                {"SpQty", db::Money::fromInt(2).toVariant()}, {"SpPrice", price.toVariant()},
+                {"SpMoney", db::Money::fromInt(5).toVariant()}};
+    for (int i = 0; i < Parts; ++i)
+        b.lines.push_back({{"SH", i + 1}, {"SpCode", QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'))},
+                           {"SpName", QStringLiteral("配件%1").arg(i)}, {"CKID", 1 + i % 2}, {"SpQty", 1.0 + i % 3},
+                           {"SpPrice", price.toVariant()}, {"SpMoney", db::Money::fromRaw(25000 * (1 + i % 3)).toVariant()}});
+    return b;
+}
+
+// The floor: what one audit (or un-audit) writes, as plain prepared statements.
+struct Raw {
+    Raw(db::Connection &c, const QString &table, bool productIn)
+        : c(c), flag(c.database()), read(c.database()), product(c.database()), part(c.database()), productIn(productIn)
+    {
+        flag.prepare(QStringLiteral("UPDATE %1 SET IsSH = ?, SHMan = ? WHERE BillCode = ? AND IsSH = ?").arg(table));
+        read.prepare(QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = ? AND SpCode = ?") + Dialect::forUpdate(c));
+        product.prepare(productIn ? QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?")
+                                  : QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?"));
+        part.prepare(productIn ? QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?")
+                               : QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?"));
+    }
+    // Assembly reads the product's row (its cost follows) and moves the parts by quantity;
+    // disassembly moves the product by quantity and reads each part's row for its cost.
+    void post(const QString &code, const BillData &b, int direction)
+    {
+        db::Transaction t(c);
+        flag.addBindValue(db::toEngineValue(c.engine(), direction > 0));
+        flag.addBindValue(QStringLiteral("甲"));
+        flag.addBindValue(code);
+        flag.addBindValue(db::toEngineValue(c.engine(), direction < 0));
+        flag.exec();
+        auto lockedRead = [this](const QVariant &ck, const QVariant &sp) {
+            read.addBindValue(ck);
+            read.addBindValue(sp);
+            read.exec();
+            read.next();
+            return read.value(1);
+        };
+        const double q = b.header.value("SpQty").toDouble() * direction * (productIn ? 1 : -1);
+        product.addBindValue(q);
+        if (productIn)
+            product.addBindValue(lockedRead(1, b.header.value("SpCode")));
+        product.addBindValue(1);
+        product.addBindValue(b.header.value("SpCode"));
+        product.exec();
+        for (const QVariantMap &l : b.lines) {
+            part.addBindValue(l.value("SpQty").toDouble() * direction * (productIn ? -1 : 1));
+            if (!productIn)
+                part.addBindValue(lockedRead(l.value("CKID"), l.value("SpCode")));
+            part.addBindValue(l.value("CKID"));
+            part.addBindValue(l.value("SpCode"));
+            part.exec();
+        }
+        t.commit();
+    }
+    db::Connection &c;
+    QSqlQuery flag, read, product, part;
+    bool productIn;
+};
+
+void measure(const char *engine, const char *name, db::Connection &c, const BillDef &def, ProductPosting &p, int bills)
+{
+    const bool productIn = def.table == QLatin1String("SPZZ");
+    std::vector<QString> ours, floor;
+    std::vector<BillData> data;
+    for (int i = 0; i < 2 * bills; ++i) {
+        BillData b = bill(i);
+        const QString code = p.save(b);
+        (i % 2 ? floor : ours).push_back(code);
+        if (i % 2)
+            data.push_back(b);
+    }
+    // Every stock row exists before either side is timed.
+    for (int i = 0; i < 10; ++i) {
+        BillData b = bill(i);
+        const QString code = p.save(b);
+        p.audit(code);
+        p.unaudit(code);
+    }
+
+    QElapsedTimer t;
+    t.start();
+    for (const QString &code : ours)
+        p.audit(code);
+    for (const QString &code : ours)
+        p.unaudit(code);
+    const double ourTime = t.nsecsElapsed() / 1e9;
+
+    Raw raw(c, def.table, productIn);
+    t.restart();
+    for (size_t i = 0; i < floor.size(); ++i)
+        raw.post(floor[i], data[i], +1);
+    for (size_t i = 0; i < floor.size(); ++i)
+        raw.post(floor[i], data[i], -1);
+    const double rawTime = t.nsecsElapsed() / 1e9;
+    std::printf("%-10s %d %s audits and un-audits of %d parts: %.3f s, raw writes %.3f s\n", engine, bills, name,
+                Parts, ourTime, rawTime);
+    std::printf("ratio %s-audit %s: %.2f\n", name, engine, ourTime / rawTime);
+}
+
+void run(const char *engine, db::Connection &c, int bills)
+{
+    for (int id : {1, 2})
+        c.exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (:i, :n)"), {{":i", id}, {":n", QStringLiteral("仓库%1").arg(id)}});
+    const BillDef zz = assemblyBill(), cx = disassemblyBill();
+    AssemblyPosting a(zz, c);
+    measure(engine, "assembly", c, zz, a, bills);
+    DisassemblyPosting d(cx, c);
+    measure(engine, "disassembly", c, cx, d, bills);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int bills = argc > 1 ? std::atoi(argv[1]) : 1000;
+    declareAccountSetSchema();
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    G.LoginUserName = QStringLiteral("甲");
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bench.MDB");
+    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+    {
+        db::Connection c;
+        c.open({db::Engine::SQLite, file});
+        run("SQLite", c, bills);
+    }
+    return onBenchServer(QStringLiteral("varnel_bench_production"), [bills](db::Connection &c) { run("PostgreSQL", c, bills); });
+}

@@ -1,0 +1,158 @@
+#include "core/bill/EntryGrid.h"
+
+#include "core/data/Dialect.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/system/IniFile.h"
+#include "core/text/Common.h"
+#include "platform/db/Money.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace EntryGrid {
+
+QVariant goodsValue(const QVariantMap &g, const char *name)
+{
+    for (auto it = g.constBegin(); it != g.constEnd(); ++it)
+        if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+std::vector<int> placeGoods(StringGrid *grid, const std::vector<QVariantMap> &goods, const FillRule &rule)
+{
+    std::vector<int> rows;
+    if (goods.empty())
+        return rows;
+    const int cur = std::max(1, grid->Row());
+    auto used = [grid](int r) { return !grid->Cells(1, r).trimmed().isEmpty(); };
+    if (rule.checkDuplicates) {
+        for (int r = 1; r < grid->RowCount(); ++r) {
+            if (!used(r) || (r == cur && (goods.size() == 1 || rule.exemptCurrent)))
+                continue;
+            for (const QVariantMap &g : goods) {
+                const QString code = goodsValue(g, "SpCode").toString().trimmed();
+                if (grid->Cells(1, r).trimmed() == code) {
+                    ShowWarning(rule.duplicateText + code, QStringLiteral("系统警告"));
+                    return {};
+                }
+            }
+        }
+    }
+    if (goods.size() == 1)
+        return {cur};
+    for (size_t i = 0; i < goods.size(); ++i) {
+        int target = -1;
+        for (int r = 1; r < grid->RowCount() && target < 0; ++r)
+            if (!used(r) && std::find(rows.begin(), rows.end(), r) == rows.end())
+                target = r;
+        if (target < 0) {
+            ShowWarning(rule.overflowText, QStringLiteral("系统警告"));
+            break;
+        }
+        rows.push_back(target);
+    }
+    return rows;
+}
+
+void saveLayout(QWidget *form, StringGrid *grid, const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    IniFile ini;
+    ini.load(file);
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), form->width());
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), form->height());
+    for (int c = 1; c < grid->ColCount(); ++c)
+        ini.writeInteger(QStringLiteral("FormGrid"), grid->Cells(c, 0), grid->ColWidth(c));
+    ini.save(file);   // a failure is not the user's concern
+}
+
+void restoreLayout(QWidget *form, StringGrid *grid, const QString &file)
+{
+    if (!QFile::exists(file))
+        return;
+    IniFile ini(file);
+    if (ini.status() != IniFile::Status::Ok)
+        return;   // a damaged file keeps the designed layout
+    form->resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862),
+                 ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530));
+    const QStringList keys = ini.keys(QStringLiteral("FormGrid"));
+    for (int c = 1; c < grid->ColCount(); ++c) {
+        for (const QString &k : keys) {
+            if (k.trimmed() != grid->Cells(c, 0).trimmed())
+                continue;
+            bool ok = false;
+            const int w = ini.readString(QStringLiteral("FormGrid"), k).trimmed().toInt(&ok);
+            grid->setColWidth(c, ok ? w : 80);
+        }
+    }
+}
+
+bool openGoodsByKeyword(const QString &keyword)
+{
+    const QString k = keyword.trimmed();
+    if (k.isEmpty() || !dm)
+        return false;
+    db::DataSet &ds = dm->dsQrySelectSp;
+    ds.Close();
+    ds.setCommandText(CutWhere(ds.designText()) + QStringLiteral(" WHERE ")
+                      + Dialect::likeCI(dm->ADOCon, QStringLiteral("IMCode"), QStringLiteral(":k1")) + QStringLiteral(" OR ")
+                      + Dialect::likeCI(dm->ADOCon, QStringLiteral("SpName"), QStringLiteral(":k2")) + QStringLiteral(" OR ")
+                      + Dialect::likeCI(dm->ADOCon, QStringLiteral("SpKg"), QStringLiteral(":k3"))
+                      + QStringLiteral(" OR SpCode = :k4"));
+    ds.clearBinds();
+    const QString pattern = Dialect::containsPattern(k);
+    ds.bind(QStringLiteral(":k1"), pattern);
+    ds.bind(QStringLiteral(":k2"), pattern);
+    ds.bind(QStringLiteral(":k3"), pattern);
+    ds.bind(QStringLiteral(":k4"), k);
+    ds.Open();
+    return true;
+}
+
+void deleteCurrentRow(StringGrid *grid)
+{
+    const int row = grid->Row();
+    if (row < 1)
+        return;
+    for (int r = row; r < grid->RowCount() - 1; ++r)
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->setCells(c, r, grid->Cells(c, r + 1));
+    grid->setRowCount(grid->RowCount() - 1);
+}
+
+void appendRow(StringGrid *grid)
+{
+    const int last = grid->RowCount() - 1;
+    const int next = last > 0 ? grid->Cells(0, last).toInt() + 1 : 1;
+    grid->setRowCount(grid->RowCount() + 1);
+    grid->setCells(0, grid->RowCount() - 1, QString::number(next));
+}
+
+void clearRows(StringGrid *grid)
+{
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        grid->setCells(0, r, QString::number(r));
+        for (int c = 1; c < grid->ColCount(); ++c)
+            grid->setCells(c, r, QString());
+    }
+}
+
+QString plainNumber(const QVariant &v)
+{
+    QString s = db::Money::fromVariant(v).toString(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}
+
+} // namespace EntryGrid

@@ -1,0 +1,96 @@
+#include "production/ProductPosting.h"
+
+#include "core/system/Globals.h"
+#include "platform/db/Query.h"
+
+namespace {
+QVariant value(const QVariantMap &row, const QString &name)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+bool isNumber(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        db::Money m;
+        return db::Money::parse(v.toString(), &m);
+    }
+    bool ok = false;
+    v.toDouble(&ok);
+    return ok;
+}
+
+bool warehouseListed(db::Connection &c, const QVariant &id)
+{
+    bool ok = false;
+    const int n = id.toInt(&ok);
+    if (!ok || id.isNull())
+        return false;
+    return c.scalar(QStringLiteral("SELECT ID FROM ZlCKInfo WHERE ID = :i"), {{QStringLiteral(":i"), n}}).isValid();
+}
+} // namespace
+
+ProductPosting::ProductPosting(const BillDef &def, db::Connection &c, Direction d) : BillPosting(def, c), m_dir(d) {}
+
+std::vector<StockLeg> ProductPosting::legs(Direction d)
+{
+    StockLeg product;
+    product.fromHeader = true;
+    product.warehouseColumn = QStringLiteral("CKid");
+    product.qtyColumn = QStringLiteral("SpQty");
+    product.priceColumn = QStringLiteral("SpPrice");
+    product.amountColumn = QStringLiteral("SpMoney");
+    StockLeg parts;
+    parts.warehouseFromLine = true;
+    parts.warehouseColumn = QStringLiteral("CKID");
+    parts.qtyColumn = QStringLiteral("SpQty");
+    parts.priceColumn = QStringLiteral("SpPrice");
+    parts.amountColumn = QStringLiteral("SpMoney");
+    const bool in = d == Assemble;
+    product.sign = in ? 1 : -1;
+    product.cost = in ? StockLeg::Adding : StockLeg::QuantityOnly;
+    parts.sign = in ? -1 : 1;
+    parts.cost = in ? StockLeg::QuantityOnly : StockLeg::Adding;
+    return {product, parts};
+}
+
+QString ProductPosting::incompleteText(Direction d)
+{
+    return d == Assemble ? QStringLiteral("表格中的商品资料填写不完整。如，组装数量，单价，所在仓库等")
+                         : QStringLiteral("表格中的货品资料填写不完整。如，拆卸数量，单价，所在仓库等");
+}
+
+void ProductPosting::prepareSave(BillData &data)
+{
+    const QString incomplete = incompleteText(m_dir);
+    if (!warehouseListed(connection(), value(data.header, QStringLiteral("CKid"))))
+        throw BillRefused(m_dir == Assemble ? QStringLiteral("请选择收货仓库。") : QStringLiteral("请选择发货仓库。"));
+    for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
+        if (!isNumber(value(data.header, QString::fromLatin1(n))))
+            throw BillRefused(incomplete);
+    if (data.lines.empty())
+        throw BillRefused(incomplete);
+    for (const QVariantMap &line : data.lines) {
+        if (value(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
+            || !warehouseListed(connection(), value(line, QStringLiteral("CKID"))))
+            throw BillRefused(incomplete);
+        for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
+            if (!isNumber(value(line, QString::fromLatin1(n))))
+                throw BillRefused(incomplete);
+    }
+}
+
+void BomPosting::prepareSave(BillData &data)
+{
+    // A BOM names whoever saved it last.
+    data.header.insert(QStringLiteral("OperMan"), G.LoginUserName);
+    for (const QVariantMap &line : data.lines)
+        for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
+            if (!isNumber(value(line, QString::fromLatin1(n))))
+                throw BillRefused(QStringLiteral("表格中的配料填写不完整。如数量, 成本单价等"));
+}

@@ -1,0 +1,403 @@
+#include "production/TfrmProductBill.h"
+
+#include "core/bill/EntryGrid.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/Pickers.h"
+#include "core/forms/TfrmBaseBaseInfoLeftManager.h"
+#include "core/system/Globals.h"
+#include "core/text/Common.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QAbstractItemDelegate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace {
+bool isNumber(const QString &text)
+{
+    db::Money m;
+    return db::Money::parse(text, &m);
+}
+
+QVariant moneyOrText(const QString &text)
+{
+    db::Money m;
+    return db::Money::parse(text, &m) ? m.toVariant() : QVariant(text.trimmed());
+}
+
+QVariant field(const QVariantMap &row, const QString &name)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+} // namespace
+
+TfrmProductBill::TfrmProductBill(const BillDef &def, ProductPosting::Direction dir, const Texts &texts, QWidget *parent)
+    : TfrmBaseBillInput(def, parent), m_dir(dir), m_texts(texts)
+{
+    // The handler comes from the employee picker.
+    btnEmp = new QToolButton(pnlHeader);
+    btnEmp->setObjectName(QStringLiteral("btnEmp"));
+    btnEmp->setText(QStringLiteral("..."));
+    if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout()))
+        g->addWidget(btnEmp, 0, 6);
+    connect(btnEmp, &QToolButton::clicked, this, [this] {
+        if (FOpt == otView)
+            return;
+        if (const auto name = Pickers::selectEmployee(this))
+            edtEmp->setText(name->trimmed());
+    });
+
+    lbProductNote = new QLabel(texts.productNote, this);
+    lbProductNote->setObjectName(QStringLiteral("lbProductNote"));
+    lbLinesNote = new QLabel(texts.linesNote, this);
+    lbLinesNote->setObjectName(QStringLiteral("lbLinesNote"));
+    for (QLabel *l : {lbProductNote, lbLinesNote})
+        l->setStyleSheet(QStringLiteral("color: #0000C0;"));
+
+    pnlProduct = new QWidget(this);
+    pnlProduct->setObjectName(QStringLiteral("pnlProduct"));
+    auto *g = new QGridLayout(pnlProduct);
+    g->setContentsMargins(8, 2, 8, 2);
+    auto edit = [this](const char *name, bool readOnly) {
+        auto *e = new QLineEdit(pnlProduct);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(readOnly);
+        if (readOnly)
+            e->setStyleSheet(QStringLiteral("background: #EEEEEE;"));
+        return e;
+    };
+    cbbInStock = new TFieldComboBox(pnlProduct);
+    cbbInStock->setObjectName(QStringLiteral("cbbInStock"));
+    cbbInStock->setEditable(false);
+    connect(cbbInStock, &TFieldComboBox::aboutToDropDown, this, [this] {
+        const QString keep = cbbInStock->currentText();
+        FillCKInfo(cbbInStock);
+        cbbInStock->setCurrentIndex(cbbInStock->findText(keep));
+    });
+    edtSpName = edit("edtSpName", true);
+    edtSpName->setStyleSheet(QString());
+    btnSpName = new QToolButton(pnlProduct);
+    btnSpName->setObjectName(QStringLiteral("btnSpName"));
+    btnSpName->setText(QStringLiteral("..."));
+    edtSpCode = edit("edtSpCode", true);
+    edtSpKg = edit("edtSpKg", true);
+    edtSpDW = edit("edtSpDW", true);
+    edtSpColor = edit("edtSpColor", true);
+    edtSpQty = edit("edtSpQty", false);
+    edtSpPrice = edit("edtSpPrice", false);
+    // Digits, point and minus only; what they make is checked at the save.
+    auto *keys = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), this);
+    edtSpQty->setValidator(keys);
+    edtSpPrice->setValidator(keys);
+    edtFpCode->setParent(pnlProduct);
+    edtFpCode->show();
+    edtFpCode->setReadOnly(dir == ProductPosting::Assemble);
+    if (dir != ProductPosting::Assemble)
+        edtFpCode->setValidator(keys);
+    auto label = [this](const QString &t) { return new QLabel(t, pnlProduct); };
+    g->addWidget(label(texts.warehouse), 0, 0);
+    g->addWidget(cbbInStock, 0, 1);
+    g->addWidget(label(texts.product), 0, 2);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(0);
+    nameRow->addWidget(edtSpName);
+    nameRow->addWidget(btnSpName);
+    g->addLayout(nameRow, 0, 3);
+    g->addWidget(label(QStringLiteral("货品编码")), 0, 4);
+    g->addWidget(edtSpCode, 0, 5);
+    g->addWidget(label(QStringLiteral("货品规格")), 1, 0);
+    g->addWidget(edtSpKg, 1, 1);
+    g->addWidget(label(QStringLiteral("计量单位")), 1, 2);
+    g->addWidget(edtSpDW, 1, 3);
+    g->addWidget(label(QStringLiteral("货品颜色")), 1, 4);
+    g->addWidget(edtSpColor, 1, 5);
+    g->addWidget(label(texts.quantity), 2, 0);
+    g->addWidget(edtSpQty, 2, 1);
+    g->addWidget(label(QStringLiteral("货品单价")), 2, 2);
+    g->addWidget(edtSpPrice, 2, 3);
+    g->addWidget(label(QStringLiteral("货品金额")), 2, 4);
+    g->addWidget(edtFpCode, 2, 5);
+
+    mmAddSp->setText(QStringLiteral("增加信息"));
+    connect(btnSpName, &QToolButton::clicked, this, [this] { pickProduct(); });
+    connect(btnSelectSP, &QPushButton::clicked, this, [this] { pickParts(); });
+    connect(edtSpQty, &QLineEdit::textEdited, this, [this] { productEdited(); });
+    connect(edtSpPrice, &QLineEdit::textEdited, this, [this] { productEdited(); });
+    // A typed quantity or price gives its line a new amount; loaded lines keep theirs.
+    connect(strGrid->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] {
+        if (strGrid->Col() == col("SpQty") || strGrid->Col() == col("SpPrice"))
+            recomputeRow(strGrid->Row());
+    });
+    resize(862, 560);
+}
+
+void TfrmProductBill::resizeEvent(QResizeEvent *event)
+{
+    TfrmBaseBillInput::resizeEvent(event);
+    const int w = width(), h = height();
+    pnlHeader->setGeometry(0, 40, w, 62);
+    lbProductNote->setGeometry(12, 102, w - 24, 16);
+    pnlProduct->setGeometry(0, 118, w, 92);
+    lbLinesNote->setGeometry(12, 212, w - 24, 16);
+    strGrid->setGeometry(8, 230, w - 16, h - 230 - 50);
+}
+
+int TfrmProductBill::productWarehouse() const
+{
+    bool ok = false;
+    const int id = TextBefore(cbbInStock->currentText(), QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok ? id : 0;
+}
+
+bool TfrmProductBill::warehouseListed(const QString &idName) const
+{
+    bool ok = false;
+    const int id = TextBefore(idName, QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok && dm && !dm->GetCKInfo(id).isEmpty();
+}
+
+bool TfrmProductBill::NewBill()
+{
+    TfrmBaseBillInput::NewBill();
+    for (QLineEdit *e : {edtSpName, edtSpCode, edtSpKg, edtSpDW, edtSpColor, edtSpQty, edtSpPrice})
+        e->clear();
+    edtEmp->setText(G.DefaultEmp);
+    cbbInStock->clear();
+    if (dm) {
+        FillCKInfo(cbbInStock);
+        cbbInStock->setCurrentIndex(cbbInStock->findText(dm->GetDefaultCK()));
+    }
+    return true;
+}
+
+void TfrmProductBill::AddRecord()
+{
+    setWindowTitle(m_texts.newCaption);
+    TfrmBaseBillInput::AddRecord();
+}
+
+void TfrmProductBill::EditRecord(const QString &ABillCode)
+{
+    setWindowTitle(m_texts.editCaption);
+    TfrmBaseBillInput::EditRecord(ABillCode);
+}
+
+void TfrmProductBill::ViewRecord(const QString &ABillCode)
+{
+    setWindowTitle(m_texts.viewCaption);
+    btnSpName->hide();
+    btnEmp->hide();
+    for (QLineEdit *e : {edtSpQty, edtSpPrice, edtFpCode, edtRemark, edtMyCode})
+        e->setReadOnly(true);
+    cbbInStock->setEnabled(false);
+    TfrmBaseBillInput::ViewRecord(ABillCode);
+}
+
+QVariantMap TfrmProductBill::headerValues() const
+{
+    QVariantMap h = TfrmBaseBillInput::headerValues();
+    const int ck = productWarehouse();
+    h.insert(QStringLiteral("CKid"), ck ? QVariant(ck) : QVariant());
+    h.insert(QStringLiteral("SpCode"), edtSpCode->text().trimmed());
+    h.insert(QStringLiteral("SpName"), edtSpName->text().trimmed());
+    h.insert(QStringLiteral("SpKg"), edtSpKg->text().trimmed());
+    h.insert(QStringLiteral("SpDW"), edtSpDW->text().trimmed());
+    h.insert(QStringLiteral("SpColor"), edtSpColor->text().trimmed());
+    h.insert(QStringLiteral("SpQty"), moneyOrText(edtSpQty->text()));
+    h.insert(QStringLiteral("SpPrice"), moneyOrText(edtSpPrice->text()));
+    h.insert(QStringLiteral("SpMoney"), moneyOrText(edtFpCode->text()));
+    return h;
+}
+
+void TfrmProductBill::showHeader(const QVariantMap &header)
+{
+    TfrmBaseBillInput::showHeader(header);
+    cbbInStock->clear();
+    if (dm) {
+        FillCKInfo(cbbInStock);
+        const QString ck = dm->GetCKInfo(field(header, QStringLiteral("CKid")).toInt());
+        if (cbbInStock->findText(ck) < 0 && !ck.isEmpty())
+            cbbInStock->addItem(ck);
+        cbbInStock->setCurrentIndex(cbbInStock->findText(ck));
+    }
+    edtSpCode->setText(field(header, QStringLiteral("SpCode")).toString());
+    edtSpName->setText(field(header, QStringLiteral("SpName")).toString());
+    edtSpKg->setText(field(header, QStringLiteral("SpKg")).toString());
+    edtSpDW->setText(field(header, QStringLiteral("SpDW")).toString());
+    edtSpColor->setText(field(header, QStringLiteral("SpColor")).toString());
+    // Stored values as stored, four places: an untouched re-save changes nothing.
+    edtSpQty->setText(EntryGrid::plainNumber(field(header, QStringLiteral("SpQty"))));
+    edtSpPrice->setText(EntryGrid::plainNumber(field(header, QStringLiteral("SpPrice"))));
+    edtFpCode->setText(EntryGrid::plainNumber(field(header, QStringLiteral("SpMoney"))));
+}
+
+void TfrmProductBill::productEdited()
+{
+    db::Money q, p;
+    if (!db::Money::parse(edtSpQty->text(), &q))
+        q = db::Money();
+    if (!db::Money::parse(edtSpPrice->text(), &p))
+        p = db::Money();
+    edtFpCode->setText(q.mul(p).toString(4));
+}
+
+void TfrmProductBill::recomputeRow(int row)
+{
+    if (row < 1 || row >= strGrid->RowCount())
+        return;
+    const int cq = col("SpQty"), cp = col("SpPrice"), cm = col("SpMoney");
+    const QString code = strGrid->Cells(1, row).trimmed(), q = strGrid->Cells(cq, row).trimmed(),
+                  p = strGrid->Cells(cp, row).trimmed();
+    if (code.isEmpty() || q.isEmpty() || p.isEmpty())
+        return;
+    bool okq = false, okp = false;
+    double vq = q.toDouble(&okq), vp = p.toDouble(&okp);
+    if (!okq)
+        vq = 0;
+    if (!okp)
+        vp = 0;
+    strGrid->setCells(cm, row, DataSetModel::formatValue(vq * vp, G.PriceSet));
+}
+
+void TfrmProductBill::recomputeAmounts()
+{
+    for (int r = 1; r < strGrid->RowCount(); ++r)
+        recomputeRow(r);
+}
+
+void TfrmProductBill::pickProduct()
+{
+    if (FOpt == otView || !dm)
+        return;
+    if (cbbInStock->currentText().trimmed().isEmpty()) {
+        ShowWarning(m_texts.pickWithoutWarehouse, QStringLiteral("系统警告"));
+        cbbInStock->showPopup();
+        return;
+    }
+    Pickers::GoodsRequest req;
+    req.billType = QStringLiteral("JH");
+    req.warehouseId = productWarehouse();
+    QVariantMap chosen;
+    req.onChosen = [&chosen](DBGridEh *grid) {
+        db::DataSet *ds = grid ? grid->dataSet() : nullptr;
+        if (!ds || ds->IsEmpty())
+            return;
+        for (int c = 0; c < ds->FieldCount(); ++c)
+            chosen.insert(ds->FieldNames()[c], ds->Value(ds->RecNo(), c));
+    };
+    const auto code = Pickers::selectGoods(req, this);
+    dm->dsQrySelectSp.Close();
+    if (!code || chosen.isEmpty())
+        return;
+    edtSpName->setText(field(chosen, QStringLiteral("SpName")).toString().trimmed());
+    edtSpCode->setText(field(chosen, QStringLiteral("SpCode")).toString().trimmed());
+    edtSpKg->setText(field(chosen, QStringLiteral("SpKg")).toString().trimmed());
+    edtSpDW->setText(field(chosen, QStringLiteral("SpDW")).toString().trimmed());
+    edtSpColor->setText(field(chosen, QStringLiteral("SpColor")).toString().trimmed());
+    edtSpQty->setText(QStringLiteral("1"));
+    edtSpPrice->setText(EntryGrid::plainNumber(field(chosen, QStringLiteral("SpPrice"))));
+    productEdited();
+}
+
+void TfrmProductBill::pickParts()
+{
+    if (FOpt == otView || !dm)
+        return;
+    if (cbbInStock->currentText().trimmed().isEmpty()) {
+        ShowWarning(m_texts.pickWithoutWarehouse, QStringLiteral("系统警告"));
+        cbbInStock->showPopup();
+        return;
+    }
+    Pickers::GoodsRequest req;
+    req.billType = QStringLiteral("JH");
+    req.warehouseId = productWarehouse();
+    req.onChosen = [this](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, -1); };
+    const auto code = Pickers::selectGoods(req, this);
+    dm->dsQrySelectSp.Close();
+    if (!code)
+        return;
+    recomputeAmounts();
+    strGrid->setFocus();
+    strGrid->setCurrent(col("SpQty"), std::max(1, strGrid->Row()));
+}
+
+bool TfrmProductBill::CanSave()
+{
+    auto refuse = [](const QString &text, QWidget *focus) {
+        ShowWarning(text, QStringLiteral("系统警告"));
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    if (edtCode->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("单据编号不能为空。"), edtCode);
+    if (edtEmp->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("请选择经手人。"), edtEmp);
+    if (cbbInStock->currentText().trimmed().isEmpty() || !warehouseListed(cbbInStock->currentText()))
+        return refuse(m_texts.noWarehouse, cbbInStock);
+    if (edtSpName->text().trimmed().isEmpty())
+        return refuse(m_texts.noProduct, edtSpName);
+    if (edtSpQty->text().trimmed().isEmpty())
+        return refuse(m_texts.noQuantity, edtSpQty);
+    if (edtSpPrice->text().trimmed().isEmpty())
+        return refuse(m_texts.noPrice, edtSpPrice);
+    const QString incomplete = ProductPosting::incompleteText(m_dir);
+    if (!isNumber(edtSpQty->text()) || !isNumber(edtSpPrice->text()) || !isNumber(edtFpCode->text()))
+        return refuse(incomplete, edtSpQty);
+    bool any = false;
+    const int cq = col("SpQty"), cp = col("SpPrice"), cm = col("SpMoney"), cw = col("CKID");
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        any = true;
+        const bool complete = !strGrid->Cells(2, r).trimmed().isEmpty() && isNumber(strGrid->Cells(cq, r))
+                              && isNumber(strGrid->Cells(cp, r)) && isNumber(strGrid->Cells(cm, r))
+                              && warehouseListed(strGrid->Cells(cw, r));
+        if (!complete) {
+            strGrid->setCurrent(1, r);
+            return refuse(incomplete, strGrid);
+        }
+    }
+    if (!any)
+        return refuse(incomplete, strGrid);
+    return true;
+}
+
+bool TfrmProductBill::AddToSave()
+{
+    if (TfrmBaseBillInput::AddToSave())
+        return true;
+    ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+    m_lastError.clear();
+    return false;
+}
+
+bool TfrmProductBill::EditToSave()
+{
+    if (TfrmBaseBillInput::EditToSave())
+        return true;
+    ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+    m_lastError.clear();
+    return false;
+}
+
+bool TfrmProductBill::ShBill()
+{
+    if (billCode().isEmpty() || (FOpt == otAdd && (m_code.isEmpty() || !dm->HaveValue(bill().table, QStringLiteral("BillCode"), m_code)))) {
+        ShowWarning(QStringLiteral("单据尚未保存，不能执行审核操作。"), QStringLiteral("系统警告"));
+        return false;
+    }
+    if (TfrmBaseBillInput::ShBill())
+        return true;
+    ShowError(QStringLiteral("错误：") + m_lastError, QStringLiteral("错误提示"));
+    return false;
+}
