@@ -1,4 +1,5 @@
 #include "basicdata/TfrmZlCustom.h"
+#include "basicdata/TfrmExcelImport.h"
 #include "basicdata/TfrmEditCustom.h"
 #include "core/data/Tdm.h"
 
@@ -37,8 +38,11 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent
     p.classTable = QStringLiteral("ZlCustomClass");
     p.classColumn = QStringLiteral("ClassID");
     p.pinyinNameColumn = QStringLiteral("CusName");
-    // The partner import comes with the Excel import dialogs.
     p.importButton = true;
+    p.import = [](QWidget *parent) {
+        TfrmExcelToCustom dlg(parent);
+        dlg.exec();
+    };
     p.dialog = [](QWidget *parent) { return new TfrmEditCustom(parent); };
     setPage(p);
     setSearchFields({{QStringLiteral("CusCode"), QStringLiteral("编码")},

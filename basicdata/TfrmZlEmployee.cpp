@@ -1,4 +1,5 @@
 #include "basicdata/TfrmZlEmployee.h"
+#include "basicdata/TfrmExcelImport.h"
 #include "basicdata/TfrmEditEmployee.h"
 #include "core/data/Tdm.h"
 
@@ -33,8 +34,11 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent) : TfrmBaseBaseInfoLeftManager(pa
     p.classTable = QStringLiteral("ZlEmployeeClass");
     p.classColumn = QStringLiteral("ClassID");
     p.pinyinNameColumn = QStringLiteral("EmpName");
-    // The employee import comes with the Excel import dialogs.
     p.importButton = true;
+    p.import = [](QWidget *parent) {
+        TfrmExceltoEmp dlg(parent);
+        dlg.exec();
+    };
     p.dialog = [](QWidget *parent) { return new TfrmEditEmployee(parent); };
     setPage(p);
     setSearchFields({{QStringLiteral("EmpCode"), QStringLiteral("工号")},

@@ -31,10 +31,14 @@ TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent) : TfrmBase(parent)
         return c;
     };
     DBGrid->setDataSet(&dm->dsQryShowWarning);
-    DBGrid->setColumns({col("StockID", "仓库ID", 45), col("SpCode", "商品编码", 92), col("SpName", "商品名称", 146),
+    std::vector<DBGridColumn> columns{col("StockID", "仓库ID", 45), col("SpCode", "商品编码", 92),
+                                      col("SpName", "商品名称", 146),
                         col("SpKg", "规格型号", 125), col("SpDW", "计量单位", 57), col("SpColor", "颜色", 69),
                         col("SpPinPai", "品牌", 92), col("SpLow", "库存下限", 69), col("SpHi", "库存上限", 72),
-                        col("SpCount", "库存数量", 73)});
+                        col("SpCount", "库存数量", 73)};
+    // The quantity outside its limits is what the list is about.
+    columns.back().Color = Qt::red;
+    DBGrid->setColumns(columns);
     layout->addWidget(DBGrid, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "core/data/Schema.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
+#include "core/system/KillPoint.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -182,6 +183,7 @@ QString BillPosting::save(BillData &data)
         del.bind(QStringLiteral(":code"), code).exec();
         insertLines(code, data.lines);
     }
+    killPoint("bill-save:lines-written");
     t.commit();
     data.header.insert(QStringLiteral("BillCode"), code);
     return code;

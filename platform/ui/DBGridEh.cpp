@@ -182,6 +182,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         // Rows count from one: odd rows light grey, even rows white.
         return row % 2 == 0 ? QColor(0xF6, 0xF6, 0xF6) : QColor(Qt::white);
     case Qt::ForegroundRole:
+        if ((*m_columns)[col].Color.isValid())
+            return (*m_columns)[col].Color;
         if (m_rowColor) {
             const QColor c = m_rowColor(row);
             if (c.isValid())
@@ -205,6 +207,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (role == Qt::DisplayRole)
         return (*m_columns)[section].Title;
+    if (role == Qt::ForegroundRole && (*m_columns)[section].Color.isValid())
+        return (*m_columns)[section].Color;
     if (role == Qt::ForegroundRole && (*m_columns)[section].Editable)
         return QColor(Qt::red);
     return {};

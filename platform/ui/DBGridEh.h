@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/DataSet.h"
 
+#include <QColor>
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <functional>
@@ -31,6 +32,8 @@ struct DBGridColumn {
     bool Checkboxes = false;
     // A number the user types into the cell (kept to four places); the title is red.
     bool Editable = false;
+    // Colour of the column's text and title; invalid: the grid's own.
+    QColor Color;
 };
 
 // A table model over a dataset's rows in memory: the view paints only the rows in sight and

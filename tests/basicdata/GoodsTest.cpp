@@ -481,6 +481,11 @@ TEST_F(StockWarningAtStart, ShownOnceWhenSwitchedOnAndSomethingIsOutside)
         onNextModal<TfrmShowStockWarning>([&](TfrmShowStockWarning *d) {
             ++shown;
             rows = d->DBGrid->model()->rowCount();
+            const int last = d->DBGrid->model()->columnCount() - 1;
+            EXPECT_EQ(d->DBGrid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("库存数量"));
+            EXPECT_EQ(d->DBGrid->model()->headerData(last, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+                      QColor(Qt::red));
+            EXPECT_EQ(d->DBGrid->model()->index(0, last).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
             d->btnYes->click();
         }, 30);
     };

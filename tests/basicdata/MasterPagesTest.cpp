@@ -1,3 +1,4 @@
+#include "basicdata/TfrmExcelImport.h"
 #include "basicdata/TfrmCustomPrice.h"
 #include "basicdata/TfrmEditCKInfo.h"
 #include "basicdata/TfrmEditCustom.h"
@@ -88,7 +89,9 @@ TEST_F(MasterPagesTest, PartnersAreAddedEditedFilteredRebuiltAndDeleted)
     auto *page = w->openPage<TfrmZlCustom>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->btnPrint->text(), QStringLiteral("导入"));
-    EXPECT_FALSE(page->btnPrint->isEnabled());
+    EXPECT_TRUE(page->btnPrint->isEnabled());
+    onNextModal<TfrmExcelToCustom>([](TfrmExcelToCustom *dlg) { dlg->close(); });
+    page->btnPrint->click();
 
     onNextModal<TfrmEditCustom>([sub](TfrmEditCustom *dlg) {
         dlg->edtCode->setText(QStringLiteral("K1"));

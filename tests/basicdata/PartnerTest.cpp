@@ -1,4 +1,6 @@
 #include "basicdata/TfrmEditCustom.h"
+#include "basicdata/TfrmZlCustom.h"
+#include "basicdata/TfrmZlEmployee.h"
 #include "core/data/CodeChange.h"
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
@@ -6,6 +8,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
 
 namespace {
 
@@ -167,5 +171,82 @@ TEST_P(PartnerCodeChangeTest, AFailurePartWayLeavesEveryTableAsItWas)
 }
 
 INSTANTIATE_BOTH_ENGINES(PartnerCodeChangeTest);
+
+// The delete checks of the partner and employee pages, from the page's delete button.
+class MasterDeleteTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        G.LoginUserName = QStringLiteral("管理员");
+    }
+    // Deletes the row of `key` from the page; the texts shown.
+    template <class Page>
+    QStringList deleteFrom(db::DataSet &ds, const QString &keyField, const QString &key)
+    {
+        Page page;
+        page.show();
+        page.btnRefresh->click();
+        EXPECT_TRUE(ds.Locate(keyField, key)) << key.toStdString();
+        dialogs->clear();
+        page.btnDel->click();
+        return dialogs->texts();
+    }
+};
+
+TEST_P(MasterDeleteTest, APartnerNamedByAnyBillIsKeptAndAnUnusedOneGoesWithItsPrices)
+{
+    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID, YsMoney, YfMoney) "
+                              "VALUES ('K1', '东方', '启用', 1, 50, 20)"));
+    const char *const uses[][2] = {{"CKJH", "UnitCode"},  {"CKTH", "UnitCode"},  {"SXCH", "UnitCode"},
+                                   {"SXTH", "UnitCode"},  {"JHFK", "UnitCode"},  {"SXSK", "UnitCode"},
+                                   {"CKJHD", "UnitCode"}, {"SXCHD", "UnitCode"}, {"ZlInitMoney", "UnitCode"},
+                                   {"YSYFMoney", "CusCode"}};
+    const QString used = QStringLiteral("该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。");
+    for (const auto &u : uses) {
+        const QString table = QString::fromLatin1(u[0]);
+        insertNaming(con(), table, QString::fromLatin1(u[1]), QStringLiteral("K1"));
+        EXPECT_EQ(deleteFrom<TfrmZlCustom>(dm->dsQryZlCustom, QStringLiteral("CusCode"), QStringLiteral("K1")),
+                  QStringList{used})
+            << u[0];
+        con().exec(QStringLiteral("DELETE FROM %1").arg(table));
+    }
+    // Advance balances alone keep nothing; its prices go with it.
+    insertNaming(con(), QStringLiteral("LastPrice"), QStringLiteral("CusCode"), QStringLiteral("K1"));
+    insertNaming(con(), QStringLiteral("CustomPrice"), QStringLiteral("CusCode"), QStringLiteral("K1"));
+    EXPECT_EQ(deleteFrom<TfrmZlCustom>(dm->dsQryZlCustom, QStringLiteral("CusCode"), QStringLiteral("K1")),
+              QStringList{"是否真的要删除当前选中的往来单位信息。"});
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom")), 0);
+    EXPECT_EQ(countOf(con(), QStringLiteral("LastPrice")), 0);
+    EXPECT_EQ(countOf(con(), QStringLiteral("CustomPrice")), 0);
+}
+
+TEST_P(MasterDeleteTest, AnEmployeeIsKeptByBillsNamingHimOrANamesake)
+{
+    for (const char *code : {"E1", "E2"})
+        con().exec(QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES (:c, '张三', '在职')"),
+                   {{QStringLiteral(":c"), QString::fromLatin1(code)}});
+    const char *const handlers[][2] = {{"CKJH", "JHMan"}, {"CKTH", "THMan"}, {"SXCH", "SXMan"},
+                                       {"SXTH", "SXMan"}, {"JHFK", "FKMan"}, {"SXSK", "SKMan"}};
+    const QString used = QStringLiteral("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。");
+    for (const auto &h : handlers) {
+        const QString table = QString::fromLatin1(h[0]);
+        insertNaming(con(), table, QString::fromLatin1(h[1]), QStringLiteral("张三"));
+        // The bill names the name both employees share: neither may go.
+        for (const char *code : {"E1", "E2"})
+            EXPECT_EQ(deleteFrom<TfrmZlEmployee>(dm->dsQryZlEmployee, QStringLiteral("EmpCode"), QString::fromLatin1(code)),
+                      QStringList{used})
+                << table.toStdString() << " " << code;
+        con().exec(QStringLiteral("DELETE FROM %1").arg(table));
+    }
+    EXPECT_EQ(deleteFrom<TfrmZlEmployee>(dm->dsQryZlEmployee, QStringLiteral("EmpCode"), QStringLiteral("E2")),
+              QStringList{"是否真的要删除该人事资料。"});
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlEmployee")), 1);
+}
+
+INSTANTIATE_BOTH_ENGINES(MasterDeleteTest);
+
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "tests/common/SampleBill.h"
 
 #include <atomic>
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <thread>
 
@@ -105,6 +109,52 @@ TEST_P(BillPostingTest, FailureOnTheFiveHundredthLineLeavesNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL_2"), 0);
     EXPECT_FALSE(con().inTransaction());
+}
+
+// A run killed after every line is written but before the commit leaves no trace of the bill;
+// an edit killed alike leaves the stored bill as it was.
+TEST_P(BillPostingTest, SaveKilledBeforeItsCommitLeavesTheBillWholeOrAbsent)
+{
+    auto killedSave = [&](const std::function<void(BillPosting &)> &work) {
+        const db::ConnectParams params = con().params();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            qputenv("VARNEL_KILL_AT", "bill-save:lines-written");
+            db::Connection own;
+            own.open(params);
+            BillPosting p(SampleBill::def(), own);
+            work(p);
+            std::_Exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    std::vector<std::tuple<QString, double, double>> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.emplace_back(QStringLiteral("G%1").arg(i), 1, 1);
+    ASSERT_TRUE(killedSave([&](BillPosting &p) {
+        BillData b = SampleBill::bill(1, lines);
+        p.save(b);
+    }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL_2"), 0);
+
+    BillPosting p(SampleBill::def(), con());
+    BillData stored = SampleBill::bill(1, {{QStringLiteral("A"), 2, 3}, {QStringLiteral("B"), 4, 5}});
+    const QString code = p.save(stored);
+    ASSERT_TRUE(killedSave([&](BillPosting &own) {
+        BillData b = own.load(code);
+        b.lines = SampleBill::bill(1, lines).lines;
+        own.save(b);
+    }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TSBILL_2 WHERE BillCode = :c", {{QStringLiteral(":c"), code}}), 2);
+    // The set is still usable after the kills.
+    BillData again = p.load(code);
+    EXPECT_EQ(again.lines.size(), 2u);
+    p.audit(code);
+    EXPECT_TRUE(audited(code));
 }
 
 TEST_P(BillPostingTest, FailedAuditLeavesStateAndStock)
