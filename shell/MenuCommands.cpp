@@ -26,6 +26,9 @@
 #include "shell/TfrmSysSet.h"
 #include "shell/TfrmUserManager.h"
 #include "basicdata/TfrmZlSp.h"
+#include "sales/TfrmSXCH.h"
+#include "sales/TfrmSXCHD.h"
+#include "sales/TfrmSXTH.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,4 +217,7 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmZlCKInfo>(QStringLiteral("mmCkInfo"));
     bindPage<TfrmCustomPrice>(QStringLiteral("mmCustomPrice"));
     bindPage<TfrmZlSp>(QStringLiteral("mmSpInfo"));
+    bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
+    bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
+    bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));
 }

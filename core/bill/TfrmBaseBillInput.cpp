@@ -2,6 +2,7 @@
 
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
+#include "core/forms/Pickers.h"
 #include "core/forms/PleaseWait.h"
 #include "core/report/PrintSeam.h"
 #include "core/system/Clock.h"
@@ -164,6 +165,15 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     edtEmp = new QLineEdit(pnlHeader);
     edtEmp->setObjectName(QStringLiteral("edtEmp"));
     edtEmp->setReadOnly(true);
+    btnEmp = new QToolButton(pnlHeader);
+    btnEmp->setObjectName(QStringLiteral("btnEmp"));
+    btnEmp->setText(QStringLiteral("..."));
+    connect(btnEmp, &QToolButton::clicked, this, [this] {
+        if (FOpt == otView)
+            return;
+        if (const auto name = Pickers::selectEmployee(this))
+            edtEmp->setText(name->trimmed());
+    });
     edtRemark = new QLineEdit(pnlHeader);
     edtRemark->setObjectName(QStringLiteral("edtRemark"));
     edtMyCode = new QLineEdit(pnlHeader);
@@ -175,7 +185,11 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     g->addWidget(new QLabel(QStringLiteral("业务日期 "), pnlHeader), 0, 2);
     g->addWidget(dDate, 0, 3);
     g->addWidget(lbEmp, 0, 4);
-    g->addWidget(edtEmp, 0, 5);
+    auto *emp = new QHBoxLayout;
+    emp->setSpacing(0);
+    emp->addWidget(edtEmp);
+    emp->addWidget(btnEmp);
+    g->addLayout(emp, 0, 5);
     g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 1, 0);
     g->addWidget(edtRemark, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("自定义单号"), pnlHeader), 1, 4);

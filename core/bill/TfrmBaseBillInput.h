@@ -89,7 +89,7 @@ protected:
     bool lineInUse(int row) const;
     int column(const QString &field) const { return m_def.lineColumnOf(field); }
     void showStamp(bool audited);
-    void enterInGrid();
+    virtual void enterInGrid();
     void placePickers();
 
     bool FormKeyPress(QKeyEvent *event) override;
