@@ -70,29 +70,36 @@ void SXCHDPosting::prepareSave(BillData &data)
     // On an order GetedMoney is its net amount; nothing is ever settled against it.
     h.insert(QStringLiteral("GetedMoney"),
              (money(h, QStringLiteral("BillMoney")) - money(h, QStringLiteral("NotGetMoney"))).toVariant());
-    QHash<int, QVariant> delivered;
     if (data.isNew()) {
-        h.insert(QStringLiteral("DHState"), OrderFulfilment::NotDelivered);
+        h.insert(QStringLiteral("DHState"), QStringLiteral("未到货"));
         h.insert(QStringLiteral("BillDHQty"), db::Money().toVariant());
     } else {
-        // The save writes the lines anew: each keeps what was delivered on it.
-        db::Query q(connection(), QStringLiteral("SELECT SH, SpDHQty FROM SXCHD_2 WHERE BillCode = :c"));
-        q.bind(QStringLiteral(":c"), data.code()).exec();
-        while (q.next())
-            delivered.insert(q.value(0).toInt(), q.value(1));
         h.remove(QStringLiteral("DHState"));
         h.remove(QStringLiteral("BillDHQty"));
     }
     for (QVariantMap &line : data.lines) {
         line.remove(QStringLiteral("ID"));
-        const QVariant d = delivered.value(value(line, QStringLiteral("SH")).toInt());
-        line.insert(QStringLiteral("SpDHQty"), db::Money::fromVariant(d).toVariant());
+        line.insert(QStringLiteral("SpDHQty"), db::Money().toVariant());
     }
+}
+
+void SXCHDPosting::keepStored(const QString &code, std::vector<QVariantMap> &lines)
+{
+    // The save writes the lines anew: each keeps what was delivered on it.
+    QHash<int, QVariant> delivered;
+    db::Query q(connection(), QStringLiteral("SELECT SH, SpDHQty FROM SXCHD_2 WHERE BillCode = :c"));
+    q.bind(QStringLiteral(":c"), code).exec();
+    while (q.next())
+        delivered.insert(q.value(0).toInt(), q.value(1));
+    for (QVariantMap &line : lines)
+        line.insert(QStringLiteral("SpDHQty"),
+                    db::Money::fromVariant(delivered.value(value(line, QStringLiteral("SH")).toInt())).toVariant());
 }
 
 QString SXCHDPosting::stateGuard(bool toAudited) const
 {
-    return toAudited ? QString() : OrderFulfilment::NothingDelivered;
+    // Refused and written in one statement: a delivery audited meanwhile is seen.
+    return toAudited ? QString() : QStringLiteral("COALESCE(BillDHQty, 0) <= 0");
 }
 
 QString SXCHDPosting::guardRefusal(bool toAudited) const

@@ -32,6 +32,7 @@ public:
 
 protected:
     void prepareSave(BillData &data) override;
+    void keepStored(const QString &code, std::vector<QVariantMap> &lines) override;
     QString stateGuard(bool toAudited) const override;
     QString guardRefusal(bool toAudited) const override;
 };

@@ -125,6 +125,8 @@ BillDef sxchBill(db::DataSet *listSet)
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
     d.texts.unauditBlocked = QStringLiteral("单据去审失败，已有收款记录，不能去审。");
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    d.texts.invoiceNoRow = QStringLiteral("没有销售出库单据。");
+    d.invoiceCommand = true;
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSXCHBill(parent); };
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<SXCHPosting>(def, c);
@@ -154,6 +156,7 @@ BillDef sxthBill(db::DataSet *listSet)
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态。不需要执行此操作");
     d.texts.unauditBlocked = QStringLiteral("单据去审失败，已有收款记录，不能去审。");
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    d.invoiceCommand = true;
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSXTHBill(parent); };
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<SXTHPosting>(def, c);

@@ -7,10 +7,4 @@ class TfrmSXCHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
     explicit TfrmSXCHBill(QWidget *parent = nullptr);
-
-    // Order pick-up: the order's customer, warehouse and open lines.
-    void edtDBillCodeRightButtonClick();
-
-protected:
-    bool checkBeforeSave() override;
 };

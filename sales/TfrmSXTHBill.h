@@ -7,5 +7,4 @@ class TfrmSXTHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
     explicit TfrmSXTHBill(QWidget *parent = nullptr);
-    bool ShBill() override;
 };

@@ -60,6 +60,8 @@ struct BillDef {
     std::vector<BillLineColumn> lineColumns;     // grid columns 1..n
     int lineRows = 100;                          // rows of the lines grid
 
+    bool invoiceCommand = false;                 // the pop-up item "更新发票号" (FpCode, IsFp)
+
     enum UnauditCheck { NoCheck, SalesReceiptLines, PurchasePaymentLines };
     UnauditCheck unauditCheck = NoCheck;
     std::vector<StockLeg> stockLegs;
@@ -78,6 +80,7 @@ struct BillDef {
         QString auditNoRow, alreadyAudited, auditOk, auditFailed;
         QString unauditNoRow, alreadyUnaudited, unauditBlocked, unauditOk, unauditFailed;
         QString changedMeanwhile, deleteFailed;
+        QString invoiceNoRow;
     } texts;
     // The texts with every default filled in.
     Texts resolvedTexts() const;

@@ -16,6 +16,7 @@ BillPosting::~BillPosting() = default;
 
 void BillPosting::beforeSave(const BillData &) {}
 void BillPosting::prepareSave(BillData &) {}
+void BillPosting::keepStored(const QString &, std::vector<QVariantMap> &) {}
 void BillPosting::onAudit(const BillData &) {}
 void BillPosting::onUnaudit(const BillData &) {}
 
@@ -176,6 +177,7 @@ QString BillPosting::save(BillData &data)
         bindHeader(q);
         if (q.exec() != 1)
             throw BillRefused(texts.changedMeanwhile);
+        keepStored(code, data.lines);
         db::Query del(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :code").arg(m_def.linesTable()));
         del.bind(QStringLiteral(":code"), code).exec();
         insertLines(code, data.lines);
@@ -249,4 +251,15 @@ void BillPosting::remove(const QString &code)
     db::Query lines(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :c").arg(m_def.linesTable()));
     lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
     t.commit();
+}
+
+void BillPosting::setInvoice(const QString &code, const QString &number)
+{
+    const QString n = number.trimmed();
+    db::Query q(m_c, QStringLiteral("UPDATE %1 SET %2 = :n, %3 = :fp WHERE BillCode = :c")
+                         .arg(m_def.table, column(m_def.table, QStringLiteral("FpCode")),
+                              column(m_def.table, QStringLiteral("IsFp"))));
+    q.bind(QStringLiteral(":n"), n).bind(QStringLiteral(":fp"), !n.isEmpty()).bind(QStringLiteral(":c"), code.trimmed());
+    if (q.exec() != 1)
+        throw BillRefused(QStringLiteral("单据不存在或已被删除，请刷新后重试。"));
 }

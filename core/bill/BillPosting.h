@@ -43,6 +43,9 @@ public:
     void unaudit(const QString &code);
     // Deletes a draft and its lines.
     void remove(const QString &code);
+    // Stores the invoice number of a bill, audited or not; IsFp tells whether the trimmed
+    // number is not empty.
+    void setInvoice(const QString &code, const QString &number);
 
     // Whether a line of the table names the bill in BusBillCode (receipts and payments).
     static bool referencedBy(db::Connection &c, const QString &linesTable, const QString &code);
@@ -52,6 +55,9 @@ protected:
     virtual void beforeSave(const BillData &data);
     // The bill type's own header columns and refusals, before anything is written.
     virtual void prepareSave(BillData &data);
+    // Inside the save transaction of a stored bill, before its lines are replaced: what the
+    // new lines keep of the stored ones (an order's received quantities).
+    virtual void keepStored(const QString &code, std::vector<QVariantMap> &lines);
     // Inside the audit or un-audit transaction, after the state changed and stock was
     // posted: orders, money, refusals (thrown as BillRefused).
     virtual void onAudit(const BillData &stored);

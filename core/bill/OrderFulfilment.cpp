@@ -3,6 +3,10 @@
 #include "core/bill/Prepared.h"
 #include "core/bill/StockStep.h"
 #include "core/data/Schema.h"
+#include "platform/db/Query.h"
+
+#include <QHash>
+#include <map>
 
 namespace OrderFulfilment {
 
@@ -16,52 +20,69 @@ QVariant field(const QVariantMap &row, const QString &name)
 }
 } // namespace
 
-QString stateOf(const db::Money &ordered, const db::Money &delivered)
+QString deliveryState(db::Money ordered, db::Money received)
 {
-    if (delivered >= ordered)
-        return FullyDelivered;
-    return delivered > db::Money() ? PartlyDelivered : NotDelivered;
+    if (received > db::Money() && received < ordered)
+        return QStringLiteral("部份到货");
+    if (received >= ordered)
+        return QStringLiteral("全部到货");
+    return QStringLiteral("未到货");
 }
 
 void post(db::Connection &c, const QString &orderTable, const QString &orderCode,
-          const std::vector<QVariantMap> &lines, int direction, const QString &qtyColumn)
+          const std::vector<QVariantMap> &lines, int direction)
 {
-    const QString order = orderCode.trimmed();
-    if (order.isEmpty())
+    const QString code = orderCode.trimmed();
+    if (code.isEmpty())
         return;
-    // Table names are spliced: only order tables the catalogue declares.
-    if (!Schema::catalog().find(Schema::Scope::AccountSet, orderTable)
-        || !Schema::catalog().find(Schema::Scope::AccountSet, orderTable + QStringLiteral("_2")))
+    const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, orderTable);
+    if (!t)
         throw db::DbError(QStringLiteral("未知的数据表：") + orderTable);
-    const QString linesTable = orderTable + QStringLiteral("_2");
+    const QString header = t->name, linesTable = t->name + QStringLiteral("_2");
 
-    Prepared find(c, QStringLiteral("SELECT ID FROM %1 WHERE BillCode = :o AND SpCode = :sp ORDER BY SH, ID LIMIT 1")
-                         .arg(linesTable));
-    Prepared raise(c, QStringLiteral("UPDATE %1 SET SpDHQty = COALESCE(SpDHQty, 0) + :q WHERE ID = :id").arg(linesTable));
+    // The order line each goods code fulfils, and what it takes, updated in SH order so that
+    // two bills on one order lock its lines in the same order.
+    Prepared match(c, QStringLiteral("SELECT SH FROM %1 WHERE BillCode = :o AND SpCode = :c ORDER BY SH LIMIT 1")
+                           .arg(linesTable));
+    QHash<QString, int> matched;
+    std::map<int, db::Money> taken;
     db::Money total;
     for (const QVariantMap &line : lines) {
         const QString sp = field(line, QStringLiteral("SpCode")).toString().trimmed();
         if (sp.isEmpty())
             continue;
-        find.bind(QStringLiteral(":o"), order).bind(QStringLiteral(":sp"), sp).exec();
-        if (!find.next())
+        auto it = matched.constFind(sp);
+        if (it == matched.constEnd()) {
+            match.bind(QStringLiteral(":o"), code).bind(QStringLiteral(":c"), sp).exec();
+            it = matched.insert(sp, match.next() ? match.value(0).toInt() : -1);
+        }
+        if (*it < 0)
             continue;
-        const int id = find.value(0).toInt();
-        const db::Money q = db::Money::fromDouble(roundQty(field(line, qtyColumn).toDouble()));
-        const db::Money signedQ = direction < 0 ? -q : q;
-        raise.bind(QStringLiteral(":q"), signedQ).bind(QStringLiteral(":id"), id).exec();
-        total += signedQ;
+        const db::Money q = db::Money::fromDouble(roundQty(field(line, QStringLiteral("SpQty")).toDouble()));
+        taken[*it] += q;
+        total += q;
     }
-    // The state is worked out from the stored totals in the same statement, so two
-    // deliveries audited at once each see the other's quantity.
-    Prepared head(c, QStringLiteral("UPDATE %1 SET BillDHQty = COALESCE(BillDHQty, 0) + :t, DHState = CASE "
-                                    "WHEN COALESCE(BillDHQty, 0) + :t2 >= COALESCE(BillQty, 0) THEN :all "
-                                    "WHEN COALESCE(BillDHQty, 0) + :t3 > 0 THEN :part ELSE :none END "
-                                    "WHERE BillCode = :o")
-                         .arg(orderTable));
-    head.bind(QStringLiteral(":t"), total).bind(QStringLiteral(":t2"), total).bind(QStringLiteral(":t3"), total)
-        .bind(QStringLiteral(":all"), FullyDelivered).bind(QStringLiteral(":part"), PartlyDelivered)
-        .bind(QStringLiteral(":none"), NotDelivered).bind(QStringLiteral(":o"), order).exec();
+    Prepared up(c, QStringLiteral("UPDATE %1 SET SpDHQty = COALESCE(SpDHQty, 0) + :q WHERE BillCode = :o AND SH = :sh")
+                        .arg(linesTable));
+    for (const auto &[sh, q] : taken)
+        up.bind(QStringLiteral(":q"), (direction < 0 ? -q : q).toVariant())
+            .bind(QStringLiteral(":o"), code)
+            .bind(QStringLiteral(":sh"), sh)
+            .exec();
+
+    db::Query head(c, QStringLiteral("UPDATE %1 SET BillDHQty = COALESCE(BillDHQty, 0) + :q WHERE BillCode = :o")
+                          .arg(header));
+    head.bind(QStringLiteral(":q"), (direction < 0 ? -total : total).toVariant()).bind(QStringLiteral(":o"), code);
+    if (head.exec() != 1)
+        return;   // the order was deleted meanwhile: its stock still moved, no order to follow
+    // The row is ours until commit, so the state follows the totals as they now stand.
+    db::Query totals(c, QStringLiteral("SELECT BillQty, BillDHQty FROM %1 WHERE BillCode = :o").arg(header));
+    totals.bind(QStringLiteral(":o"), code).exec();
+    if (!totals.next())
+        return;
+    const QString state = deliveryState(db::Money::fromVariant(totals.value(0)), db::Money::fromVariant(totals.value(1)));
+    db::Query st(c, QStringLiteral("UPDATE %1 SET DHState = :s WHERE BillCode = :o").arg(header));
+    st.bind(QStringLiteral(":s"), state).bind(QStringLiteral(":o"), code).exec();
 }
 
 } // namespace OrderFulfilment

@@ -6,28 +6,22 @@
 #include <QVariantMap>
 #include <vector>
 
-// What a receipt or delivery of goods does to the order it names (sales orders SXCHD,
-// purchase orders CKJHD): each line's quantity goes onto the order's first line of the same
-// goods (lowest SH), their sum onto the order's BillDHQty, and DHState follows. A goods
-// item the order lacks changes nothing there. Inside the caller's audit transaction, with
-// relative updates, so concurrent audits of two deliveries of one order lose nothing.
+// How audited receipts and deliveries fulfil the order they name (purchase orders CKJHD,
+// sales orders SXCHD): a bill line raises the received quantity SpDHQty of the order's lowest
+// line (by SH) with its goods code, the order's BillDHQty rises by what its lines took, and
+// DHState follows the totals after the change. Lines whose goods are not on the order change
+// nothing there. Every change is relative, inside the caller's transaction, so two bills
+// fulfilling one order at once both count.
 namespace OrderFulfilment {
 
-inline const QString NotDelivered = QStringLiteral("未到货");
-inline const QString PartlyDelivered = QStringLiteral("部份到货");
-inline const QString FullyDelivered = QStringLiteral("全部到货");
+// "部份到货" while something but not all has come, "全部到货" once the ordered total is reached
+// (or passed), else "未到货".
+QString deliveryState(db::Money ordered, db::Money received);
 
-// The delivery state of an order of `ordered` with `delivered` so far.
-QString stateOf(const db::Money &ordered, const db::Money &delivered);
-
-// `orderTable` is the order's header table ("SXCHD", "CKJHD"); `lines` hold SpCode and the
-// quantity in `qtyColumn`. direction +1 at the bill's audit, -1 at its un-audit. Nothing
-// happens for a blank order code or an order that is gone.
+// Posts the bill's lines (SpCode, SpQty) against the order: direction +1 at the bill's audit,
+// -1 at its un-audit. Nothing happens for a blank order code; a missing order changes nothing.
+// orderTable is the order's header table, named by code ("CKJHD").
 void post(db::Connection &c, const QString &orderTable, const QString &orderCode,
-          const std::vector<QVariantMap> &lines, int direction,
-          const QString &qtyColumn = QStringLiteral("SpQty"));
-
-// The condition an order's un-audit adds to its guarded state change: nothing delivered.
-inline const QString NothingDelivered = QStringLiteral("COALESCE(BillDHQty, 0) <= 0");
+          const std::vector<QVariantMap> &lines, int direction);
 
 } // namespace OrderFulfilment

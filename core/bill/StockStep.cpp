@@ -1,7 +1,8 @@
 #include "core/bill/StockStep.h"
 
-#include "core/data/Dialect.h"
+#include "core/bill/CostRules.h"
 #include "core/bill/Prepared.h"
+#include "core/data/Dialect.h"
 
 #include <QHash>
 #include <algorithm>
@@ -10,9 +11,21 @@
 
 namespace {
 
+CostRule standard(StockLeg::Cost side)
+{
+    auto m = [](double v) { return db::Money::fromDouble(v); };
+    if (side == StockLeg::Adding)
+        return [m](double Q, db::Money C, double q, db::Money A, db::Money P) {
+            return CostRules::adding(m(Q), C, m(q), A, P);
+        };
+    return [m](double Q, db::Money C, double q, db::Money A, db::Money P) {
+        return CostRules::removing(m(Q), C, m(q), A, P);
+    };
+}
+
 CostRule &rule(StockLeg::Cost side)
 {
-    static CostRule adding, removing, none;
+    static CostRule adding = standard(StockLeg::Adding), removing = standard(StockLeg::Removing), none;
     return side == StockLeg::Adding ? adding : side == StockLeg::Removing ? removing : none;
 }
 
@@ -44,7 +57,7 @@ using Key = std::pair<int, QString>;
 void setCostRule(StockLeg::Cost side, CostRule r)
 {
     if (side != StockLeg::QuantityOnly)
-        rule(side) = std::move(r);
+        rule(side) = r ? std::move(r) : standard(side);
 }
 
 double roundQty(double q)
@@ -115,15 +128,17 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     }
 
     Prepared qtyOnly(c, QStringLiteral(
-        "UPDATE StockInfo SET SpCount = SpCount + :q WHERE StockID = :s AND SpCode = :c"));
+        "UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q WHERE StockID = :s AND SpCode = :c"));
     Prepared withCost(c, QStringLiteral(
-        "UPDATE StockInfo SET SpCount = SpCount + :q, SpMoney = :m WHERE StockID = :s AND SpCode = :c"));
+        "UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q, SpMoney = :m WHERE StockID = :s AND SpCode = :c"));
     for (const Move &m : moves) {
         Held &h = held[Key{m.stockId, m.spCode}];
         Prepared *q = &qtyOnly;
         if (m.cost != StockLeg::QuantityOnly) {
+            // SpCount moves by m.qty: the adding rule counts it in, the removing rule out.
+            const double counted = m.cost == StockLeg::Adding ? m.qty : -m.qty;
             if (const CostRule &r = rule(m.cost))
-                h.cost = r(h.qty, h.cost, std::fabs(m.qty), m.amount, m.price);
+                h.cost = r(h.qty, h.cost, counted, m.amount, m.price);
             withCost.bind(QStringLiteral(":m"), h.cost);
             q = &withCost;
         }

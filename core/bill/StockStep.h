@@ -7,9 +7,10 @@
 #include <functional>
 #include <vector>
 
-// The unit cost after a line moves stock: old quantity and cost, the line's quantity (as
-// posted, always positive), amount and discounted price. The purchasing rules install the
-// adding and removing rules; without one the cost stays as it was.
+// The unit cost after a line moves stock: old quantity and cost (read under the row lock), the
+// line's quantity as the rule counts it (adding: what joins the stock; removing: what leaves
+// it; negative on a negative line), amount and discounted price. The sides are the adding and
+// removing rules of CostRules; a test may put its own in, and an empty rule puts them back.
 using CostRule = std::function<db::Money(double oldQty, db::Money oldCost, double qty,
                                          db::Money amount, db::Money price)>;
 void setCostRule(StockLeg::Cost side, CostRule rule);

@@ -2,7 +2,6 @@
 
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
-#include "core/forms/Pickers.h"
 #include "core/forms/PleaseWait.h"
 #include "core/report/PrintSeam.h"
 #include "core/system/Clock.h"
@@ -77,8 +76,13 @@ const FormTraits *traitsOf(const QString &formName)
     return nullptr;
 }
 
-// Money and prices as plain decimal text: no grouping, no trailing zeros.
-QString plain(const QVariant &v)
+QString plain(const QVariant &v) { return plainNumber(v); }
+
+bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text; }
+
+} // namespace
+
+QString plainNumber(const QVariant &v)
 {
     QString s = db::Money::fromVariant(v).toString(4);
     if (s.contains(QLatin1Char('.'))) {
@@ -89,10 +93,6 @@ QString plain(const QVariant &v)
     }
     return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
 }
-
-bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text; }
-
-} // namespace
 
 QString billFormTitle(const QString &formName)
 {
@@ -165,15 +165,6 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     edtEmp = new QLineEdit(pnlHeader);
     edtEmp->setObjectName(QStringLiteral("edtEmp"));
     edtEmp->setReadOnly(true);
-    btnEmp = new QToolButton(pnlHeader);
-    btnEmp->setObjectName(QStringLiteral("btnEmp"));
-    btnEmp->setText(QStringLiteral("..."));
-    connect(btnEmp, &QToolButton::clicked, this, [this] {
-        if (FOpt == otView)
-            return;
-        if (const auto name = Pickers::selectEmployee(this))
-            edtEmp->setText(name->trimmed());
-    });
     edtRemark = new QLineEdit(pnlHeader);
     edtRemark->setObjectName(QStringLiteral("edtRemark"));
     edtMyCode = new QLineEdit(pnlHeader);
@@ -185,11 +176,7 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     g->addWidget(new QLabel(QStringLiteral("业务日期 "), pnlHeader), 0, 2);
     g->addWidget(dDate, 0, 3);
     g->addWidget(lbEmp, 0, 4);
-    auto *emp = new QHBoxLayout;
-    emp->setSpacing(0);
-    emp->addWidget(edtEmp);
-    emp->addWidget(btnEmp);
-    g->addLayout(emp, 0, 5);
+    g->addWidget(edtEmp, 0, 5);
     g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 1, 0);
     g->addWidget(edtRemark, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("自定义单号"), pnlHeader), 1, 4);
@@ -764,7 +751,6 @@ void TfrmBaseBillInput::FillSpToGrid(const QString &, const QString &AstrBillTyp
 
 void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK)
 {
-    Q_UNUSED(iCK)   // the price lookups of the stock room take it once they exist
     if (goods.empty())
         return;
     auto val = [](const QVariantMap &g, const char *name) {
@@ -815,6 +801,15 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
         if (trade) {
             const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
             strGrid->setCells(7, target, plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
+            // The price policy of the setting; a lookup finding nothing keeps the preset price.
+            const QString code = val(g, "SpCode").toString().trimmed();
+            db::Money policy;
+            if (dm && kind == QLatin1String("JH") && G.JHPrice != 1)
+                policy = dm->GetJHPrice(FCusCode, code, iCK);
+            else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
+                policy = dm->GetSXPrice(FCusCode, code, iCK);
+            if (!policy.isZero())
+                strGrid->setCells(7, target, plain(policy.toVariant()));
             strGrid->setCells(8, target, QString::number(FJK, 'g', 15));
             strGrid->setCells(11, target, val(g, "SpNote").toString());
         } else {
@@ -822,8 +817,11 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
             strGrid->setCells(7, target, plain(val(g, in ? "SpPrice" : "SpOutPrice")));
             strGrid->setCells(9, target, val(g, "SpNote").toString());
         }
+        lineFilled(target);
     }
 }
+
+void TfrmBaseBillInput::lineFilled(int) {}
 
 void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &AstrBillType, int iCK)
 {

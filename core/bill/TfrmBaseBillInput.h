@@ -79,6 +79,8 @@ public:
     double FJK = 1;
 
 protected:
+    // After fillGoods put goods on a line (picker or barcode): what a bill form adds or clears.
+    virtual void lineFilled(int row);
     // Header values of the bill form (the base gives date, handler, remark, own number).
     virtual QVariantMap headerValues() const;
     // Shows a stored header in the form's controls.
@@ -110,6 +112,9 @@ private:
 // Opens the bill's entry form read-only (query pages showing the bill behind a row); a
 // failure to open it is shown.
 void viewBill(const BillDef &def, const QString &code, QWidget *parent);
+
+// Money, prices and quantities as plain decimal text: no grouping, no trailing zeros.
+QString plainNumber(const QVariant &v);
 
 // Title of a bill form by its name (without regard to case); empty for another name.
 QString billFormTitle(const QString &formName);

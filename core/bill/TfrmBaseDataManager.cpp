@@ -7,9 +7,11 @@
 #include "core/forms/PageToolBar.h"
 #include "core/forms/TfrmSetCol.h"
 #include "core/report/PrintSeam.h"
+#include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
 #include "platform/db/DataSet.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QToolBar>
@@ -121,6 +123,11 @@ void TfrmBaseDataManager::setBill(const BillDef &def)
         DBGridMain->setColumns(m_bill.listColumns);
     if (!m_bill.sumTitles.isEmpty() && dm)
         dm->DBGridEhSum(DBGridMain, m_bill.sumTitles, fvtSum);
+    if (m_bill.invoiceCommand && !N19) {
+        PopupMenu->addSeparator();
+        N19 = PopupMenu->addAction(QStringLiteral("更新发票号"), this, [this] { UpdateInvoiceNumber(); });
+        N19->setObjectName(QStringLiteral("N19"));
+    }
 }
 
 std::unique_ptr<BillPosting> TfrmBaseDataManager::posting() const
@@ -285,6 +292,33 @@ void TfrmBaseDataManager::CancelRecord()
     } catch (const db::DbError &e) {
         reload(code);
         ShowError(t.unauditFailed + e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataManager::UpdateInvoiceNumber()
+{
+    const BillDef::Texts t = m_bill.resolvedTexts();
+    if (dm && !m_bill.menuName.isEmpty() && !dm->CanUse(m_bill.menuName, QStringLiteral("N19")))
+        return;
+    if (!hasCurrentRow())
+        return void(ShowInfo(t.invoiceNoRow, QStringLiteral("友情提示")));
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return void(ShowInfo(QStringLiteral("请选择单据。"), QStringLiteral("友情提示")));
+    const std::optional<QString> number =
+        Dialogs::input(QStringLiteral("请输入发票号码"), QStringLiteral("请输入单据编号：") + code + QStringLiteral("的发票号码"),
+                       m_bill.dataSet->AsString(QStringLiteral("FpCode")).trimmed());
+    if (!number)
+        return;   // cancelled: nothing changes, nothing to say
+    try {
+        posting()->setInvoice(code, *number);
+        reload(code);
+        ShowInfo(QStringLiteral("更新发票号码成功。"), QStringLiteral("友情提示"));
+    } catch (const BillRefused &e) {
+        reload(code);
+        ShowWarning(e.message(), QStringLiteral("系统警告"));
+    } catch (const db::DbError &e) {
+        ShowError(QStringLiteral("更新发票号码失败。") + e.message(), QStringLiteral("错误提示"));
     }
 }
 

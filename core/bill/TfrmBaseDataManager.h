@@ -6,6 +6,7 @@
 #include <memory>
 
 class BillPosting;
+class QAction;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -43,6 +44,9 @@ public:
     virtual void PrintRecord();
     virtual void ConfirRecord();   // audit the selected bill
     virtual void CancelRecord();   // un-audit the selected bill
+    // "更新发票号": asks for the invoice number of the selected bill and stores it.
+    void UpdateInvoiceNumber();
+    QAction *N19 = nullptr;        // its pop-up item, on bill types with invoices
 
 protected:
     // The page's bill type: binds the grid, its columns and sums.

@@ -4,14 +4,14 @@
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pickers.h"
+#include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
-#include "core/text/Formats.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,62 +21,47 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QToolButton>
-#include <functional>
+#include <cmath>
+
+void DropDownCombo::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}
 
 namespace {
 
-const QRegularExpression NumberKeys(QStringLiteral("[-0-9.]*"));
-
-// A combo refilled each time its list drops down.
-class RefillCombo : public QComboBox {
+// Quantity, price, discount and discounted price take digits, "-" and "." only.
+class NumberDelegate : public QStyledItemDelegate {
 public:
-    RefillCombo(std::function<void(QComboBox *)> fill, QWidget *parent) : QComboBox(parent), m_fill(std::move(fill)) {}
-    void showPopup() override
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QString keep = currentText();
-        m_fill(this);
-        const int i = findText(keep);
-        if (i >= 0)
-            setCurrentIndex(i);
-        else if (isEditable())
-            setEditText(keep);
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void(QComboBox *)> m_fill;
-};
-
-// The grid's editors: numeric columns take digits, "." and "-" only; whatever the user
-// commits marks its line as entered.
-class LineDelegate : public QStyledItemDelegate {
-public:
-    LineDelegate(std::function<void(int row)> edited, QObject *parent)
-        : QStyledItemDelegate(parent), m_edited(std::move(edited)) {}
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, o, i);
-        if (auto *e = qobject_cast<QLineEdit *>(w); e && i.column() >= 6 && i.column() <= 9)
-            e->setValidator(new QRegularExpressionValidator(NumberKeys, e));
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
         return w;
     }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        const QString before = index.data().toString();
-        QStyledItemDelegate::setModelData(editor, model, index);
-        if (index.data().toString() != before)
-            m_edited(index.row() + 1);
-    }
-
-private:
-    std::function<void(int)> m_edited;
 };
 
-db::Money parsed(const QString &text)
+// A number of a cell or box: false for a blank text or one that is not a number.
+bool number(const QString &text, double *out = nullptr)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok && out)
+        *out = v;
+    return ok && std::isfinite(v);
+}
+
+db::Money money(const QString &text)
 {
     db::Money m;
     return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
 }
+
+QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
 
 QVariant value(const QVariantMap &row, const QString &name)
 {
@@ -86,423 +71,431 @@ QVariant value(const QVariantMap &row, const QString &name)
     return {};
 }
 
-} // namespace
-
-db::Money mulRounded(const db::Money &a, const db::Money &b, int places)
+QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false)
 {
-    __int128 den = db::Money::Scale;
-    std::int64_t unit = 1;
-    for (int k = std::clamp(places, 0, 4); k < 4; ++k)
-        unit *= 10;
-    den *= unit;
-    return db::Money::fromRaw(db::roundHalfEvenDiv(__int128(a.raw()) * b.raw(), den) * unit);
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
 }
 
-TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Options &options, QWidget *parent)
-    : TfrmBaseBillInput(def, parent), m_opt(options)
+QToolButton *button(QWidget *parent, const char *name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    return b;
+}
+
+// Columns of the trade line layout.
+enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cJK = 8, cJKPrice = 9, cMoney = 10 };
+
+} // namespace
+
+TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
+    : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
-    // The base's rows give way to the trade header.
-    while (QLayoutItem *item = g->takeAt(0)) {
-        if (auto *l = qobject_cast<QLabel *>(item->widget()); l && l != lbCode && l != lbEmp)
-            l->deleteLater();
-        delete item;
-    }
-    auto label = [this](const QString &text) { return new QLabel(text, pnlHeader); };
-    auto line = [this](const char *name, bool readOnly) {
-        auto *e = new QLineEdit(pnlHeader);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto withButton = [this](QLineEdit *e, QToolButton *b) {
-        auto *h = new QHBoxLayout;
-        h->setSpacing(0);
-        h->addWidget(e);
-        if (b)
-            h->addWidget(b);
-        return h;
-    };
-    auto button = [this](const char *name) {
-        auto *b = new QToolButton(pnlHeader);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QStringLiteral("..."));
-        return b;
-    };
+    // The base keeps the invoice box hidden in row 2; it moves to row 3 where the bill has one.
+    QWidget *lbFp = g->itemAtPosition(2, 0) ? g->itemAtPosition(2, 0)->widget() : nullptr;
+    if (lbFp)
+        g->removeWidget(lbFp);
+    g->removeWidget(edtFpCode);
+    // The handler is picked, never typed.
+    btnEmp = button(pnlHeader, "btnEmp");
+    auto *emp = new QHBoxLayout;
+    g->removeWidget(edtEmp);
+    emp->addWidget(edtEmp, 1);
+    emp->addWidget(btnEmp);
+    g->addLayout(emp, 0, 5);
+    connect(btnEmp, &QToolButton::clicked, this, [this] {
+        if (const auto name = Pickers::selectEmployee(this))
+            edtEmp->setText(*name);
+    });
 
-    edtCustomName = line("edtCustomName", true);
-    btnCustom = button("btnCustom");
-    cbbInStock = new RefillCombo([this](QComboBox *c) { FillCKInfo(c); }, pnlHeader);
+    edtCustomName = edit(pnlHeader, "edtCustomName", true);
+    btnCustom = button(pnlHeader, "btnCustom");
+    auto *partner = new QHBoxLayout;
+    partner->addWidget(edtCustomName, 1);
+    partner->addWidget(btnCustom);
+    g->addWidget(new QLabel(traits.partnerLabel, pnlHeader), 2, 0);
+    g->addLayout(partner, 2, 1);
+    cbbInStock = new DropDownCombo(pnlHeader);
     cbbInStock->setObjectName(QStringLiteral("cbbInStock"));
-    cbbMoneyType = new RefillCombo([](QComboBox *c) {
-        c->clear();
-        db::Query q(dm->ADOCon, QStringLiteral("SELECT MoneyType FROM ZlMoneyType"));
-        q.exec();
-        while (q.next())
-            c->addItem(q.value(0).toString().trimmed());
-    }, pnlHeader);
+    cbbInStock->onDropDown = [this] {
+        const QString keep = cbbInStock->currentText();
+        FillCKInfo(cbbInStock);
+        cbbInStock->setCurrentIndex(cbbInStock->findText(keep));
+    };
+    g->addWidget(new QLabel(traits.warehouseLabel, pnlHeader), 2, 2);
+    g->addWidget(cbbInStock, 2, 3);
+    cbbMoneyType = new DropDownCombo(pnlHeader);
     cbbMoneyType->setObjectName(QStringLiteral("cbbMoneyType"));
-    cbbMoneyType->setEditable(true);
-    edtMoney = line("edtMoney", true);
-    edtQty = line("edtQty", true);
-    edtYhMoney = line("edtYhMoney", false);
-    edtYhMoney->setValidator(new QRegularExpressionValidator(NumberKeys, edtYhMoney));
-    edtGetPay = line("edtGetPay", true);
-    edtSn = line("edtSn", false);
+    cbbMoneyType->setEditable(true);   // free text is accepted
+    cbbMoneyType->onDropDown = [this] {
+        const QString keep = cbbMoneyType->currentText();
+        cbbMoneyType->clear();
+        try {
+            db::Query q(dm->ADOCon, QStringLiteral("SELECT MoneyType FROM ZlMoneyType"));
+            q.exec();
+            while (q.next())
+                cbbMoneyType->addItem(q.value(0).toString().trimmed());
+        } catch (const db::DbError &) {
+            // The list stays empty; the box still takes a typed settlement type.
+        }
+        cbbMoneyType->setEditText(keep);
+    };
+    g->addWidget(new QLabel(QStringLiteral("结算方式"), pnlHeader), 2, 4);
+    g->addWidget(cbbMoneyType, 2, 5);
 
-    g->addWidget(lbCode, 0, 0);
-    g->addWidget(edtCode, 0, 1);
-    g->addWidget(label(QStringLiteral("业务日期 ")), 0, 2);
-    g->addWidget(dDate, 0, 3);
-    g->addWidget(lbEmp, 0, 4);
-    g->addLayout(withButton(edtEmp, btnEmp), 0, 5);
-    g->addWidget(label(options.partnerLabel), 1, 0);
-    g->addLayout(withButton(edtCustomName, btnCustom), 1, 1);
-    g->addWidget(label(options.warehouseLabel), 1, 2);
-    g->addWidget(cbbInStock, 1, 3);
-    if (options.orderBox != Options::NoOrderBox) {
-        edtDBillCode = line("edtDBillCode", options.orderBox == Options::PickedOrder);
-        if (options.orderBox == Options::PickedOrder)
-            btnDBill = button("btnDBill");
-        g->addWidget(label(options.orderLabel), 1, 4);
-        g->addLayout(withButton(edtDBillCode, btnDBill), 1, 5);
-    } else if (options.deliveryDate) {
+    // Row 3: order, invoice number, delivery date, barcode.
+    int col = 0;
+    if (traits.orderBox != OrderBox::None) {
+        const bool pick = traits.orderBox == OrderBox::Pick;
+        edtDBillCode = edit(pnlHeader, "edtDBillCode", pick);
+        g->addWidget(new QLabel(pick ? QStringLiteral("选择订单") : QStringLiteral("订单号"), pnlHeader), 3, col++);
+        if (pick) {
+            btnDBill = button(pnlHeader, "btnDBill");
+            auto *order = new QHBoxLayout;
+            order->addWidget(edtDBillCode, 1);
+            order->addWidget(btnDBill);
+            g->addLayout(order, 3, col++);
+            connect(btnDBill, &QToolButton::clicked, this, [this] { edtDBillCodeRightButtonClick(); });
+        } else {
+            g->addWidget(edtDBillCode, 3, col++);
+            connect(edtDBillCode, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
+        }
+    }
+    if (traits.invoice && lbFp) {
+        g->addWidget(lbFp, 3, col++);
+        g->addWidget(edtFpCode, 3, col++);
+        lbFp->show();
+        edtFpCode->show();
+    }
+    if (traits.deliveryDate) {
         dDate2 = new QDateEdit(pnlHeader);
         dDate2->setObjectName(QStringLiteral("dDate2"));
         dDate2->setCalendarPopup(true);
-        dDate2->setDisplayFormat(Formats::Date);
-        g->addWidget(label(QStringLiteral("交货日期")), 1, 4);
-        g->addWidget(dDate2, 1, 5);
+        dDate2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        g->addWidget(new QLabel(QStringLiteral("交货日期 "), pnlHeader), 3, col++);
+        g->addWidget(dDate2, 3, col++);
     }
-    g->addWidget(label(QStringLiteral("结算方式")), 2, 0);
-    g->addWidget(cbbMoneyType, 2, 1);
-    g->addWidget(label(QStringLiteral("自定义单号")), 2, 2);
-    g->addWidget(edtMyCode, 2, 3);
-    if (options.invoice) {
-        g->addWidget(label(QStringLiteral("发票号码")), 2, 4);
-        g->addWidget(edtFpCode, 2, 5);
-        edtFpCode->show();
-    }
-    g->addWidget(label(QStringLiteral("摘要说明")), 3, 0);
-    g->addWidget(edtRemark, 3, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("扫描条码")), 3, 4);
+    edtSn = edit(pnlHeader, "edtSn");
+    g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
     g->addWidget(edtSn, 3, 5);
-    auto *totals = new QHBoxLayout;
-    for (const auto &[text, edit] : {std::pair{"合计金额", edtMoney}, std::pair{"合计数量", edtQty},
-                                     std::pair{"优惠金额", edtYhMoney}, std::pair{"本单应付", edtGetPay}}) {
-        totals->addWidget(label(QString::fromUtf8(text)));
-        totals->addWidget(edit);
-    }
-    g->addLayout(totals, 4, 0, 1, 6);
 
-    strGrid->setItemDelegate(new LineDelegate([this](int row) { touch(row); }, strGrid));
-    connect(strGrid, &QTableWidget::cellChanged, this, [this] {
-        if (!m_quiet)
-            recompute();
-    });
+    pnlTotal = new QWidget(this);
+    pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
+    auto *t = new QHBoxLayout(pnlTotal);
+    t->setContentsMargins(8, 0, 8, 0);
+    edtMoney = edit(pnlTotal, "edtMoney", true);
+    edtQty = edit(pnlTotal, "edtQty", true);
+    edtYhMoney = edit(pnlTotal, "edtYhMoney");
+    edtYhMoney->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edtYhMoney));
+    edtGetPay = edit(pnlTotal, "edtGetPay", true);
+    const std::pair<const char *, QLineEdit *> totals[] = {
+        {"合计金额", edtMoney}, {"合计数量", edtQty}, {"优惠金额", edtYhMoney}, {"本单应付", edtGetPay}};
+    for (const auto &[label, box] : totals) {
+        t->addWidget(new QLabel(QString::fromUtf8(label), pnlTotal));
+        t->addWidget(box);
+    }
+    t->addStretch(1);
+
+    auto *numbers = new NumberDelegate(strGrid);
+    for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice)})
+        strGrid->setItemDelegateForColumn(c, numbers);
+
+    connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
     connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
     connect(btnQueryPrice, &QPushButton::clicked, this, [this] { btnQueryPriceClick(); });
-    connect(btnCustom, &QToolButton::clicked, this, [this] { pickPartner(); });
-    connect(mmDel, &QAction::triggered, this, [this] { recompute(); });
-    connect(edtSn, &QLineEdit::returnPressed, this, [this] { scanBarcode(); });
-    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showDiscountNet(); });
+    connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
+    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showTotals(); });
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
-        strGrid->setCurrent(1, 1);
+        strGrid->setCurrent(cCode, 1);
         strGrid->editCurrent();
     });
+    connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
+    resize(900, 560);
 }
 
 void TfrmTradeBillInput::resizeEvent(QResizeEvent *event)
 {
     TfrmBaseBillInput::resizeEvent(event);
-    pnlHeader->setGeometry(0, 40, width(), 150);
-    strGrid->setGeometry(8, 194, width() - 16, height() - 194 - 50);
-}
-
-QString TfrmTradeBillInput::format(const db::Money &m, const QString &mask) const
-{
-    return m.toString(CountDecimals(mask));
+    const int w = width(), h = height();
+    pnlHeader->setGeometry(0, 40, w, 120);
+    strGrid->setGeometry(8, 162, w - 16, h - 162 - 80);
+    pnlTotal->setGeometry(0, h - 76, w, 30);
 }
 
 int TfrmTradeBillInput::warehouseId() const
 {
-    const QString t = cbbInStock->currentText().trimmed();
-    return t.isEmpty() ? -1 : GetIDFromText(t);
+    bool ok = false;
+    const int id = TextBefore(cbbInStock->currentText().trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok ? id : -1;
 }
 
-QString TfrmTradeBillInput::partnerCode() const { return TextBefore(edtCustomName->text().trimmed(), QStringLiteral(")")).trimmed(); }
-
-void TfrmTradeBillInput::touch(int row)
+QString TfrmTradeBillInput::partnerCode() const
 {
-    if (row >= 1 && row < strGrid->RowCount())
-        m_touched.insert(strGrid->Cells(0, row).toInt());
-}
-
-void TfrmTradeBillInput::recompute()
-{
-    const bool quiet = m_quiet;
-    m_quiet = true;
-    const int pricePlaces = CountDecimals(G.PriceSet), moneyPlaces = CountDecimals(G.MoneySet);
-    db::Money qty, amount;
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
-        if (cell(1).isEmpty())
-            continue;
-        // Lines loaded and left alone keep their stored figures.
-        if (m_touched.contains(cell(0).toInt()) && !cell(6).isEmpty() && !cell(7).isEmpty() && !cell(8).isEmpty()) {
-            const db::Money price = mulRounded(parsed(cell(7)), parsed(cell(8)), pricePlaces);
-            strGrid->setCells(9, r, price.toString(pricePlaces));
-            // The amount is the quantity times the discounted price as shown.
-            strGrid->setCells(10, r, mulRounded(parsed(cell(6)), parsed(cell(9)), moneyPlaces).toString(moneyPlaces));
-        }
-        if (!cell(6).isEmpty() && !cell(7).isEmpty() && !cell(10).isEmpty()) {
-            qty += parsed(cell(6));
-            amount += parsed(cell(10));
-        }
-    }
-    edtQty->setText(format(qty, G.CountSet));
-    edtMoney->setText(format(amount, G.MoneySet));
-    showDiscountNet();
-    m_quiet = quiet;
-}
-
-void TfrmTradeBillInput::showDiscountNet()
-{
-    edtGetPay->setText(format(parsed(edtMoney->text()) - parsed(edtYhMoney->text()), G.MoneySet));
-}
-
-bool TfrmTradeBillInput::discountOf(db::Money *out, bool warn) const
-{
-    const QString t = edtYhMoney->text().trimmed();
-    *out = db::Money();
-    if (t.isEmpty() || db::Money::parse(t, out))
-        return true;
-    if (warn) {
-        ShowWarning(QStringLiteral("优惠金额“%1”不是有效的数字，请重新输入。").arg(t), QStringLiteral("系统警告"));
-        edtYhMoney->setFocus();
-    }
-    return false;
+    return TextBefore(edtCustomName->text().trimmed(), QStringLiteral(")")).trimmed();
 }
 
 bool TfrmTradeBillInput::NewBill()
 {
-    m_quiet = true;
-    TfrmBaseBillInput::NewBill();
-    m_touched.clear();
-    FJK = 1;
-    FCusCode.clear();
-    FCusAddr.clear();
-    FCusPhone.clear();
-    FCusMan.clear();
-    edtCustomName->clear();
-    if (edtDBillCode)
-        edtDBillCode->clear();
-    if (dDate2)
-        dDate2->setDate(dDate->date());
-    for (QLineEdit *e : {edtMoney, edtQty, edtYhMoney, edtGetPay})
-        e->setText(QStringLiteral("0"));
-    edtEmp->setText(G.DefaultEmp);
-    cbbInStock->clear();
-    if (dm) {
-        const QString ck = dm->GetDefaultCK();
-        if (!ck.isEmpty())
-            cbbInStock->addItem(ck);
+    try {
+        TfrmBaseBillInput::NewBill();
+        FJK = 1;
+        FCusAddr.clear();
+        FCusPhone.clear();
+        FCusMan.clear();
+        edtCustomName->clear();
+        if (edtDBillCode)
+            edtDBillCode->clear();
+        edtFpCode->clear();
+        for (QLineEdit *e : {edtMoney, edtQty, edtYhMoney, edtGetPay})
+            e->setText(QStringLiteral("0"));
+        edtEmp->setText(G.DefaultEmp);
+        if (dDate2)
+            dDate2->setDate(Clock::today());
+        if (dm) {
+            const QString ck = dm->GetDefaultCK();
+            cbbInStock->clear();
+            if (!ck.isEmpty())
+                cbbInStock->addItem(ck);
+            cbbInStock->setCurrentText(ck);
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
     }
-    m_quiet = false;
-    return true;
 }
 
 void TfrmTradeBillInput::AddRecord()
 {
-    setWindowTitle(m_opt.addCaption);
-    FOpt = otAdd;
-    NewBill();
-    exec();
+    setWindowTitle(m_traits.addCaption);
+    TfrmBaseBillInput::AddRecord();
 }
 
-void TfrmTradeBillInput::loadStored(const QString &code, TOpType mode)
+void TfrmTradeBillInput::EditRecord(const QString &ABillCode)
 {
-    if (!dm || !dm->HaveValue(bill().table, QStringLiteral("BillCode"), code))
-        return;   // a bill found nowhere shows nothing
-    FOpt = mode;
-    m_quiet = true;
-    loadBill(code);
-    m_quiet = false;
-    m_touched.clear();
-    recompute();
-    if (mode == otView) {
-        btnSelectSP->setEnabled(false);
-        btnSelectSP->hide();
-        for (QWidget *w : {static_cast<QWidget *>(btnSave), static_cast<QWidget *>(btnSh), static_cast<QWidget *>(btnAdd)})
-            w->hide();
-        for (QWidget *w : {static_cast<QWidget *>(btnCustom), static_cast<QWidget *>(btnEmp),
-                           static_cast<QWidget *>(cbbInStock), static_cast<QWidget *>(edtSn)})
-            w->setEnabled(false);
-        if (btnDBill)
-            btnDBill->setEnabled(false);
-        strGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setWindowTitle(m_opt.viewCaption);
-    } else {
-        showStamp(false);
-        btnSave->setEnabled(true);
-        setWindowTitle(m_opt.editCaption);
-    }
-    exec();
+    setWindowTitle(m_traits.editCaption);
+    TfrmBaseBillInput::EditRecord(ABillCode);
 }
 
-void TfrmTradeBillInput::EditRecord(const QString &ABillCode) { loadStored(ABillCode, otEdit); }
-void TfrmTradeBillInput::ViewRecord(const QString &ABillCode) { loadStored(ABillCode, otView); }
-
-void TfrmTradeBillInput::showHeader(const QVariantMap &header)
+void TfrmTradeBillInput::ViewRecord(const QString &ABillCode)
 {
-    TfrmBaseBillInput::showHeader(header);
-    m_loaded = header;
-    const QString code = value(header, QStringLiteral("UnitCode")).toString().trimmed();
-    const QString name = value(header, QStringLiteral("TheUnit")).toString().trimmed();
-    edtCustomName->setText(code.isEmpty() && name.isEmpty() ? QString() : code + QLatin1Char(')') + name);
-    cbbInStock->clear();
-    const QString ck = dm ? dm->GetCKInfo(value(header, QStringLiteral("CKid")).toInt()) : QString();
-    if (!ck.isEmpty())
-        cbbInStock->addItem(ck);
-    cbbMoneyType->setEditText(value(header, m_opt.moneyTypeColumn).toString().trimmed());
-    if (edtDBillCode)
-        edtDBillCode->setText(value(header, QStringLiteral("DBillCode")).toString().trimmed());
-    if (dDate2)
-        dDate2->setDate(db::variantToDateTime(value(header, QStringLiteral("ODate"))).date());
-    if (m_opt.invoice)
-        edtFpCode->setText(value(header, QStringLiteral("FpCode")).toString().trimmed());
-    edtYhMoney->setText(format(db::Money::fromVariant(value(header, QStringLiteral("NotGetMoney"))), G.MoneySet));
-    showStamp(db::variantToBool(value(header, QStringLiteral("IsSH"))));
-    if (FOpt == otEdit) {
-        FCusAddr = value(header, QStringLiteral("UnitAddr")).toString().trimmed();
-        FCusPhone = value(header, QStringLiteral("UnitPhone")).toString().trimmed();
-        FCusMan = value(header, QStringLiteral("UnitMan")).toString().trimmed();
-        FCusCode = code;
-        // An edited bill takes the customer's present contact data and discount.
-        SaveCusInfo(code);
-    }
+    setWindowTitle(m_traits.viewCaption);
+    TfrmBaseBillInput::ViewRecord(ABillCode);
 }
 
 QVariantMap TfrmTradeBillInput::headerValues() const
 {
     QVariantMap h = TfrmBaseBillInput::headerValues();
     const QString partner = edtCustomName->text().trimmed();
-    h.insert(QStringLiteral("UnitCode"), partnerCode());
-    h.insert(QStringLiteral("TheUnit"), partner.contains(QLatin1Char(')')) ? TextAfter(partner, QStringLiteral(")")).trimmed()
-                                                                           : QString());
-    h.insert(QStringLiteral("UnitAddr"), FCusAddr);
-    h.insert(QStringLiteral("UnitPhone"), FCusPhone);
-    h.insert(QStringLiteral("UnitMan"), FCusMan);
+    h.insert(QStringLiteral("UnitCode"), TextBefore(partner, QStringLiteral(")")).trimmed());
+    h.insert(QStringLiteral("TheUnit"), TextAfter(partner, QStringLiteral(")")).trimmed());
+    h.insert(QStringLiteral("UnitAddr"), FCusAddr.trimmed());
+    h.insert(QStringLiteral("UnitPhone"), FCusPhone.trimmed());
+    h.insert(QStringLiteral("UnitMan"), FCusMan.trimmed());
     h.insert(QStringLiteral("CKid"), warehouseId());
-    h.insert(m_opt.moneyTypeColumn, cbbMoneyType->currentText().trimmed());
-    // Money as shown; the quantity total exact, whatever the display mask rounds.
-    h.insert(QStringLiteral("BillMoney"), parsed(edtMoney->text()).toVariant());
+    h.insert(m_traits.moneyTypeColumn, cbbMoneyType->currentText().trimmed());
+    h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
+    // The quantity total exact, whatever the display mask of the box rounds.
     db::Money qty;
     for (int r = 1; r < strGrid->RowCount(); ++r)
-        if (lineInUse(r))
-            qty += db::Money::fromDouble(strGrid->Cells(6, r).trimmed().toDouble());
+        if (!strGrid->Cells(cCode, r).trimmed().isEmpty())
+            qty += money(strGrid->Cells(cQty, r));
     h.insert(QStringLiteral("BillQty"), qty.toVariant());
-    db::Money discount;
-    discountOf(&discount, false);
-    h.insert(QStringLiteral("NotGetMoney"), discount.toVariant());
+    h.insert(QStringLiteral("NotGetMoney"), money(NumberText(edtYhMoney->text())).toVariant());
     if (edtDBillCode)
         h.insert(QStringLiteral("DBillCode"), edtDBillCode->text().trimmed());
-    if (m_opt.invoice)
+    if (m_traits.invoice) {
         h.insert(QStringLiteral("FpCode"), edtFpCode->text().trimmed());
-    if (dDate2)
+        h.insert(QStringLiteral("IsFp"), !edtFpCode->text().trimmed().isEmpty());
+    }
+    if (dDate2) {
         h.insert(QStringLiteral("ODate"), QDateTime(dDate2->date(), QTime(0, 0)));
+        // An order keeps its net amount where receipts keep what was paid.
+        h.insert(QStringLiteral("GetedMoney"), money(edtGetPay->text()).toVariant());
+    }
     return h;
 }
 
-bool TfrmTradeBillInput::CanSave()
+void TfrmTradeBillInput::showHeader(const QVariantMap &header)
 {
-    if (FOpt == otView)
-        return false;
-    auto refuse = [](const QString &text, QWidget *focus) {
-        ShowWarning(text, QStringLiteral("系统警告"));
-        if (focus)
-            focus->setFocus();
-        return false;
-    };
-    if (edtCode->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("单据编号不能为空。"), edtCode);
-    if (edtEmp->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请选择经手人。"), nullptr);
-    if (edtCustomName->text().trimmed().isEmpty())
-        return refuse(m_opt.noPartner, nullptr);
-    if (warehouseId() < 0) {
-        refuse(m_opt.noWarehouse, nullptr);
-        cbbInStock->showPopup();
-        return false;
-    }
-    bool any = false;
+    TfrmBaseBillInput::showHeader(header);
+    auto text = [&](const char *name) { return value(header, QString::fromLatin1(name)).toString().trimmed(); };
+    edtCustomName->setText(text("UnitCode") + QLatin1Char(')') + text("TheUnit"));
+    FCusAddr = text("UnitAddr");
+    FCusPhone = text("UnitPhone");
+    FCusMan = text("UnitMan");
+    FCusCode = text("UnitCode");
+    if (dm && FOpt == otEdit)
+        SaveCusInfo(FCusCode);   // an edited bill stores the supplier's current contact data
+    cbbInStock->clear();
+    const QString ck = dm ? dm->GetCKInfo(value(header, QStringLiteral("CKid")).toInt()) : QString();
+    if (!ck.isEmpty())
+        cbbInStock->addItem(ck);
+    cbbInStock->setCurrentText(ck);
+    cbbMoneyType->setEditText(text(m_traits.moneyTypeColumn.toLatin1().constData()));
+    if (edtDBillCode)
+        edtDBillCode->setText(text("DBillCode"));
+    if (m_traits.invoice)
+        edtFpCode->setText(text("FpCode"));
+    if (dDate2)
+        dDate2->setDate(db::variantToDateTime(value(header, QStringLiteral("ODate"))).date());
+    const db::Money bill = db::Money::fromVariant(value(header, QStringLiteral("BillMoney")));
+    const db::Money discount = db::Money::fromVariant(value(header, QStringLiteral("NotGetMoney")));
+    edtMoney->setText(masked(bill, G.MoneySet));
+    edtQty->setText(masked(db::Money::fromVariant(value(header, QStringLiteral("BillQty"))), G.CountSet));
+    edtYhMoney->setText(masked(discount, G.MoneySet));
+    edtGetPay->setText(masked(bill - discount, G.MoneySet));
+}
+
+void TfrmTradeBillInput::recompute()
+{
+    if (m_recomputing)
+        return;
+    m_recomputing = true;
+    db::Money qtyTotal, moneyTotal;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
-        if (!lineInUse(r))
+        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
+        if (cell(cCode).isEmpty())
             continue;
-        any = true;
-        for (int c : {2, 6, 7, 8, 9, 10})
-            if (strGrid->Cells(c, r).trimmed().isEmpty())
-                return refuse(m_opt.incompleteLines, strGrid);
+        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cJK).isEmpty()) {
+            double q = 0, p = 0, k = 0;
+            number(cell(cQty), &q);
+            number(cell(cPrice), &p);
+            number(cell(cJK), &k);
+            // The amount is taken from the discounted price as shown, which is what is saved.
+            const QString jkPrice = masked(db::Money::fromDouble(p).mul(k), G.PriceSet);
+            strGrid->setCells(cJKPrice, r, jkPrice);
+            double shown = 0;
+            number(jkPrice, &shown);
+            strGrid->setCells(cMoney, r, masked(db::Money::fromDouble(shown).mul(q), G.MoneySet));
+        }
+        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
+            qtyTotal += money(cell(cQty));
+            moneyTotal += money(cell(cMoney));
+        }
     }
-    if (!any)
-        return refuse(m_opt.incompleteLines, strGrid);
-    BillData d;
-    db::Money discount;
-    if (!gridToBill(d, true) || !discountOf(&discount, true))
-        return false;
-    return checkBeforeSave();
+    edtQty->setText(masked(qtyTotal, G.CountSet));
+    edtMoney->setText(masked(moneyTotal, G.MoneySet));
+    m_recomputing = false;
+    showTotals();
 }
 
-bool TfrmTradeBillInput::AddToSave()
+void TfrmTradeBillInput::showTotals()
 {
-    if (TfrmBaseBillInput::AddToSave())
-        return true;
-    ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
-    m_lastError.clear();
-    return false;
+    edtGetPay->setText(masked(money(edtMoney->text()) - money(edtYhMoney->text()), G.MoneySet));
 }
 
-bool TfrmTradeBillInput::EditToSave()
+bool TfrmTradeBillInput::checkWarehouse(const QString &text)
 {
-    if (TfrmBaseBillInput::EditToSave())
+    if (warehouseId() >= 0)
         return true;
-    ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
-    m_lastError.clear();
-    return false;
-}
-
-bool TfrmTradeBillInput::ShBill()
-{
-    if (m_code.isEmpty()) {
-        ShowWarning(QStringLiteral("单据尚未保存，不能执行审核操作。"), QStringLiteral("系统警告"));
-        return false;
-    }
-    if (dm && !dm->CanUse(bill().menuName, QStringLiteral("btnSh")))
-        return false;
-    if (TfrmBaseBillInput::ShBill())
-        return true;
-    ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+    ShowWarning(text, QStringLiteral("系统警告"));
+    cbbInStock->setFocus();
     return false;
 }
 
 void TfrmTradeBillInput::enterInGrid()
 {
-    const int row = strGrid->Row();
-    if (FOpt != otView && strGrid->Col() == 1 && row >= 1 && !strGrid->Cells(1, row).trimmed().isEmpty()) {
-        keywordSearch(row);
+    const QString typed = strGrid->Cells(cCode, strGrid->Row()).trimmed();
+    if (strGrid->Col() == cCode && !typed.isEmpty() && FOpt != otView && strGrid->Cells(cName, strGrid->Row()).isEmpty()) {
+        findGoods(typed);
         return;
     }
     TfrmBaseBillInput::enterInGrid();
 }
 
-void TfrmTradeBillInput::pickPartner()
+void TfrmTradeBillInput::findGoods(const QString &keyword)
+{
+    if (!checkWarehouse(m_traits.noWarehouseEnter))
+        return;
+    if (m_traits.partnerFirst && partnerCode().isEmpty()) {
+        ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
+        return;
+    }
+    db::DataSet &ds = dm->dsQrySelectSp;
+    try {
+        ds.Close();
+        ds.setCommandText(CutWhere(ds.designText())
+                          + QStringLiteral(" WHERE (%1 OR %2 OR %3 OR SpCode = :code) AND SpState = :sstate")
+                                .arg(Dialect::likeCI(dm->ADOCon, QStringLiteral("IMCode"), QStringLiteral(":k1")),
+                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpName"), QStringLiteral(":k2")),
+                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpKg"), QStringLiteral(":k3"))));
+        ds.clearBinds();
+        const QString pattern = Dialect::containsPattern(keyword);
+        ds.bind(QStringLiteral(":k1"), pattern);
+        ds.bind(QStringLiteral(":k2"), pattern);
+        ds.bind(QStringLiteral(":k3"), pattern);
+        ds.bind(QStringLiteral(":code"), keyword);
+        ds.bind(QStringLiteral(":sstate"), QStringLiteral("启用"));
+        ds.Open();
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        ds.Close();
+        return;
+    }
+    pickGoods(true);
+}
+
+void TfrmTradeBillInput::btnSelectSPClick()
 {
     if (FOpt == otView)
         return;
-    const auto p = Pickers::selectPartner(this);
+    if (m_traits.partnerFirst && partnerCode().isEmpty()) {
+        ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
+        return;
+    }
+    if (!checkWarehouse(m_traits.noWarehouseButton))
+        return;
+    pickGoods(false);
+}
+
+void TfrmTradeBillInput::pickGoods(bool filtered)
+{
+    const int ck = warehouseId();
+    const int row = std::max(1, strGrid->Row());
+    Pickers::GoodsRequest request;
+    request.billType = m_traits.pickerKind;
+    request.warehouseId = ck;
+    request.snScan = filtered;
+    const int priceCk = m_traits.fillWithWarehouse ? ck : -1;
+    request.onChosen = [this, priceCk](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, priceCk); };
+    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
+    if (dm)
+        dm->dsQrySelectSp.Close();
+    if (!chosen)
+        return;
+    recompute();
+    strGrid->setFocus();
+    strGrid->setCurrent(cQty, row);
+}
+
+void TfrmTradeBillInput::edtSnKeyPress()
+{
+    const QString sn = edtSn->text().trimmed();
+    if (sn.isEmpty() || FOpt == otView)
+        return;
+    FillSpToGrid_Sn(sn, bill().lineKind, -1);
+    recompute();
+    edtSn->selectAll();
+    edtSn->setFocus();
+}
+
+void TfrmTradeBillInput::edtCustomNameRightButtonClick()
+{
+    const std::optional<Pickers::Partner> p = Pickers::selectPartner(this);
     if (!p) {
+        // Nothing chosen: no supplier, and nothing of an earlier one is kept.
         edtCustomName->clear();
+        FCusCode.clear();
+        FCusAddr.clear();
+        FCusPhone.clear();
+        FCusMan.clear();
+        FJK = 1;
         return;
     }
     edtCustomName->setText(p->idName());
@@ -510,141 +503,174 @@ void TfrmTradeBillInput::pickPartner()
     FCusAddr = p->CusAddr.trimmed();
     FCusPhone = p->CusPhone.trimmed();
     FCusMan = p->CusMan.trimmed();
-    FYsMoney = p->YsMoney.toString(4);
-    FYfMoney = p->YfMoney.toString(4);
+    FYsMoney = p->YsMoney.toString();
+    FYfMoney = p->YfMoney.toString();
     FJK = p->CusPrice.toDouble();
-}
-
-void TfrmTradeBillInput::chooseGoods(bool prepared)
-{
-    Pickers::GoodsRequest req;
-    req.billType = m_opt.pickerKind;
-    req.warehouseId = warehouseId();
-    req.snScan = prepared;
-    req.onChosen = [this](DBGridEh *grid) {
-        // The lines the fill changes count as entered.
-        std::vector<QStringList> before;
-        for (int r = 1; r < strGrid->RowCount(); ++r) {
-            QStringList row;
-            for (int c = 1; c < strGrid->ColCount(); ++c)
-                row << strGrid->Cells(c, r);
-            before.push_back(row);
-        }
-        m_quiet = true;
-        FillSpToGrid(QString(), m_opt.fillKind, grid, m_opt.fillWithWarehouse ? warehouseId() : -1);
-        m_quiet = false;
-        for (int r = 1; r < strGrid->RowCount() && r <= int(before.size()); ++r)
-            for (int c = 1; c < strGrid->ColCount(); ++c)
-                if (strGrid->Cells(c, r) != before[r - 1][c - 1]) {
-                    touch(r);
-                    break;
-                }
-        recompute();
-    };
-    Pickers::selectGoods(req, this);
-    if (dm)
-        dm->dsQrySelectSp.Close();
-    strGrid->setFocus();
-    strGrid->setCurrent(6, std::max(1, strGrid->Row()));
-}
-
-void TfrmTradeBillInput::btnSelectSPClick()
-{
-    if (FOpt == otView)
-        return;
-    if (!m_opt.pickNoPartner.isEmpty() && edtCustomName->text().trimmed().isEmpty()) {
-        ShowWarning(m_opt.pickNoPartner, QStringLiteral("系统警告"));
-        return;
-    }
-    if (warehouseId() < 0) {
-        ShowWarning(m_opt.pickNoWarehouse, QStringLiteral("系统警告"));
-        cbbInStock->showPopup();
-        return;
-    }
-    chooseGoods(false);
-}
-
-void TfrmTradeBillInput::keywordSearch(int row)
-{
-    if (warehouseId() < 0) {
-        ShowWarning(m_opt.searchNoWarehouse, QStringLiteral("系统警告"));
-        cbbInStock->showPopup();
-        return;
-    }
-    if (!m_opt.searchNoPartner.isEmpty() && edtCustomName->text().trimmed().isEmpty()) {
-        ShowWarning(m_opt.searchNoPartner, QStringLiteral("系统警告"));
-        return;
-    }
-    const QString key = strGrid->Cells(1, row).trimmed();
-    db::DataSet &ds = dm->dsQrySelectSp;
-    try {
-        ds.Close();
-        ds.clearBinds();
-        db::Connection &c = dm->ADOCon;
-        ds.setCommandText(CutWhere(ds.designText())
-                          + QStringLiteral(" WHERE (%1 OR %2 OR %3 OR SpCode = :code) AND SpState = :state")
-                                .arg(Dialect::likeCI(c, QStringLiteral("IMCode"), QStringLiteral(":k1")),
-                                     Dialect::likeCI(c, QStringLiteral("SpName"), QStringLiteral(":k2")),
-                                     Dialect::likeCI(c, QStringLiteral("SpKg"), QStringLiteral(":k3"))));
-        const QString pattern = Dialect::containsPattern(key);
-        ds.bind(QStringLiteral(":k1"), pattern);
-        ds.bind(QStringLiteral(":k2"), pattern);
-        ds.bind(QStringLiteral(":k3"), pattern);
-        ds.bind(QStringLiteral(":code"), key);
-        ds.bind(QStringLiteral(":state"), QStringLiteral("启用"));
-        ds.Open();
-    } catch (const db::DbError &e) {
-        ShowError(e.message(), QStringLiteral("错误提示"));
-        return;
-    }
-    strGrid->setCurrent(1, row);
-    chooseGoods(true);
-}
-
-void TfrmTradeBillInput::scanBarcode()
-{
-    if (FOpt == otView || edtSn->text().trimmed().isEmpty())
-        return;
-    std::vector<QString> before;
-    for (int r = 1; r < strGrid->RowCount(); ++r)
-        before.push_back(strGrid->Cells(1, r) + QLatin1Char('\t') + strGrid->Cells(6, r));
-    m_quiet = true;
-    FillSpToGrid_Sn(edtSn->text(), m_opt.fillKind, -1);
-    m_quiet = false;
-    for (int r = 1; r < strGrid->RowCount() && r <= int(before.size()); ++r)
-        if (strGrid->Cells(1, r) + QLatin1Char('\t') + strGrid->Cells(6, r) != before[r - 1])
-            touch(r);
-    recompute();
-    edtSn->selectAll();
-    edtSn->setFocus();
+    if (dDate2)
+        edtEmp->setFocus();
 }
 
 void TfrmTradeBillInput::btnQueryPriceClick()
 {
-    if (FOpt == otView)
-        return;
+    if (partnerCode().isEmpty())
+        return void(ShowInfo(m_traits.noPartner, QStringLiteral("友情提示")));
     const int row = strGrid->Row();
-    if (edtCustomName->text().trimmed().isEmpty()) {
-        ShowInfo(m_opt.priceNoPartner, QStringLiteral("友情提示"));
-        return;
-    }
-    if (row < 1 || strGrid->Cells(1, row).trimmed().isEmpty()) {
-        ShowInfo(QStringLiteral("请选择该行的货品信息。"), QStringLiteral("友情提示"));
-        return;
-    }
+    const QString code = row > 0 ? strGrid->Cells(cCode, row).trimmed() : QString();
+    if (code.isEmpty())
+        return void(ShowInfo(QStringLiteral("请选择该行的货品信息。"), QStringLiteral("友情提示")));
     try {
-        const auto p = Pickers::selectPrice({m_opt.priceTable, strGrid->Cells(1, row).trimmed(), partnerCode()}, this);
-        if (!p || p->price.isEmpty())
+        const std::optional<Pickers::PriceChoice> c = Pickers::selectPrice({bill().table, code, partnerCode()}, this);
+        if (!c)
             return;
-        m_quiet = true;
-        strGrid->setCells(7, row, p->price);
-        strGrid->setCells(8, row, p->jk);
-        strGrid->setCells(9, row, p->jkPrice);
-        m_quiet = false;
-        touch(row);
+        strGrid->setCells(cPrice, row, c->price);
+        strGrid->setCells(cJK, row, c->jk);
+        strGrid->setCells(cJKPrice, row, c->jkPrice);
+        recompute();
+    } catch (const std::exception &e) {
+        ShowInfo(QStringLiteral("查询近期价格失败：") + QString::fromUtf8(e.what()), QStringLiteral("友情提示"));
+    }
+}
+
+void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
+{
+    if (FOpt == otView || !dm)
+        return;
+    try {
+        if (!dm->ShowDBill(partnerCode(), m_traits.orderFlag)) {
+            dm->dsQrySelectDBill.Close();
+            return void(ShowWarning(m_traits.noOrders, QStringLiteral("系统警告")));
+        }
+        const std::optional<Pickers::OrderChoice> choice = Pickers::selectOrderLines(m_traits.orderFlag, this);
+        if (!choice) {
+            dm->dsQrySelectDBill.Close();
+            dm->dsQrySelectDBill2.Close();
+            return;
+        }
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c").arg(m_traits.orderTable));
+        q.bind(QStringLiteral(":c"), choice->orderCode).exec();
+        if (q.next()) {
+            edtCustomName->setText(q.str(QStringLiteral("UnitCode")).trimmed() + QLatin1Char(')')
+                                   + q.str(QStringLiteral("TheUnit")).trimmed());
+            edtDBillCode->setText(choice->orderCode);
+            cbbInStock->clear();
+            const QString ck = dm->GetCKInfo(q.toInt(QStringLiteral("CKid")));
+            if (!ck.isEmpty())
+                cbbInStock->addItem(ck);
+            cbbInStock->setCurrentText(ck);
+            cbbMoneyType->setEditText(q.str(m_traits.orderWayColumn).trimmed());
+            edtRemark->setText(q.str(m_traits.orderNoteColumn).trimmed());
+            // The order's whole discount goes with a bill only while nothing of it has come.
+            const bool untouched = db::Money::fromVariant(q.value(QStringLiteral("BillDHQty"))) <= db::Money();
+            edtYhMoney->setText(untouched ? plainNumber(q.value(QStringLiteral("NotGetMoney"))) : QStringLiteral("0"));
+            const QString code = q.str(QStringLiteral("UnitCode")).trimmed();
+            FCusAddr.clear();
+            FCusPhone.clear();
+            FCusMan.clear();
+            FCusCode = code;
+            SaveCusInfo(code);
+        }
+        clearLines();
+        m_recomputing = true;
+        const db::DataSet &lines = *choice->lines;
+        int row = 1;
+        for (int r = 0; r < lines.RecordCount() && row < strGrid->RowCount(); ++r) {
+            auto v = [&](const char *f) { return lines.Value(r, lines.FieldIndex(QString::fromLatin1(f))); };
+            if (!db::variantToBool(v("CheckedSp")))
+                continue;
+            const db::Money open = db::Money::fromVariant(v("SpQty")) - db::Money::fromVariant(v("SpDHQty"));
+            const char *texts[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDW"};
+            for (int c = 0; c < 5; ++c)
+                strGrid->setCells(c + 1, row, v(texts[c]).toString().trimmed());
+            strGrid->setCells(cQty, row, plainNumber(open.toVariant()));
+            strGrid->setCells(cPrice, row, plainNumber(v("SpPrice")));
+            strGrid->setCells(cJK, row, plainNumber(v("JK")));
+            strGrid->setCells(cJKPrice, row, plainNumber(v("JKPrice")));
+            strGrid->setCells(cMoney, row, plainNumber(v("SpMoney")));
+            const int note = bill().lineColumnOf(QStringLiteral("SpNote"));
+            if (note > 0)
+                strGrid->setCells(note, row, v("SpNote").toString());
+            ++row;
+        }
+        m_recomputing = false;
         recompute();
     } catch (const db::DbError &e) {
-        m_quiet = false;
-        ShowInfo(QStringLiteral("查询近期价格失败：") + e.message(), QStringLiteral("友情提示"));
+        m_recomputing = false;
+        ShowError(e.message(), QStringLiteral("错误提示"));
     }
+    dm->dsQryShare.Close();
+    dm->dsQrySelectDBill.Close();
+    dm->dsQrySelectDBill2.Close();
+}
+
+bool TfrmTradeBillInput::CanSave()
+{
+    auto refuse = [](const QString &text) {
+        ShowWarning(text, QStringLiteral("系统警告"));
+        return false;
+    };
+    if (edtCode->text().trimmed().isEmpty()) {
+        edtCode->setFocus();
+        return refuse(QStringLiteral("单据编号不能为空。"));
+    }
+    if (edtEmp->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("请选择经手人。"));
+    if (partnerCode().isEmpty())
+        return refuse(m_traits.noPartnerSave);
+    if (warehouseId() < 0) {
+        refuse(m_traits.noWarehouseSave);
+        if (m_traits.dropWarehouseOnSave)
+            cbbInStock->setFocus();
+        return false;
+    }
+    // Every line in use complete, and its numbers numbers.
+    bool any = false;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
+        if (cell(cCode).isEmpty())
+            continue;
+        any = true;
+        bool ok = !cell(cName).isEmpty();
+        for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
+            ok = ok && !cell(c).isEmpty();
+        if (!ok) {
+            strGrid->setCurrent(cQty, r);
+            return refuse(m_traits.incompleteLines);
+        }
+        // A figure that is not a number is named, never stored as text or counted as 0.
+        for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
+            if (!number(cell(c))) {
+                strGrid->setCurrent(c, r);
+                return refuse(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(strGrid->Cells(c, 0)));
+            }
+    }
+    if (!any)
+        return refuse(m_traits.incompleteLines);
+    if (!edtYhMoney->text().trimmed().isEmpty() && !number(edtYhMoney->text())) {
+        edtYhMoney->setFocus();
+        return refuse(QStringLiteral("优惠金额不是有效的数字，请重新输入。"));
+    }
+    if (m_traits.stockQuestion && G.NoOutStock == 1 && dm) {
+        for (int r = 1; r < strGrid->RowCount(); ++r) {
+            const QString code = strGrid->Cells(cCode, r).trimmed();
+            if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
+                continue;
+            if (dm->CheckStock(code, warehouseId(), money(strGrid->Cells(cQty, r)))
+                && !ShowQuestion(QStringLiteral("货品【") + code
+                                     + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
+                                 QStringLiteral("系统询问")))
+                return false;
+        }
+    }
+    if (m_traits.lastPrices && dm) {
+        // Before the bill, in a transaction of their own: a failure costs only the proposal.
+        std::vector<Tdm::LastPriceLine> prices;
+        for (int r = 1; r < strGrid->RowCount(); ++r) {
+            const QString code = strGrid->Cells(cCode, r).trimmed();
+            const QString price = strGrid->Cells(cPrice, r).trimmed();
+            if (!code.isEmpty() && !price.isEmpty())
+                prices.push_back({code, strGrid->Cells(cName, r).trimmed(), money(price).toVariant()});
+        }
+        dm->SaveLastPrices(Tdm::LastPriceKind::Purchase, warehouseId(), partnerCode(), prices);
+    }
+    return true;
 }

@@ -1,89 +1,97 @@
 #pragma once
 #include "core/bill/TfrmBaseBillInput.h"
 
-#include <QSet>
+#include <QComboBox>
+#include <functional>
 
-class QComboBox;
 class QDateEdit;
+class QLineEdit;
+class QToolButton;
 
-// Entry forms of the partner trade bills (orders, receipts, deliveries, returns): partner,
-// warehouse, settlement type, totals with the whole-bill discount, barcode entry, keyword
-// search, price history and the line recompute. A bill form gives its texts and options.
+// A combo box that refills its list just before it drops down.
+class DropDownCombo : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override;
+};
+
+// Entry forms of trade bills (orders, receipts, deliveries, returns): a partner, a warehouse,
+// a settlement type, the totals panel, goods found by keyword, picker or barcode, the line
+// recompute (discounted price, amount, totals), price history and, by the bill type, an order
+// picked up, an invoice number and a delivery date. A bill form fills in its traits.
 class TfrmTradeBillInput : public TfrmBaseBillInput {
     Q_OBJECT
 public:
-    struct Options {
-        QString partnerLabel, warehouseLabel;
-        enum OrderBox { NoOrderBox, PickedOrder, TypedReference } orderBox = NoOrderBox;
-        QString orderLabel;
-        bool invoice = false;            // 发票号码 shown and stored (FpCode, IsFp)
-        bool deliveryDate = false;       // 交货日期 (ODate)
-        QString moneyTypeColumn = QStringLiteral("MoneyType");
-        QString fillKind;                // FillSpToGrid kind ("SX", "ST", "JH", "TH")
-        QString pickerKind;              // the goods picker's BillType ("SX", "JH")
-        bool fillWithWarehouse = false;  // the price lookups get the warehouse, else -1
-        QString priceTable;              // the price history's bills
-        // Captions of the three modes.
+    enum class OrderBox { None, Pick, Free };
+    struct Traits {
         QString addCaption, editCaption, viewCaption;
-        // Refusals; an empty partner text for the goods pick or search needs no partner.
-        QString noPartner, noWarehouse, incompleteLines;
-        QString pickNoPartner, pickNoWarehouse, searchNoPartner, searchNoWarehouse;
-        QString priceNoPartner;
+        QString partnerLabel = QStringLiteral("供 应  商");
+        QString warehouseLabel = QStringLiteral("收货仓库 ");
+        QString noPartner = QStringLiteral("请选择供应货。");      // goods and price history
+        QString noPartnerSave = QStringLiteral("请选择供应货。");
+        QString noWarehouseSave;
+        QString noWarehouseEnter, noWarehouseButton;
+        QString incompleteLines;
+        bool partnerFirst = true;               // goods only after a partner is chosen
+        bool dropWarehouseOnSave = false;
+        QString moneyTypeColumn = QStringLiteral("MoneyType");
+        OrderBox orderBox = OrderBox::None;
+        int orderFlag = 1;                      // orders picked up: 1 purchase, 2 sales
+        QString orderTable = QStringLiteral("CKJHD");
+        QString noOrders = QStringLiteral("目前还没有该供应货的采购订单。");
+        QString orderWayColumn = QStringLiteral("FKWay");   // the picked order's settlement type
+        QString orderNoteColumn = QStringLiteral("JhNote"); // and remark
+        QString pickerKind = QStringLiteral("JH");          // the goods picker's BillType
+        bool fillWithWarehouse = true;          // price lookups of filled lines get the warehouse
+        bool invoice = true;                    // FpCode, IsFp
+        bool deliveryDate = false;              // ODate
+        bool stockQuestion = false;             // NoOutStock asks about lines above stock
+        bool lastPrices = false;                // the save records the last purchase prices
     };
 
-    TfrmTradeBillInput(const BillDef &def, const Options &options, QWidget *parent = nullptr);
+    TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);
 
-    QLineEdit *edtCustomName = nullptr, *edtDBillCode = nullptr, *edtMoney = nullptr, *edtQty = nullptr,
-              *edtYhMoney = nullptr, *edtGetPay = nullptr, *edtSn = nullptr;
+    QLineEdit *edtCustomName = nullptr, *edtDBillCode = nullptr, *edtSn = nullptr;
+    QLineEdit *edtMoney = nullptr, *edtQty = nullptr, *edtGetPay = nullptr, *edtYhMoney = nullptr;
     QToolButton *btnCustom = nullptr, *btnDBill = nullptr;
-    QComboBox *cbbInStock = nullptr, *cbbMoneyType = nullptr;
+    DropDownCombo *cbbInStock = nullptr, *cbbMoneyType = nullptr;
     QDateEdit *dDate2 = nullptr;
 
+    const Traits &traits() const { return m_traits; }
+    // The warehouse ID before ")" in cbbInStock; -1 when none is chosen.
+    int warehouseId() const;
+    // The partner code before ")" in edtCustomName.
+    QString partnerCode() const;
+
     bool NewBill() override;
+    bool CanSave() override;
     void AddRecord() override;
     void EditRecord(const QString &ABillCode) override;
     void ViewRecord(const QString &ABillCode) override;
-    bool CanSave() override;
-    bool AddToSave() override;
-    bool EditToSave() override;
-    bool ShBill() override;
 
-    // Discounted prices and amounts of the lines entered or changed, then the totals.
+    // Discounted prices, amounts and totals from the lines (strGridClick).
     void recompute();
-    int warehouseId() const;      // the id before ")" in the warehouse box; -1 when none
-    QString partnerCode() const;  // the code before ")" in the partner box
-
-    // Goods pick by the button, by the keyword in column 1, by a barcode; price history.
+    void edtCustomNameRightButtonClick();
+    void edtDBillCodeRightButtonClick();
     void btnSelectSPClick();
-    void keywordSearch(int row);
-    void scanBarcode();
     void btnQueryPriceClick();
-    void pickPartner();
+    void edtSnKeyPress();
 
 protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     void enterInGrid() override;
     void resizeEvent(QResizeEvent *event) override;
-    // After the common checks: the bill type's own (a stock question ...). False refuses.
-    virtual bool checkBeforeSave() { return true; }
-    // Marks a line as entered here, so the recompute rewrites its prices and amount.
-    void touch(int row);
-    void loadStored(const QString &code, TOpType mode);
-    const Options &options() const { return m_opt; }
-    QString format(const db::Money &m, const QString &mask) const;
-    // The whole-bill discount: false (after a warning) when it is not a number.
-    bool discountOf(db::Money *out, bool warn) const;
+    // Goods whose code, name, IMCode or specification holds the keyword, into the current row.
+    void findGoods(const QString &keyword);
+    void pickGoods(bool filtered);
+    bool checkWarehouse(const QString &text);
 
 private:
-    void chooseGoods(bool prepared);
-    void showDiscountNet();
-
-    Options m_opt;
-    QSet<int> m_touched;        // line numbers (column 0) entered or changed in this form
-    bool m_quiet = false;       // cells written by the form itself
-    QVariantMap m_loaded;       // the header as loaded
+    void showTotals();
+    Traits m_traits;
+    QWidget *pnlTotal = nullptr;
+    bool m_recomputing = false;
 };
-
-// db::Money a × b rounded once, half to even, to the given places.
-db::Money mulRounded(const db::Money &a, const db::Money &b, int places);

@@ -185,6 +185,41 @@ TEST_F(SalesFormsTest, NewDeliveryThroughPickersAndBarcodeSavedAndAudited)
     EXPECT_EQ(sxchBill().dataSet->RecordCount(), 1);
 }
 
+// The discounted price is rounded as shown (half to even), the amount taken from it.
+TEST_F(SalesFormsTest, RecomputeRoundsAsShown)
+{
+    const struct {
+        const char *qty, *price, *jk, *jkPrice, *amount;
+    } cases[] = {
+        {"1", "3.333", "0.9", "3.00", "3.00"},
+        {"100", "3.333", "0.9", "3.00", "300.00"},
+        {"1", "2.25", "0.5", "1.12", "1.12"},
+        {"3", "2.35", "0.5", "1.18", "3.54"},
+        {"2.5", "4", "1", "4.00", "10.00"},
+    };
+    TfrmSXCHBill f;
+    f.NewBill();
+    int row = 1;
+    for (const auto &c : cases) {
+        f.strGrid->setCells(1, row, QStringLiteral("A"));
+        f.strGrid->setCells(6, row, QString::fromLatin1(c.qty));
+        f.strGrid->setCells(7, row, QString::fromLatin1(c.price));
+        f.strGrid->setCells(8, row, QString::fromLatin1(c.jk));
+        f.recompute();
+        EXPECT_EQ(f.strGrid->Cells(9, row), QString::fromLatin1(c.jkPrice)) << c.price << " x " << c.jk;
+        EXPECT_EQ(f.strGrid->Cells(10, row), QString::fromLatin1(c.amount)) << c.qty << " x " << c.jkPrice;
+        ++row;
+    }
+    EXPECT_EQ(f.edtMoney->text(), QStringLiteral("317.66"));
+    // A line without a discount gets no price, no amount and counts in no total.
+    f.strGrid->setCells(1, row, QStringLiteral("B"));
+    f.strGrid->setCells(6, row, QStringLiteral("1"));
+    f.strGrid->setCells(7, row, QStringLiteral("5"));
+    f.recompute();
+    EXPECT_TRUE(f.strGrid->Cells(10, row).isEmpty());
+    EXPECT_EQ(f.edtMoney->text(), QStringLiteral("317.66"));
+}
+
 TEST_F(SalesFormsTest, SaveRefusalsLeaveTheFormAndTheBooks)
 {
     G.NoOutStock = 1;
@@ -328,6 +363,16 @@ TEST_F(SalesFormsTest, ListAuditUnauditRefusalsAndInvoiceNumber)
     EXPECT_TRUE(db::variantToBool(sxch("IsSH")));
     EXPECT_DOUBLE_EQ(stock(con(), ck, QStringLiteral("A")), -2);
 
+    dialogs->inputs = {QStringLiteral(" FP-9 ")};
+    page.UpdateInvoiceNumber();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("更新发票号码成功。")));
+    EXPECT_EQ(sxch("FpCode").toString(), QStringLiteral("FP-9"));
+    EXPECT_TRUE(db::variantToBool(sxch("IsFp")));
+    // Cancelled: nothing written, nothing said.
+    dialogs->clear();
+    page.UpdateInvoiceNumber();
+    EXPECT_FALSE(dialogs->shown(QStringLiteral("更新发票号码成功。")));
+    EXPECT_EQ(sxch("FpCode").toString(), QStringLiteral("FP-9"));
 }
 
 TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)

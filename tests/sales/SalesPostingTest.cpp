@@ -1,5 +1,4 @@
 #include "core/bill/OrderFulfilment.h"
-#include "core/bill/TfrmTradeBillInput.h"
 #include "core/system/Clock.h"
 #include "sales/SXCHPosting.h"
 #include "sales/SalesBills.h"
@@ -69,7 +68,6 @@ protected:
     std::unique_ptr<SXCHPosting> deliveries;
     std::unique_ptr<SXTHPosting> returnPosting;
     std::unique_ptr<SXCHDPosting> orderPosting;
-    SXCHPosting deliveries.get()() { return *deliveries; }
 };
 
 // Stock before, delivered lines, stock after the audit; the un-audit restores it exactly.
@@ -136,22 +134,22 @@ TEST_P(SalesPostingTest, SavedDeliveryOwesItsNetAmountAndRecordsLastPrices)
 TEST_P(SalesPostingTest, DeliveriesFulfilTheOrderStepByStep)
 {
     const QString o = order({{"A", 10, 5}});
-    EXPECT_EQ(orderValue(o, "DHState").toString(), OrderFulfilment::NotDelivered);
+    EXPECT_EQ(orderValue(o, "DHState").toString(), QStringLiteral("未到货"));
     EXPECT_EQ(db::Money::fromVariant(orderValue(o, "GetedMoney")), db::Money::fromInt(50));
     const QString first = deliver({{"A", 4, 5}}, o);
-    EXPECT_EQ(orderValue(o, "DHState").toString(), OrderFulfilment::PartlyDelivered);
+    EXPECT_EQ(orderValue(o, "DHState").toString(), QStringLiteral("部份到货"));
     EXPECT_DOUBLE_EQ(delivered(o, 1), 4);
     const QString second = deliver({{"A", 6, 5}}, o);
-    EXPECT_EQ(orderValue(o, "DHState").toString(), OrderFulfilment::FullyDelivered);
+    EXPECT_EQ(orderValue(o, "DHState").toString(), QStringLiteral("全部到货"));
     EXPECT_DOUBLE_EQ(orderValue(o, "BillDHQty").toDouble(), 10);
     // Fully delivered orders are no longer offered to deliveries.
     EXPECT_FALSE(dm->ShowDBill(QStringLiteral("K1"), 2));
 
     deliveries->unaudit(second);
-    EXPECT_EQ(orderValue(o, "DHState").toString(), OrderFulfilment::PartlyDelivered);
+    EXPECT_EQ(orderValue(o, "DHState").toString(), QStringLiteral("部份到货"));
     EXPECT_DOUBLE_EQ(orderValue(o, "BillDHQty").toDouble(), 4);
     deliveries->unaudit(first);
-    EXPECT_EQ(orderValue(o, "DHState").toString(), OrderFulfilment::NotDelivered);
+    EXPECT_EQ(orderValue(o, "DHState").toString(), QStringLiteral("未到货"));
     EXPECT_DOUBLE_EQ(delivered(o, 1), 0);
     EXPECT_TRUE(dm->ShowDBill(QStringLiteral("K1"), 2));
 }
@@ -169,7 +167,7 @@ TEST_P(SalesPostingTest, OnlyTheFirstMatchingOrderLineIsFulfilled)
     const QString other = order({{"A", 5, 5}});
     deliver({{"C", 1, 5}}, other);
     EXPECT_DOUBLE_EQ(orderValue(other, "BillDHQty").toDouble(), 0);
-    EXPECT_EQ(orderValue(other, "DHState").toString(), OrderFulfilment::NotDelivered);
+    EXPECT_EQ(orderValue(other, "DHState").toString(), QStringLiteral("未到货"));
 }
 
 TEST_P(SalesPostingTest, OrderUnauditRefusedWhileAnythingIsDelivered)
@@ -247,23 +245,6 @@ TEST_P(SalesPostingTest, FailureInsideTheAuditLeavesBillStockAndOrder)
 }
 
 INSTANTIATE_BOTH_ENGINES(SalesPostingTest);
-
-// The recompute's figures: a discounted price rounded as shown, then the amount from it.
-TEST(SalesRecompute, RoundsOnceHalfToEven)
-{
-    const struct {
-        double a, b;
-        int places;
-        const char *shown;
-    } cases[] = {
-        {3.333, 0.9, 2, "3.00"}, {100, 3.00, 2, "300.00"}, {2.25, 0.5, 2, "1.12"},
-        {2.35, 0.5, 2, "1.18"},  {1.005, 1, 2, "1.00"},    {7, 0.3333, 0, "2"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(mulRounded(db::Money::fromDouble(c.a), db::Money::fromDouble(c.b), c.places).toString(c.places),
-                  QString::fromLatin1(c.shown))
-            << c.a << " x " << c.b;
-}
 
 // Two workstations at once, each on its own connection, released together.
 class SalesConcurrencyTest : public AccountSetTest {
