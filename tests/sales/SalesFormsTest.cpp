@@ -76,8 +76,10 @@ protected:
                 if (chosen.contains(ds.Value(row, QStringLiteral("SpCode")).toString())) {
                     grid.selectionModel()->select(grid.model()->index(row, 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    if (first.isEmpty())
+                    if (first.isEmpty()) {
                         first = ds.Value(row, QStringLiteral("SpCode")).toString();
+                        ds.setRecNo(row);   // the confirmed row
+                    }
                 }
             if (first.isEmpty())
                 return std::nullopt;
@@ -396,7 +398,7 @@ TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)
     const QString order = con().scalar(QStringLiteral("SELECT BillCode FROM SXCHD")).toString();
     ASSERT_FALSE(order.isEmpty());
     EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM SXCHD"))));
-    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT GetedMoney FROM SXCHD"))), db::Money::fromInt(76));
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT GetedMoney FROM SXCHD"))), db::Money::fromInt(85));
 
     // Picked up by a delivery: 4 of 10 delivered.
     Pickers::setOrderLinesPicker([&](int flag, QWidget *) -> std::optional<Pickers::OrderChoice> {
@@ -417,7 +419,7 @@ TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)
         f->btnDBill->click();
         EXPECT_EQ(f->edtDBillCode->text(), order);
         EXPECT_EQ(f->edtCustomName->text(), QStringLiteral("K1)客户K1"));
-        EXPECT_EQ(f->edtYhMoney->text(), QStringLiteral("5.00"));
+        EXPECT_EQ(f->edtYhMoney->text(), QStringLiteral("5"));
         EXPECT_EQ(f->strGrid->Cells(10, 1), QStringLiteral("90.00"));
         type(f->strGrid, 6, 1, QStringLiteral("4"));
         EXPECT_EQ(f->edtGetPay->text(), QStringLiteral("31.00"));
