@@ -32,6 +32,9 @@
 #include "production/TfrmBom.h"
 #include "production/TfrmSPCX.h"
 #include "production/TfrmSPZZ.h"
+#include "sales/TfrmSXCH.h"
+#include "sales/TfrmSXCHD.h"
+#include "sales/TfrmSXTH.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -226,4 +229,7 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmBom>(QStringLiteral("mmBOM"));
     bindPage<TfrmSPZZ>(QStringLiteral("mmZZ"));
     bindPage<TfrmSPCX>(QStringLiteral("mmCX"));
+    bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
+    bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
+    bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));
 }

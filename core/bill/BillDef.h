@@ -80,7 +80,7 @@ struct BillDef {
         QString noRow, auditedEdit, blankCode, auditedDelete, deleteQuestion;
         QString auditNoRow, alreadyAudited, auditOk, auditFailed;
         QString unauditNoRow, alreadyUnaudited, unauditBlocked, unauditOk, unauditFailed;
-        QString changedMeanwhile;
+        QString changedMeanwhile, deleteFailed;
         QString invoiceNoRow;
     } texts;
     // The texts with every default filled in.

@@ -189,19 +189,27 @@ QString BillPosting::save(BillData &data)
     return code;
 }
 
+QString BillPosting::stateGuard(bool) const { return {}; }
+QString BillPosting::guardRefusal(bool) const { return {}; }
+
 void BillPosting::setState(const QString &code, bool to)
 {
     const BillDef::Texts texts = m_def.resolvedTexts();
-    db::Query q(m_c, QStringLiteral("UPDATE %1 SET IsSH = :now, SHMan = :man WHERE BillCode = :c AND IsSH = :was")
-                         .arg(m_def.table));
+    // A bill type's own condition joins the guarded update, so a refusal and the change it
+    // guards are one statement.
+    const QString guard = stateGuard(to);
+    db::Query q(m_c, QStringLiteral("UPDATE %1 SET IsSH = :now, SHMan = :man WHERE BillCode = :c AND IsSH = :was%2")
+                         .arg(m_def.table, guard.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(guard)));
     q.bind(QStringLiteral(":now"), to).bind(QStringLiteral(":man"), G.LoginUserName)
         .bind(QStringLiteral(":c"), code.trimmed()).bind(QStringLiteral(":was"), !to);
     if (q.exec() == 1)
         return;
-    db::Query exists(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
+    db::Query exists(m_c, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(m_def.table));
     exists.bind(QStringLiteral(":c"), code.trimmed()).exec();
     if (!exists.next())
         throw BillRefused(QStringLiteral("单据不存在或已被删除，请刷新后重试。"));
+    if (!guard.isEmpty() && db::variantToBool(exists.value(0)) != to)
+        throw BillRefused(guardRefusal(to));
     throw BillRefused(to ? texts.alreadyAudited : texts.alreadyUnaudited);
 }
 

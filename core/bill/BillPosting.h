@@ -62,6 +62,10 @@ protected:
     // posted: orders, money, refusals (thrown as BillRefused).
     virtual void onAudit(const BillData &stored);
     virtual void onUnaudit(const BillData &stored);
+    // A fixed SQL condition on the header row that the state change to `toAudited` also
+    // needs (an order's un-audit: nothing delivered), and the refusal when it fails.
+    virtual QString stateGuard(bool toAudited) const;
+    virtual QString guardRefusal(bool toAudited) const;
 
 private:
     void setState(const QString &code, bool to);

@@ -241,7 +241,7 @@ void TfrmBaseDataManager::DelRecord()
     } catch (const BillRefused &e) {
         ShowWarning(e.message(), QStringLiteral("系统警告"));
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("删除失败。错误信息：") + e.message(), QStringLiteral("错误提示"));
+        ShowError(t.deleteFailed + e.message(), QStringLiteral("错误提示"));
     }
     reload(QString());
 }

@@ -300,7 +300,12 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     h.insert(QStringLiteral("CKid"), warehouseId());
     h.insert(m_traits.moneyTypeColumn, cbbMoneyType->currentText().trimmed());
     h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
-    h.insert(QStringLiteral("BillQty"), money(edtQty->text()).toVariant());
+    // The quantity total exact, whatever the display mask of the box rounds.
+    db::Money qty;
+    for (int r = 1; r < strGrid->RowCount(); ++r)
+        if (!strGrid->Cells(cCode, r).trimmed().isEmpty())
+            qty += money(strGrid->Cells(cQty, r));
+    h.insert(QStringLiteral("BillQty"), qty.toVariant());
     h.insert(QStringLiteral("NotGetMoney"), money(NumberText(edtYhMoney->text())).toVariant());
     if (edtDBillCode)
         h.insert(QStringLiteral("DBillCode"), edtDBillCode->text().trimmed());
@@ -454,10 +459,11 @@ void TfrmTradeBillInput::pickGoods(bool filtered)
     const int ck = warehouseId();
     const int row = std::max(1, strGrid->Row());
     Pickers::GoodsRequest request;
-    request.billType = QStringLiteral("JH");
+    request.billType = m_traits.pickerKind;
     request.warehouseId = ck;
     request.snScan = filtered;
-    request.onChosen = [this, ck](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, ck); };
+    const int priceCk = m_traits.fillWithWarehouse ? ck : -1;
+    request.onChosen = [this, priceCk](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, priceCk); };
     const std::optional<QString> chosen = Pickers::selectGoods(request, this);
     if (dm)
         dm->dsQrySelectSp.Close();
@@ -551,9 +557,11 @@ void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
             if (!ck.isEmpty())
                 cbbInStock->addItem(ck);
             cbbInStock->setCurrentText(ck);
-            cbbMoneyType->setEditText(q.str(m_traits.orderMoneyTypeColumn).trimmed());
+            cbbMoneyType->setEditText(q.str(m_traits.orderWayColumn).trimmed());
             edtRemark->setText(q.str(m_traits.orderNoteColumn).trimmed());
-            edtYhMoney->setText(plainNumber(q.value(QStringLiteral("NotGetMoney"))));
+            // The order's whole discount goes with a bill only while nothing of it has come.
+            const bool untouched = db::Money::fromVariant(q.value(QStringLiteral("BillDHQty"))) <= db::Money();
+            edtYhMoney->setText(untouched ? plainNumber(q.value(QStringLiteral("NotGetMoney"))) : QStringLiteral("0"));
             const QString code = q.str(QStringLiteral("UnitCode")).trimmed();
             FCusAddr.clear();
             FCusPhone.clear();
@@ -623,11 +631,17 @@ bool TfrmTradeBillInput::CanSave()
         any = true;
         bool ok = !cell(cName).isEmpty();
         for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
-            ok = ok && number(cell(c));
+            ok = ok && !cell(c).isEmpty();
         if (!ok) {
             strGrid->setCurrent(cQty, r);
             return refuse(m_traits.incompleteLines);
         }
+        // A figure that is not a number is named, never stored as text or counted as 0.
+        for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
+            if (!number(cell(c))) {
+                strGrid->setCurrent(c, r);
+                return refuse(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(strGrid->Cells(c, 0)));
+            }
     }
     if (!any)
         return refuse(m_traits.incompleteLines);

@@ -40,9 +40,11 @@ public:
         OrderBox orderBox = OrderBox::None;
         int orderFlag = 1;                      // orders picked up: 1 purchase, 2 sales
         QString orderTable = QStringLiteral("CKJHD");
-        QString orderMoneyTypeColumn = QStringLiteral("FKWay");   // what the pick-up copies
-        QString orderNoteColumn = QStringLiteral("JhNote");
         QString noOrders = QStringLiteral("目前还没有该供应货的采购订单。");
+        QString orderWayColumn = QStringLiteral("FKWay");   // the picked order's settlement type
+        QString orderNoteColumn = QStringLiteral("JhNote"); // and remark
+        QString pickerKind = QStringLiteral("JH");          // the goods picker's BillType
+        bool fillWithWarehouse = true;          // price lookups of filled lines get the warehouse
         bool invoice = true;                    // FpCode, IsFp
         bool deliveryDate = false;              // ODate
         bool stockQuestion = false;             // NoOutStock asks about lines above stock

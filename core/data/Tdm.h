@@ -107,6 +107,9 @@ public:
         QVariant price;   // empty: the line is left out
     };
     bool SaveLastPrices(LastPriceKind kind, int ckId, const QString &cusCode, const std::vector<LastPriceLine> &lines);
+    // The same on another connection (a posting's own).
+    static bool SaveLastPrices(db::Connection &c, LastPriceKind kind, int ckId, const QString &cusCode,
+                               const std::vector<LastPriceLine> &lines);
 
     // Shown after a failed network connection; the shell installs the server-settings dialog.
     static void setNetConfigDialog(std::function<void()> show);

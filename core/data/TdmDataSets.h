@@ -83,7 +83,7 @@ struct TDataSource {
 
 #define TDM_DETAIL_DATASETS(X)                                                                   \
     X(dsQrySXCHDetail, dsSXCHDetail, TDM_TRADE_DETAIL("SXCH", "sxnote", "a.FPCode, ", "SXMan"), 0) \
-    X(dsQrySXTHDetail, dsSXTHDetail, TDM_TRADE_DETAIL("SXTH", "thnote", "", "THMan"), 0)        \
+    X(dsQrySXTHDetail, dsSXTHDetail, TDM_TRADE_DETAIL("SXTH", "SxNote", "", "SXMan"), 0)                 \
     X(dsQryCKJHDetail, dsCHJHDetail, TDM_TRADE_DETAIL("CKJH", "jhnote", "a.FPCode, ", "JHMan"), 0) \
     X(dsQryCKTHDetail, dsCKTHDetail, TDM_TRADE_DETAIL("CKTH", "thnote", "", "THMan"), 0)        \
     X(dsQryCKDHDetail, dsCKDHDetail, TDM_ORDER_DETAIL("CKJHD", "jhnote", "FKWay", "JHMan"), 0)  \

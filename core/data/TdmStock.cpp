@@ -189,6 +189,12 @@ void Tdm::CaleField(db::DataSet &ds, int row)
 
 bool Tdm::SaveLastPrices(LastPriceKind kind, int ckId, const QString &cusCode, const std::vector<LastPriceLine> &lines)
 {
+    return SaveLastPrices(ADOCon, kind, ckId, cusCode, lines);
+}
+
+bool Tdm::SaveLastPrices(db::Connection &c, LastPriceKind kind, int ckId, const QString &cusCode,
+                         const std::vector<LastPriceLine> &lines)
+{
     const bool buy = kind == LastPriceKind::Purchase;
     const QString stockCol = buy ? QStringLiteral("SpLastJHPrice") : QStringLiteral("SpLastSXPrice");
     const QString partnerCol = buy ? QStringLiteral("LastJHPrice") : QStringLiteral("LastSXPrice");
@@ -204,15 +210,15 @@ bool Tdm::SaveLastPrices(LastPriceKind kind, int ckId, const QString &cusCode, c
                                    .arg(partnerCol);
     const QString cus = cusCode.trimmed();
     try {
-        db::Transaction t(ADOCon);
+        db::Transaction t(c);
         for (const LastPriceLine &line : lines) {
             const QString sp = line.spCode.trimmed();
             if (sp.isEmpty() || !line.price.isValid() || line.price.isNull() || line.price.toString().trimmed().isEmpty())
                 continue;
             const QVariant price = db::Money::fromVariant(line.price).toVariant();
-            ADOCon.exec(stockSql, {{":ck", ckId}, {":sp", sp}, {":name", line.spName}, {":p", price}});
+            c.exec(stockSql, {{":ck", ckId}, {":sp", sp}, {":name", line.spName}, {":p", price}});
             if (!cus.isEmpty())
-                ADOCon.exec(partnerSql, {{":cus", cus}, {":sp", sp}, {":p", price}});
+                c.exec(partnerSql, {{":cus", cus}, {":sp", sp}, {":p", price}});
         }
         t.commit();
         return true;

@@ -1,0 +1,9 @@
+#include "sales/TfrmSXCHD.h"
+
+#include "sales/SalesBills.h"
+
+TfrmSXCHD::TfrmSXCHD(QWidget *parent) : TfrmBaseDataLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmSXCHD"));
+    setBill(sxchdBill());
+}
