@@ -1,7 +1,7 @@
 #include "core/bill/StockStep.h"
 
 #include "core/data/Dialect.h"
-#include "core/bill/Prepared.h"
+#include "platform/db/Query.h"
 
 #include <QHash>
 #include <algorithm>
@@ -90,10 +90,10 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         keys.emplace(Key{m.stockId, m.spCode}, &m);
 
     // Missing rows once, in key order; a row another audit adds meanwhile is kept.
-    Prepared ins(c, QStringLiteral(
+    db::Query ins(c, QStringLiteral(
         "INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney) "
         "VALUES (:s, :c, :n, :k, :d, :o, 0, 0) ON CONFLICT (StockID, SpCode) DO NOTHING"));
-    Prepared exists(c, QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c")
+    db::Query exists(c, QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c")
                             + Dialect::forUpdate(c));
     struct Held { double qty = 0; db::Money cost; };
     std::map<Key, Held> held;
@@ -114,13 +114,13 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         held[key] = {roundQty(exists.value(0).toDouble()), db::Money::fromVariant(exists.value(1))};
     }
 
-    Prepared qtyOnly(c, QStringLiteral(
+    db::Query qtyOnly(c, QStringLiteral(
         "UPDATE StockInfo SET SpCount = SpCount + :q WHERE StockID = :s AND SpCode = :c"));
-    Prepared withCost(c, QStringLiteral(
+    db::Query withCost(c, QStringLiteral(
         "UPDATE StockInfo SET SpCount = SpCount + :q, SpMoney = :m WHERE StockID = :s AND SpCode = :c"));
     for (const Move &m : moves) {
         Held &h = held[Key{m.stockId, m.spCode}];
-        Prepared *q = &qtyOnly;
+        db::Query *q = &qtyOnly;
         if (m.cost != StockLeg::QuantityOnly) {
             if (const CostRule &r = rule(m.cost))
                 h.cost = r(h.qty, h.cost, std::fabs(m.qty), m.amount, m.price);

@@ -1,18 +1,18 @@
 #pragma once
 #include "platform/db/Connection.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
 
 namespace db {
 
-class Query;
-
 // Many rows into one table at once (a bill's lines, stock rows, an import, a restore):
-// rows are gathered and written as multi-row inserts both engines accept, values bound.
-// Run it inside the caller's transaction, whose rollback takes every row with it. A full
-// group of rows is written by add(), the rest by finish(); rows not finished are dropped.
+// rows are gathered and written as multi-row inserts both engines accept, values bound, so
+// PostgreSQL waits for one round trip per group instead of one per row. Run it inside the
+// caller's transaction, whose rollback takes every row with it. A full group is written by
+// add(), the rest by finish(); rows not finished are dropped.
 class Batch {
 public:
     // Column names come from code, never from input.
@@ -21,22 +21,25 @@ public:
     Batch(const Batch &) = delete;
     Batch &operator=(const Batch &) = delete;
 
-    // One row, values in the order of the columns; throws DbError.
+    // One row, values in the order of the columns (converted as Query::bind converts);
+    // throws DbError.
     void add(const QVariantList &values);
     // Writes the rows still gathered; throws DbError. Returns the rows written in all.
     int finish();
-    int pending() const { return int(m_rows.size() / std::max<qsizetype>(1, m_columns.size())); }
+    int pending() const { return m_pending; }
 
 private:
-    void write(int rows);
+    void write(QSqlQuery &q, int rows);
+    QString insertText(int rows) const;
 
     Connection &m_c;
     QString m_table;
     QStringList m_columns;
-    QVariantList m_rows;     // row after row, flat
+    QVariantList m_values;     // the pending rows' values, row after row, ready for the engine
+    int m_pending = 0;
     int m_written = 0;
     int m_groupRows = 1;
-    std::unique_ptr<Query> m_full;   // the statement of a full group, prepared once
+    std::unique_ptr<QSqlQuery> m_full;   // the statement of a full group, prepared once
 };
 
 } // namespace db
