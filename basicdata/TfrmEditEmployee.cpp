@@ -145,7 +145,9 @@ void TfrmEditEmployee::CanSave()
         cbbState->showPopup();
         Abort();
     }
-    if (FOpt == otAdd && dm->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), edtCode->text()))
+    // An automatic code is taken afresh by the save.
+    if (FOpt == otAdd && !autoCodeOn()
+        && dm->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), edtCode->text()))
         Refuse(edtCode, QStringLiteral("系统已存在相同的工号。"));
 }
 

@@ -1,4 +1,5 @@
 #include "shell/TfrmAbout.h"
+#include "core/forms/Pictures.h"
 #include "core/text/Common.h"
 #include "shell/Startup.h"
 
@@ -21,6 +22,8 @@ TfrmAbout::TfrmAbout(QWidget *parent) : TfrmBase(parent)
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setGeometry(30, 50, 140, 140);
     picture->setStyleSheet(QStringLiteral("background: rgb(47,62,81);"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(Pictures::themed(QStringLiteral("help-about")).pixmap(QSize(96, 96)));
 
     Label1 = new QLabel(Startup::ProductName, this);
     Label1->setObjectName(QStringLiteral("Label1"));

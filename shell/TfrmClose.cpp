@@ -1,4 +1,5 @@
 #include "shell/TfrmClose.h"
+#include "core/forms/Pictures.h"
 #include "core/system/Clock.h"
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
@@ -72,6 +73,10 @@ TfrmClose::TfrmClose(QWidget *parent) : TfrmBase(parent)
     btnBackup->setGeometry(275, 70, 180, 130);
     for (QPushButton *b : {btnClose, btnExit, btnBackup})
         b->setAutoDefault(false);
+    btnExit->setIcon(Pictures::themed(QStringLiteral("application-exit")));
+    btnBackup->setIcon(Pictures::themed(QStringLiteral("document-save")));
+    for (QPushButton *b : {btnExit, btnBackup})
+        b->setIconSize(QSize(48, 48));
 
     lblWait = new QLabel(QStringLiteral("正在备份...请不要执行任何操作"), this);
     lblWait->setObjectName(QStringLiteral("lblWait"));

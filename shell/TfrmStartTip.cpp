@@ -1,4 +1,5 @@
 #include "shell/TfrmStartTip.h"
+#include "core/forms/Pictures.h"
 #include "core/system/Globals.h"
 #include "core/system/IniFile.h"
 #include "core/forms/MsgBox.h"
@@ -22,6 +23,8 @@ TfrmStartTip::TfrmStartTip(QWidget *parent) : TfrmBase(parent)
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setGeometry(12, 16, 80, 80);
     picture->setStyleSheet(QStringLiteral("background: white; border-radius: 40px;"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(Pictures::themed(QStringLiteral("help-hint")).pixmap(QSize(48, 48)));
 
     memo = new QPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("Memo1"));

@@ -67,8 +67,8 @@ void FillClassTree(db::Query &query, QTreeWidget *tree)
         tree->setUpdatesEnabled(true);
     };
     try {
+        // No event processing while the tree is half built: a click then would act on it.
         while (query.next()) {
-            QApplication::processEvents();
             const int id = query.toInt(QStringLiteral("MainID"));
             const int parentId = query.toInt(QStringLiteral("ParentID"));
             QTreeWidgetItem *parent = root;

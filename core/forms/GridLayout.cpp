@@ -41,10 +41,8 @@ void Tdm::GetDBGridCol(const QString &AFileName, DBGridEh *AGrid)
     const QString path = GridLayoutFile(AFileName);
     const int n = int(AGrid->columns().size());
     if (!QFileInfo::exists(path)) {
-        for (int c = 0; c < n; ++c) {
-            QCoreApplication::processEvents();
+        for (int c = 0; c < n; ++c)
             AGrid->setColumnWidth(c, 100);
-        }
         return;
     }
     IniFile ini(path);

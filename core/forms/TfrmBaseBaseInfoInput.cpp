@@ -61,6 +61,10 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         CanSave();
     } catch (const EAbort &) {
         return;
+    } catch (const std::exception &e) {
+        // A check that cannot read the database refuses the save and keeps what was typed.
+        ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
+        return;
     }
     const QString title = QStringLiteral("错误提示");
     switch (FOpt) {

@@ -507,6 +507,9 @@ public:
             close();
             throw Error(freexlReason(rc));
         }
+        // The library can report success on a stream it could not parse.
+        if (!m_handle)
+            throw Error(QStringLiteral("工作簿的内容无法识别。"));
         unsigned int info = 0;
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
             close();

@@ -177,7 +177,7 @@ bool writeXls(const QString &fileName, const std::vector<XlsSheet> &sheets, bool
             return fail(QStringLiteral("工作表“%1”超过65536行。").arg(s.name));
         for (const auto &row : s.rows)
             for (const auto &v : row)
-                if (v.typeId() == QMetaType::QString) {
+                if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) {
                     ++total;
                     const QString t = v.toString();
                     if (!index.contains(t)) {
@@ -208,6 +208,9 @@ bool writeXls(const QString &fileName, const std::vector<XlsSheet> &sheets, bool
                 switch (v.typeId()) {
                 case QMetaType::UnknownType: continue;
                 case QMetaType::QString:
+                    // An empty text is a blank cell: readers refuse a zero-length shared string.
+                    if (v.toString().isEmpty())
+                        continue;
                     cell.u16(XfGeneral); cell.u32(quint32(index.value(v.toString())));
                     w.record(0x00FD, cell.data);
                     break;

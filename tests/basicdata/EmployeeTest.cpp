@@ -116,15 +116,17 @@ TEST_F(EmployeeTest, CodeChangeTouchesTheEmployeeAloneAndRefusesCodesInUse)
     addEmployee(QStringLiteral("E1"), QStringLiteral("张三"));
     addEmployee(QStringLiteral("E2"), QStringLiteral("李四"));
     insertNaming(con(), QStringLiteral("SXCH"), QStringLiteral("SXMan"), QStringLiteral("张三"));
+    dm->dsQryZlEmployee.Open();
     ASSERT_TRUE(dm->dsQryZlEmployee.Locate(QStringLiteral("EmpCode"), QStringLiteral("E1")));
+    const QString asked = QStringLiteral("请输入一个新的编码");
     const struct {
         std::optional<QString> typed;
         QStringList texts;
     } refusals[] = {
-        {std::nullopt, {}},
-        {QStringLiteral("  "), {}},
-        {QStringLiteral("E1"), {QStringLiteral("系统已存在该编码，请输入另一个。")}},
-        {QStringLiteral(" E2 "), {QStringLiteral("系统已存在该编码，请输入另一个。")}},
+        {std::nullopt, {asked}},
+        {QStringLiteral("  "), {asked}},
+        {QStringLiteral("E1"), {asked, QStringLiteral("系统已存在该编码，请输入另一个。")}},
+        {QStringLiteral(" E2 "), {asked, QStringLiteral("系统已存在该编码，请输入另一个。")}},
     };
     for (const auto &r : refusals) {
         dialogs->clear();
@@ -142,7 +144,7 @@ TEST_F(EmployeeTest, CodeChangeTouchesTheEmployeeAloneAndRefusesCodesInUse)
     dlg.edtCode->setText(QStringLiteral("E1"));
     dialogs->inputs.push_back(QStringLiteral(" E9 "));
     dlg.btn1Click();
-    EXPECT_EQ(dialogs->texts(), QStringList{"更新成功。将关闭该窗口。"});
+    EXPECT_EQ(dialogs->texts(), (QStringList{asked, QStringLiteral("更新成功。将关闭该窗口。")}));
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpCode = 'E9'")).toString(),
               QStringLiteral("张三"));
     EXPECT_EQ(countOf(con(), QStringLiteral("SXCH"), QStringLiteral("SXMan = '张三'")), 1);

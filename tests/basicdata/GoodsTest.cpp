@@ -59,6 +59,7 @@ protected:
     TfrmZlSp *openPage()
     {
         if (!w) {
+            G.FirstRun = 1;   // the start tip has its own test
             w = std::make_unique<TfrmMain>();
             w->resize(1024, 720);
             w->ShowMPIForm<TfrmUI>();
@@ -246,7 +247,7 @@ TEST_P(Goods, EditViewAndCodeChangeFromThePage)
         d->btn1Click();   // closes the dialog
     });
     page->btnMod->click();
-    EXPECT_EQ(dialogs->texts()[0], "系统已存在该编码，请输入另一个。");
+    EXPECT_EQ(dialogs->texts()[1], "系统已存在该编码，请输入另一个。");
     EXPECT_TRUE(dialogs->shown("编码更新成功。将关闭该窗口"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SXCH_2 WHERE SpCode = 'S9'"), 1);
     EXPECT_EQ(con().scalar("SELECT SpName FROM StockInfo WHERE SpCode = 'S9'").toString(), "旧名");
@@ -474,6 +475,7 @@ TEST_F(StockWarningAtStart, ShownOnceWhenSwitchedOnAndSomethingIsOutside)
     con().exec("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'S1', 5)");
     G.StartWarning = 0;
     G.StartWarningPending = 0;
+    G.FirstRun = 1;   // the start tip has its own test
     int shown = 0, rows = 0;
     auto watch = [&] {
         onNextModal<TfrmShowStockWarning>([&](TfrmShowStockWarning *d) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "basicdata/LookupTables.h"
 #include "basicdata/TfrmGroup.h"
 #include "platform/ui/DBGridEh.h"
@@ -71,7 +72,10 @@ TEST_P(LookupLists, DuplicateWithBlanksIsRefusedWithItsRowSelected)
         d->btnAddClick();   // blank: nothing
     });
     EXPECT_EQ(names(), (QStringList{QStringLiteral("红"), QStringLiteral("蓝"), QStringLiteral("绿")}));
-    EXPECT_EQ(dialogs->prompts.front().title, QStringLiteral("错误提示"));
+    const auto refusal = std::find_if(dialogs->prompts.begin(), dialogs->prompts.end(),
+                                      [](const Dialogs::Prompt &p) { return p.kind != Dialogs::Kind::Question; });
+    ASSERT_NE(refusal, dialogs->prompts.end());
+    EXPECT_EQ(refusal->title, QStringLiteral("错误提示"));
 }
 
 TEST_P(LookupLists, ChangeToAnExistingNameThenDeleteTouchesTheSelectedRowOnly)

@@ -34,6 +34,7 @@ protected:
         G.AutoCusCode = 0;
         G.AutoEmpCode = 0;
         G.LoginUserName = QStringLiteral("管理员");
+        G.FirstRun = 1;   // the start tip has its own test
         w = std::make_unique<TfrmMain>();
         w->resize(1024, 720);
         w->show();
@@ -91,7 +92,7 @@ TEST_F(MasterPagesTest, PartnersAreAddedEditedFilteredRebuiltAndDeleted)
 
     onNextModal<TfrmEditCustom>([sub](TfrmEditCustom *dlg) {
         dlg->edtCode->setText(QStringLiteral("K1"));
-        QTest::keyClicks(dlg->edtName, QStringLiteral("东方公司"));
+        typeText(dlg->edtName, QStringLiteral("东方公司"));
         dlg->edtClass->setText(QStringLiteral("%1)批发").arg(sub));
         QTest::keyClicks(dlg->edtJK, QStringLiteral("0.9-a"));
         EXPECT_EQ(dlg->edtJK->text(), QStringLiteral("0.9"));

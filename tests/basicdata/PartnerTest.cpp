@@ -150,7 +150,7 @@ TEST_P(PartnerCodeChangeTest, OwnOrExistingCodeIsRefused)
     for (const QString &typed : {QStringLiteral("K1"), QStringLiteral("K2")}) {
         dialogs->clear();
         EXPECT_FALSE(change(typed));
-        EXPECT_EQ(dialogs->texts(), QStringList{"系统已存在该编码，请输入另一个。"});
+        EXPECT_EQ(dialogs->texts(), (QStringList{"请输入一个新的编码", "系统已存在该编码，请输入另一个。"}));
     }
     EXPECT_EQ(holding(QStringLiteral("K1")), 13);
 }

@@ -47,6 +47,22 @@ void clickRow(DBGridEh *grid, int row, Qt::KeyboardModifiers mods = {})
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, r.center());
 }
 
+// Shows a dialog as the active window, so the keys it previews reach its focused box.
+void showActive(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    QTest::qWaitForWindowActive(&w);
+}
+
+// Types a fresh keyword into a box.
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->clear();
+    typeText(box, text);
+}
+
 class PickerTest : public BothEngines {
 protected:
     void SetUp() override
@@ -116,7 +132,7 @@ TEST_P(PickerTest, GoodsSearchFindsEveryColumnLiterallyButNeverInactive)
 {
     goodsFixture();
     TfrmSelectSp dlg;
-    dlg.show();
+    showActive(dlg);
     ASSERT_EQ(listedGoods(), (QStringList{"S01", "S02", "S03", "S04"}));
     const struct {
         const char *typed;
@@ -138,13 +154,13 @@ TEST_P(PickerTest, GoodsSearchFindsEveryColumnLiterallyButNeverInactive)
     };
     for (const auto &c : cases) {
         dlg.edtSpKey->setFocus();
-        QTest::keyClicks(dlg.edtSpKey, QString::fromUtf8(c.typed));
+        typeInto(dlg.edtSpKey, QString::fromUtf8(c.typed));
         QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
         EXPECT_EQ(listedGoods(), c.codes) << c.typed;
     }
     // A blank keyword changes nothing.
     dlg.edtSpKey->setFocus();
-    QTest::keyClicks(dlg.edtSpKey, QStringLiteral("   "));
+    typeInto(dlg.edtSpKey, QStringLiteral("   "));
     QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
     EXPECT_EQ(listedGoods(), QStringList{});
     EXPECT_TRUE(dialogs->prompts.empty());
@@ -154,7 +170,7 @@ TEST_P(PickerTest, GoodsCategoryListsItsDescendantsAndTheRootEverything)
 {
     goodsFixture();
     TfrmSelectSp dlg;
-    dlg.show();
+    showActive(dlg);
     const struct {
         const char *category;
         QStringList codes;
@@ -182,14 +198,14 @@ TEST_P(PickerTest, GoodsPinyinEnterDownAndMultiSelectReachTheCaller)
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<TfrmSelectSp *>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        dlg->edtSpKey->setFocus();
-        QTest::keyClicks(dlg->edtSpKey, QStringLiteral("ld"));
+        showActive(*dlg);
+        typeInto(dlg->edtSpKey, QStringLiteral("ld"));
         QTest::keyClick(dlg->edtSpKey, Qt::Key_Return);
         QTest::keyClick(dlg->edtSpKey, Qt::Key_Down);
         EXPECT_EQ(QApplication::focusWidget(), dlg->gdGrid);
         EXPECT_TRUE(dlg->edtSpKey->text().isEmpty());
         dlg->edtSpKey->setFocus();
-        QTest::keyClicks(dlg->edtSpKey, QStringLiteral("s0"));
+        typeInto(dlg->edtSpKey, QStringLiteral("s0"));
         QTest::keyClick(dlg->edtSpKey, Qt::Key_Return);
         ASSERT_EQ(dm->dsQrySelectSp.RecordCount(), 4);
         dm->dsQrySelectSp.Sort(QStringLiteral("SpCode"), false);
@@ -217,7 +233,7 @@ TEST_P(PickerTest, GoodsEnterInTheGridAddsTheRowAndEscCancels)
     goodsFixture();
     {
         TfrmSelectSp dlg;
-        dlg.show();
+        showActive(dlg);
         dm->dsQrySelectSp.Sort(QStringLiteral("SpCode"), false);
         clickRow(dlg.gdGrid, 1);
         QTest::keyClick(dlg.gdGrid, Qt::Key_Down);
@@ -227,7 +243,7 @@ TEST_P(PickerTest, GoodsEnterInTheGridAddsTheRowAndEscCancels)
         EXPECT_TRUE(dlg.gdGrid->SelectedRows().contains(2));
     }
     TfrmSelectSp dlg;
-    dlg.show();
+    showActive(dlg);
     clickRow(dlg.gdGrid, 0);
     QTest::keyClick(dlg.gdGrid, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
@@ -246,7 +262,7 @@ TEST_P(PickerTest, PriceColumnsFollowTheBillKindOverTheSavedLayout)
     for (const auto &c : cases) {
         TfrmSelectSp dlg;
         dlg.BillType = QString::fromLatin1(c.kind);
-        dlg.show();
+        showActive(dlg);
         EXPECT_EQ(dlg.gdGrid->columnVisible(dlg.gdGrid->columnIndex(QStringLiteral("SpPrice"))), c.purchase) << c.kind;
         EXPECT_EQ(dlg.gdGrid->columnVisible(dlg.gdGrid->columnIndex(QStringLiteral("SpOutPrice"))), c.sale) << c.kind;
         dlg.btnOut->click();   // saves a layout with the columns as they stand
@@ -259,13 +275,13 @@ TEST_P(PickerTest, StockPanelShowsTheWarehouseQuantityOrZero)
     con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (0, 'S01', 12)"));
     {
         TfrmSelectSp dlg;
-        dlg.show();
+        showActive(dlg);
         EXPECT_FALSE(dlg.Panel5->isVisible());
         EXPECT_FALSE(dlg.lbCKID->isVisible());
     }
     TfrmSelectSp dlg;
     dlg.FCKID = 0;
-    dlg.show();
+    showActive(dlg);
     EXPECT_TRUE(dlg.Panel5->isVisible());
     EXPECT_EQ(dlg.lbCKID->text(), QStringLiteral("所在的仓库ID：0"));
     ASSERT_TRUE(dm->dsQrySelectSp.Locate(QStringLiteral("SpCode"), QStringLiteral("S01")));
@@ -282,11 +298,11 @@ TEST_P(PickerTest, WithheldRightDisablesTheNewRecordButtons)
                                   "SELECT 'u9', COALESCE(MAX(MainKey), 0) + 1, :m, 1, 0 FROM ZlUserModule"),
                    {{":m", QString::fromLatin1(menu)}});
     TfrmSelectSp sp;
-    sp.show();
+    showActive(sp);
     TfrmSelectCustom cus;
-    cus.show();
+    showActive(cus);
     TfrmSelectEmp emp;
-    emp.show();
+    showActive(emp);
     EXPECT_FALSE(sp.btnAddSp->isEnabled());
     EXPECT_FALSE(cus.btnAddUnit->isEnabled());
     EXPECT_FALSE(emp.btnAddUnit->isEnabled());
@@ -307,7 +323,7 @@ TEST_P(PickerTest, ConfirmingAnEmptyListWarnsAndStaysOpen)
                  {&emp, emp.btnSelect, "没有经手人信息。"},
                  {&fee, fee.btnSelect, "当前没有费用项目，请在基础资料中新增。"}};
     for (const auto &c : cases) {
-        c.dlg->show();
+        showActive(*c.dlg);
         dialogs->clear();
         QTest::mouseClick(c.confirm, Qt::LeftButton);
         EXPECT_TRUE(dialogs->shown(QString::fromUtf8(c.message))) << c.message;
@@ -328,7 +344,7 @@ TEST_P(PickerTest, PartnerSearchTreeKeysAndTheChosenRow)
     addPartner(QStringLiteral("K04"), QStringLiteral("北京旧户"), bj, QStringLiteral("停用"), QStringLiteral("BJJH"));
 
     TfrmSelectCustom dlg;
-    dlg.show();
+    showActive(dlg);
     auto listed = [&] { return column(dlg.ado_ds, QStringLiteral("CusCode")); };
     EXPECT_EQ(listed(), (QStringList{"K01", "K02", "K03"}));
     // Arrow keys in the tree reload at each step: root, 华北 (and 北京), 北京, 华南.
@@ -345,7 +361,7 @@ TEST_P(PickerTest, PartnerSearchTreeKeysAndTheChosenRow)
                     {"%", {"K03"}},    {"北京", {"K01"}},    {"'", {}}};
     for (const auto &s : searches) {
         dlg.edtCustom->setFocus();
-        QTest::keyClicks(dlg.edtCustom, QString::fromUtf8(s.typed));
+        typeInto(dlg.edtCustom, QString::fromUtf8(s.typed));
         QTest::keyClick(dlg.edtCustom, Qt::Key_Return);
         EXPECT_EQ(listed(), s.codes) << s.typed;
     }
@@ -354,7 +370,7 @@ TEST_P(PickerTest, PartnerSearchTreeKeysAndTheChosenRow)
     EXPECT_TRUE(dlg.isVisible());
 
     dlg.edtCustom->setFocus();
-    QTest::keyClicks(dlg.edtCustom, QStringLiteral("TJ"));
+    typeInto(dlg.edtCustom, QStringLiteral("TJ"));
     QTest::keyClick(dlg.edtCustom, Qt::Key_Return);
     QTest::mouseDClick(dlg.gdGrid->viewport(), Qt::LeftButton, {},
                        dlg.gdGrid->visualRect(dlg.gdGrid->model()->index(0, 0)).center());
@@ -400,7 +416,7 @@ TEST_P(PickerTest, EmployeeSearchByFieldGuardsAndReturnsTheName)
                 QStringLiteral("WW"));
 
     TfrmSelectEmp dlg;
-    dlg.show();
+    showActive(dlg);
     auto listed = [&] { return column(dlg.ado_ds, QStringLiteral("EmpCode")); };
     EXPECT_EQ(listed(), (QStringList{"E01", "E02"}));
     EXPECT_FALSE(dlg.cbbField->isEditable());
@@ -420,7 +436,7 @@ TEST_P(PickerTest, EmployeeSearchByFieldGuardsAndReturnsTheName)
         dlg.cbbField->setCurrentText(QString::fromUtf8(c.field));
         dlg.edtCustom->setFocus();
         dlg.edtCustom->clear();
-        QTest::keyClicks(dlg.edtCustom, QString::fromUtf8(c.typed));
+        typeInto(dlg.edtCustom, QString::fromUtf8(c.typed));
         QTest::keyClick(dlg.edtCustom, Qt::Key_Return);
         EXPECT_EQ(listed(), c.codes) << c.field << c.typed;
         EXPECT_EQ(QApplication::focusWidget(), dlg.edtCustom);
@@ -445,7 +461,7 @@ TEST_P(PickerTest, FeePickerRefusesABlankNameAndReturnsTheTrimmedOne)
 {
     con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('  '), (' 运费 ')"));
     TfrmSelectFee dlg;
-    dlg.show();
+    showActive(dlg);
     ASSERT_EQ(dlg.ADODataSet1.RecordCount(), 2);
     ASSERT_TRUE(dlg.ADODataSet1.Locate(QStringLiteral("费用项目名称"), QStringLiteral("  ")));
     dlg.btnSelect->click();
@@ -497,7 +513,7 @@ TEST_P(OrderLinePicker, OnlyOutstandingLinesAreOfferedTickedAndFollowTheOrder)
     loadOrders();
     TfrmSelectDBill dlg;
     dlg.BillFlag = 1;
-    dlg.show();
+    showActive(dlg);
     EXPECT_EQ(lines(), QStringList{"JD11"});
     EXPECT_EQ(column(dm->dsQrySelectDBill2, QStringLiteral("CheckedSp")), QStringList{"true"});
     // The lines follow the current order whether it moves by key or by mouse.
@@ -536,7 +552,7 @@ TEST_P(OrderLinePicker, NoOrderIsRefused)
 {
     loadOrders();
     TfrmSelectDBill dlg;
-    dlg.show();
+    showActive(dlg);
     dlg.btnSelect->click();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("没有订单信息。")));
     EXPECT_TRUE(dlg.isVisible());
@@ -567,7 +583,7 @@ TEST_P(PriceHistoryPicker, OwnKindThisMonthThroughTheLastDayAndNewDates)
     ASSERT_TRUE(dlg.SetQuery(QStringLiteral("ckth"), QStringLiteral("S01"), QStringLiteral("K01")));
     EXPECT_FALSE(TfrmQueryPrice().SetQuery(QStringLiteral("ZlSpInfo"), QStringLiteral("S01"), QStringLiteral("K01")));
     ASSERT_TRUE(dlg.BitBtn1Click());
-    dlg.show();
+    showActive(dlg);
     EXPECT_EQ(dlg.dt1->date(), QDate(2026, 3, 1));
     EXPECT_EQ(dlg.dt2->date(), QDate(2026, 3, 31));
     EXPECT_EQ(listed(), (QStringList{"TH1", "TH2"}));
@@ -594,7 +610,7 @@ TEST_P(PriceHistoryPicker, NoRowToChooseKeepsTheDialogOpen)
     TfrmQueryPrice dlg;
     ASSERT_TRUE(dlg.SetQuery(QStringLiteral("SXCH"), QStringLiteral("S01"), QStringLiteral("K01")));
     ASSERT_TRUE(dlg.BitBtn1Click());
-    dlg.show();
+    showActive(dlg);
     dlg.BitBtn2->click();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("没有数据可选择。")));
     EXPECT_TRUE(dlg.isVisible());

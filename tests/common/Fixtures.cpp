@@ -10,10 +10,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QtTest>
 
 QString binDir()
 {
     return QStringLiteral(VARNEL_BIN_DIR) + QLatin1Char('/');
+}
+
+void typeText(QLineEdit *box, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(box, c.toLatin1());
+        else
+            box->insert(QString(c));
+    }
 }
 
 namespace TestPg {

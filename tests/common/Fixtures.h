@@ -12,6 +12,10 @@
 // The program folder as the build lays it out.
 QString binDir();
 
+class QLineEdit;
+// Types into a box: keys for ASCII, the text itself for characters no key produces.
+void typeText(QLineEdit *box, const QString &text);
+
 // A PostgreSQL server for tests, from VARNEL_PG_HOST/PORT/USER/PASSWORD (scripts/test
 // starts one). Under CI a missing server fails the test; elsewhere it is skipped.
 namespace TestPg {

@@ -23,6 +23,7 @@ protected:
     {
         AccountSetTest::SetUp();
         G.SysTip = 0;
+        G.FirstRun = 1;   // the start tip has its own test
         w = std::make_unique<TfrmMain>();
         w->resize(1024, 720);
         w->ShowMPIForm<TfrmUI>();

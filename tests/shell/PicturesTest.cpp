@@ -1,8 +1,13 @@
 #include "core/forms/Pictures.h"
 #include "core/forms/TfrmBaseBaseInfoNotLeftManager.h"
 #include "core/forms/TfrmBaseInfoClass.h"
+#include "shell/TfrmAbout.h"
+#include "shell/TfrmClose.h"
+#include "shell/TfrmStartTip.h"
 #include "shell/TfrmUI.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,4 +73,28 @@ TEST(Pictures, EveryToolbarButtonOfTheListPagesHasAPicture)
     expectEveryToolButtonPictured(&list);
     TfrmBaseInfoClass categories;
     expectEveryToolButtonPictured(&categories);
+}
+
+TEST(Pictures, ExitDialogStartTipAndAboutBoxShowThemePictures)
+{
+    const QImage neutral = neutralPicture();
+    TfrmClose exit;
+    QImage pictures[2];
+    int i = 0;
+    for (const char *name : {"btnExit", "btnBackup"}) {
+        auto *b = exit.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        pictures[i] = rendered(b->icon());
+        EXPECT_FALSE(pictures[i].isNull()) << name;
+        EXPECT_NE(pictures[i], neutral) << name;
+        ++i;
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    TfrmStartTip tip;
+    TfrmAbout about;
+    for (QWidget *w : {static_cast<QWidget *>(&tip), static_cast<QWidget *>(&about)}) {
+        auto *image = w->findChild<QLabel *>(QStringLiteral("Image1"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->pixmap().isNull()) << w->metaObject()->className();
+    }
 }
