@@ -106,10 +106,11 @@ int main(int argc, char **argv)
     page->DBGrid->viewport()->repaint();
     const qint64 sortMs = timer.elapsed();
 
+    const long after = vmRssKb();
     std::printf("rows %d\nrows read alone: %lld ms\nfirst painted rows: %lld ms\nsort by name: %lld ms\n"
-                "VmRSS before opening: %ld kB\nVmRSS with the page open: %ld kB\n",
+                "VmRSS before opening: %ld kB\nVmRSS with the page open: %ld kB\nheld per row: %ld bytes\n",
                 ds.RecordCount(), static_cast<long long>(loadMs), static_cast<long long>(firstPaint), static_cast<long long>(sortMs), before,
-                vmRssKb());
+                after, rows ? (after - before) * 1024 / rows : 0);
     page->close();
     QCoreApplication::processEvents();
     return 0;

@@ -1,7 +1,11 @@
-// Storage yardstick: inserts of bill-line-shaped rows in one transaction and a grouped sum,
-// on SQLite and, when VARNEL_PG_* name a server, on PostgreSQL.
+// Storage yardstick: bill-line-shaped rows inserted in one transaction, read back whole and
+// summed by goods, each beside the raw floor of its engine in the same run (SQLite's C API;
+// libpq one statement per row and in pipeline mode), on SQLite and, when VARNEL_PG_* name a
+// server, on PostgreSQL. Prints "ratio NAME ENGINE: R", our time over the floor's.
 //   bench_storage [rows]
 #include "core/data/Schema.h"
+#include "platform/db/Batch.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "bench/BenchServer.h"
 #include "shell/AllTables.h"
@@ -10,8 +14,57 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <string>
 
 namespace {
+
+const QString InsertSql = QStringLiteral(
+    "INSERT INTO BenchLines (BillCode, SH, SpCode, SpName, SpCount, SpPrice, SpMoney, IsSH)"
+    " VALUES (:c, :sh, :sp, :n, :q, :p, :m, :s)");
+const QStringList InsertColumns{QStringLiteral("BillCode"), QStringLiteral("SH"), QStringLiteral("SpCode"),
+                                QStringLiteral("SpName"), QStringLiteral("SpCount"), QStringLiteral("SpPrice"),
+                                QStringLiteral("SpMoney"), QStringLiteral("IsSH")};
+const char *const ReadSql = "SELECT * FROM BenchLines";
+const QString SumSql = QStringLiteral("SELECT SpCode, SUM(SpCount) AS q, SUM(SpMoney) AS m FROM BenchLines"
+                                      " WHERE IsSH = :yes GROUP BY SpCode");
+
+// One row as the layer gets it and as the floors get it (text already UTF-8).
+struct Line {
+    QString code, sp, name;
+    int sh;
+    double qty;
+    db::Money price, money;
+    bool isSH;
+    std::string codeU, spU, nameU, qtyT, shT, priceT, moneyT;
+};
+
+std::vector<Line> makeLines(int rows)
+{
+    std::vector<Line> lines;
+    lines.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        Line l;
+        l.price = db::Money::fromRaw(10000 + (i % 977) * 13);
+        l.qty = 1 + i % 7;
+        l.money = l.price.mul(l.qty);
+        l.code = QStringLiteral("SX.20261215-%1").arg(i / 10 % 99999 + 1, 5, 10, QLatin1Char('0'));
+        l.sh = i % 10 + 1;
+        l.sp = QStringLiteral("S%1").arg(i % 500, 5, 10, QLatin1Char('0'));
+        l.name = QStringLiteral("商品%1").arg(i % 500);
+        l.isSH = i % 3 == 0;
+        l.codeU = l.code.toStdString();
+        l.spU = l.sp.toStdString();
+        l.nameU = l.name.toStdString();
+        l.qtyT = std::to_string(int(l.qty));
+        l.shT = std::to_string(l.sh);
+        l.priceT = l.price.toString(4).toStdString();
+        l.moneyT = l.money.toString(4).toStdString();
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
 
 void createLines(db::Connection &c)
 {
@@ -26,48 +79,318 @@ void createLines(db::Connection &c)
         c.exec(sql);
 }
 
-void run(const char *engine, db::Connection &c, int rows)
+template <typename F>
+double seconds(F &&f)
 {
-    createLines(c);
     QElapsedTimer timer;
     timer.start();
-    {
-        db::Transaction t(c);
-        db::Query ins(c, QStringLiteral("INSERT INTO BenchLines (BillCode, SH, SpCode, SpName, SpCount, SpPrice, SpMoney, IsSH)"
-                                        " VALUES (:c, :sh, :sp, :n, :q, :p, :m, :s)"));
-        for (int i = 0; i < rows; ++i) {
-            const db::Money price = db::Money::fromRaw(10000 + (i % 977) * 13);
-            const double qty = 1 + i % 7;
-            ins.bind(":c", QStringLiteral("SX.20261215-%1").arg(i / 10 % 99999 + 1, 5, 10, QLatin1Char('0')))
-                .bind(":sh", i % 10 + 1)
-                .bind(":sp", QStringLiteral("S%1").arg(i % 500, 5, 10, QLatin1Char('0')))
-                .bind(":n", QStringLiteral("商品%1").arg(i % 500))
-                .bind(":q", qty)
-                .bind(":p", price)
-                .bind(":m", price.mul(qty))
-                .bind(":s", i % 3 == 0);
-            ins.exec();
-        }
-        t.commit();
-    }
-    const double insertSec = timer.elapsed() / 1000.0;
+    f();
+    return timer.nsecsElapsed() / 1e9;
+}
 
-    timer.restart();
-    db::Query sum(c, QStringLiteral("SELECT SpCode, SUM(SpCount) AS q, SUM(SpMoney) AS m FROM BenchLines"
-                                    " WHERE IsSH = :yes GROUP BY SpCode"));
+// The best of a few runs: reads are short and the machine is shared.
+template <typename F>
+double bestOf(int runs, F &&f)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, seconds(f));
+    return best;
+}
+
+void ratio(const char *name, const char *engine, double ours, double floor)
+{
+    std::printf("%-10s %-13s ours %.3f s, floor %.3f s\n", engine, name, ours, floor);
+    std::printf("ratio %s %s: %.2f\n", name, engine, ours / floor);
+}
+
+// ---- the layer ----
+
+void layerInsert(db::Connection &c, const std::vector<Line> &lines)
+{
+    db::Transaction t(c);
+    db::Query ins(c, InsertSql);
+    for (const Line &l : lines) {
+        ins.bind(":c", l.code).bind(":sh", l.sh).bind(":sp", l.sp).bind(":n", l.name).bind(":q", l.qty)
+            .bind(":p", l.price).bind(":m", l.money).bind(":s", l.isSH);
+        ins.exec();
+    }
+    t.commit();
+}
+
+void layerBatch(db::Connection &c, const std::vector<Line> &lines)
+{
+    db::Transaction t(c);
+    db::Batch ins(c, QStringLiteral("BenchLines"), InsertColumns);
+    for (const Line &l : lines)
+        ins.add({l.code, l.sh, l.sp, l.name, l.qty, l.price.toVariant(), l.money.toVariant(), l.isSH});
+    ins.finish();
+    t.commit();
+}
+
+int layerRead(db::Connection &c)
+{
+    db::DataSet ds(&c);
+    ds.setCommandText(QString::fromLatin1(ReadSql));
+    ds.Open();
+    return ds.RecordCount();
+}
+
+db::Money layerSum(db::Connection &c)
+{
+    db::Query sum(c, SumSql);
     sum.bind(":yes", true);
     sum.exec();
-    int groups = 0;
     db::Money total;
-    while (sum.next()) {
-        ++groups;
-        total += sum.money("m");
+    const int m = sum.indexOf(QStringLiteral("m"));
+    while (sum.next())
+        total += db::Money::fromVariant(sum.value(m));
+    return total;
+}
+
+// ---- SQLite's C API ----
+
+struct Lite {
+    sqlite3 *db = nullptr;
+    explicit Lite(const QString &file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        exec("PRAGMA foreign_keys = ON");
     }
-    const double sumSec = timer.elapsed() / 1000.0;
-    std::printf("%-10s insert %d rows in one transaction: %.2f s (%.0f rows/s)\n", engine, rows, insertSec,
-                rows / insertSec);
-    std::printf("%-10s grouped sum over %d rows (%d groups, total %s): %.3f s (%.0f rows/s)\n", engine, rows,
-                groups, qPrintable(total.toString(2)), sumSec, rows / sumSec);
+    ~Lite() { sqlite3_close(db); }
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        return st;
+    }
+};
+
+void liteInsert(Lite &l, const std::vector<Line> &lines)
+{
+    l.exec("BEGIN IMMEDIATE");
+    sqlite3_stmt *st = l.prepare("INSERT INTO BenchLines (BillCode, SH, SpCode, SpName, SpCount, SpPrice, SpMoney, IsSH)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const Line &r : lines) {
+        sqlite3_bind_text(st, 1, r.codeU.data(), int(r.codeU.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 2, r.sh);
+        sqlite3_bind_text(st, 3, r.spU.data(), int(r.spU.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, r.nameU.data(), int(r.nameU.size()), SQLITE_STATIC);
+        sqlite3_bind_double(st, 5, r.qty);
+        sqlite3_bind_text(st, 6, r.priceT.data(), int(r.priceT.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 7, r.moneyT.data(), int(r.moneyT.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 8, r.isSH ? 1 : 0);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(l.db)));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    l.exec("COMMIT");
+}
+
+// Every value read as the layer would need it: numbers as numbers, text as its bytes.
+int liteRead(Lite &l)
+{
+    sqlite3_stmt *st = l.prepare(ReadSql);
+    int rows = 0;
+    std::size_t bytes = 0;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: bytes += std::size_t(sqlite3_column_int64(st, i)); break;
+            case SQLITE_FLOAT: bytes += std::size_t(sqlite3_column_double(st, i)); break;
+            case SQLITE_TEXT: bytes += std::strlen(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); break;
+            default: break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows + int(bytes & 0);
+}
+
+double liteSum(Lite &l)
+{
+    sqlite3_stmt *st = l.prepare("SELECT SpCode, SUM(SpCount) AS q, SUM(SpMoney) AS m FROM BenchLines"
+                                 " WHERE IsSH = ? GROUP BY SpCode");
+    sqlite3_bind_int(st, 1, 1);
+    double total = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        total += sqlite3_column_double(st, 2);
+    sqlite3_finalize(st);
+    return total;
+}
+
+// ---- libpq ----
+
+struct Pg {
+    PGconn *conn = nullptr;
+    explicit Pg(const db::ConnectParams &p)
+    {
+        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port), dbname = p.database.toUtf8(),
+                         user = p.user.toUtf8(), password = p.password.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char *values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
+                                password.constData(), nullptr};
+        conn = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(conn) != CONNECTION_OK)
+            throw db::DbError(QString::fromUtf8(PQerrorMessage(conn)));
+    }
+    ~Pg() { PQfinish(conn); }
+    void check(PGresult *r)
+    {
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_PIPELINE_SYNC) {
+            const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            throw db::DbError(why);
+        }
+        PQclear(r);
+    }
+    void exec(const char *sql) { check(PQexec(conn, sql)); }
+};
+
+const char *const PgInsert = "INSERT INTO BenchLines (BillCode, SH, SpCode, SpName, SpCount, SpPrice, SpMoney, IsSH)"
+                             " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+
+void params(const Line &r, const char *v[8])
+{
+    v[0] = r.codeU.c_str();
+    v[1] = r.shT.c_str();
+    v[2] = r.spU.c_str();
+    v[3] = r.nameU.c_str();
+    v[4] = r.qtyT.c_str();
+    v[5] = r.priceT.c_str();
+    v[6] = r.moneyT.c_str();
+    v[7] = r.isSH ? "t" : "f";
+}
+
+void pgInsert(Pg &p, const std::vector<Line> &lines)
+{
+    p.exec("BEGIN");
+    p.check(PQprepare(p.conn, "ins", PgInsert, 8, nullptr));
+    for (const Line &r : lines) {
+        const char *v[8];
+        params(r, v);
+        p.check(PQexecPrepared(p.conn, "ins", 8, v, nullptr, nullptr, 0));
+    }
+    p.exec("COMMIT");
+    p.exec("DEALLOCATE ins");
+}
+
+void pgPipeline(Pg &p, const std::vector<Line> &lines)
+{
+    p.exec("BEGIN");
+    p.check(PQprepare(p.conn, "insp", PgInsert, 8, nullptr));
+    if (!PQenterPipelineMode(p.conn))
+        throw db::DbError(QStringLiteral("pipeline mode refused"));
+    // Synced every thousand rows, so neither side's buffers fill while the other waits.
+    const std::size_t chunk = 1000;
+    for (std::size_t at = 0; at < lines.size(); at += chunk) {
+        const std::size_t end = std::min(lines.size(), at + chunk);
+        for (std::size_t i = at; i < end; ++i) {
+            const char *v[8];
+            params(lines[i], v);
+            if (!PQsendQueryPrepared(p.conn, "insp", 8, v, nullptr, nullptr, 0))
+                throw db::DbError(QString::fromUtf8(PQerrorMessage(p.conn)));
+        }
+        PQpipelineSync(p.conn);
+        for (std::size_t i = at; i < end; ++i) {
+            p.check(PQgetResult(p.conn));
+            PQgetResult(p.conn);   // the null that ends each statement's results
+        }
+        p.check(PQgetResult(p.conn));   // the sync
+    }
+    PQexitPipelineMode(p.conn);
+    p.exec("COMMIT");
+    p.exec("DEALLOCATE insp");
+}
+
+int pgRead(Pg &p)
+{
+    PGresult *r = PQexec(p.conn, ReadSql);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        p.check(r);
+        return 0;
+    }
+    const int rows = PQntuples(r), n = PQnfields(r);
+    std::size_t bytes = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i < n; ++i)
+            bytes += std::size_t(PQgetlength(r, row, i)) + (PQgetvalue(r, row, i)[0] != 0);
+    PQclear(r);
+    return rows + int(bytes & 0);
+}
+
+double pgSum(Pg &p)
+{
+    const char *v[1] = {"t"};
+    PGresult *r = PQexecParams(p.conn, "SELECT SpCode, SUM(SpCount) AS q, SUM(SpMoney) AS m FROM BenchLines"
+                                       " WHERE IsSH = $1 GROUP BY SpCode",
+                               1, nullptr, v, nullptr, nullptr, 0);
+    double total = 0;
+    for (int row = 0; row < PQntuples(r); ++row)
+        total += std::atof(PQgetvalue(r, row, 2));
+    PQclear(r);
+    return total;
+}
+
+// ---- the measures ----
+
+void reads(const char *engine, db::Connection &c, const std::function<int()> &floorRead,
+           const std::function<double()> &floorSum)
+{
+    int ourRows = 0, floorRows = 0;
+    const double ours = bestOf(3, [&] { ourRows = layerRead(c); });
+    const double floor = bestOf(3, [&] { floorRows = floorRead(); });
+    if (ourRows != floorRows)
+        std::printf("%s read: %d rows, floor %d\n", engine, ourRows, floorRows);
+    ratio("read", engine, ours, floor);
+    db::Money total;
+    double floorTotal = 0;
+    const double ourSum = bestOf(3, [&] { total = layerSum(c); });
+    const double floorSumSec = bestOf(3, [&] { floorTotal = floorSum(); });
+    std::printf("%-10s grouped sum total %s (floor %.2f)\n", engine, qPrintable(total.toString(2)), floorTotal);
+    ratio("sum", engine, ourSum, floorSumSec);
+}
+
+void runSQLite(db::Connection &c, const QString &file, const std::vector<Line> &lines)
+{
+    Lite l(file);
+    createLines(c);
+    const double floor = seconds([&] { liteInsert(l, lines); });
+    createLines(c);
+    const double ours = seconds([&] { layerInsert(c, lines); });
+    ratio("insert", "SQLite", ours, floor);
+    createLines(c);
+    const double batch = seconds([&] { layerBatch(c, lines); });
+    ratio("insert-batch", "SQLite", batch, floor);
+    reads("SQLite", c, [&] { return liteRead(l); }, [&] { return liteSum(l); });
+}
+
+void runPostgreSQL(db::Connection &c, const std::vector<Line> &lines)
+{
+    Pg p(c.params());
+    createLines(c);
+    const double floor = seconds([&] { pgInsert(p, lines); });
+    createLines(c);
+    const double ours = seconds([&] { layerInsert(c, lines); });
+    ratio("insert", "PostgreSQL", ours, floor);
+    createLines(c);
+    const double pipeline = seconds([&] { pgPipeline(p, lines); });
+    createLines(c);
+    const double batch = seconds([&] { layerBatch(c, lines); });
+    ratio("insert-batch", "PostgreSQL", batch, pipeline);
+    c.exec(QStringLiteral("ANALYZE BenchLines"));
+    reads("PostgreSQL", c, [&] { return pgRead(p); }, [&] { return pgSum(p); });
 }
 
 } // namespace
@@ -77,18 +400,20 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     declareAccountSetSchema();
+    const std::vector<Line> lines = makeLines(rows);
+    std::printf("rows %d\n", rows);
 
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/bench.MDB");
     Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
+    try {
         db::Connection c;
         c.open({db::Engine::SQLite, file});
-        run("SQLite", c, rows);
+        runSQLite(c, file, lines);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "SQLite: %s\n", e.what());
+        return 1;
     }
 
-    return onBenchServer(QStringLiteral("varnel_bench"), [&](db::Connection &c) {
-        run("PostgreSQL", c, rows);
-    });
+    return onBenchServer(QStringLiteral("varnel_bench"), [&](db::Connection &c) { runPostgreSQL(c, lines); });
 }
-

@@ -1,6 +1,6 @@
 #include "purchasing/CKJHDPosting.h"
 
-#include "core/bill/Prepared.h"
+#include "platform/db/Query.h"
 #include "platform/db/Query.h"
 
 #include <QHash>

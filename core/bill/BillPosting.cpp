@@ -1,12 +1,12 @@
 #include "core/bill/BillPosting.h"
 
-#include "core/bill/Prepared.h"
 #include "core/bill/StockStep.h"
 #include "core/data/BillCodes.h"
 #include "core/data/Schema.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "core/system/KillPoint.h"
+#include "platform/db/Batch.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -85,35 +85,29 @@ bool BillPosting::referencedBy(db::Connection &c, const QString &linesTable, con
 
 void BillPosting::insertLines(const QString &code, const std::vector<QVariantMap> &lines)
 {
-    // Lines of one layout share one statement, prepared once for the whole bill.
+    // Lines of one layout go as one batch: one round trip for many lines.
     QString sig;
-    std::unique_ptr<Prepared> ins;
-    QStringList cols;
+    std::unique_ptr<db::Batch> ins;
     for (const QVariantMap &line : lines) {
         const QString lineSig = QStringList(line.keys()).join(QLatin1Char(','));
         if (!ins || lineSig != sig) {
+            if (ins)
+                ins->finish();
             sig = lineSig;
-            cols.clear();
-            QStringList params;
-            for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
-                if (it.key().compare(QStringLiteral("BillCode"), Qt::CaseInsensitive) == 0)
-                    continue;
-                cols << column(m_def.linesTable(), it.key());
-                params << QStringLiteral(":p%1").arg(params.size());
-            }
-            ins = std::make_unique<Prepared>(m_c, QStringLiteral("INSERT INTO %1 (BillCode, %2) VALUES (:code, %3)")
-                                                       .arg(m_def.linesTable(), cols.join(QStringLiteral(", ")),
-                                                            params.join(QStringLiteral(", "))));
+            QStringList cols{QStringLiteral("BillCode")};
+            for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+                if (it.key().compare(QStringLiteral("BillCode"), Qt::CaseInsensitive) != 0)
+                    cols << column(m_def.linesTable(), it.key());
+            ins = std::make_unique<db::Batch>(m_c, m_def.linesTable(), cols);
         }
-        ins->bind(QStringLiteral(":code"), code);
-        int i = 0;
-        for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
-            if (it.key().compare(QStringLiteral("BillCode"), Qt::CaseInsensitive) == 0)
-                continue;
-            ins->bind(QStringLiteral(":p%1").arg(i++), it.value());
-        }
-        ins->exec();
+        QVariantList values{code};
+        for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+            if (it.key().compare(QStringLiteral("BillCode"), Qt::CaseInsensitive) != 0)
+                values << it.value();
+        ins->add(values);
     }
+    if (ins)
+        ins->finish();
 }
 
 QString BillPosting::save(BillData &data)

@@ -1,6 +1,6 @@
 #include "core/bill/OrderFulfilment.h"
 
-#include "core/bill/Prepared.h"
+#include "platform/db/Query.h"
 #include "core/bill/StockStep.h"
 #include "core/data/Schema.h"
 #include "platform/db/Query.h"
@@ -42,7 +42,7 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
 
     // The order line each goods code fulfils, and what it takes, updated in SH order so that
     // two bills on one order lock its lines in the same order.
-    Prepared match(c, QStringLiteral("SELECT SH FROM %1 WHERE BillCode = :o AND SpCode = :c ORDER BY SH LIMIT 1")
+    db::Query match(c, QStringLiteral("SELECT SH FROM %1 WHERE BillCode = :o AND SpCode = :c ORDER BY SH LIMIT 1")
                            .arg(linesTable));
     QHash<QString, int> matched;
     std::map<int, db::Money> taken;
@@ -62,7 +62,7 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
         taken[*it] += q;
         total += q;
     }
-    Prepared up(c, QStringLiteral("UPDATE %1 SET SpDHQty = COALESCE(SpDHQty, 0) + :q WHERE BillCode = :o AND SH = :sh")
+    db::Query up(c, QStringLiteral("UPDATE %1 SET SpDHQty = COALESCE(SpDHQty, 0) + :q WHERE BillCode = :o AND SH = :sh")
                         .arg(linesTable));
     for (const auto &[sh, q] : taken)
         up.bind(QStringLiteral(":q"), (direction < 0 ? -q : q).toVariant())

@@ -1,8 +1,8 @@
 #include "core/bill/StockStep.h"
 
 #include "core/bill/CostRules.h"
-#include "core/bill/Prepared.h"
 #include "core/data/Dialect.h"
+#include "platform/db/Query.h"
 
 #include <QHash>
 #include <algorithm>
@@ -103,10 +103,10 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         keys.emplace(Key{m.stockId, m.spCode}, &m);
 
     // Missing rows once, in key order; a row another audit adds meanwhile is kept.
-    Prepared ins(c, QStringLiteral(
+    db::Query ins(c, QStringLiteral(
         "INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney) "
         "VALUES (:s, :c, :n, :k, :d, :o, 0, 0) ON CONFLICT (StockID, SpCode) DO NOTHING"));
-    Prepared exists(c, QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c")
+    db::Query exists(c, QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c")
                             + Dialect::forUpdate(c));
     struct Held { double qty = 0; db::Money cost; };
     std::map<Key, Held> held;
@@ -127,13 +127,13 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         held[key] = {roundQty(exists.value(0).toDouble()), db::Money::fromVariant(exists.value(1))};
     }
 
-    Prepared qtyOnly(c, QStringLiteral(
+    db::Query qtyOnly(c, QStringLiteral(
         "UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q WHERE StockID = :s AND SpCode = :c"));
-    Prepared withCost(c, QStringLiteral(
+    db::Query withCost(c, QStringLiteral(
         "UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q, SpMoney = :m WHERE StockID = :s AND SpCode = :c"));
     for (const Move &m : moves) {
         Held &h = held[Key{m.stockId, m.spCode}];
-        Prepared *q = &qtyOnly;
+        db::Query *q = &qtyOnly;
         if (m.cost != StockLeg::QuantityOnly) {
             // SpCount moves by m.qty: the adding rule counts it in, the removing rule out.
             const double counted = m.cost == StockLeg::Adding ? m.qty : -m.qty;

@@ -1,6 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QCollator>
+#include <QSet>
 #include <QSqlRecord>
 #include <numeric>
 
@@ -38,11 +39,32 @@ void DataSet::Open()
     for (int i = 0; i < rec.count(); ++i)
         types.push_back(rec.field(i).metaType());
     const int n = fields.size();
+    // A text repeated down a column (a unit, a state, an operator) is held once; a column
+    // whose first values are all distinct is left alone.
+    struct Shared {
+        QSet<QString> texts;
+        bool off = false;
+    };
+    std::vector<Shared> shared(n);
+    constexpr int SharedTexts = 64;
     while ((m_maxRecords <= 0 || int(rows.size()) < m_maxRecords) && q.next()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            Shared &sh = shared[i];
+            if (!sh.off && v.typeId() == QMetaType::QString && !v.isNull()) {
+                const QString text = v.toString();
+                const auto it = sh.texts.constFind(text);
+                if (it != sh.texts.constEnd())
+                    v = QVariant(*it);
+                else if (sh.texts.size() < SharedTexts)
+                    sh.texts.insert(text);
+                else
+                    sh.off = sh.texts.size() >= SharedTexts && int(rows.size()) < 4 * SharedTexts;
+            }
+            row << std::move(v);
+        }
         rows.push_back(std::move(row));
     }
     resetRows([&] {

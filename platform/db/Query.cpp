@@ -67,6 +67,47 @@ bool variantToBool(const QVariant &v)
     return v.toLongLong() != 0 || v.toBool();
 }
 
+namespace {
+bool isNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// ":name" and "name" both name the placeholder ":name".
+bool sameHolder(const QString &key, const QString &name)
+{
+    return name.startsWith(QLatin1Char(':')) ? key == name : QStringView(key).mid(1) == name;
+}
+} // namespace
+
+QString toPositional(const QString &sql, QStringList *holders)
+{
+    QString out;
+    out.reserve(sql.size());
+    bool inQuote = false;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar ch = sql[i];
+        // "::" is PostgreSQL's cast, never a placeholder.
+        if (ch == QLatin1Char(':') && !inQuote && (i == 0 || sql[i - 1] != QLatin1Char(':')) && i + 1 < n
+            && isNameChar(sql[i + 1])) {
+            qsizetype end = i + 2;
+            while (end < n && isNameChar(sql[end]))
+                ++end;
+            holders->append(sql.mid(i, end - i));
+            out += QLatin1Char('?');
+            i = end;
+            continue;
+        }
+        if (ch == QLatin1Char('\''))
+            inQuote = !inQuote;
+        out += ch;
+        ++i;
+    }
+    return out;
+}
+
 Query::Query(Connection &c, const QString &sql) : m_c(c), m_q(c.database())
 {
     if (!sql.isEmpty())
@@ -78,22 +119,33 @@ Query &Query::prepare(const QString &sql)
     m_sql = sql;
     m_binds.clear();
     m_fields.clear();
+    m_holders.clear();
+    m_holderSlot.clear();
+    m_positional.clear();
     m_q = QSqlQuery(m_c.database());
     m_q.setForwardOnly(true);
     m_prepared = false;
+    m_onEngine = false;
     return *this;
+}
+
+int Query::slotOf(const QString &name)
+{
+    for (int i = 0; i < int(m_binds.size()); ++i)
+        if (sameHolder(m_binds[i].first, name))
+            return i;
+    return -1;
 }
 
 Query &Query::bind(const QString &name, const QVariant &value)
 {
-    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
-    for (auto &b : m_binds) {
-        if (b.first == key) {
-            b.second = value;
-            return *this;
-        }
+    const int at = slotOf(name);
+    if (at >= 0) {
+        m_binds[at].second = value;
+        return *this;
     }
-    m_binds.emplace_back(key, value);
+    m_binds.emplace_back(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
+    m_holderSlot.clear();   // a new name: placeholders are matched again
     return *this;
 }
 
@@ -108,23 +160,47 @@ int Query::exec()
 {
     if (!m_c.isOpen())
         throw DbError(QStringLiteral("数据库连接未打开"));
-    m_fields.clear();
-    m_q = QSqlQuery(m_c.database());
-    m_q.setForwardOnly(true);
+    bool again = false;
     if (m_binds.empty()) {
         // Statements without values run directly: PostgreSQL cannot prepare SET or DDL.
+        m_fields.clear();
+        m_onEngine = false;
+        m_q = QSqlQuery(m_c.database());
+        m_q.setForwardOnly(true);
         if (!m_q.exec(m_sql))
             throw DbError(m_q.lastError().text().trimmed());
     } else {
-        if (!m_q.prepare(m_sql))
+        // Prepared once; running it again only binds the new values.
+        again = m_onEngine;
+        if (!m_onEngine) {
+            m_fields.clear();
+            m_holders.clear();
+            m_positional = toPositional(m_sql, &m_holders);
+            m_q = QSqlQuery(m_c.database());
+            m_q.setForwardOnly(true);
+            if (!m_q.prepare(m_positional))
+                throw DbError(m_q.lastError().text().trimmed());
+            m_onEngine = true;
+            m_holderSlot.clear();
+        }
+        if (m_holderSlot.size() != std::size_t(m_holders.size())) {
+            m_holderSlot.resize(m_holders.size());
+            for (int i = 0; i < m_holders.size(); ++i)
+                m_holderSlot[i] = slotOf(m_holders[i]);
+        }
+        const Engine engine = m_c.engine();
+        for (int i = 0; i < int(m_holderSlot.size()); ++i) {
+            const int slot = m_holderSlot[i];
+            m_q.bindValue(i, slot >= 0 ? toEngineValue(engine, m_binds[slot].second) : QVariant());
+        }
+        if (!m_q.exec()) {
+            m_onEngine = false;   // prepared afresh next time, as after any failure
             throw DbError(m_q.lastError().text().trimmed());
-        for (const auto &b : m_binds)
-            m_q.bindValue(b.first, toEngineValue(m_c.engine(), b.second));
-        if (!m_q.exec())
-            throw DbError(m_q.lastError().text().trimmed());
+        }
     }
     m_prepared = true;
-    buildFieldIndex();
+    if (!again)
+        buildFieldIndex();
     return m_q.isSelect() ? -1 : m_q.numRowsAffected();
 }
 

@@ -49,14 +49,23 @@ public:
 
 private:
     void buildFieldIndex();
+    int slotOf(const QString &name);
 
     Connection &m_c;
     QString m_sql;
     QSqlQuery m_q;
-    bool m_prepared = false;
-    Binds m_binds;
+    bool m_prepared = false;     // executed at least once since prepare()
+    bool m_onEngine = false;     // m_q holds the statement prepared by the engine
+    Binds m_binds;               // ":name" -> value, in the order first bound
+    QString m_positional;        // the text with every ":name" turned into "?"
+    QStringList m_holders;       // the name at each "?", in order
+    std::vector<int> m_holderSlot;   // per "?", its entry in m_binds (-1: never bound, NULL)
     QHash<QString, int> m_fields;    // lower-case name -> column
 };
+
+// The text of a statement with each ":name" outside quotes turned into "?", and the names
+// in the order they stand (a name used twice stands twice).
+QString toPositional(const QString &sql, QStringList *holders);
 
 // Converts a value bound for the given engine (shared with the dataset layer).
 QVariant toEngineValue(Engine engine, const QVariant &value);

@@ -1,3 +1,4 @@
+#include "platform/db/Batch.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "tests/common/Fixtures.h"
@@ -100,6 +101,110 @@ TEST_P(Storage, DataSetNavigatesLocatesAndSorts)
     EXPECT_EQ(ds.AsString("BillCode"), "B");
     ds.First();
     EXPECT_EQ(ds.AsString("BillCode"), "A");
+}
+
+TEST(Placeholders, NamesOutsideQuotesBecomePositions)
+{
+    struct Case {
+        const char *sql, *positional, *names;
+    } cases[] = {
+        {"SELECT * FROM T WHERE a = :a AND b = :b_2", "SELECT * FROM T WHERE a = ? AND b = ?", ":a,:b_2"},
+        {"SELECT :x, :x", "SELECT ?, ?", ":x,:x"},
+        {"SELECT '12:30 :a', a::text FROM T WHERE c = :c", "SELECT '12:30 :a', a::text FROM T WHERE c = ?", ":c"},
+        {"SELECT 'it''s :no' WHERE d = :d", "SELECT 'it''s :no' WHERE d = ?", ":d"},
+        {"SELECT 1", "SELECT 1", ""},
+    };
+    for (const Case &c : cases) {
+        QStringList names;
+        EXPECT_EQ(db::toPositional(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.positional)) << c.sql;
+        EXPECT_EQ(names.join(QLatin1Char(',')), QString::fromUtf8(c.names)) << c.sql;
+    }
+}
+
+TEST_P(Storage, PreparedStatementRunsAgainWithNewValues)
+{
+    const QDateTime when(QDate(2026, 12, 15), QTime(9, 30, 0));
+    db::Query ins(con(), QStringLiteral("INSERT INTO TLine (BillCode, SH, SpName, Amount, IsSH, dDate)"
+                                        " VALUES (:c, :sh, :n || :c, :a, :s, :d)"));
+    for (int i = 1; i <= 3; ++i) {
+        ins.bind(":c", QStringLiteral("B%1").arg(i)).bind("sh", i).bind(":n", QStringLiteral("名"))
+            .bind(":a", db::Money::fromRaw(i)).bind(":s", i % 2 == 1);
+        if (i > 1)
+            ins.bind(":d", when);   // a name first bound on a later run
+        EXPECT_EQ(ins.exec(), 1);
+    }
+    // A failed run leaves the statement usable (SQLite takes any text into a number column).
+    if (!con().isSQLite()) {
+        ins.bind(":sh", QStringLiteral("not a number"));
+        EXPECT_THROW(ins.exec(), db::DbError);
+    }
+    ins.bind(":sh", 4).bind(":c", QStringLiteral("B4"));
+    EXPECT_EQ(ins.exec(), 1);
+
+    db::Query q(con(), QStringLiteral("SELECT SpName, Amount, IsSH, dDate FROM TLine WHERE SH = :sh"));
+    struct Row {
+        int sh;
+        const char *name, *amount;
+        bool audited, dated;
+    } rows[] = {{1, "名B1", "0.0001", true, false}, {2, "名B2", "0.0002", false, true}, {3, "名B3", "0.0003", true, true}};
+    for (const Row &r : rows) {
+        q.bind(":sh", r.sh).exec();
+        ASSERT_TRUE(q.next()) << r.sh;
+        EXPECT_EQ(q.str("spname"), QString::fromUtf8(r.name));
+        EXPECT_EQ(q.money("Amount").toString(), r.amount);
+        EXPECT_EQ(q.toBool("IsSH"), r.audited);
+        EXPECT_EQ(q.value("dDate").isNull(), !r.dated) << r.sh;
+        EXPECT_FALSE(q.next());
+    }
+}
+
+TEST_P(Storage, BatchWritesEveryRowAndRollsBackWithItsTransaction)
+{
+    const QStringList cols{"BillCode", "SH", "SpName", "Amount", "IsSH", "dDate"};
+    const QDateTime when(QDate(2026, 12, 15), QTime(9, 30, 0));
+    const int rows = 1234;   // several full groups and a rest
+    auto fill = [&](db::Batch &b) {
+        for (int i = 0; i < rows; ++i)
+            b.add({QStringLiteral("B%1").arg(i), i, i % 5 ? QVariant(QStringLiteral("名%1").arg(i)) : QVariant(),
+                   db::Money::fromRaw(i * 10001).toVariant(), i % 2 == 0, when.addSecs(i)});
+    };
+    {
+        db::Transaction t(con());
+        db::Batch b(con(), "TLine", cols);
+        fill(b);
+        EXPECT_EQ(b.finish(), rows);
+    }   // not committed
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(), 0);
+
+    {
+        db::Transaction t(con());
+        db::Batch b(con(), "TLine", cols);
+        fill(b);
+        EXPECT_THROW(b.add({1, 2}), db::DbError);
+        EXPECT_EQ(b.finish(), rows);
+        t.commit();
+    }
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(), rows);
+    db::Query q(con(), QStringLiteral("SELECT * FROM TLine WHERE SH = :sh"));
+    for (int sh : {0, 7, rows - 1}) {
+        q.bind(":sh", sh).exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.str("BillCode"), QStringLiteral("B%1").arg(sh));
+        EXPECT_EQ(q.value("SpName").isNull(), sh % 5 == 0);
+        EXPECT_EQ(q.money("Amount"), db::Money::fromRaw(sh * 10001));
+        EXPECT_EQ(q.toBool("IsSH"), sh % 2 == 0);
+        EXPECT_EQ(q.dateTime("dDate"), when.addSecs(sh));
+    }
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SUM(Amount) FROM TLine"))),
+              db::Money::fromRaw(qint64(rows - 1) * rows / 2 * 10001));
+
+    // A failing group fails the whole transaction.
+    {
+        db::Transaction t(con());
+        db::Batch b(con(), "NoSuchTable", cols);
+        EXPECT_THROW(fill(b), db::DbError);
+    }
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(), rows);
 }
 
 INSTANTIATE_BOTH_ENGINES(Storage);
