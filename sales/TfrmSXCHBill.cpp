@@ -17,6 +17,7 @@ TfrmTradeBillInput::Traits deliveryTraits()
     t.noWarehouseEnter = QStringLiteral("请选择货品出库仓。");
     t.noWarehouseButton = QStringLiteral("请选择出货仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量，单价等");
+    t.nameBadNumber = true;
     t.dropWarehouseOnSave = true;
     t.orderBox = TfrmTradeBillInput::OrderBox::Pick;
     t.orderFlag = 2;

@@ -18,6 +18,7 @@ TfrmTradeBillInput::Traits orderTraits()
     t.noWarehouseEnter = QStringLiteral("请选择货品出库仓。");
     t.noWarehouseButton = QStringLiteral("请选择出库仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量，单价等信息");
+    t.nameBadNumber = true;
     t.dropWarehouseOnSave = true;
     t.moneyTypeColumn = QStringLiteral("GetWay");
     t.invoice = false;

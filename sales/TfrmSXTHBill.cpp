@@ -17,6 +17,7 @@ TfrmTradeBillInput::Traits returnTraits()
     t.noWarehouseEnter = QStringLiteral("请选择货品退库仓。");
     t.noWarehouseButton = QStringLiteral("请选择退货仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
+    t.nameBadNumber = true;
     t.partnerFirst = false;   // goods may come before the customer
     t.dropWarehouseOnSave = true;
     t.orderBox = TfrmTradeBillInput::OrderBox::Free;

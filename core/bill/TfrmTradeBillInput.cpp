@@ -640,7 +640,9 @@ bool TfrmTradeBillInput::CanSave()
         for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
             if (!number(cell(c))) {
                 strGrid->setCurrent(c, r);
-                return refuse(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(strGrid->Cells(c, 0)));
+                return refuse(m_traits.nameBadNumber
+                                  ? QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(strGrid->Cells(c, 0))
+                                  : m_traits.incompleteLines);
             }
     }
     if (!any)

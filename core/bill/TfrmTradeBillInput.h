@@ -34,6 +34,7 @@ public:
         QString noWarehouseSave;
         QString noWarehouseEnter, noWarehouseButton;
         QString incompleteLines;
+        bool nameBadNumber = false;             // a figure that is no number: its line named, else incompleteLines
         bool partnerFirst = true;               // goods only after a partner is chosen
         bool dropWarehouseOnSave = false;
         QString moneyTypeColumn = QStringLiteral("MoneyType");
