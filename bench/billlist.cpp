@@ -97,13 +97,14 @@ double firstPaint(db::Connection &c)
     ds.setDesignText(QStringLiteral("SELECT * FROM BLBILL"));
     QElapsedTimer t;
     t.start();
-    ListPage page(ds);
-    page.resize(1200, 800);
-    page.show();
-    page.DBGridMain->viewport()->repaint();
+    // A list page deletes itself once closed.
+    auto *page = new ListPage(ds);
+    page->resize(1200, 800);
+    page->show();
+    page->DBGridMain->viewport()->repaint();
     const double s = t.nsecsElapsed() / 1e9;
-    page.close();
-    QCoreApplication::processEvents();
+    page->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return s;
 }
 
