@@ -38,7 +38,7 @@ inline int onBenchServer(const QString &database, const std::function<void(db::C
             Schema::create(c, Schema::Scope::AccountSet);
             measures(c);
         }
-        admin.exec(QStringLiteral("DROP DATABASE %1").arg(database));
+        admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 // inserts and updates of the same rows in one transaction, on SQLite and (when VARNEL_PG_*
 // name a server) on PostgreSQL. Prints "ratio billsave ENGINE: R".
 //   bench_billposting [lines]
+#include "bench/BenchServer.h"
 #include "core/bill/BillPosting.h"
 #include "core/data/BillSchema.h"
 #include "core/data/Schema.h"
@@ -136,35 +137,6 @@ int main(int argc, char **argv)
         c.open({db::Engine::SQLite, file});
         run("SQLite", c, lines);
     }
-    const QByteArray port = qgetenv("VARNEL_PG_PORT");
-    if (port.isEmpty()) {
-        std::printf("PostgreSQL: not measured (set VARNEL_PG_HOST, VARNEL_PG_PORT, VARNEL_PG_USER, VARNEL_PG_PASSWORD)\n");
-        return 0;
-    }
-    db::ConnectParams p;
-    p.engine = db::Engine::PostgreSQL;
-    p.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
-    p.port = port.toInt();
-    p.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
-    p.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
-    p.database = QStringLiteral("postgres");
-    try {
-        db::Connection admin;
-        admin.open(p);
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS varnel_bench_bill"));
-        admin.exec(QStringLiteral("CREATE DATABASE varnel_bench_bill ENCODING 'UTF8' TEMPLATE template0"));
-        {
-            db::ConnectParams b = p;
-            b.database = QStringLiteral("varnel_bench_bill");
-            db::Connection c;
-            c.open(b);
-            Schema::create(c, Schema::Scope::AccountSet);
-            run("PostgreSQL", c, lines);
-        }
-        admin.exec(QStringLiteral("DROP DATABASE varnel_bench_bill"));
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return onBenchServer(QStringLiteral("varnel_bench_bill"),
+                         [&](db::Connection &c) { run("PostgreSQL", c, lines); });
 }

@@ -2,6 +2,7 @@
 // 20,000 goods, each against plain inserts of the same rows in one transaction; opening the
 // price page over 20,000 goods against a plain select of them. SQLite, and PostgreSQL when
 // VARNEL_PG_* name a server.
+#include "bench/BenchServer.h"
 #include "basicdata/CustomPrices.h"
 #include "basicdata/TfrmCustomPrice.h"
 #include "platform/ui/DBGridEh.h"
@@ -144,36 +145,10 @@ int main(int argc, char **argv)
         module.ResetDataSets();
         module.ADOCon.close();
     }
-    const QByteArray port = qgetenv("VARNEL_PG_PORT");
-    if (port.isEmpty()) {
-        std::printf("PostgreSQL: not measured (set VARNEL_PG_HOST, VARNEL_PG_PORT, VARNEL_PG_USER, VARNEL_PG_PASSWORD)\n");
-        return 0;
-    }
-    db::ConnectParams p;
-    p.engine = db::Engine::PostgreSQL;
-    p.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
-    p.port = port.toInt();
-    p.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
-    p.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
-    p.database = QStringLiteral("postgres");
-    try {
-        db::Connection admin;
-        admin.open(p);
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS varnel_bench_prices"));
-        admin.exec(QStringLiteral("CREATE DATABASE varnel_bench_prices ENCODING 'UTF8' TEMPLATE template0"));
-        {
-            db::ConnectParams b = p;
-            b.database = QStringLiteral("varnel_bench_prices");
-            module.ADOCon.open(b);
-            Schema::create(module.ADOCon, Schema::Scope::AccountSet);
-            run("PostgreSQL", module);
-            module.ResetDataSets();
-            module.ADOCon.close();
-        }
-        admin.exec(QStringLiteral("DROP DATABASE varnel_bench_prices"));
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return onBenchServer(QStringLiteral("varnel_bench_prices"), [&](db::Connection &c) {
+        module.ADOCon.open(c.params());
+        run("PostgreSQL", module);
+        module.ResetDataSets();
+        module.ADOCon.close();
+    });
 }

@@ -3,6 +3,7 @@
 // rows, a pinyin code of one, two and four letters typed with Enter, a click on a category
 // with many descendants. Each is printed as a ratio over the raw floor: the same bound
 // statement with every row read by a bare QSqlQuery on the same data.
+#include "bench/BenchServer.h"
 #include "basicdata/TfrmSelectSp.h"
 #include "core/data/Dialect.h"
 #include "core/data/Schema.h"
@@ -214,35 +215,6 @@ int main(int argc, char **argv)
         run("SQLite", c, rows);
     }
 
-    const QByteArray port = qgetenv("VARNEL_PG_PORT");
-    if (port.isEmpty()) {
-        std::printf("PostgreSQL: not measured (set VARNEL_PG_HOST, VARNEL_PG_PORT, VARNEL_PG_USER, VARNEL_PG_PASSWORD)\n");
-        return 0;
-    }
-    db::ConnectParams p;
-    p.engine = db::Engine::PostgreSQL;
-    p.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
-    p.port = port.toInt();
-    p.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
-    p.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
-    p.database = QStringLiteral("postgres");
-    try {
-        db::Connection admin;
-        admin.open(p);
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS varnel_bench_pickers"));
-        admin.exec(QStringLiteral("CREATE DATABASE varnel_bench_pickers ENCODING 'UTF8' TEMPLATE template0"));
-        {
-            db::ConnectParams b = p;
-            b.database = QStringLiteral("varnel_bench_pickers");
-            db::Connection c;
-            c.open(b);
-            Schema::create(c, Schema::Scope::AccountSet);
-            run("PostgreSQL", c, rows);
-        }
-        admin.exec(QStringLiteral("DROP DATABASE varnel_bench_pickers WITH (FORCE)"));
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return onBenchServer(QStringLiteral("varnel_bench_pickers"),
+                         [&](db::Connection &c) { run("PostgreSQL", c, rows); });
 }
