@@ -90,3 +90,7 @@ struct BillDef {
 // The trade line layout of purchase and sales bills: code, name, colour, specification,
 // unit, quantity, price, discount, discounted price, amount, note.
 std::vector<BillLineColumn> tradeLineColumns();
+
+// The stock line layout of stock and material bills: code, name, colour, specification,
+// unit, quantity, price, amount (quantity x price), note.
+std::vector<BillLineColumn> stockLineColumns();
