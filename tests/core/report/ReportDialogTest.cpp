@@ -6,6 +6,10 @@
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"
 #include "platform/ui/DBGridEh.h"
+#include "purchasing/TfrmCKJH.h"
+#include "purchasing/TfrmCKJHBill.h"
+#include "sales/TfrmSXCH.h"
+#include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/PdfTools.h"
 #include "tests/shell/ModalDriver.h"
@@ -131,6 +135,65 @@ TEST_F(BillPrinting, PurchaseReceiptFromItsListAndFromItsEntryForm)
     const QString fromForm = previewToPdf([&] { return report::printBillData(btCKJH, header, lines); });
     EXPECT_EQ(fromForm, fromList);
     EXPECT_EQ(lines.RecordCount(), 2);
+}
+
+// What the user does: the bill pages' own print buttons, through the report dialog and its preview.
+TEST_F(BillPrinting, BillPagesAndTheirEntryFormsPrintTheStoredBill)
+{
+    G.FirstRun = 1;
+    G.SysTip = 0;
+    G.StartWarningPending = 0;
+    storeBill(QStringLiteral("CKJH"), QStringLiteral("JH.20261216-00001"), QStringLiteral("JhMan"));
+    storeBill(QStringLiteral("SXCH"), QStringLiteral("SX.20261216-00001"), QStringLiteral("SXMan"));
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    w.clickMenuItem(QStringLiteral("mmCKJH"));
+    auto *receipts = w.openPage<TfrmCKJH>();
+    ASSERT_TRUE(receipts);
+    QApplication::processEvents();
+    const QString fromPage = previewToPdf([&] {
+        receipts->btnPrint->click();
+        return true;
+    });
+    for (const QString &want : {QStringLiteral("JH.20261216-00001"), QStringLiteral("华东五金供应商"),
+                                QStringLiteral("东区仓库"), QStringLiteral("125.50"), QStringLiteral("壹佰贰拾伍元伍角"),
+                                QStringLiteral("共 2 行")})
+        EXPECT_TRUE(fromPage.contains(want)) << want.toStdString() << "\n" << fromPage.toStdString();
+    EXPECT_LT(fromPage.indexOf(QStringLiteral("甲货品")), fromPage.indexOf(QStringLiteral("乙货品")));
+
+    QString fromForm;
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        fromForm = previewToPdf([f] {
+            f->btnPrint->click();
+            return true;
+        });
+        f->close();
+    });
+    receipts->btnView->click();
+    EXPECT_EQ(fromForm, fromPage);
+
+    // The sales delivery page offers its forms; the second one prints its own columns.
+    w.clickMenuItem(QStringLiteral("mmSXCH"));
+    auto *deliveries = w.openPage<TfrmSXCH>();
+    ASSERT_TRUE(deliveries);
+    QApplication::processEvents();
+    const QString pdf = m_dir.filePath(QStringLiteral("second.pdf"));
+    dialogs->files = {pdf};
+    dialogs->answers = {false};
+    onNextModal<TfrmReport>([](TfrmReport *r) {
+        r->ltvReport->setCurrentItem(r->ltvReport->topLevelItem(1));
+        onNextModal<TfrmPreview>([](TfrmPreview *p) {
+            p->exportTo(TfrmPreview::Export::Pdf);
+            p->accept();
+        });
+        r->btnYes->click();
+    });
+    deliveries->btnPrint->click();
+    const QString second = PdfTools::text(pdf);
+    for (const QString &want : {QStringLiteral("SX.20261216-00001"), QStringLiteral("品牌"), QStringLiteral("牌A"),
+                                QStringLiteral("东区仓库")})
+        EXPECT_TRUE(second.contains(want)) << want.toStdString() << "\n" << second.toStdString();
 }
 
 TEST_F(BillPrinting, RefusalsOfTheSeam)
