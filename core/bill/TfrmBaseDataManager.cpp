@@ -5,7 +5,6 @@
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/PageToolBar.h"
-#include "core/forms/TfrmSetCol.h"
 #include "core/report/PrintSeam.h"
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
@@ -71,16 +70,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
         ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed());
     });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(btnSet, &QToolButton::clicked, this, [this] { TfrmSetCol::ShowMe(DBGridMain, this); });
-    auto move = [this](void (db::DataSet::*step)()) {
-        db::DataSet *ds = DBGridMain->dataSet();
-        if (ds && ds->Active() && !ds->IsEmpty())
-            (ds->*step)();
-    };
-    connect(btnFirst, &QToolButton::clicked, this, [move] { move(&db::DataSet::First); });
-    connect(btnUp, &QToolButton::clicked, this, [move] { move(&db::DataSet::Prior); });
-    connect(btnNext, &QToolButton::clicked, this, [move] { move(&db::DataSet::Next); });
-    connect(btnLast, &QToolButton::clicked, this, [move] { move(&db::DataSet::Last); });
+    connectGridButtons(this, DBGridMain, btnFirst, btnUp, btnNext, btnLast, btnSet);
     connect(DBGridMain, &DBGridEh::rowDoubleClicked, this, [this] {
         if (buttonUsable(btnView))
             ViewRecord();

@@ -1,5 +1,8 @@
 #include "core/forms/PageToolBar.h"
 #include "core/forms/Pictures.h"
+#include "core/forms/TfrmSetCol.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DBGridEh.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -56,4 +59,19 @@ void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButto
                 b->click();
         });
     }
+}
+
+void connectGridButtons(QWidget *page, DBGridEh *grid, QToolButton *first, QToolButton *up, QToolButton *next,
+                        QToolButton *last, QToolButton *columns)
+{
+    auto move = [grid](void (db::DataSet::*step)()) {
+        db::DataSet *ds = grid->dataSet();
+        if (ds && ds->Active() && !ds->IsEmpty())
+            (ds->*step)();
+    };
+    QObject::connect(first, &QToolButton::clicked, grid, [move] { move(&db::DataSet::First); });
+    QObject::connect(up, &QToolButton::clicked, grid, [move] { move(&db::DataSet::Prior); });
+    QObject::connect(next, &QToolButton::clicked, grid, [move] { move(&db::DataSet::Next); });
+    QObject::connect(last, &QToolButton::clicked, grid, [move] { move(&db::DataSet::Last); });
+    QObject::connect(columns, &QToolButton::clicked, grid, [grid, page] { TfrmSetCol::ShowMe(grid, page); });
 }

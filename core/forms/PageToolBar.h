@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+class DBGridEh;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -20,3 +21,7 @@ bool buttonUsable(const QToolButton *button);
 // One item per (text, button); a null button adds a separator. An item clicks its button
 // only while the button is usable, so rights that disable a button silence its item too.
 void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButton *>> &items);
+// "首记录", "上一条", "下一条", "末记录" move the grid's cursor when it has rows; "列设置"
+// opens the column set-up of the grid over the page.
+void connectGridButtons(QWidget *page, DBGridEh *grid, QToolButton *first, QToolButton *up, QToolButton *next,
+                        QToolButton *last, QToolButton *columns);

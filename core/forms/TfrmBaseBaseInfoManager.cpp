@@ -8,7 +8,6 @@
 #include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/forms/TfrmBaseBaseInfoInput.h"
-#include "core/forms/TfrmSetCol.h"
 #include "platform/db/Query.h"
 
 #include <QApplication>
@@ -64,16 +63,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
         ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
     });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(btnSet, &QToolButton::clicked, this, [this] { TfrmSetCol::ShowMe(DBGrid, this); });
-    auto move = [this](void (db::DataSet::*step)()) {
-        db::DataSet *ds = DBGrid->dataSet();
-        if (ds && ds->Active() && !ds->IsEmpty())
-            (ds->*step)();
-    };
-    connect(btnFirst, &QToolButton::clicked, this, [move] { move(&db::DataSet::First); });
-    connect(btnUp, &QToolButton::clicked, this, [move] { move(&db::DataSet::Prior); });
-    connect(btnNext, &QToolButton::clicked, this, [move] { move(&db::DataSet::Next); });
-    connect(btnLast, &QToolButton::clicked, this, [move] { move(&db::DataSet::Last); });
+    connectGridButtons(this, DBGrid, btnFirst, btnUp, btnNext, btnLast, btnSet);
     connect(DBGrid, &DBGridEh::rowDoubleClicked, this, [this] {
         if (canRun(btnMod))
             EditRecord();
