@@ -92,12 +92,7 @@ void TfrmEditCustom::edtClassRightButtonClick()
 void TfrmEditCustom::AddRecord()
 {
     TfrmBaseBaseInfoInput::AddRecord();
-    edtCode->setFocus();
-    if (autoCodeOn()) {
-        edtName->setFocus();
-        edtCode->setEnabled(false);
-        edtCode->setText(autoCode());
-    }
+    startNewRecord(edtName);
     exec();
 }
 
@@ -162,13 +157,9 @@ void TfrmEditCustom::CanSave()
 
 bool TfrmEditCustom::save(bool append)
 {
-    QString code = edtCode->text().trimmed();
-    // Another workstation may have taken the code shown.
-    if (append && autoCodeOn()) {
-        code = autoCode();
-        if (code.isEmpty())
-            return false;
-    }
+    const QString code = codeToSave(append);
+    if (code.isEmpty())
+        return false;
     const QDateTime now = Clock::now();
     return SaveRow(dm->dsQryZlCustom, append, [&](db::DataSet &ds) {
         const int classId = GetIDFromText(edtClass->text());

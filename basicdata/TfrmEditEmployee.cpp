@@ -78,12 +78,7 @@ void TfrmEditEmployee::edtClassRightButtonClick()
 void TfrmEditEmployee::AddRecord()
 {
     TfrmBaseBaseInfoInput::AddRecord();
-    edtCode->setFocus();
-    if (autoCodeOn()) {
-        edtName->setFocus();
-        edtCode->setEnabled(false);
-        edtCode->setText(autoCode());
-    }
+    startNewRecord(edtName);
     exec();
 }
 
@@ -153,13 +148,9 @@ void TfrmEditEmployee::CanSave()
 
 bool TfrmEditEmployee::save(bool append)
 {
-    QString code = edtCode->text().trimmed();
-    // Another workstation may have taken the code shown.
-    if (append && autoCodeOn()) {
-        code = autoCode();
-        if (code.isEmpty())
-            return false;
-    }
+    const QString code = codeToSave(append);
+    if (code.isEmpty())
+        return false;
     const QString name = edtName->text().trimmed();
     const QDateTime now = Clock::now();
     const bool ok = SaveRow(dm->dsQryZlEmployee, append, [&](db::DataSet &ds) {

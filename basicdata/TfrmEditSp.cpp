@@ -136,12 +136,7 @@ void TfrmEditSp::prepare(TOpType mode)
     switch (mode) {
     case otAdd:
         TfrmBaseBaseInfoInput::AddRecord();
-        edtCode->setFocus();
-        if (G.AutoSpCode == 1) {
-            edtCode->setEnabled(false);
-            edtCode->setText(autoCode());
-            edtName->setFocus();
-        }
+        startNewRecord(edtName);
         break;
     case otEdit:
         TfrmBaseBaseInfoInput::EditRecord(QString());
@@ -298,13 +293,9 @@ bool TfrmEditSp::fillRow(bool append)
             return false;
         }
     }
-    QString code = edtCode->text().trimmed();
-    if (append && G.AutoSpCode == 1) {
-        // Taken again: another workstation may have added goods since the dialog opened.
-        code = autoCode();
-        if (code.isEmpty())
-            return false;   // the failure was reported where the code is made
-    }
+    const QString code = codeToSave(append);
+    if (code.isEmpty())
+        return false;
     return SaveRow(dm->dsQrySp, append, [&](db::DataSet &ds) {
         auto set = [&ds](const char *f, const QVariant &v) { ds.setFieldValue(QLatin1String(f), v); };
         set("SpCode", code);

@@ -155,6 +155,21 @@ QString TfrmBaseBaseInfoInput::autoCode() const
     }
 }
 
+void TfrmBaseBaseInfoInput::startNewRecord(QWidget *nameEdit)
+{
+    edtCode->setFocus();
+    if (!autoCodeOn())
+        return;
+    nameEdit->setFocus();
+    edtCode->setEnabled(false);
+    edtCode->setText(autoCode());
+}
+
+QString TfrmBaseBaseInfoInput::codeToSave(bool append) const
+{
+    return append && autoCodeOn() ? autoCode() : edtCode->text().trimmed();
+}
+
 bool TfrmBaseBaseInfoInput::SaveRow(db::DataSet &ds, bool append, const std::function<void(db::DataSet &)> &fill)
 {
     try {

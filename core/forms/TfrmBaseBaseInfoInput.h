@@ -46,6 +46,13 @@ protected:
     // empty text when the dialog has none or the code cannot be made.
     QString autoCode() const;
     bool autoCodeOn() const;
+    // A new record starts in the code, or, with an automatic code, in nameEdit with the code
+    // filled in and fixed.
+    void startNewRecord(QWidget *nameEdit);
+    // The code a save writes: the one shown, or for a new record with an automatic code one
+    // taken afresh, since another workstation may have taken the one shown. Empty when it
+    // cannot be made (the failure is reported where the code is made).
+    QString codeToSave(bool append) const;
     // Writes the current row (append: a new one) of a shared dataset: fill sets the fields,
     // then the row is posted. A failure cancels the pending row, shows "提示：" and the
     // reason (title "系统警告") and returns false.
