@@ -1,4 +1,5 @@
 #include "production/TfrmEditBom.h"
+#include "core/text/Common.h"
 
 #include "core/bill/EntryGrid.h"
 #include "core/data/Tdm.h"
@@ -40,14 +41,6 @@ bool isNumber(const QString &t)
 {
     db::Money m;
     return db::Money::parse(t, &m);
-}
-
-QVariant field(const QVariantMap &row, const char *name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
 }
 
 BomPosting posting() { return BomPosting(bomBill(), dm->ADOCon); }
@@ -274,25 +267,25 @@ void TfrmEditBom::loadBom(const QString &code)
     m_code = d.code();
     edtCode->setText(m_code);
     const QVariantMap &h = d.header;
-    dDate->setDate(db::variantToDateTime(field(h, "dDate")).date());
-    edtEmp->setText(field(h, "Man").toString());
-    edtNote->setText(field(h, "BomNote").toString());
-    edtSpCode->setText(field(h, "SpCode").toString());
-    edtSpName->setText(field(h, "SpName").toString());
-    edtKg->setText(field(h, "SpKg").toString());
-    edtDW->setText(field(h, "SpDW").toString());
-    edtSpColor->setText(field(h, "SpColor").toString());
-    edtRemark->setText(field(h, "SpNote").toString());
+    dDate->setDate(db::variantToDateTime(FieldOf(h, "dDate")).date());
+    edtEmp->setText(FieldOf(h, "Man").toString());
+    edtNote->setText(FieldOf(h, "BomNote").toString());
+    edtSpCode->setText(FieldOf(h, "SpCode").toString());
+    edtSpName->setText(FieldOf(h, "SpName").toString());
+    edtKg->setText(FieldOf(h, "SpKg").toString());
+    edtDW->setText(FieldOf(h, "SpDW").toString());
+    edtSpColor->setText(FieldOf(h, "SpColor").toString());
+    edtRemark->setText(FieldOf(h, "SpNote").toString());
     // Stored values keep their four places: an untouched save changes nothing.
-    edtQty->setText(EntryGrid::plainNumber(field(h, "SpQty")));
+    edtQty->setText(EntryGrid::plainNumber(FieldOf(h, "SpQty")));
     EntryGrid::clearRows(strGrid);
     int row = 1;
     for (const QVariantMap &line : d.lines) {
         if (row >= strGrid->RowCount())
             strGrid->setRowCount(row + 1);
-        strGrid->setCells(0, row, QString::number(field(line, "SH").toInt()));
+        strGrid->setCells(0, row, QString::number(FieldOf(line, "SH").toInt()));
         for (int c = 1; c < 10; ++c) {
-            const QVariant v = field(line, LineFields[c]);
+            const QVariant v = FieldOf(line, LineFields[c]);
             strGrid->setCells(c, row, (c >= 6 && c <= 8) ? EntryGrid::plainNumber(v) : v.toString());
         }
         ++row;
@@ -336,24 +329,16 @@ void TfrmEditBom::pickProduct()
         return;
     Pickers::GoodsRequest req;
     req.billType = QStringLiteral("JH");
-    QVariantMap chosen;
-    req.onChosen = [&chosen](DBGridEh *grid) {
-        db::DataSet *ds = grid ? grid->dataSet() : nullptr;
-        if (!ds || ds->IsEmpty())
-            return;
-        for (int c = 0; c < ds->FieldCount(); ++c)
-            chosen.insert(ds->FieldNames()[c], ds->Value(ds->RecNo(), c));
-    };
-    const auto code = Pickers::selectGoods(req, this);
-    dm->dsQrySelectSp.Close();
-    if (!code || chosen.isEmpty())
+    const auto picked = Pickers::selectOneGoods(req, this);
+    if (!picked)
         return;
-    edtSpCode->setText(field(chosen, "SpCode").toString().trimmed());
-    edtSpName->setText(field(chosen, "SpName").toString().trimmed());
-    edtKg->setText(field(chosen, "SpKg").toString().trimmed());
-    edtSpColor->setText(field(chosen, "SpColor").toString().trimmed());
-    edtDW->setText(field(chosen, "SpDW").toString().trimmed());
-    edtRemark->setText(field(chosen, "SpNote").toString().trimmed());
+    const QVariantMap &chosen = *picked;
+    edtSpCode->setText(FieldOf(chosen, "SpCode").toString().trimmed());
+    edtSpName->setText(FieldOf(chosen, "SpName").toString().trimmed());
+    edtKg->setText(FieldOf(chosen, "SpKg").toString().trimmed());
+    edtSpColor->setText(FieldOf(chosen, "SpColor").toString().trimmed());
+    edtDW->setText(FieldOf(chosen, "SpDW").toString().trimmed());
+    edtRemark->setText(FieldOf(chosen, "SpNote").toString().trimmed());
     edtQty->setFocus();
 }
 

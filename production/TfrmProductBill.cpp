@@ -31,13 +31,6 @@ QVariant moneyOrText(const QString &text)
     return db::Money::parse(text, &m) ? m.toVariant() : QVariant(text.trimmed());
 }
 
-QVariant field(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
 } // namespace
 
 TfrmProductBill::TfrmProductBill(const BillDef &def, ProductPosting::Direction dir, const Texts &texts, QWidget *parent)
@@ -224,20 +217,20 @@ void TfrmProductBill::showHeader(const QVariantMap &header)
     cbbInStock->clear();
     if (dm) {
         FillCKInfo(cbbInStock);
-        const QString ck = dm->GetCKInfo(field(header, QStringLiteral("CKid")).toInt());
+        const QString ck = dm->GetCKInfo(FieldOf(header, QStringLiteral("CKid")).toInt());
         if (cbbInStock->findText(ck) < 0 && !ck.isEmpty())
             cbbInStock->addItem(ck);
         cbbInStock->setCurrentIndex(cbbInStock->findText(ck));
     }
-    edtSpCode->setText(field(header, QStringLiteral("SpCode")).toString());
-    edtSpName->setText(field(header, QStringLiteral("SpName")).toString());
-    edtSpKg->setText(field(header, QStringLiteral("SpKg")).toString());
-    edtSpDW->setText(field(header, QStringLiteral("SpDW")).toString());
-    edtSpColor->setText(field(header, QStringLiteral("SpColor")).toString());
+    edtSpCode->setText(FieldOf(header, QStringLiteral("SpCode")).toString());
+    edtSpName->setText(FieldOf(header, QStringLiteral("SpName")).toString());
+    edtSpKg->setText(FieldOf(header, QStringLiteral("SpKg")).toString());
+    edtSpDW->setText(FieldOf(header, QStringLiteral("SpDW")).toString());
+    edtSpColor->setText(FieldOf(header, QStringLiteral("SpColor")).toString());
     // Stored values as stored, four places: an untouched re-save changes nothing.
-    edtSpQty->setText(EntryGrid::plainNumber(field(header, QStringLiteral("SpQty"))));
-    edtSpPrice->setText(EntryGrid::plainNumber(field(header, QStringLiteral("SpPrice"))));
-    edtFpCode->setText(EntryGrid::plainNumber(field(header, QStringLiteral("SpMoney"))));
+    edtSpQty->setText(EntryGrid::plainNumber(FieldOf(header, QStringLiteral("SpQty"))));
+    edtSpPrice->setText(EntryGrid::plainNumber(FieldOf(header, QStringLiteral("SpPrice"))));
+    edtFpCode->setText(EntryGrid::plainNumber(FieldOf(header, QStringLiteral("SpMoney"))));
 }
 
 void TfrmProductBill::productEdited()
@@ -286,25 +279,17 @@ void TfrmProductBill::pickProduct()
     Pickers::GoodsRequest req;
     req.billType = QStringLiteral("JH");
     req.warehouseId = productWarehouse();
-    QVariantMap chosen;
-    req.onChosen = [&chosen](DBGridEh *grid) {
-        db::DataSet *ds = grid ? grid->dataSet() : nullptr;
-        if (!ds || ds->IsEmpty())
-            return;
-        for (int c = 0; c < ds->FieldCount(); ++c)
-            chosen.insert(ds->FieldNames()[c], ds->Value(ds->RecNo(), c));
-    };
-    const auto code = Pickers::selectGoods(req, this);
-    dm->dsQrySelectSp.Close();
-    if (!code || chosen.isEmpty())
+    const auto picked = Pickers::selectOneGoods(req, this);
+    if (!picked)
         return;
-    edtSpName->setText(field(chosen, QStringLiteral("SpName")).toString().trimmed());
-    edtSpCode->setText(field(chosen, QStringLiteral("SpCode")).toString().trimmed());
-    edtSpKg->setText(field(chosen, QStringLiteral("SpKg")).toString().trimmed());
-    edtSpDW->setText(field(chosen, QStringLiteral("SpDW")).toString().trimmed());
-    edtSpColor->setText(field(chosen, QStringLiteral("SpColor")).toString().trimmed());
+    const QVariantMap &chosen = *picked;
+    edtSpName->setText(FieldOf(chosen, QStringLiteral("SpName")).toString().trimmed());
+    edtSpCode->setText(FieldOf(chosen, QStringLiteral("SpCode")).toString().trimmed());
+    edtSpKg->setText(FieldOf(chosen, QStringLiteral("SpKg")).toString().trimmed());
+    edtSpDW->setText(FieldOf(chosen, QStringLiteral("SpDW")).toString().trimmed());
+    edtSpColor->setText(FieldOf(chosen, QStringLiteral("SpColor")).toString().trimmed());
     edtSpQty->setText(QStringLiteral("1"));
-    edtSpPrice->setText(EntryGrid::plainNumber(field(chosen, QStringLiteral("SpPrice"))));
+    edtSpPrice->setText(EntryGrid::plainNumber(FieldOf(chosen, QStringLiteral("SpPrice"))));
     productEdited();
 }
 

@@ -1,4 +1,5 @@
 #include "core/bill/OrderFulfilment.h"
+#include "core/text/Common.h"
 
 #include "platform/db/Query.h"
 #include "core/bill/StockStep.h"
@@ -9,16 +10,6 @@
 #include <map>
 
 namespace OrderFulfilment {
-
-namespace {
-QVariant field(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-} // namespace
 
 QString deliveryState(db::Money ordered, db::Money received)
 {
@@ -48,7 +39,7 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
     std::map<int, db::Money> taken;
     db::Money total;
     for (const QVariantMap &line : lines) {
-        const QString sp = field(line, QStringLiteral("SpCode")).toString().trimmed();
+        const QString sp = FieldOf(line, QStringLiteral("SpCode")).toString().trimmed();
         if (sp.isEmpty())
             continue;
         auto it = matched.constFind(sp);
@@ -58,7 +49,7 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
         }
         if (*it < 0)
             continue;
-        const db::Money q = db::Money::fromDouble(roundQty(field(line, QStringLiteral("SpQty")).toDouble()));
+        const db::Money q = db::Money::fromDouble(roundQty(FieldOf(line, QStringLiteral("SpQty")).toDouble()));
         taken[*it] += q;
         total += q;
     }

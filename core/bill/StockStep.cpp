@@ -1,4 +1,5 @@
 #include "core/bill/StockStep.h"
+#include "core/text/Common.h"
 
 #include "core/bill/CostRules.h"
 #include "core/data/Dialect.h"
@@ -27,17 +28,6 @@ CostRule &rule(StockLeg::Cost side)
 {
     static CostRule adding = standard(StockLeg::Adding), removing = standard(StockLeg::Removing), none;
     return side == StockLeg::Adding ? adding : side == StockLeg::Removing ? removing : none;
-}
-
-QVariant field(const QVariantMap &row, const QString &name)
-{
-    auto it = row.constFind(name);
-    if (it != row.constEnd())
-        return *it;
-    for (auto i = row.constBegin(); i != row.constEnd(); ++i)
-        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
-            return i.value();
-    return {};
 }
 
 struct Move {
@@ -72,15 +62,15 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     for (const StockLeg &leg : def.stockLegs) {
         auto add = [&](const QVariantMap &goods, const QVariantMap &amounts, const QVariantMap &whRow) {
             Move m;
-            m.sh = field(goods, QStringLiteral("SH")).toInt();
-            m.stockId = field(whRow, leg.warehouseColumn).toInt();
-            m.spCode = field(goods, QStringLiteral("SpCode")).toString().trimmed();
+            m.sh = FieldOf(goods, QStringLiteral("SH")).toInt();
+            m.stockId = FieldOf(whRow, leg.warehouseColumn).toInt();
+            m.spCode = FieldOf(goods, QStringLiteral("SpCode")).toString().trimmed();
             if (m.spCode.isEmpty())
                 return;
-            const double q = roundQty(field(amounts, leg.qtyColumn).toDouble());
+            const double q = roundQty(FieldOf(amounts, leg.qtyColumn).toDouble());
             m.qty = q * leg.sign * direction;
-            m.amount = db::Money::fromVariant(field(amounts, leg.amountColumn));
-            m.price = db::Money::fromVariant(field(amounts, leg.priceColumn));
+            m.amount = db::Money::fromVariant(FieldOf(amounts, leg.amountColumn));
+            m.price = db::Money::fromVariant(FieldOf(amounts, leg.priceColumn));
             // The reverse of an adding leg takes stock out by the removing rule and back.
             m.cost = leg.cost;
             if (direction < 0 && leg.cost != StockLeg::QuantityOnly)
@@ -115,10 +105,10 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         if (!exists.next()) {
             const QVariantMap &g = *m->goods;
             ins.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second)
-                .bind(QStringLiteral(":n"), field(g, QStringLiteral("SpName")).toString())
-                .bind(QStringLiteral(":k"), field(g, QStringLiteral("SpKg")).toString())
-                .bind(QStringLiteral(":d"), field(g, QStringLiteral("SpDw")).toString())
-                .bind(QStringLiteral(":o"), field(g, QStringLiteral("SpColor")).toString())
+                .bind(QStringLiteral(":n"), FieldOf(g, QStringLiteral("SpName")).toString())
+                .bind(QStringLiteral(":k"), FieldOf(g, QStringLiteral("SpKg")).toString())
+                .bind(QStringLiteral(":d"), FieldOf(g, QStringLiteral("SpDw")).toString())
+                .bind(QStringLiteral(":o"), FieldOf(g, QStringLiteral("SpColor")).toString())
                 .exec();
             exists.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second).exec();
             if (!exists.next())

@@ -1,4 +1,7 @@
 #include "core/forms/Pickers.h"
+#include "core/data/Tdm.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DBGridEh.h"
 
 namespace Pickers {
 namespace {
@@ -28,6 +31,23 @@ void clear() { registry() = Registry{}; }
 std::optional<QString> selectGoods(const GoodsRequest &request, QWidget *parent)
 {
     return registry().goods ? registry().goods(request, parent) : std::nullopt;
+}
+std::optional<QVariantMap> selectOneGoods(GoodsRequest request, QWidget *parent)
+{
+    QVariantMap chosen;
+    request.onChosen = [&chosen](DBGridEh *grid) {
+        db::DataSet *ds = grid ? grid->dataSet() : nullptr;
+        if (!ds || ds->IsEmpty())
+            return;
+        for (int c = 0; c < ds->FieldCount(); ++c)
+            chosen.insert(ds->FieldNames()[c], ds->Value(ds->RecNo(), c));
+    };
+    const auto code = selectGoods(request, parent);
+    if (dm)
+        dm->dsQrySelectSp.Close();
+    if (!code || chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
 }
 std::optional<Partner> selectPartner(QWidget *parent)
 {

@@ -2,6 +2,7 @@
 #include "platform/db/Money.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -91,6 +92,9 @@ void clear();
 
 // The calls.
 std::optional<QString> selectGoods(const GoodsRequest &request, QWidget *parent = nullptr);
+// One goods item: every field of the confirmed row by its name (the request's onChosen is
+// not used); closes dm->dsQrySelectSp.
+std::optional<QVariantMap> selectOneGoods(GoodsRequest request, QWidget *parent = nullptr);
 std::optional<Partner> selectPartner(QWidget *parent = nullptr);
 std::optional<QString> selectEmployee(QWidget *parent = nullptr);
 std::optional<QString> selectFee(QWidget *parent = nullptr);

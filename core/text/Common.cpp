@@ -282,3 +282,14 @@ bool IsValidIP(const QString &text)
     }
     return true;
 }
+
+QVariant FieldOf(const QVariantMap &row, const QString &name)
+{
+    auto it = row.constFind(name);
+    if (it != row.constEnd())
+        return *it;
+    for (auto i = row.constBegin(); i != row.constEnd(); ++i)
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+            return i.value();
+    return {};
+}

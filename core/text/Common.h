@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 class QTableView;
 class QWidget;
@@ -20,6 +21,9 @@ QString GetRestFromText(const QString &text);
 // The part before / after the first occurrence of the separator; empty when it does not occur.
 QString TextBefore(const QString &text, const QString &separator);
 QString TextAfter(const QString &text, const QString &separator);
+
+// A field of a row by its name without regard to case; invalid when the row has none.
+QVariant FieldOf(const QVariantMap &row, const QString &name);
 
 // The select list before its WHERE (the word, in any case), as written; the text unchanged
 // when it has none. Pages refine the shared select lists with it.
