@@ -179,7 +179,7 @@ int main(int argc, char **argv)
     try {
         db::ConnectParams lite;
         lite.engine = db::Engine::SQLite;
-        lite.database = file;
+        lite.file = file;
         db::Connection c;
         c.open(lite);
         run("SQLite", c, lines, [&](const QByteArray &sql, int q, int m, int k) { return sqliteFloor(file, sql, q, m, k); });

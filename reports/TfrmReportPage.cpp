@@ -12,6 +12,7 @@
 #include "core/text/Common.h"
 #include "platform/ui/DBGridEh.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace report;
@@ -165,12 +167,14 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
     buildFilters();
     buildChoices();
 
-    btnView->setVisible(m_def.viewButton);
-    btnView->setEnabled(m_def.viewButton);
-    btnPrint->setVisible(m_def.printButton);
-    btnPrint->setEnabled(m_def.printButton);
-    btnRefresh->setVisible(m_def.refreshButton);
-    btnRefresh->setEnabled(m_def.refreshButton);
+    // A toolbar shows its buttons through their actions.
+    for (auto [button, shown] : {std::pair{btnView, m_def.viewButton}, std::pair{btnPrint, m_def.printButton},
+                                 std::pair{btnRefresh, m_def.refreshButton}}) {
+        button->setEnabled(shown);
+        for (QAction *a : ttBar->actions())
+            if (ttBar->widgetForAction(a) == button)
+                a->setVisible(shown);
+    }
     DBGrid->setTitleSort(m_def.titleSort);
     if (!m_def.columns.empty()) {
         std::vector<DBGridColumn> cols;

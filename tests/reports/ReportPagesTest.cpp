@@ -248,13 +248,15 @@ TEST_F(ReportPagesTest, PresetsSetDatesOnlyAndRankingSortsByTitle)
             out << r->dataSet()->Value(i, QStringLiteral("销售额")).toDouble();
         return out;
     };
+    // The first click ranks the largest first, the second reverses.
     r->DBGrid->titleClick(col);
     QList<double> a = amounts();
-    EXPECT_TRUE(std::is_sorted(a.begin(), a.end()));
-    r->DBGrid->titleClick(col);
-    a = amounts();
     EXPECT_TRUE(std::is_sorted(a.rbegin(), a.rend()));
     EXPECT_GT(a.first(), a.last());
+    r->DBGrid->titleClick(col);
+    a = amounts();
+    EXPECT_TRUE(std::is_sorted(a.begin(), a.end()));
+    EXPECT_LT(a.first(), a.last());
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_P(ReportsTest, PeriodSalesRollUpAndAgreeWithRankingAndProfit)
     const ReportDef month = ReportPages::byClass(QStringLiteral("TfrmMonthSale"));
     const ReportDef year = ReportPages::byClass(QStringLiteral("TfrmYearSale"));
     using Key = std::tuple<int, QString, QString>;
-    using Totals = std::map<Key, std::pair<double, double>>;
+    using Totals = std::map<Key, std::pair<double, db::Money>>;
     auto totals = [&](const ReportDef &def, const ReportInput &in, int keyLength) {
         Totals out;
         db::DataSet &ds = run(def, in);
@@ -108,7 +108,7 @@ TEST_P(ReportsTest, PeriodSalesRollUpAndAgreeWithRankingAndProfit)
             auto &t = out[{ds.Value(r, QStringLiteral("仓库ID")).toInt(), key.left(keyLength),
                            ds.Value(r, QStringLiteral("货品编码")).toString()}];
             t.first += ds.Value(r, QStringLiteral("总销售数量")).toDouble();
-            t.second += db::Money::fromVariant(ds.Value(r, QStringLiteral("总销售金额"))).toDouble();
+            t.second += db::Money::fromVariant(ds.Value(r, QStringLiteral("总销售金额")));
         }
         return out;
     };
@@ -121,9 +121,9 @@ TEST_P(ReportsTest, PeriodSalesRollUpAndAgreeWithRankingAndProfit)
         EXPECT_EQ(d, m);
         EXPECT_EQ(totals(month, in, 4), totals(year, in, 4));
         for (const auto &[k, v] : d)
-            net += v.second;
+            net += v.second.toDouble();
         for (const auto &[k, v] : totals(day, with(in, day, QStringLiteral("btnSh"), QStringLiteral("已审核")), 7))
-            netAudited += v.second;
+            netAudited += v.second.toDouble();
     }
     const ReportDef rank = ReportPages::byClass(QStringLiteral("TfrmCustomSale"));
     EXPECT_NEAR(sumOf(run(rank, all), QStringLiteral("销售额")), net, 1e-6);
