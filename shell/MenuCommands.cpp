@@ -27,6 +27,8 @@
 #include "shell/TfrmUserManager.h"
 #include "basicdata/TfrmZlSp.h"
 #include "purchasing/TfrmCKJH.h"
+#include "reports/ReportPages.h"
+#include "reports/TfrmReportPage.h"
 #include "purchasing/TfrmCKJHD.h"
 #include "purchasing/TfrmCKTH.h"
 #include "production/TfrmBom.h"
@@ -232,4 +234,11 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
     bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
     bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));
+    // The report pages: one page class, one description per item, one instance per name.
+    for (const report::ReportDef &d : ReportPages::all()) {
+        const QString cls = d.className;
+        bindCommand(d.menuName, [this, cls] {
+            showPage(cls, [cls]() -> QWidget * { return new TfrmReportPage(ReportPages::byClass(cls)); });
+        });
+    }
 }

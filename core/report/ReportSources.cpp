@@ -1,0 +1,77 @@
+#include "core/report/ReportSources.h"
+
+namespace report {
+
+QString Source::headerFrom() const { return QStringLiteral(" FROM %1 a").arg(header); }
+
+QString Source::linesFrom() const
+{
+    return QStringLiteral(" FROM %1 a INNER JOIN %2 b ON a.BillCode = b.BillCode").arg(header, lines());
+}
+
+QString Source::goodsFrom() const
+{
+    return linesFrom() + QStringLiteral(" INNER JOIN ZlSpInfo c ON b.SpCode = c.SpCode");
+}
+
+Source tradeSource(const QString &table, const QString &handler)
+{
+    Source s;
+    s.header = table;
+    s.handler = handler;
+    return s;
+}
+
+Source orderSource(const QString &table, const QString &handler)
+{
+    Source s = tradeSource(table, handler);
+    s.billDelivered = QStringLiteral("BillDHQty");
+    s.lineDelivered = QStringLiteral("SpDHQty");
+    return s;
+}
+
+Source assemblySource(const QString &table, const QString &handler)
+{
+    Source s = tradeSource(table, handler);
+    s.partner.clear();
+    s.partnerName.clear();
+    s.goodsJoin = false;
+    return s;
+}
+
+Source salesDeliveries() { return tradeSource(QStringLiteral("SXCH"), QStringLiteral("SXMan")); }
+Source salesReturns() { return tradeSource(QStringLiteral("SXTH"), QStringLiteral("SXMan")); }
+
+std::vector<Grouping> headerTotals(const Source &s, const TotalTitles &t)
+{
+    const bool order = !s.billDelivered.isEmpty();
+    // Quantity, [delivered, open,] amount, [discount]: on the headers or on the lines.
+    auto sums = [&](bool lines) {
+        const QString qty = lines ? QStringLiteral("b.SpQty") : s.a(s.billQty);
+        const QString done = lines ? QStringLiteral("b.") + s.lineDelivered : s.a(s.billDelivered);
+        std::vector<Grouping::Column> c{{QStringLiteral("SUM(%1)").arg(qty), t.qty}};
+        if (order) {
+            c.emplace_back(QStringLiteral("SUM(%1)").arg(done), t.delivered);
+            c.emplace_back(QStringLiteral("SUM(%1) - SUM(%2)").arg(qty, done), t.open);
+        }
+        c.emplace_back(QStringLiteral("SUM(%1)").arg(lines ? QStringLiteral("b.SpMoney") : s.a(s.billMoney)), t.money);
+        if (!lines)
+            c.emplace_back(QStringLiteral("SUM(%1)").arg(s.a(s.discount)), QStringLiteral("优惠总金额"));
+        return c;
+    };
+    QStringList counts{t.qty};
+    if (order)
+        counts << t.delivered << t.open;
+    Grouping partner{t.partnerItem, {{s.a(s.partner), t.partnerCode}, {s.a(s.partnerName), t.partnerName}},
+                     sums(false), counts, s.headerFrom(), {}};
+    Grouping handler{QStringLiteral("按经手人统计"), {{s.a(s.handler), QStringLiteral("经手人")}}, sums(false), counts,
+                     s.headerFrom(), {}};
+    Grouping goods{QStringLiteral("按商品统计"),
+                   {{QStringLiteral("b.SpCode"), QStringLiteral("商品编码")}, {QStringLiteral("b.SpName"), QStringLiteral("商品名称")},
+                    {QStringLiteral("b.SpKg"), QStringLiteral("规格型号")}, {QStringLiteral("b.SpColor"), QStringLiteral("颜色")},
+                    {QStringLiteral("b.SpDW"), QStringLiteral("单位")}},
+                   sums(true), counts, s.linesFrom(), {}};
+    return {partner, handler, goods};
+}
+
+} // namespace report

@@ -1,0 +1,49 @@
+#pragma once
+#include "core/report/ReportDef.h"
+
+// The statement parts one family of bills gives every report page over it: the header a,
+// its lines b and the goods c, the columns the filters and the groupings name. A bill type
+// hands its table and handler column (its BillDef's); the family adds the rest.
+namespace report {
+
+struct Source {
+    QString header;                                  // "SXCH"; lines in header + "_2"
+    QString handler;                                 // "SXMan"
+    QString partner = QStringLiteral("UnitCode");    // empty: the family has no partner
+    QString partnerName = QStringLiteral("TheUnit");
+    QString warehouse = QStringLiteral("ckid");
+    QString billQty = QStringLiteral("BillQty");
+    QString billMoney = QStringLiteral("BillMoney");
+    QString discount = QStringLiteral("NotGetMoney");
+    QString billDelivered, lineDelivered;            // orders: BillDHQty, SpDHQty
+    bool goodsJoin = true;                           // detail lines need a goods row
+
+    QString lines() const { return header + QStringLiteral("_2"); }
+    QString headerFrom() const;                      // " FROM SXCH a"
+    QString linesFrom() const;                       // header a joined to its lines b
+    QString goodsFrom() const;                       // lines, and inner join of ZlSpInfo c
+    QString a(const QString &column) const { return QStringLiteral("a.") + column; }
+};
+
+// Sales and purchase deliveries, receipts and returns.
+Source tradeSource(const QString &table, const QString &handler);
+// Orders: trade plus delivered quantities.
+Source orderSource(const QString &table, const QString &handler);
+// Assembly and disassembly: the finished goods on the header, the parts on the lines.
+Source assemblySource(const QString &table, const QString &handler);
+
+// Titles of a trade or order statistics page.
+struct TotalTitles {
+    QString partnerItem;     // "按销售客户统计"
+    QString partnerCode, partnerName;
+    QString qty, money;      // "销售总数量", "销售总金额"
+    QString delivered, open; // orders only
+};
+// Partner and handler groupings sum the headers; goods groupings sum the lines.
+std::vector<Grouping> headerTotals(const Source &s, const TotalTitles &t);
+
+// Deliveries and returns of sales, which profit, period sales and the ranking net.
+Source salesDeliveries();
+Source salesReturns();
+
+} // namespace report

@@ -1,0 +1,325 @@
+#include "core/data/Dialect.h"
+#include "core/report/ReportDef.h"
+#include "core/report/ReportSources.h"
+#include "core/text/Common.h"
+
+#include <QHash>
+
+namespace report {
+
+namespace {
+
+QString dayRange(const QString &column, const QString &suffix, db::Binds &binds, const ReportInput &in)
+{
+    binds.emplace_back(QStringLiteral(":first") + suffix, QDateTime(in.from, QTime(0, 0)));
+    binds.emplace_back(QStringLiteral(":dayAfterLast") + suffix, QDateTime(in.to.addDays(1), QTime(0, 0)));
+    return QStringLiteral("%1 >= :first%2 AND %1 < :dayAfterLast%2").arg(column, suffix);
+}
+
+QString stateCondition(const QString &column, int state, const QString &name, db::Binds &binds)
+{
+    if (state < 0)
+        return {};
+    binds.emplace_back(name, state == 1);
+    return QStringLiteral(" AND %1 = %2").arg(column, name);
+}
+
+// The filters' conditions; false (and the reason) for a text that cannot be an id.
+bool filterConditions(const ReportDef &def, const ReportInput &in, QString *where, db::Binds &binds, QString *error)
+{
+    for (std::size_t i = 0; i < def.filters.size(); ++i) {
+        const QString v = i < in.values.size() ? in.values[i].trimmed() : QString();
+        if (v.isEmpty())
+            continue;
+        const ReportFilter &f = def.filters[i];
+        const QString name = QStringLiteral(":f%1").arg(i);
+        QVariant value = v;
+        switch (f.kind) {
+        case FilterKind::Partner:
+            value = TextBefore(v, QStringLiteral(")")).trimmed();
+            break;
+        case FilterKind::GoodsClass:
+        case FilterKind::Department:
+        case FilterKind::Warehouse: {
+            bool ok = false;
+            const int id = TextBefore(v, QStringLiteral(")")).trimmed().toInt(&ok);
+            if (!ok) {
+                *error = QStringLiteral("“%1”不是有效的编号。").arg(v);
+                return false;
+            }
+            value = id;
+            break;
+        }
+        case FilterKind::AuditState:
+            // A text column (the ranking's state) compares the words; a flag compares the state.
+            if (!f.column.contains(QStringLiteral("IsSH"), Qt::CaseInsensitive))
+                break;
+            if (v != QStringLiteral("已审核") && v != QStringLiteral("未审核"))
+                continue;
+            value = v == QStringLiteral("已审核");
+            break;
+        default:
+            break;
+        }
+        *where += QStringLiteral(" AND %1 = %2").arg(f.column, name);
+        binds.emplace_back(name, value);
+    }
+    return true;
+}
+
+QString joined(const std::vector<Grouping::Column> &cols, bool aliases)
+{
+    QStringList out;
+    for (const auto &[expr, alias] : cols)
+        out << (aliases ? QStringLiteral("%1 AS %2").arg(expr, alias) : expr);
+    return out.join(QStringLiteral(", "));
+}
+
+int stateOf(const ReportDef &def, const ReportInput &in)
+{
+    switch (def.state) {
+    case ReportDef::NoState: return -1;
+    case ReportDef::AuditedOnly: return 1;
+    case ReportDef::StateRadios: return in.state;
+    }
+    return -1;
+}
+
+Statement detail(const ReportDef &def, const ReportInput &in)
+{
+    Statement s;
+    QString where = QStringLiteral(" WHERE ") + dayRange(def.dateColumn, {}, s.binds, in);
+    if (!filterConditions(def, in, &where, s.binds, &s.error))
+        return s;
+    where += stateCondition(def.stateColumn, stateOf(def, in), QStringLiteral(":sh"), s.binds);
+    s.sql = def.select + def.from + where;
+    return s;
+}
+
+Statement statistics(const ReportDef &def, const ReportInput &in)
+{
+    Statement s;
+    if (def.groupings.empty())
+        return s;
+    const Grouping &g = def.groupings[std::size_t(std::clamp(in.choice, 0, int(def.groupings.size()) - 1))];
+    QString where = QStringLiteral(" WHERE ") + (g.join.isEmpty() ? QString() : g.join + QStringLiteral(" AND "))
+                  + dayRange(g.dateColumn, {}, s.binds, in);
+    where += stateCondition(g.stateColumn, stateOf(def, in), QStringLiteral(":sh"), s.binds);
+    s.sql = QStringLiteral("SELECT ") + joined(g.groups, true) + QStringLiteral(", ") + joined(g.sums, true) + g.from
+          + where + QStringLiteral(" GROUP BY ") + joined(g.groups, false);
+    return s;
+}
+
+// Sales lines of one side, grouped by the keys: deliveries as they are, returns negated.
+QString salesSide(const Source &src, const QStringList &keys, const QString &where, bool negate)
+{
+    const QString sign = negate ? QStringLiteral("0 - ") : QString();
+    return QStringLiteral("SELECT %1, %2SUM(b.SpQty) AS SpQty, %2SUM(b.SpMoney) AS SpMoney%3%4 GROUP BY %1")
+        .arg(keys.join(QStringLiteral(", ")), sign, src.linesFrom(), where);
+}
+
+Statement periodSales(const ReportDef &def, const ReportInput &in, const db::Connection &c)
+{
+    Statement s;
+    const bool returns = in.choice == 1;
+    const Source src = returns ? salesReturns() : salesDeliveries();
+    QString key = QStringLiteral("a.dDate");
+    if (def.period != ReportDef::Day) {
+        const int len = def.period == ReportDef::Month ? 7 : 4;
+        key = Dialect::pick(c, QStringLiteral("substr(a.dDate, 1, %1)").arg(len),
+                            QStringLiteral("to_char(a.dDate, '%1')").arg(len == 7 ? QStringLiteral("YYYY-MM") : QStringLiteral("YYYY")));
+    }
+    const QString periodTitle = def.period == ReportDef::Day ? QStringLiteral("日期")
+                              : def.period == ReportDef::Month ? QStringLiteral("月份") : QStringLiteral("年份");
+    QString where = QStringLiteral(" WHERE ") + dayRange(def.dateColumn, {}, s.binds, in);
+    if (!filterConditions(def, in, &where, s.binds, &s.error))
+        return s;
+    const QString sign = returns ? QStringLiteral("0 - ") : QString();
+    s.sql = QStringLiteral("SELECT a.CKID AS 仓库ID, %1 AS %2, b.SpCode AS 货品编码, b.SpName AS 货品名称, "
+                           "b.SpKg AS 规格型号, b.SpColor AS 颜色, b.SpDW AS 单位, %3SUM(b.SpQty) AS 总销售数量, "
+                           "%3SUM(b.SpMoney) AS 总销售金额")
+                .arg(key, periodTitle, sign)
+          + src.linesFrom() + where
+          + QStringLiteral(" GROUP BY a.CKID, %1, b.SpCode, b.SpName, b.SpKg, b.SpDW, b.SpColor").arg(key);
+    return s;
+}
+
+Statement ranking(const ReportDef &def, const ReportInput &in)
+{
+    Statement s;
+    auto side = [&](const Source &src, const QString &n, bool negate) {
+        s.binds.emplace_back(QStringLiteral(":yes") + n, true);
+        const QString keys = QStringLiteral("a.UnitCode AS 客户简码, a.TheUnit AS 客户名称, "
+                                            "CASE WHEN a.IsSH = :yes%1 THEN '已审核' ELSE '未审核' END AS 审核状态").arg(n);
+        const QString sign = negate ? QStringLiteral("0 - ") : QString();
+        return QStringLiteral("SELECT %1, %2SUM(b.SpQty) AS 销售量, %2SUM(b.SpMoney) AS 销售额").arg(keys, sign)
+             + src.linesFrom() + QStringLiteral(" WHERE ") + dayRange(QStringLiteral("a.dDate"), n, s.binds, in)
+             + QStringLiteral(" GROUP BY a.UnitCode, a.TheUnit, a.IsSH");
+    };
+    const QString inner = side(salesDeliveries(), QStringLiteral("1"), false) + QStringLiteral(" UNION ALL ")
+                        + side(salesReturns(), QStringLiteral("2"), true);
+    QString where = QStringLiteral(" WHERE 1 = 1");
+    if (!filterConditions(def, in, &where, s.binds, &s.error))
+        return s;
+    s.sql = QStringLiteral("SELECT k.客户简码, k.客户名称, k.审核状态, SUM(k.销售量) AS 销售量, SUM(k.销售额) AS 销售额 FROM (")
+          + inner + QStringLiteral(") k") + where + QStringLiteral(" GROUP BY k.客户简码, k.客户名称, k.审核状态");
+    return s;
+}
+
+Statement profit(const ReportDef &def, const ReportInput &in)
+{
+    Statement s;
+    QStringList keys;
+    for (const QString &k : def.profitKeys)
+        keys << QStringLiteral("a.") + k;
+    keys << QStringLiteral("a.CKID") << QStringLiteral("b.SpCode") << QStringLiteral("b.SpName") << QStringLiteral("b.SpKg")
+         << QStringLiteral("b.SpDW");
+    auto side = [&](const Source &src, const QString &n, bool negate) {
+        s.binds.emplace_back(QStringLiteral(":sh") + n, true);
+        return salesSide(src, keys,
+                         QStringLiteral(" WHERE a.IsSH = :sh%1 AND ").arg(n) + dayRange(QStringLiteral("a.dDate"), n, s.binds, in),
+                         negate);
+    };
+    const QString inner = side(salesDeliveries(), QStringLiteral("1"), false) + QStringLiteral(" UNION ALL ")
+                        + side(salesReturns(), QStringLiteral("2"), true);
+    QStringList outer, named;
+    for (QString k : keys) {
+        k = k.mid(2);
+        outer << QStringLiteral("e.") + k;
+        named << QStringLiteral("e.%1 AS %1").arg(k);
+    }
+    QString where = QStringLiteral(" WHERE 1 = 1");
+    if (!filterConditions(def, in, &where, s.binds, &s.error))
+        return s;
+    // The cost of every row read in the same statement: one snapshot, one pass.
+    s.sql = QStringLiteral("SELECT g.*, s.SpMoney AS Cost FROM (SELECT %1, SUM(e.SpQty) AS SpQty, SUM(e.SpMoney) AS SpMoney FROM (")
+                .arg(named.join(QStringLiteral(", ")))
+          + inner + QStringLiteral(") e") + where + QStringLiteral(" GROUP BY ") + outer.join(QStringLiteral(", "))
+          + QStringLiteral(") g LEFT JOIN StockInfo s ON s.StockID = g.CKID AND s.SpCode = g.SpCode");
+    return s;
+}
+
+void fillProfit(const Statement &st, db::Connection &c, db::DataSet &set)
+{
+    db::Query q(c, st.sql);
+    q.binds(st.binds);
+    q.exec();
+    // Where each field of the result table comes from.
+    static const QHash<QString, QString> from = {
+        {QStringLiteral("ckid"), QStringLiteral("CKID")},       {QStringLiteral("spcode"), QStringLiteral("SpCode")},
+        {QStringLiteral("spname"), QStringLiteral("SpName")},   {QStringLiteral("spkg"), QStringLiteral("SpKg")},
+        {QStringLiteral("spdw"), QStringLiteral("SpDW")},       {QStringLiteral("cuscode"), QStringLiteral("UnitCode")},
+        {QStringLiteral("cusname"), QStringLiteral("TheUnit")}, {QStringLiteral("empname"), QStringLiteral("SXMan")}};
+    const QStringList fields = set.FieldNames();
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        const double qty = q.toDouble(QStringLiteral("SpQty"));
+        const db::Money amount = q.money(QStringLiteral("SpMoney"));
+        const db::Money cost = q.money(QStringLiteral("Cost"));
+        QVariantList row;
+        for (const QString &f : fields) {
+            const QString key = f.toLower();
+            if (key == QLatin1String("sxsumqty"))
+                row << qty;
+            else if (key == QLatin1String("sxsummoney"))
+                row << amount.toDouble();
+            else if (key == QLatin1String("avgprice"))
+                row << cost.toDouble();
+            else if (key == QLatin1String("splr"))
+                row << profitOf(amount, qty, cost).toDouble();
+            else if (key == QLatin1String("ckid"))
+                row << q.value(QStringLiteral("CKID")).toInt();
+            else
+                row << q.value(from.value(key, f)).toString();
+        }
+        rows.push_back(std::move(row));
+    }
+    set.LoadRows(std::move(rows));
+}
+
+} // namespace
+
+Statement buildStatement(const ReportDef &def, const ReportInput &in, const db::Connection &c)
+{
+    switch (def.kind) {
+    case ReportDef::Detail: return detail(def, in);
+    case ReportDef::Statistics: return statistics(def, in);
+    case ReportDef::Profit: return profit(def, in);
+    case ReportDef::PeriodSales: return periodSales(def, in, c);
+    case ReportDef::Ranking: return ranking(def, in);
+    }
+    return {};
+}
+
+void runReport(const ReportDef &def, const ReportInput &in, db::Connection &c, db::DataSet &set)
+{
+    set.Close();
+    if (def.kind == ReportDef::Profit)
+        set.Open();   // the in-memory table, empty
+    const Statement st = buildStatement(def, in, c);
+    if (!st.error.isEmpty())
+        throw db::DbError(st.error);
+    if (def.kind == ReportDef::Profit) {
+        fillProfit(st, c, set);
+        return;
+    }
+    set.setCommandText(st.sql);
+    set.clearBinds();
+    for (const auto &[name, value] : st.binds)
+        set.bind(name, value);
+    set.Open();
+}
+
+db::Money profitOf(db::Money amount, double quantity, db::Money cost)
+{
+    const db::Money q = db::Money::fromDouble(quantity);
+    const __int128 num = __int128(amount.raw()) * db::Money::Scale - __int128(q.raw()) * cost.raw();
+    return db::Money::fromRaw(db::roundHalfEvenDiv(num, db::Money::Scale));
+}
+
+bool monthPreset(const QString &item, const QDate &today, const QDate &shownEnd, QDate *from, QDate *to)
+{
+    const QDate month(today.year(), today.month(), 1);
+    const QString t = item.trimmed();
+    if (t == QStringLiteral("本月"))
+        *from = month, *to = LastDayOfMonth(month);
+    else if (t == QStringLiteral("上月") || t == QStringLiteral("下月")) {
+        const QDate step = QDate(shownEnd.year(), shownEnd.month(), 1).addMonths(t == QStringLiteral("上月") ? -1 : 1);
+        *from = step, *to = LastDayOfMonth(step);
+    } else if (t == QStringLiteral("近2月"))
+        *from = month.addMonths(-1), *to = LastDayOfMonth(month);
+    else if (t == QStringLiteral("近6月"))
+        *from = month.addMonths(-5), *to = LastDayOfMonth(month);
+    else if (t == QStringLiteral("今年"))
+        *from = QDate(today.year(), 1, 1), *to = QDate(today.year(), 12, 31);
+    else if (t == QStringLiteral("上半年"))
+        *from = QDate(today.year(), 1, 1), *to = QDate(today.year(), 6, 30);
+    else if (t == QStringLiteral("下半年"))
+        *from = QDate(today.year(), 7, 1), *to = QDate(today.year(), 12, 31);
+    else
+        return false;
+    return true;
+}
+
+bool yearPreset(const QString &item, const QDate &today, QDate *from, QDate *to)
+{
+    const QString t = item.trimmed();
+    int back = -1;
+    if (t == QStringLiteral("今年"))
+        back = 0;
+    else if (t == QStringLiteral("去年")) {
+        *from = QDate(today.year() - 1, 1, 1), *to = QDate(today.year() - 1, 12, 31);
+        return true;
+    } else if (t.startsWith(QStringLiteral("近")) && t.endsWith(QStringLiteral("年"))) {
+        bool ok = false;
+        const int n = t.mid(1, t.size() - 2).toInt(&ok);
+        if (!ok || n < 2 || n > 10)
+            return false;
+        back = n - 1;
+    } else
+        return false;
+    *from = QDate(today.year() - back, 1, 1), *to = QDate(today.year(), 12, 31);
+    return true;
+}
+
+} // namespace report

@@ -1,0 +1,262 @@
+#include "core/forms/Pickers.h"
+#include "core/forms/ReportPrinting.h"
+#include "core/forms/TfrmReport.h"
+#include "core/system/Clock.h"
+#include "platform/report/Output.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/xlsx/Workbook.h"
+#include "reports/ReportPages.h"
+#include "reports/TfrmReportPage.h"
+#include "sales/TfrmSXCHBill.h"
+#include "shell/TfrmMain.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/PdfTools.h"
+#include "tests/reports/ReportMix.h"
+#include "tests/shell/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace {
+
+class ReportPagesTest : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        G.LoginUserName = QStringLiteral("操作员甲");
+        G.SysTip = 0;
+        G.FirstRun = 1;
+        G.StartWarningPending = 0;
+        G.CountSet = QStringLiteral("0.00");
+        Clock::set(QDateTime(QDate(2025, 3, 15), QTime(9, 0)));
+        for (const char *c : {"A1", "A2"})
+            ReportMix::goods(con(), QString::fromLatin1(c), 1);
+        const QDateTime d(QDate(2025, 3, 10), QTime(0, 0));
+        ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.20250310-00001"), d, QStringLiteral("K1"),
+                                 QStringLiteral("张三"), 1, true, {{QStringLiteral("A1"), 2, 10}, {QStringLiteral("A2"), 1, 5}}});
+        ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.20250310-00002"), d, QStringLiteral("K2"),
+                                 QStringLiteral("李四"), 1, true, {{QStringLiteral("A1"), 4, 10}}});
+        ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.20250310-00003"), d, QStringLiteral("K1"),
+                                 QStringLiteral("张三"), 1, false, {{QStringLiteral("A2"), 8, 5}}});
+        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
+            Pickers::Partner p;
+            p.CusCode = QStringLiteral("K1");
+            p.CusName = QStringLiteral("单位K1");
+            return p;
+        });
+    }
+    void TearDown() override
+    {
+        for (QWidget *p : pages)
+            delete p;
+        pages.clear();
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Pickers::clear();
+        report::setPrintHandler(nullptr);
+        report::Printers::install(nullptr);
+        Clock::reset();
+        AccountSetTest::TearDown();
+    }
+    TfrmReportPage *open(const char *cls)
+    {
+        auto *p = new TfrmReportPage(ReportPages::byClass(QString::fromLatin1(cls)));
+        pages.push_back(p);
+        p->resize(1400, 800);
+        p->show();
+        QCoreApplication::processEvents();
+        return p;
+    }
+    static int footerColumn(TfrmReportPage *p, const QString &title)
+    {
+        auto &cols = p->DBGrid->columns();
+        for (int i = 0; i < int(cols.size()); ++i)
+            if (cols[std::size_t(i)].Title == title)
+                return i;
+        return -1;
+    }
+    std::unique_ptr<TfrmMain> w;
+    std::vector<QWidget *> pages;
+};
+
+TEST_F(ReportPagesTest, EveryReportItemOpensItsOnePage)
+{
+    w = std::make_unique<TfrmMain>();
+    w->resize(1600, 900);
+    w->show();
+    for (const report::ReportDef &d : ReportPages::all()) {
+        w->clickMenuItem(d.menuName);
+        QWidget *page = w->openPage(d.className);
+        ASSERT_NE(page, nullptr) << d.menuName.toStdString();
+        EXPECT_EQ(page->windowTitle(), d.caption);
+        const int tabs = w->tabs()->count();
+        w->clickMenuItem(d.menuName);
+        EXPECT_EQ(w->openPage(d.className), page);
+        EXPECT_EQ(w->tabs()->count(), tabs);
+    }
+    EXPECT_TRUE(dialogs->prompts.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ReportPagesTest, DetailPageFiltersViewsPrintsAndExports)
+{
+    TfrmReportPage *p = open("TfrmSXCHDetail");
+    EXPECT_EQ(p->dDate1->date(), QDate(2025, 3, 1));
+    EXPECT_EQ(p->dDate2->date(), QDate(2025, 3, 31));
+    ASSERT_EQ(p->dataSet()->RecordCount(), 3);                 // the month's audited lines
+    const int qty = footerColumn(p, QStringLiteral("销售数量"));
+    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
+    EXPECT_EQ(p->DBGrid->footerText(qty), QStringLiteral("7.00"));
+
+    // Tick the partner, pick it, regenerate; untick and the filter is gone though the text stays.
+    auto *check = p->findChild<QCheckBox *>(QStringLiteral("btnUnit"));
+    auto *combo = p->findChild<QComboBox *>(QStringLiteral("cbbUnit"));
+    ASSERT_TRUE(check && combo);
+    EXPECT_FALSE(combo->isEnabled());
+    check->click();
+    EXPECT_TRUE(combo->isEnabled());
+    combo->showPopup();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("K1)单位K1"));
+    EXPECT_EQ(p->dataSet()->RecordCount(), 3);                 // nothing reloads before 生成报表
+    p->btnCount->click();
+    EXPECT_EQ(p->dataSet()->RecordCount(), 2);
+    EXPECT_EQ(p->DBGrid->footerText(qty), QStringLiteral("3.00"));
+    p->findChild<QRadioButton *>(QStringLiteral("RadioButton3"))->click();   // a status click reloads
+    EXPECT_EQ(p->dataSet()->RecordCount(), 3);
+    check->click();
+    p->btnCount->click();
+    EXPECT_EQ(p->dataSet()->RecordCount(), 4);
+
+    // 查看 opens the row's bill read-only.
+    ASSERT_TRUE(p->dataSet()->Locate(QStringLiteral("BillCode"), QStringLiteral("SX.20250310-00002")));
+    QString shown;
+    bool saveHidden = false;
+    onNextModal<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
+        shown = f->edtCode->text();
+        saveHidden = !f->btnSave->isVisible();
+        f->close();
+    });
+    p->btnView->click();
+    EXPECT_EQ(shown, QStringLiteral("SX.20250310-00002"));
+    EXPECT_TRUE(saveHidden);
+
+    // 打印 prints the rows with both dates.
+    QDir().mkpath(path(QStringLiteral("Reports")));
+    for (const QString &f : QDir(binDir() + QStringLiteral("/Reports")).entryList({QStringLiteral("*.vrep")}))
+        QFile::copy(binDir() + QStringLiteral("/Reports/") + f, path(QStringLiteral("Reports/")) + f);
+    report::PdfPrinters printers({QStringLiteral("P1")}, m_dir.path());
+    report::Printers::install(&printers);
+    ReportPrinting::install();
+    G.Printer = QStringLiteral("P1");
+    onNextModal<TfrmReport>([](TfrmReport *r) {
+        r->btnPrint->click();
+        if (r->isVisible())
+            r->reject();
+    });
+    p->btnPrint->click();
+    ASSERT_EQ(printers.files.size(), 1);
+    const QString text = PdfTools::text(printers.files.last());
+    EXPECT_TRUE(text.contains(QStringLiteral("SX.20250310-00003"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2025-03-01"))) << text.toStdString();
+
+    // 导出 writes the grid: read back.
+    const QString xlsx = m_dir.filePath(QStringLiteral("detail.xlsx"));
+    dialogs->files = {xlsx};
+    dialogs->answers = {false};
+    p->btnExcel->click();
+    const workbook::Sheet sheet = workbook::readSheet(*workbook::open(xlsx), workbook::open(xlsx)->sheetNames().value(0));
+    EXPECT_TRUE(sheet.header.contains(QStringLiteral("单据编号")));
+    EXPECT_EQ(sheet.rows.size(), 4u);
+}
+
+TEST_F(ReportPagesTest, FailuresAndEmptyResultsAreTold)
+{
+    TfrmReportPage *p = open("TfrmSXCHDetail");
+    con().exec(QStringLiteral("ALTER TABLE SXCH_2 RENAME TO SXCH_X"));
+    dialogs->clear();
+    p->btnRefresh->click();
+    ASSERT_EQ(dialogs->prompts.size(), 1u);
+    EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("生成销售出货明细报表出错："))) << dialogs->texts().value(0).toStdString();
+    EXPECT_FALSE(p->dataSet()->Active());
+    con().exec(QStringLiteral("ALTER TABLE SXCH_X RENAME TO SXCH_2"));
+    p->btnCount->click();
+    EXPECT_EQ(p->dataSet()->RecordCount(), 3);
+
+    p->dDate1->setDate(QDate(2025, 4, 1));
+    p->btnCount->click();
+    ASSERT_EQ(p->dataSet()->RecordCount(), 0);
+    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
+    dialogs->clear();
+    p->btnView->click();
+    p->btnPrint->click();
+    p->btnExcel->click();
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("没有数据可查看。"), QStringLiteral("没有数据可打印。"),
+                                             QStringLiteral("没有数据可导出。")}));
+}
+
+TEST_F(ReportPagesTest, StatisticsTypeWaitsAndStatusRegenerates)
+{
+    TfrmReportPage *p = open("TfrmSXCHCount");
+    EXPECT_FALSE(p->btnView->isVisible());
+    EXPECT_FALSE(p->btnPrint->isVisible());
+    EXPECT_TRUE(p->btnRefresh->isVisible());
+    ASSERT_TRUE(p->cbbType);
+    EXPECT_FALSE(p->cbbType->isEditable());
+    EXPECT_EQ(p->DBGrid->columns().at(0).Title, QStringLiteral("客户编码"));
+    EXPECT_EQ(p->dataSet()->RecordCount(), 2);
+    p->cbbType->setCurrentIndex(2);
+    EXPECT_EQ(p->DBGrid->columns().at(0).Title, QStringLiteral("客户编码"));
+    p->RadioButton3->click();
+    EXPECT_EQ(p->DBGrid->columns().at(0).Title, QStringLiteral("商品编码"));
+    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
+    EXPECT_EQ(p->DBGrid->footerText(footerColumn(p, QStringLiteral("销售总数量"))), QStringLiteral("15.00"));
+}
+
+TEST_F(ReportPagesTest, PresetsSetDatesOnlyAndRankingSortsByTitle)
+{
+    Clock::set(QDateTime(QDate(2025, 1, 20), QTime(9, 0)));
+    TfrmReportPage *m = open("TfrmMonthSale");
+    ASSERT_TRUE(m->cbbPreset);
+    const int rows = m->dataSet()->RecordCount();
+    emit m->cbbPreset->textActivated(QStringLiteral("近6月"));
+    EXPECT_EQ(m->dDate1->date(), QDate(2024, 8, 1));
+    EXPECT_EQ(m->dDate2->date(), QDate(2025, 1, 31));
+    emit m->cbbPreset->textActivated(QStringLiteral("上月"));
+    EXPECT_EQ(m->dDate1->date(), QDate(2024, 12, 1));
+    emit m->cbbPreset->textActivated(QStringLiteral("下月"));
+    EXPECT_EQ(m->dDate1->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(m->dataSet()->RecordCount(), rows);
+    TfrmReportPage *y = open("TfrmYearSale");
+    EXPECT_EQ(y->dDate1->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(y->dDate2->date(), QDate(2025, 12, 31));
+
+    Clock::set(QDateTime(QDate(2025, 3, 15), QTime(9, 0)));
+    TfrmReportPage *r = open("TfrmCustomSale");
+    ASSERT_GE(r->dataSet()->RecordCount(), 2);
+    const int col = footerColumn(r, QStringLiteral("销售额"));
+    auto amounts = [&] {
+        QList<double> out;
+        for (int i = 0; i < r->dataSet()->RecordCount(); ++i)
+            out << r->dataSet()->Value(i, QStringLiteral("销售额")).toDouble();
+        return out;
+    };
+    // The first click ranks the largest first, the second reverses.
+    r->DBGrid->titleClick(col);
+    QList<double> a = amounts();
+    EXPECT_TRUE(std::is_sorted(a.rbegin(), a.rend()));
+    EXPECT_GT(a.first(), a.last());
+    r->DBGrid->titleClick(col);
+    a = amounts();
+    EXPECT_TRUE(std::is_sorted(a.begin(), a.end()));
+    EXPECT_LT(a.first(), a.last());
+}
+
+} // namespace

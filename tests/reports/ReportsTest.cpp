@@ -1,0 +1,265 @@
+#include "core/report/ReportDef.h"
+#include "reports/ReportPages.h"
+#include "tests/common/Fixtures.h"
+#include "tests/reports/ReportMix.h"
+
+#include <map>
+
+namespace {
+
+using namespace report;
+
+double sumOf(const db::DataSet &ds, const QString &field)
+{
+    const int col = ds.FieldIndex(field);
+    EXPECT_GE(col, 0) << field.toStdString();
+    db::Money total;
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        total += db::Money::fromVariant(ds.Value(r, col));
+    return total.toDouble();
+}
+
+class ReportsTest : public BothEngines {
+protected:
+    // The page's rows for the values; a failure fails the test.
+    db::DataSet &run(const ReportDef &def, const ReportInput &in)
+    {
+        db::DataSet &set = static_cast<TdmDataSets &>(*dm).*(def.dataSet);
+        runReport(def, in, con(), set);
+        return set;
+    }
+    static ReportInput range(const QDate &from, const QDate &to, int state = 1, int choice = 0)
+    {
+        ReportInput in;
+        in.from = from;
+        in.to = to;
+        in.state = state;
+        in.choice = choice;
+        return in;
+    }
+    static ReportInput with(ReportInput in, const ReportDef &def, const QString &check, const QString &value)
+    {
+        in.values.resize(def.filters.size());
+        for (std::size_t i = 0; i < def.filters.size(); ++i)
+            if (def.filters[i].check == check)
+                in.values[i] = value;
+        return in;
+    }
+    int count(const QString &table) { return con().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+};
+
+// Each statistics page's footers equal its detail page's, in every grouping and state.
+TEST_P(ReportsTest, StatisticsTotalsEqualTheirDetailTotals)
+{
+    ReportMix::generate(con());
+    const struct { const char *detail, *count, *qty, *money; } pairs[] = {
+        {"TfrmSXCHDetail", "TfrmSXCHCount", "销售总数量", "销售总金额"},
+        {"TfrmSXTHDetail", "TfrmSXTHCount", "退货总数量", "退货总金额"},
+        {"TfrmCKJHDetail", "TfrmCKJHCount", "采购总数量", "采购总金额"},
+        {"TfrmCKTHDetail", "TfrmCKTHCount", "退货总数量", "退货总金额"},
+        {"TfrmCKDHDetail", "TfrmCKDHCount", "订货总数量", "订货总金额"},
+        {"TfrmSXDHDetail", "TfrmSXDHCount", "订货总数量", "订货总金额"}};
+    for (const auto &p : pairs) {
+        const ReportDef detail = ReportPages::byClass(QString::fromLatin1(p.detail));
+        const ReportDef stats = ReportPages::byClass(QString::fromLatin1(p.count));
+        ASSERT_EQ(stats.groupings.size(), 3u);
+        for (int state : {1, 0, -1}) {
+            const ReportInput in = range(QDate(2024, 3, 1), QDate(2025, 8, 31), state);
+            db::DataSet &lines = run(detail, in);
+            ASSERT_GT(lines.RecordCount(), 0);
+            const double qty = sumOf(lines, QStringLiteral("SpQty")), money = sumOf(lines, QStringLiteral("SpMoney"));
+            const bool order = detail.kind == ReportDef::Detail && lines.HasField(QStringLiteral("SpDHQty"));
+            const double done = order ? sumOf(lines, QStringLiteral("SpDHQty")) : 0;
+            for (int g = 0; g < 3; ++g) {
+                ReportInput gi = in;
+                gi.choice = g;
+                db::DataSet &totals = run(stats, gi);
+                SCOPED_TRACE(std::string(p.count) + " grouping " + std::to_string(g) + " state " + std::to_string(state));
+                EXPECT_DOUBLE_EQ(sumOf(totals, QString::fromUtf8(p.qty)), qty);
+                EXPECT_DOUBLE_EQ(sumOf(totals, QString::fromUtf8(p.money)), money);
+                if (order) {
+                    const QString delivered = stats.groupings[0].sums[1].second;
+                    EXPECT_DOUBLE_EQ(sumOf(totals, delivered), done);
+                    EXPECT_DOUBLE_EQ(sumOf(totals, stats.groupings[0].sums[2].second), qty - done);
+                }
+            }
+        }
+    }
+}
+
+// Daily rows per month are the monthly rows, those per year the yearly; deliveries less
+// returns are the ranking's total and, audited, every profit page's sales total.
+TEST_P(ReportsTest, PeriodSalesRollUpAndAgreeWithRankingAndProfit)
+{
+    ReportMix::generate(con());
+    const ReportDef day = ReportPages::byClass(QStringLiteral("TfrmDaySale"));
+    const ReportDef month = ReportPages::byClass(QStringLiteral("TfrmMonthSale"));
+    const ReportDef year = ReportPages::byClass(QStringLiteral("TfrmYearSale"));
+    using Key = std::tuple<int, QString, QString>;
+    using Totals = std::map<Key, std::pair<double, db::Money>>;
+    auto totals = [&](const ReportDef &def, const ReportInput &in, int keyLength) {
+        Totals out;
+        db::DataSet &ds = run(def, in);
+        const QString period = ds.FieldNames().at(1);
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            QString key = ds.Value(r, period).toString();
+            if (def.period == ReportDef::Day)
+                key = db::variantToDateTime(ds.Value(r, period)).toString(QStringLiteral("yyyy-MM"));
+            auto &t = out[{ds.Value(r, QStringLiteral("仓库ID")).toInt(), key.left(keyLength),
+                           ds.Value(r, QStringLiteral("货品编码")).toString()}];
+            t.first += ds.Value(r, QStringLiteral("总销售数量")).toDouble();
+            t.second += db::Money::fromVariant(ds.Value(r, QStringLiteral("总销售金额")));
+        }
+        return out;
+    };
+    const ReportInput all = range(QDate(2024, 1, 1), QDate(2025, 12, 31));
+    double net = 0, netAudited = 0;
+    for (int side : {0, 1}) {
+        ReportInput in = all;
+        in.choice = side;
+        const Totals d = totals(day, in, 7), m = totals(month, in, 7);
+        EXPECT_EQ(d, m);
+        EXPECT_EQ(totals(month, in, 4), totals(year, in, 4));
+        for (const auto &[k, v] : d)
+            net += v.second.toDouble();
+        for (const auto &[k, v] : totals(day, with(in, day, QStringLiteral("btnSh"), QStringLiteral("已审核")), 7))
+            netAudited += v.second.toDouble();
+    }
+    const ReportDef rank = ReportPages::byClass(QStringLiteral("TfrmCustomSale"));
+    EXPECT_NEAR(sumOf(run(rank, all), QStringLiteral("销售额")), net, 1e-6);
+    EXPECT_NEAR(sumOf(run(rank, with(all, rank, QStringLiteral("btnSh"), QStringLiteral("已审核"))), QStringLiteral("销售额")),
+                netAudited, 1e-6);
+    for (const char *cls : {"TfrmCountSpCos", "TfrmCountCustomCos", "TfrmCountEmpCos"}) {
+        const ReportDef p = ReportPages::byClass(QString::fromLatin1(cls));
+        EXPECT_NEAR(sumOf(run(p, all), QStringLiteral("SXSumMoney")), netAudited, 1e-6) << cls;
+    }
+    // June of two years are two months, never one.
+    const Totals m = totals(month, all, 7);
+    bool june2024 = false, june2025 = false;
+    for (const auto &[k, v] : m) {
+        june2024 |= std::get<1>(k) == QLatin1String("2024-06");
+        june2025 |= std::get<1>(k) == QLatin1String("2025-06");
+    }
+    EXPECT_TRUE(june2024 && june2025);
+}
+
+TEST_P(ReportsTest, ProfitValuesTheNetQuantityAtTheCurrentCostOnce)
+{
+    ReportMix::goods(con(), QStringLiteral("A1"), 1);
+    ReportMix::goods(con(), QStringLiteral("A2"), 1);
+    ReportMix::cost(con(), 1, QStringLiteral("A1"), 30);
+    const QDateTime d(QDate(2025, 3, 3), QTime(0, 0));
+    // Net −2 pieces for −100.00 of A1: −100 − (−2 × 30) = −40. A2 has no cost row: profit = amount.
+    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX1"), d, QStringLiteral("K1"), QStringLiteral("张三"), 1,
+                             true, {{QStringLiteral("A1"), 1, 50}, {QStringLiteral("A2"), 2, 7}}});
+    ReportMix::store(con(), {QStringLiteral("SXTH"), QStringLiteral("ST1"), d, QStringLiteral("K1"), QStringLiteral("张三"), 1,
+                             true, {{QStringLiteral("A1"), 3, 50}}});
+    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX2"), d, QStringLiteral("K1"), QStringLiteral("张三"), 1,
+                             false, {{QStringLiteral("A1"), 100, 50}}});   // a draft never counts
+    const ReportDef p = ReportPages::byClass(QStringLiteral("TfrmCountSpCos"));
+    db::DataSet &ds = run(p, range(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    ASSERT_EQ(ds.RecordCount(), 2);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("SpCode"), QStringLiteral("A1")));
+    EXPECT_DOUBLE_EQ(ds.AsFloat(QStringLiteral("SXSumQty")), -2);
+    EXPECT_DOUBLE_EQ(ds.AsFloat(QStringLiteral("SXSumMoney")), -100);
+    EXPECT_DOUBLE_EQ(ds.AsFloat(QStringLiteral("AvgPrice")), 30);
+    EXPECT_DOUBLE_EQ(ds.AsFloat(QStringLiteral("SpLr")), -40);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("SpCode"), QStringLiteral("A2")));
+    EXPECT_DOUBLE_EQ(ds.AsFloat(QStringLiteral("AvgPrice")), 0);
+    EXPECT_DOUBLE_EQ(ds.AsFloat(QStringLiteral("SpLr")), 14);
+    // A warehouse text that is no id is refused with its reason; the table is left empty.
+    EXPECT_THROW(run(p, with(range(QDate(2025, 3, 1), QDate(2025, 3, 31)), p, QStringLiteral("btnCk"), QStringLiteral("x)总仓"))),
+                 db::DbError);
+    EXPECT_TRUE(ds.Active() && ds.IsEmpty());
+}
+
+TEST_P(ReportsTest, RankingKeepsStatesApartAndNetsReturns)
+{
+    for (const char *c : {"A1", "A2"})
+        ReportMix::goods(con(), QString::fromLatin1(c), 1);
+    const QDateTime d(QDate(2025, 3, 3), QTime(0, 0));
+    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX1"), d, QStringLiteral("K1"), {}, 1, true, {{QStringLiteral("A1"), 10, 100}}});
+    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX2"), d, QStringLiteral("K1"), {}, 1, false, {{QStringLiteral("A1"), 5, 100}}});
+    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX3"), d, QStringLiteral("K2"), {}, 1, true, {{QStringLiteral("A1"), 10, 100}}});
+    ReportMix::store(con(), {QStringLiteral("SXTH"), QStringLiteral("ST1"), d, QStringLiteral("K2"), {}, 1, true, {{QStringLiteral("A2"), 2, 100}}});
+    ReportMix::store(con(), {QStringLiteral("SXTH"), QStringLiteral("ST2"), d, QStringLiteral("K3"), {}, 1, true, {{QStringLiteral("A2"), 1, 60}}});
+    const ReportDef rank = ReportPages::byClass(QStringLiteral("TfrmCustomSale"));
+    db::DataSet &ds = run(rank, range(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    std::map<std::pair<QString, QString>, std::pair<double, double>> rows;
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        rows[{ds.Value(r, QStringLiteral("客户简码")).toString(), ds.Value(r, QStringLiteral("审核状态")).toString()}] = {
+            ds.Value(r, QStringLiteral("销售量")).toDouble(), db::Money::fromVariant(ds.Value(r, QStringLiteral("销售额"))).toDouble()};
+    const std::map<std::pair<QString, QString>, std::pair<double, double>> expected = {
+        {{QStringLiteral("K1"), QStringLiteral("已审核")}, {10, 1000}},
+        {{QStringLiteral("K1"), QStringLiteral("未审核")}, {5, 500}},
+        {{QStringLiteral("K2"), QStringLiteral("已审核")}, {8, 800}},
+        {{QStringLiteral("K3"), QStringLiteral("已审核")}, {-1, -60}}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(run(rank, with(range(QDate(2025, 3, 1), QDate(2025, 3, 31)), rank, QStringLiteral("btnSh"), QStringLiteral("未审核")))
+                  .RecordCount(), 1);
+}
+
+// Typed texts reach the statement as values; nothing a page runs writes.
+TEST_P(ReportsTest, FiltersTakeTextLiterallyAndPagesOnlyRead)
+{
+    ReportMix::goods(con(), QStringLiteral("A1"), 1);
+    const QDateTime d(QDate(2025, 3, 31), QTime(23, 59, 59));
+    for (const auto &[code, man] : {std::pair{"SX1", "O'Neil"}, std::pair{"SX2", "%"}, std::pair{"SX3", "张三"}})
+        ReportMix::store(con(), {QStringLiteral("SXCH"), QString::fromLatin1(code), d, QStringLiteral("K1"), QString::fromUtf8(man),
+                                 1, true, {{QStringLiteral("A1"), 1, 5}, {QStringLiteral("NOGOODS"), 1, 5}}});
+    const ReportDef def = ReportPages::byClass(QStringLiteral("TfrmSXCHDetail"));
+    const ReportInput march = range(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const struct { const char *check, *value; int rows; } cases[] = {
+        {"btnMan", "O'Neil", 1}, {"btnMan", "%", 1}, {"btnMan", "_", 0},
+        {"btnUnit", "K1)单位K1", 3}, {"btnUnit", "K1", 0},            // no ")" gives no code
+        {"btnSpName", "货品A1", 3}, {"btnDHState", "未到货", 3},      // a filter the page lacks adds nothing
+        {"btnUnit", "", 3}};
+    const int before = count(QStringLiteral("SXCH")) + count(QStringLiteral("SXCH_2")) + count(QStringLiteral("StockInfo"));
+    for (const auto &c : cases)
+        EXPECT_EQ(run(def, with(march, def, QString::fromLatin1(c.check), QString::fromUtf8(c.value))).RecordCount(), c.rows)
+            << c.check << " " << c.value;
+    // Lines without their goods row are never listed; the end day counts to its last second.
+    EXPECT_EQ(run(def, march).RecordCount(), 3);
+    EXPECT_EQ(run(def, range(QDate(2025, 3, 31), QDate(2025, 3, 1))).RecordCount(), 0);
+    EXPECT_THROW(run(def, with(march, def, QStringLiteral("btnCK"), QStringLiteral("1 OR 1=1)x"))), db::DbError);
+    for (const ReportDef &p : ReportPages::all())
+        run(p, march);
+    EXPECT_EQ(count(QStringLiteral("SXCH")) + count(QStringLiteral("SXCH_2")) + count(QStringLiteral("StockInfo")), before);
+}
+
+INSTANTIATE_BOTH_ENGINES(ReportsTest);
+
+TEST(ReportCalendar, ProfitAndPresetCases)
+{
+    const struct { double amount, qty, cost, profit; } profits[] = {
+        {100, 3, 25.1234, 24.6298}, {-100, -2, 30, -40}, {50, 0, 12, 50}, {10, 0.33333, 3, 9.0001}};
+    for (const auto &p : profits)
+        EXPECT_EQ(profitOf(db::Money::fromDouble(p.amount), p.qty, db::Money::fromDouble(p.cost)), db::Money::fromDouble(p.profit))
+            << p.amount << " " << p.qty << " " << p.cost;
+    const struct { const char *item; QDate today, shownEnd, from, to; } months[] = {
+        {"近2月", {2025, 1, 20}, {2025, 1, 31}, {2024, 12, 1}, {2025, 1, 31}},
+        {"近6月", {2025, 1, 20}, {2025, 1, 31}, {2024, 8, 1}, {2025, 1, 31}},
+        {"近6月", {2025, 5, 15}, {2025, 5, 31}, {2024, 12, 1}, {2025, 5, 31}},
+        {"近6月", {2025, 6, 15}, {2025, 6, 30}, {2025, 1, 1}, {2025, 6, 30}},
+        {"上月", {2025, 6, 15}, {2025, 1, 31}, {2024, 12, 1}, {2024, 12, 31}},
+        {"下月", {2025, 6, 15}, {2025, 12, 31}, {2026, 1, 1}, {2026, 1, 31}},
+        {"下半年", {2025, 6, 15}, {2025, 6, 30}, {2025, 7, 1}, {2025, 12, 31}},
+        {"上半年", {2025, 6, 15}, {2025, 6, 30}, {2025, 1, 1}, {2025, 6, 30}}};
+    for (const auto &m : months) {
+        QDate from, to;
+        ASSERT_TRUE(monthPreset(QString::fromUtf8(m.item), m.today, m.shownEnd, &from, &to)) << m.item;
+        EXPECT_EQ(from, m.from) << m.item;
+        EXPECT_EQ(to, m.to) << m.item;
+    }
+    const struct { const char *item; QDate from, to; } years[] = {
+        {"今年", {2025, 1, 1}, {2025, 12, 31}}, {"去年", {2024, 1, 1}, {2024, 12, 31}},
+        {"近6年", {2020, 1, 1}, {2025, 12, 31}}, {"近10年", {2016, 1, 1}, {2025, 12, 31}}};
+    for (const auto &y : years) {
+        QDate from, to;
+        ASSERT_TRUE(yearPreset(QString::fromUtf8(y.item), QDate(2025, 6, 15), &from, &to)) << y.item;
+        EXPECT_EQ(from, y.from);
+        EXPECT_EQ(to, y.to);
+    }
+}
+
+} // namespace
