@@ -44,8 +44,8 @@ public:
 protected:
     // The automatic code for a new record of this dialog kind, when its setting is on; the
     // empty text when the dialog has none or the code cannot be made.
-    QString autoCode() const;
-    bool autoCodeOn() const;
+    virtual QString autoCode() const;
+    virtual bool autoCodeOn() const;
     // Writes the current row (append: a new one) of a shared dataset: fill sets the fields,
     // then the row is posted. A failure cancels the pending row, shows "提示：" and the
     // reason (title "系统警告") and returns false.
@@ -57,6 +57,8 @@ protected:
     // dialog open. True when the code changed.
     bool ChangeCode(db::DataSet &ds, const QString &table, const QString &keyField, const QStringList &columns,
                     const QString &question, const QString &doneText);
+    // Runs CanSave: false after its refusal, or after a warning when a check cannot be made.
+    bool runCanSave();
     // A warning on a control: the text, the control focused, the save abandoned.
     [[noreturn]] void Refuse(QWidget *control, const QString &text);
 };
