@@ -35,6 +35,12 @@
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
 #include "sales/TfrmSXTH.h"
+#include "finance/TfrmJHFK.h"
+#include "finance/TfrmRfMoney.h"
+#include "finance/TfrmSXSK.h"
+#include "finance/TfrmYfMoney.h"
+#include "finance/TfrmYsMoney.h"
+#include "finance/TfrmYsYfMoney.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,4 +238,10 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
     bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
     bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));
+    bindPage<TfrmYsMoney>(QStringLiteral("mmYsMoney"));
+    bindPage<TfrmYfMoney>(QStringLiteral("mmYfMoney"));
+    bindPage<TfrmYsYfMoney>(QStringLiteral("mmYs"));
+    bindPage<TfrmRfMoney>(QStringLiteral("mmYf"));
+    bindPage<TfrmSXSK>(QStringLiteral("mmSXSK"));
+    bindPage<TfrmJHFK>(QStringLiteral("mmCKFK"));
 }
