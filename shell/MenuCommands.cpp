@@ -37,6 +37,12 @@
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
 #include "sales/TfrmSXTH.h"
+#include "finance/TfrmJHFK.h"
+#include "finance/TfrmRfMoney.h"
+#include "finance/TfrmSXSK.h"
+#include "finance/TfrmYfMoney.h"
+#include "finance/TfrmYsMoney.h"
+#include "finance/TfrmYsYfMoney.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -241,4 +247,10 @@ void TfrmMain::installPageCommands()
             showPage(cls, [cls]() -> QWidget * { return new TfrmReportPage(ReportPages::byClass(cls)); });
         });
     }
+    bindPage<TfrmYsMoney>(QStringLiteral("mmYsMoney"));
+    bindPage<TfrmYfMoney>(QStringLiteral("mmYfMoney"));
+    bindPage<TfrmYsYfMoney>(QStringLiteral("mmYs"));
+    bindPage<TfrmRfMoney>(QStringLiteral("mmYf"));
+    bindPage<TfrmSXSK>(QStringLiteral("mmSXSK"));
+    bindPage<TfrmJHFK>(QStringLiteral("mmCKFK"));
 }

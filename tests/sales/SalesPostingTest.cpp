@@ -210,8 +210,10 @@ TEST_P(SalesPostingTest, ReturnRaisesStockAndReceiptsBlockUnaudits)
     const QString d = deliver({{"A", 1, 5}});
 
     // A draft receipt line naming either bill blocks its un-audit.
+    int sh = 0;
     for (const QString &code : {r, d})
-        con().exec(QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode) VALUES ('SK.1', 1, :c)"), {{":c", code}});
+        con().exec(QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode) VALUES ('SK.1', :s, :c)"),
+                   {{":s", ++sh}, {":c", code}});
     for (BillPosting *p : {static_cast<BillPosting *>(returnPosting.get()), static_cast<BillPosting *>(deliveries.get())}) {
         try {
             p->unaudit(p == static_cast<BillPosting *>(returnPosting.get()) ? r : d);

@@ -1,0 +1,128 @@
+// Audit of sales receipts through their posting (guarded state change, the stored lines
+// read, each named delivery's settled amount and the account moved by relative updates)
+// against the raw floor: the same reads and writes as plain prepared statements, one
+// transaction per receipt. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
+// Prints "ratio settlement-audit ENGINE: R".
+//   bench_settlement [receipts] [lines]
+#include "bench/BenchServer.h"
+#include "core/bill/BillPosting.h"
+#include "core/data/Schema.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "finance/SettlementBills.h"
+#include "platform/db/Query.h"
+#include "shell/AllTables.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int Deliveries = 2000;
+
+QString delivery(int d) { return QStringLiteral("SX.20240301-%1").arg(d, 5, 10, QLatin1Char('0')); }
+
+void run(const char *engine, db::Connection &c, int receipts, int lines)
+{
+    const BillDef def = SettlementBills::receipts();
+    auto posting = def.posting(def, c);
+    int bank = 0;
+    {
+        db::Transaction t(c);
+        c.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '客户')"));
+        c.exec(QStringLiteral("INSERT INTO ZlBank (BankName, BankCode) VALUES ('A', '6222')"));
+        bank = c.scalar(QStringLiteral("SELECT iID FROM ZlBank")).toInt();
+        for (int d = 0; d < Deliveries; ++d)
+            c.exec(QStringLiteral("INSERT INTO SXCH (BillCode, UnitCode, BillMoney, NotGetMoney, GetedMoney, IsSH) "
+                                  "VALUES (:c, 'K1', 1000, 0, 0, :t)"),
+                   {{":c", delivery(d)}, {":t", true}});
+        t.commit();
+    }
+    QStringList codes;
+    for (int n = 0; n < receipts; ++n) {
+        BillData b;
+        b.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())},
+                    {QStringLiteral("UnitCode"), QStringLiteral("K1")},
+                    {QStringLiteral("BankID"), bank}};
+        for (int i = 0; i < lines; ++i)
+            b.lines.push_back({{QStringLiteral("SH"), i + 1},
+                               {QStringLiteral("BusBillCode"), delivery((n * 7 + i * 13) % Deliveries)},
+                               {QStringLiteral("BillType"), QStringLiteral("销售出货单")},
+                               {QStringLiteral("ThisGet"), db::Money::fromRaw(10000 + 37 * ((n + i) % 101)).toVariant()}});
+        codes << posting->save(b);
+    }
+
+    QElapsedTimer t;
+    t.start();
+    for (const QString &code : codes)
+        posting->audit(code);
+    const double ours = t.nsecsElapsed() / 1e9;
+
+    for (const QString &code : codes)
+        c.exec(QStringLiteral("UPDATE SXSK SET IsSH = :f WHERE BillCode = :c"), {{":f", false}, {":c", code}});
+    t.restart();
+    QSqlQuery head(c.database()), read(c.database()), settle(c.database()), account(c.database());
+    head.prepare(QStringLiteral("UPDATE SXSK SET IsSH = ?, SHMan = ? WHERE BillCode = ? AND IsSH = ?"));
+    read.prepare(QStringLiteral("SELECT BusBillCode, ThisGet FROM SXSK_2 WHERE BillCode = ? ORDER BY SH"));
+    settle.prepare(QStringLiteral("UPDATE SXCH SET GetedMoney = GetedMoney + ? WHERE BillCode = ? AND IsSH = ?"));
+    account.prepare(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + ? WHERE iID = ?"));
+    const QVariant yes = db::toEngineValue(c.engine(), true), no = db::toEngineValue(c.engine(), false);
+    for (const QString &code : codes) {
+        db::Transaction tx(c);
+        head.addBindValue(yes);
+        head.addBindValue(QStringLiteral("操作员"));
+        head.addBindValue(code);
+        head.addBindValue(no);
+        head.exec();
+        if (head.numRowsAffected() != 1)
+            std::abort();
+        read.addBindValue(code);
+        read.exec();
+        db::Money total;
+        std::vector<std::pair<QString, QVariant>> named;
+        while (read.next()) {
+            named.emplace_back(read.value(0).toString(), read.value(1));
+            total += db::Money::fromVariant(read.value(1));
+        }
+        for (const auto &[bill, amount] : named) {
+            settle.addBindValue(db::Money::fromVariant(amount).toVariant());
+            settle.addBindValue(bill);
+            settle.addBindValue(yes);
+            settle.exec();
+        }
+        account.addBindValue(total.toVariant());
+        account.addBindValue(bank);
+        account.exec();
+        tx.commit();
+    }
+    const double floor = t.nsecsElapsed() / 1e9;
+    std::printf("%-10s audit of %d receipts of %d lines: %.3f s, raw statements %.3f s\n", engine, receipts, lines,
+                ours, floor);
+    std::printf("ratio settlement-audit %s: %.2f\n", engine, ours / floor);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int receipts = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int lines = argc > 2 ? std::atoi(argv[2]) : 5;
+    declareAccountSetSchema();
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    G.LoginUserName = QStringLiteral("操作员");
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bench.MDB");
+    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+    {
+        db::Connection c;
+        c.open({db::Engine::SQLite, file});
+        run("sqlite", c, receipts, lines);
+    }
+    return onBenchServer(QStringLiteral("varnel_bench_settlement"),
+                         [&](db::Connection &c) { run("postgres", c, receipts, lines); });
+}
