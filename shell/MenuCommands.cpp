@@ -35,6 +35,9 @@
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
 #include "sales/TfrmSXTH.h"
+#include "warehouse/TfrmInOutDetail.h"
+#include "warehouse/TfrmInOutSum.h"
+#include "warehouse/TfrmViewStock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,4 +235,7 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
     bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
     bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));
+    bindPage<TfrmViewStock>(QStringLiteral("mmViewStock"));
+    bindPage<TfrmInOutDetail>(QStringLiteral("mmInOutDetail"));
+    bindPage<TfrmInOutSum>(QStringLiteral("N30"));
 }
