@@ -4,6 +4,7 @@
 #include "core/data/Tdm.h"
 #include "core/forms/ClassTree.h"
 #include "core/forms/MsgBox.h"
+#include "core/forms/PageToolBar.h"
 #include "core/forms/PleaseWait.h"
 #include "core/forms/WaitCursor.h"
 #include "core/report/PrintSeam.h"
@@ -197,9 +198,9 @@ void TfrmViewStock::showEvent(QShowEvent *event)
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));
     }
-    m_filled = true;
     if (tvSpClass->topLevelItemCount() > 0)
         tvSpClass->setCurrentItem(tvSpClass->topLevelItem(0));
+    m_filled = true;
     tvSpClassChange();
 }
 
@@ -376,7 +377,7 @@ void TfrmViewStock::ToolButton3Click()
 
 namespace {
 // The end of one correction: its success text, or the warning of a vanished row.
-void report(StockTools::Outcome o, const QString &success)
+void tellOutcome(StockTools::Outcome o, const QString &success)
 {
     if (o == StockTools::Outcome::Done)
         ShowInfo(success, Tip);
@@ -411,7 +412,7 @@ void TfrmViewStock::N1Click()
     if (!ShowQuestion(QStringLiteral("确定要设置当前的库存成本吗？"), Ask))
         return;
     try {
-        report(StockTools::setCost(dm->ADOCon, *row, *cost), doneText(row->spCode));
+        tellOutcome(StockTools::setCost(dm->ADOCon, *row, *cost), doneText(row->spCode));
     } catch (const db::DbError &e) {
         ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
     }
@@ -429,7 +430,7 @@ void TfrmViewStock::N2Click()
     if (!ShowQuestion(QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设进价？"), Ask))
         return;
     try {
-        report(StockTools::setCostToPreset(dm->ADOCon, *row), doneText(row->spCode));
+        tellOutcome(StockTools::setCostToPreset(dm->ADOCon, *row), doneText(row->spCode));
     } catch (const db::DbError &e) {
         ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
     }
@@ -447,7 +448,7 @@ void TfrmViewStock::N3Click()
     if (!ShowQuestion(QStringLiteral("确定要设置当前库存成本为最后一次采购价吗？"), Ask))
         return;
     try {
-        report(StockTools::setCostToLastPurchase(dm->ADOCon, *row),
+        tellOutcome(StockTools::setCostToLastPurchase(dm->ADOCon, *row),
                QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"));
     } catch (const db::DbError &e) {
         ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);

@@ -3,7 +3,9 @@
 #include "platform/db/Connection.h"
 #include "warehouse/StockTools.h"
 
+#include <QColor>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;

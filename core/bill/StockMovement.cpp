@@ -83,24 +83,34 @@ std::vector<Movement> legs()
 void declareColumns(Schema::Catalog &c)
 {
     using namespace BillSchema;
-    for (const Movement &m : legs()) {
-        Schema::Builder h = c.table(Schema::Scope::AccountSet, m.table);
-        const QString index = QStringLiteral("IX_%1_dDate").arg(m.table);
-        bool indexed = false;
-        for (const Schema::Index &i : h.table.indexes)
-            indexed = indexed || i.name.compare(index, Qt::CaseInsensitive) == 0;
-        if (!indexed)
-            h.index(index, {QStringLiteral("dDate")});
-        Schema::Builder goods = m.leg.fromHeader ? h : c.table(Schema::Scope::AccountSet, m.table + QStringLiteral("_2"));
-        if (m.leg.warehouseFromLine)
-            addInteger(goods, m.leg.warehouseColumn);
-        else
-            addInteger(h, m.leg.warehouseColumn);
-        addGoodsCode(goods);
+    auto addGoods = [](Schema::Builder &b, const StockLeg &leg) {
+        addGoodsCode(b);
         for (const char *t : {"SpName", "SpKg", "SpDw", "SpColor"})
-            addText(goods, QString::fromLatin1(t), 50);
-        addQuantity(goods, m.leg.qtyColumn);
-        addMoney(goods, m.leg.amountColumn);
+            addText(b, QString::fromLatin1(t), 50);
+        addQuantity(b, leg.qtyColumn);
+        addMoney(b, leg.amountColumn);
+    };
+    for (const Movement &m : legs()) {
+        // One builder at a time: declaring a table may move the others.
+        {
+            Schema::Builder h = c.table(Schema::Scope::AccountSet, m.table);
+            const QString index = QStringLiteral("IX_%1_dDate").arg(m.table);
+            bool indexed = false;
+            for (const Schema::Index &i : h.table.indexes)
+                indexed = indexed || i.name.compare(index, Qt::CaseInsensitive) == 0;
+            if (!indexed)
+                h.index(index, {QStringLiteral("dDate")});
+            if (!m.leg.warehouseFromLine || m.leg.fromHeader)
+                addInteger(h, m.leg.warehouseColumn);
+            if (m.leg.fromHeader)
+                addGoods(h, m.leg);
+        }
+        if (!m.leg.fromHeader) {
+            Schema::Builder l = c.table(Schema::Scope::AccountSet, m.table + QStringLiteral("_2"));
+            if (m.leg.warehouseFromLine)
+                addInteger(l, m.leg.warehouseColumn);
+            addGoods(l, m.leg);
+        }
     }
 }
 

@@ -2,7 +2,10 @@
 #include "tests/warehouse/StockFixture.h"
 #include "warehouse/StockTools.h"
 
+#include <QThread>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -142,8 +145,7 @@ TEST_P(StockToolsTest, DeleteRefusedWhileAnyBillUsesTheRow)
             EXPECT_EQ(StockTools::deleteRow(con(), {int(j) + 1, QStringLiteral("G1")}), Outcome::InUse)
                 << d.table.toStdString() << j;
         con().exec(QStringLiteral("DELETE FROM %1").arg(d.table));
-        if (!legs[0].fromHeader)
-            con().exec(QStringLiteral("DELETE FROM %1").arg(d.linesTable()));
+        con().exec(QStringLiteral("DELETE FROM %1").arg(d.linesTable()));
         con().exec(QStringLiteral("DELETE FROM StockInfo"));
     }
     setStock(3, QStringLiteral("G1"), 4);
@@ -181,6 +183,44 @@ TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOnly)
     EXPECT_EQ(cost(1, QStringLiteral("G2")), db::Money::fromDouble(1));
     EXPECT_EQ(StockTools::setCostToLastPurchase(con(), {1, "G2"}), Outcome::NoPurchase);
     EXPECT_EQ(StockTools::setCost(con(), {4, "G2"}, db::Money::fromDouble(3)), Outcome::Gone);
+}
+
+// A recount started while an audit holds its stock rows waits for it and counts it; without
+// the wait it would write over the audit's quantity.
+TEST_P(StockToolsTest, RecountOnTheServerWaitsForAnAuditInProgress)
+{
+    setEngine();
+    if (con().isSQLite())
+        GTEST_SKIP() << "one writer at a time on SQLite";
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_NE(in, nullptr);
+    writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 1), true, QStringLiteral("G1"), 2, 2);
+    writeBill(*in, QStringLiteral("JH.2"), QDate(2024, 3, 1), false, QStringLiteral("G1"), 5, 5);
+    setStock(1, QStringLiteral("G1"), 0);
+    db::Connection audit;
+    audit.open(TestPg::server(m_pgDatabase));
+    audit.BeginTrans();
+    audit.exec(QStringLiteral("UPDATE CKJH SET IsSH = :t WHERE BillCode = 'JH.2'"), {{":t", true}});
+    audit.exec(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 5 WHERE StockID = 1 AND SpCode = 'G1'"));
+    std::atomic<bool> done{false};
+    QString failure;
+    const db::ConnectParams params = TestPg::server(m_pgDatabase);
+    std::thread recount([&] {
+        try {
+            db::Connection c;
+            c.open(params);
+            StockTools::recount(c);
+        } catch (const db::DbError &e) {
+            failure = e.message();
+        }
+        done = true;
+    });
+    QThread::msleep(400);
+    EXPECT_FALSE(done);
+    audit.CommitTrans();
+    recount.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(qty(1, QStringLiteral("G1")), 7.0);
 }
 
 INSTANTIATE_BOTH_ENGINES(StockToolsTest);
