@@ -19,6 +19,7 @@
 #include "purchasing/PurchaseBills.h"
 #include "sales/SalesBills.h"
 #include "production/ProductionBills.h"
+#include "warehouse/StockBills.h"
 
 namespace {
 // The bill types whose stock legs the stock pages, the recount and the usage checks read.
@@ -30,6 +31,10 @@ void registerBillTypes()
     BillTypes::add(QStringLiteral("SXCH"), [] { return sxchBill(); });
     BillTypes::add(QStringLiteral("SXTH"), [] { return sxthBill(); });
     BillTypes::add(QStringLiteral("SXCHD"), [] { return sxchdBill(); });
+    BillTypes::add(QStringLiteral("SPRK"), StockBills::stockIn);
+    BillTypes::add(QStringLiteral("SPCK"), StockBills::stockOut);
+    BillTypes::add(QStringLiteral("KCPD"), StockBills::stocktaking);
+    BillTypes::add(QStringLiteral("CKDB"), StockBills::transfer);
     BillTypes::add(QStringLiteral("SPZZ"), assemblyBill);
     BillTypes::add(QStringLiteral("SPCX"), disassemblyBill);
 }

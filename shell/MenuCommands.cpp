@@ -34,6 +34,10 @@
 #include "production/TfrmSPZZ.h"
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
+#include "warehouse/TfrmCKDB.h"
+#include "warehouse/TfrmKCPD.h"
+#include "warehouse/TfrmSPCK.h"
+#include "warehouse/TfrmSPRK.h"
 #include "sales/TfrmSXTH.h"
 #include "warehouse/TfrmInOutDetail.h"
 #include "warehouse/TfrmInOutSum.h"
@@ -238,4 +242,8 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmViewStock>(QStringLiteral("mmViewStock"));
     bindPage<TfrmInOutDetail>(QStringLiteral("mmInOutDetail"));
     bindPage<TfrmInOutSum>(QStringLiteral("N30"));
+    bindPage<TfrmSPRK>(QStringLiteral("mmRKDJ"));
+    bindPage<TfrmSPCK>(QStringLiteral("mmCKDJ"));
+    bindPage<TfrmCKDB>(QStringLiteral("mmCKDB"));
+    bindPage<TfrmKCPD>(QStringLiteral("mmKCPD"));
 }

@@ -21,8 +21,12 @@ protected:
         BillData b;
         b.header = {{"dDate", QDateTime(QDate(2024, 3, 10), QTime(0, 0))}, {"UnitCode", QStringLiteral("K1")},
                     {"TheUnit", QStringLiteral("客户")}, {"CKid", 1}};
+        QVariantMap lineExtra;
         for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
-            b.header.insert(it.key(), it.value());
+            if (it.key().startsWith(QStringLiteral("line.")))
+                lineExtra.insert(it.key().mid(5), it.value());
+            else
+                b.header.insert(it.key(), it.value());
         QVariantMap line{{"SH", 1}, {"SpCode", sp}, {"SpName", QStringLiteral("货品") + sp}, {"SpQty", qty},
                          {"SpPrice", db::Money::fromDouble(price).toVariant()}, {"JK", 1},
                          {"JKPrice", db::Money::fromDouble(price).toVariant()},
@@ -34,6 +38,8 @@ protected:
                     b.header.insert(QString::fromLatin1(f), line.value(QString::fromLatin1(f)));
             (leg.warehouseFromLine && !leg.fromHeader ? line : b.header).insert(leg.warehouseColumn, int(j) + 1);
         }
+        for (auto it = lineExtra.constBegin(); it != lineExtra.constEnd(); ++it)
+            line.insert(it.key(), it.value());
         b.lines.push_back(line);
         return b;
     }
@@ -56,7 +62,7 @@ const std::map<QString, QVariantMap> &postableTypes()
     static const std::map<QString, QVariantMap> t = {
         {"CKJH", {}}, {"CKTH", {}}, {"SXCH", {}}, {"SXTH", {}}, {"SPZZ", {}}, {"SPCX", {}},
         {"SPRK", {{"InOutType", QStringLiteral("其它")}}}, {"SPCK", {{"InOutType", QStringLiteral("其它")}}},
-        {"KCPD", {}}, {"CKDB", {}}, {"LRCH", {{"DepotID", 1}}}, {"TLRK", {{"DepotID", 1}}},
+        {"KCPD", {{"line.SpPDQty", 7.5}, {"line.SpSysQty", 3}}}, {"CKDB", {}}, {"LRCH", {{"DepotID", 1}}}, {"TLRK", {{"DepotID", 1}}},
     };
     return t;
 }
