@@ -28,7 +28,6 @@ const ExpectedLeg Expected[] = {
 
 TEST_P(StockMovementTest, EveryRegisteredLegIsOneOfTheKnownLegsWithItsLabelAndColumns)
 {
-    setEngine();
     const std::vector<Movement> legs = StockMovement::legs();
     ASSERT_FALSE(legs.empty());
     for (const Movement &m : legs) {
@@ -49,7 +48,6 @@ TEST_P(StockMovementTest, EveryRegisteredLegIsOneOfTheKnownLegsWithItsLabelAndCo
 // drafts only under their own state, "统计全部单据" shows both.
 TEST_P(StockMovementTest, DetailShowsEachLegOfAuditedBillsAndDraftsByState)
 {
-    setEngine();
     const std::vector<BillDef> defs = BillTypes::all();
     std::map<QString, const BillDef *> moving;
     for (const BillDef &d : defs)
@@ -96,7 +94,6 @@ TEST_P(StockMovementTest, DetailShowsEachLegOfAuditedBillsAndDraftsByState)
 
 TEST_P(StockMovementTest, PeriodIncludesItsLastDayAndNotTheDayAfter)
 {
-    setEngine();
     const BillDef *d = defOf(BillTypes::all(), QStringLiteral("CKJH"));
     ASSERT_NE(d, nullptr);
     writeBill(*d, QStringLiteral("JH.1"), QDate(2024, 2, 29), true, QStringLiteral("G1"), 1, 1);
@@ -113,7 +110,6 @@ TEST_P(StockMovementTest, PeriodIncludesItsLastDayAndNotTheDayAfter)
 // A bill whose legs move one quantity out of one warehouse and into another sums to 0.
 TEST_P(StockMovementTest, TwoWayBillsSumToNothingOverTheirWarehouses)
 {
-    setEngine();
     for (const BillDef &d : BillTypes::all()) {
         if (d.stockLegs.size() != 2 || d.stockLegs[0].sign == d.stockLegs[1].sign)
             continue;
@@ -136,7 +132,6 @@ TEST_P(StockMovementTest, TwoWayBillsSumToNothingOverTheirWarehouses)
 // leg, not of the bill, is filtered.
 TEST_P(StockMovementTest, FiltersMatchTheBillTextsLiterallyAndTheLegsWarehouse)
 {
-    setEngine();
     const std::vector<BillDef> defs = BillTypes::all();
     const BillDef *in = defOf(defs, QStringLiteral("CKJH")), *zz = defOf(defs, QStringLiteral("SPZZ"));
     ASSERT_TRUE(in && zz);
@@ -164,7 +159,6 @@ TEST_P(StockMovementTest, FiltersMatchTheBillTextsLiterallyAndTheLegsWarehouse)
 // totals and 本期库存量 = 现有库存量 when the period covers all movement.
 TEST_P(StockMovementTest, SummaryGivesEachLegItsPairAndTheTotals)
 {
-    setEngine();
     const std::vector<BillDef> defs = BillTypes::all();
     std::vector<std::pair<const BillDef *, size_t>> legs;
     for (const BillDef &d : defs)
@@ -210,7 +204,6 @@ TEST_P(StockMovementTest, SummaryGivesEachLegItsPairAndTheTotals)
 
 TEST_P(StockMovementTest, SummaryDropsMovementWithoutAStockRowAndFiltersOnTheStockRow)
 {
-    setEngine();
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
     ASSERT_NE(in, nullptr);
     writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 5), true, QStringLiteral("G1"), 3, 30);

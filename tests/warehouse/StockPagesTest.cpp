@@ -62,7 +62,6 @@ protected:
 
 TEST_P(StockPagesTest, ViewListsStockRowsHidingZerosAndInactiveGoodsBySetting)
 {
-    setEngine();
     setStock(1, QStringLiteral("G1"), 0);
     setStock(1, QStringLiteral("G2"), -3);
     setStock(2, QStringLiteral("G3"), 5);
@@ -86,7 +85,6 @@ TEST_P(StockPagesTest, ViewListsStockRowsHidingZerosAndInactiveGoodsBySetting)
 
 TEST_P(StockPagesTest, ViewFiltersByCategoryWarehouseAndSearchWithTextTakenLiterally)
 {
-    setEngine();
     con().exec(QStringLiteral("INSERT INTO ZlSpClass (MainID, ParentID, ClassName) VALUES (1, 0, '电器'), (2, 1, '小家电'), (3, 0, '五金')"));
     con().exec(QStringLiteral("UPDATE ZlSpInfo SET ClassID = 2 WHERE SpCode = 'G1'"));
     con().exec(QStringLiteral("UPDATE ZlSpInfo SET ClassID = 1 WHERE SpCode = 'G2'"));
@@ -133,7 +131,6 @@ TEST_P(StockPagesTest, ViewFiltersByCategoryWarehouseAndSearchWithTextTakenLiter
 
 TEST_P(StockPagesTest, ViewColoursRowsByThresholdThenBlueThenGreen)
 {
-    setEngine();
     const struct {
         const char *code;
         double qty, low, hi;
@@ -179,7 +176,6 @@ TEST_P(StockPagesTest, ViewColoursRowsByThresholdThenBlueThenGreen)
 
 TEST_P(StockPagesTest, ViewCorrectionsDeleteAndRecountThroughTheirButtons)
 {
-    setEngine();
     setStock(1, QStringLiteral("G1"), 5, 1);
     setStock(2, QStringLiteral("G1"), 5, 1);
     setStock(1, QStringLiteral("G2"), 5, 1);
@@ -254,7 +250,6 @@ TEST_P(StockPagesTest, ViewCorrectionsDeleteAndRecountThroughTheirButtons)
 
 TEST_P(StockPagesTest, DetailRadiosAndFiltersChooseTheRows)
 {
-    setEngine();
     const std::vector<BillDef> defs = BillTypes::all();
     const BillDef *in = defOf(defs, QStringLiteral("CKJH")), *out = defOf(defs, QStringLiteral("SXCH"));
     ASSERT_TRUE(in && out);
@@ -296,7 +291,6 @@ TEST_P(StockPagesTest, DetailRadiosAndFiltersChooseTheRows)
 
 TEST_P(StockPagesTest, SummaryShowsFootersBackgroundsAndStockNow)
 {
-    setEngine();
     const std::vector<BillDef> defs = BillTypes::all();
     const BillDef *in = defOf(defs, QStringLiteral("CKJH")), *out = defOf(defs, QStringLiteral("SXCH"));
     ASSERT_TRUE(in && out);

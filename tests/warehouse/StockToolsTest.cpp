@@ -71,7 +71,6 @@ const std::map<QString, QVariantMap> &postableTypes()
 // change; a quantity changed by other means is set back.
 TEST_P(StockToolsTest, RecountAgreesWithEveryPostingAndRepairsAChangedRow)
 {
-    setEngine();
     int n = 0;
     for (const BillDef &d : BillTypes::all()) {
         if (d.stockLegs.empty() || !d.posting)
@@ -99,7 +98,6 @@ TEST_P(StockToolsTest, RecountAgreesWithEveryPostingAndRepairsAChangedRow)
 // Rows without audited movement keep their quantity; pairs without a row get none; costs stay.
 TEST_P(StockToolsTest, RecountLeavesRowsWithoutMovementAndCostsAlone)
 {
-    setEngine();
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
     ASSERT_NE(in, nullptr);
     writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 1), true, QStringLiteral("G1"), 2.00005, 10);
@@ -116,7 +114,6 @@ TEST_P(StockToolsTest, RecountLeavesRowsWithoutMovementAndCostsAlone)
 
 TEST_P(StockToolsTest, AFailureMidRecountOrMidBatchLeavesEveryRowAsItWas)
 {
-    setEngine();
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
     ASSERT_NE(in, nullptr);
     int n = 0;
@@ -138,7 +135,6 @@ TEST_P(StockToolsTest, AFailureMidRecountOrMidBatchLeavesEveryRowAsItWas)
 // Any bill of any type, state and date that names the warehouse and goods keeps the row.
 TEST_P(StockToolsTest, DeleteRefusedWhileAnyBillUsesTheRow)
 {
-    setEngine();
     const std::vector<BillDef> defs = BillTypes::all();
     for (const BillDef &d : defs) {
         setStock(1, QStringLiteral("G1"), 0);
@@ -162,7 +158,6 @@ TEST_P(StockToolsTest, DeleteRefusedWhileAnyBillUsesTheRow)
 
 TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOnly)
 {
-    setEngine();
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
     ASSERT_NE(in, nullptr);
     setStock(1, QStringLiteral("G1"), 5, 1);
@@ -195,7 +190,6 @@ TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOnly)
 // the wait it would write over the audit's quantity.
 TEST_P(StockToolsTest, RecountOnTheServerWaitsForAnAuditInProgress)
 {
-    setEngine();
     if (con().isSQLite())
         GTEST_SKIP() << "one writer at a time on SQLite";
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
