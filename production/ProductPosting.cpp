@@ -56,6 +56,14 @@ std::vector<StockLeg> ProductPosting::legs(Direction d)
     product.cost = in ? StockLeg::Adding : StockLeg::QuantityOnly;
     parts.sign = in ? -1 : 1;
     parts.cost = in ? StockLeg::QuantityOnly : StockLeg::Adding;
+    product.label = in ? QStringLiteral("商品组装入库") : QStringLiteral("商品拆卸出库");
+    product.qtyTitle = in ? QStringLiteral("组装入库数量") : QStringLiteral("拆卸出库数量");
+    product.amountTitle = in ? QStringLiteral("组装入库金额") : QStringLiteral("拆卸出库金额");
+    product.place = in ? 11 : 14;
+    parts.label = in ? QStringLiteral("商品组装出库") : QStringLiteral("商品拆卸入库");
+    parts.qtyTitle = in ? QStringLiteral("组装出库数量") : QStringLiteral("拆卸入库数量");
+    parts.amountTitle = in ? QStringLiteral("组装出库金额") : QStringLiteral("拆卸入库金额");
+    parts.place = in ? 12 : 13;
     return {product, parts};
 }
 

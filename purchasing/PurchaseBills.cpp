@@ -78,6 +78,10 @@ StockLeg stockLeg(int sign)
     StockLeg leg;
     leg.sign = sign;
     leg.cost = sign > 0 ? StockLeg::Adding : StockLeg::Removing;
+    leg.label = sign > 0 ? QStringLiteral("采购入库单") : QStringLiteral("采购退货单");
+    leg.qtyTitle = sign > 0 ? QStringLiteral("采购入库数量") : QStringLiteral("采购退货数量");
+    leg.amountTitle = sign > 0 ? QStringLiteral("采购入库金额") : QStringLiteral("采购退货金额");
+    leg.place = sign > 0 ? 1 : 2;
     return leg;
 }
 

@@ -117,6 +117,10 @@ BillDef sxchBill(db::DataSet *listSet)
     d.unauditCheck = BillDef::SalesReceiptLines;
     StockLeg out;
     out.sign = -1;
+    out.label = QStringLiteral("销售出货单");
+    out.qtyTitle = QStringLiteral("销售出库数量");
+    out.amountTitle = QStringLiteral("销售出库金额");
+    out.place = 3;
     d.stockLegs = {out};
     d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
     d.texts.auditedDelete = QStringLiteral("单据已审核不能删除，请去审后再删除。");
@@ -149,7 +153,12 @@ BillDef sxthBill(db::DataSet *listSet)
                              {"OperMan", "操作员"}});
     d.lineColumns = lineColumns("商品编码", "退价", false);
     d.unauditCheck = BillDef::SalesReceiptLines;
-    d.stockLegs = {StockLeg{}};
+    StockLeg in;
+    in.label = QStringLiteral("销售退货单");
+    in.qtyTitle = QStringLiteral("销售退货数量");
+    in.amountTitle = QStringLiteral("销售退货金额");
+    in.place = 4;
+    d.stockLegs = {in};
     d.texts.auditedEdit = QStringLiteral("已审核单据不能修改，请去审后再修改。。。");
     d.texts.alreadyAudited = QStringLiteral("单据已经处于审核状态。不需要执行此操作");
     d.texts.unauditNoRow = QStringLiteral("当前没有销售退货单据。");

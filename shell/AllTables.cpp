@@ -14,6 +14,31 @@
 #include "finance/FinanceTables.h"
 #include "shell/RightsTables.h"
 #include "core/report/ReportSets.h"
+#include "core/bill/BillTypes.h"
+#include "core/bill/StockMovement.h"
+#include "purchasing/PurchaseBills.h"
+#include "sales/SalesBills.h"
+#include "production/ProductionBills.h"
+#include "warehouse/StockBills.h"
+
+namespace {
+// The bill types whose stock legs the stock pages, the recount and the usage checks read.
+void registerBillTypes()
+{
+    BillTypes::add(QStringLiteral("CKJH"), PurchaseBills::receipt);
+    BillTypes::add(QStringLiteral("CKTH"), PurchaseBills::returns);
+    BillTypes::add(QStringLiteral("CKJHD"), PurchaseBills::order);
+    BillTypes::add(QStringLiteral("SXCH"), [] { return sxchBill(); });
+    BillTypes::add(QStringLiteral("SXTH"), [] { return sxthBill(); });
+    BillTypes::add(QStringLiteral("SXCHD"), [] { return sxchdBill(); });
+    BillTypes::add(QStringLiteral("SPRK"), StockBills::stockIn);
+    BillTypes::add(QStringLiteral("SPCK"), StockBills::stockOut);
+    BillTypes::add(QStringLiteral("KCPD"), StockBills::stocktaking);
+    BillTypes::add(QStringLiteral("CKDB"), StockBills::transfer);
+    BillTypes::add(QStringLiteral("SPZZ"), assemblyBill);
+    BillTypes::add(QStringLiteral("SPCX"), disassemblyBill);
+}
+} // namespace
 
 void declareAccountSetSchema()
 {
@@ -21,6 +46,7 @@ void declareAccountSetSchema()
     if (done)
         return;
     done = true;
+    registerBillTypes();
     Schema::registerDeclarer(declareShellTables);
     Schema::registerDeclarer(declareClassTables);
     Schema::registerDeclarer(declareLookupTables);
@@ -35,6 +61,8 @@ void declareAccountSetSchema()
     // After goods: the stock lookups declare part of the warehouse table.
     Schema::registerDeclarer(declarePartnerTables);
     Schema::registerDeclarer(declareRightsTables);
+    // What the stock legs of every bill type read.
+    Schema::registerDeclarer(StockMovement::declareColumns);
     // Last: only the line columns the bill tables above still lack.
     Schema::registerDeclarer(report::declareReportColumns);
     Schema::declareAll();

@@ -36,6 +36,10 @@
 #include "production/TfrmSPZZ.h"
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
+#include "warehouse/TfrmCKDB.h"
+#include "warehouse/TfrmKCPD.h"
+#include "warehouse/TfrmSPCK.h"
+#include "warehouse/TfrmSPRK.h"
 #include "sales/TfrmSXTH.h"
 #include "finance/TfrmJHFK.h"
 #include "finance/TfrmRfMoney.h"
@@ -43,6 +47,9 @@
 #include "finance/TfrmYfMoney.h"
 #include "finance/TfrmYsMoney.h"
 #include "finance/TfrmYsYfMoney.h"
+#include "warehouse/TfrmInOutDetail.h"
+#include "warehouse/TfrmInOutSum.h"
+#include "warehouse/TfrmViewStock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -253,4 +260,11 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmRfMoney>(QStringLiteral("mmYf"));
     bindPage<TfrmSXSK>(QStringLiteral("mmSXSK"));
     bindPage<TfrmJHFK>(QStringLiteral("mmCKFK"));
+    bindPage<TfrmViewStock>(QStringLiteral("mmViewStock"));
+    bindPage<TfrmInOutDetail>(QStringLiteral("mmInOutDetail"));
+    bindPage<TfrmInOutSum>(QStringLiteral("N30"));
+    bindPage<TfrmSPRK>(QStringLiteral("mmRKDJ"));
+    bindPage<TfrmSPCK>(QStringLiteral("mmCKDJ"));
+    bindPage<TfrmCKDB>(QStringLiteral("mmCKDB"));
+    bindPage<TfrmKCPD>(QStringLiteral("mmKCPD"));
 }

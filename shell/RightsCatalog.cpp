@@ -51,6 +51,16 @@ const Controls &reportPage()
                             {QStringLiteral("btnPrint"), QStringLiteral("打印")}};
     return c;
 }
+// The stock view: the report buttons and its repairs.
+const Controls &stockViewPage()
+{
+    static const Controls c{{QStringLiteral("btnExcel"), QStringLiteral("导出")},
+                            {QStringLiteral("btnPrint"), QStringLiteral("打印")},
+                            {QStringLiteral("ToolButton1"), QStringLiteral("重算库存")},
+                            {QStringLiteral("ToolButton2"), QStringLiteral("修改成本")},
+                            {QStringLiteral("ToolButton3"), QStringLiteral("删除")}};
+    return c;
+}
 const Controls &operatorPage()
 {
     static const Controls c{
@@ -91,6 +101,8 @@ Controls controlsOf(const QString &menuItemName)
     const QString n = menuItemName.toLower();
     if (n == QLatin1String("mmspinfo"))
         return goodsPage();
+    if (n == QLatin1String("mmviewstock"))
+        return stockViewPage();
     if (bills.contains(n))
         return billPage();
     if (infos.contains(n))

@@ -37,6 +37,11 @@ struct StockLeg {
     QString amountColumn = QStringLiteral("SpMoney");
     int sign = 1;                                 // +1: stock rises at audit
     Cost cost = QuantityOnly;
+    // How the stock pages show the leg.
+    QString label;                                // 单据类型 of the movement detail ("采购入库单")
+    QString qtyTitle, amountTitle;                // the summary's columns; no amount title: quantity only
+    int place = 0;                                // the pair's place in the summary; the totals stand at 10
+    bool shaded = true;                           // the summary tints the pair: green in, yellow out
 };
 
 // What a bill list page, its entry form and its posting need to know of a bill type.
@@ -88,7 +93,8 @@ struct BillDef {
 
     // The page's texts; empty ones take their default made from billName.
     struct Texts {
-        QString noRow, auditedEdit, blankCode, auditedDelete, deleteQuestion;
+        QString noRow, viewNoRow, deleteNoRow;   // the last two: empty is noRow
+        QString auditedEdit, blankCode, auditedDelete, deleteQuestion;
         QString auditNoRow, alreadyAudited, auditOk, auditFailed;
         QString unauditNoRow, alreadyUnaudited, unauditBlocked, unauditOk, unauditFailed;
         QString changedMeanwhile, deleteFailed;

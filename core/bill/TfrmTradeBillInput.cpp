@@ -1,6 +1,6 @@
 #include "core/bill/TfrmTradeBillInput.h"
-#include "core/bill/EntryGrid.h"
 
+#include "core/bill/EntryGrid.h"
 #include "core/data/Dialect.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -20,20 +20,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <cmath>
 
-void DropDownCombo::showPopup()
-{
-    if (onDropDown)
-        onDropDown();
-    QComboBox::showPopup();
-}
-
 namespace {
 
-// Quantity, price, discount and discounted price take digits, "-" and "." only.
 // A number of a cell or box: false for a blank text or one that is not a number.
 bool number(const QString &text, double *out = nullptr)
 {
@@ -190,9 +181,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     }
     t->addStretch(1);
 
-    auto *numbers = EntryGrid::numberDelegate(strGrid);
-    for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice)})
-        strGrid->setItemDelegateForColumn(c, numbers);
+    // Quantity, price, discount and discounted price take digits, "-" and "." only.
+    EntryGrid::numericKeys(strGrid, {int(cQty), int(cPrice), int(cJK), int(cJKPrice)});
 
     connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
     connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });

@@ -11,7 +11,7 @@
 namespace Schema {
 
 // Raised when the stored schema version is newer than the program knows.
-inline constexpr int Version = 2;
+inline constexpr int Version = 3;
 
 enum class Type {
     AutoId,     // integer key filled by the database

@@ -1,0 +1,265 @@
+#include "core/bill/StockMovement.h"
+
+#include "core/bill/BillTypes.h"
+#include "core/data/BillSchema.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <algorithm>
+
+namespace StockMovement {
+
+namespace {
+
+void addQuantity(Schema::Builder &b, const QString &name)
+{
+    if (!BillSchema::hasColumn(b.table, name))
+        b.real(name, QStringLiteral("0"));
+}
+
+// A text made by code that goes into the statement as a constant.
+QString literal(const QString &text)
+{
+    Q_ASSERT(!text.contains(QLatin1Char('\'')));
+    QString t = text;
+    return QLatin1Char('\'') + t.remove(QLatin1Char('\'')) + QLatin1Char('\'');
+}
+
+QString goodsAlias(const StockLeg &leg) { return leg.fromHeader ? QStringLiteral("H") : QStringLiteral("L"); }
+
+// The WHERE of one branch: state, period, warehouse and goods, each value bound once for all branches.
+QString conditions(const StockLeg &leg, const Filter &f)
+{
+    const QString g = goodsAlias(leg);
+    QStringList w;
+    if (f.states != States::All)
+        w << QStringLiteral("H.IsSH = :sh");
+    if (f.first.isValid())
+        w << QStringLiteral("H.dDate >= :first AND H.dDate < :dayAfterLast");
+    if (f.warehouse)
+        w << warehouseExpr(leg) + QStringLiteral(" = :ck");
+    const std::pair<const QString *, const char *> texts[] = {
+        {&f.spCode, "SpCode"}, {&f.spName, "SpName"}, {&f.spKg, "SpKg"}, {&f.spColor, "SpColor"}};
+    for (const auto &[value, column] : texts)
+        if (!value->isEmpty())
+            w << QStringLiteral("%1.%2 = :%2").arg(g, QString::fromLatin1(column));
+    return w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+}
+
+void bindFilter(const Filter &f, db::Binds &binds)
+{
+    if (f.states != States::All)
+        binds.emplace_back(QStringLiteral(":sh"), f.states == States::Audited);
+    if (f.first.isValid()) {
+        binds.emplace_back(QStringLiteral(":first"), QDateTime(f.first, QTime(0, 0)));
+        binds.emplace_back(QStringLiteral(":dayAfterLast"), QDateTime(f.last.addDays(1), QTime(0, 0)));
+    }
+    if (f.warehouse)
+        binds.emplace_back(QStringLiteral(":ck"), *f.warehouse);
+    const std::pair<const QString *, const char *> texts[] = {
+        {&f.spCode, ":SpCode"}, {&f.spName, ":SpName"}, {&f.spKg, ":SpKg"}, {&f.spColor, ":SpColor"}};
+    for (const auto &[value, name] : texts)
+        if (!value->isEmpty())
+            binds.emplace_back(QString::fromLatin1(name), *value);
+}
+
+QString signedQty(const StockLeg &leg)
+{
+    const QString q = QStringLiteral("COALESCE(%1.%2, 0)").arg(goodsAlias(leg), leg.qtyColumn);
+    return leg.sign < 0 ? QStringLiteral("0 - ") + q : q;
+}
+
+} // namespace
+
+std::vector<Movement> legs()
+{
+    std::vector<Movement> out;
+    for (const BillDef &d : BillTypes::all())
+        for (const StockLeg &leg : d.stockLegs)
+            out.push_back({d.table, leg});
+    return out;
+}
+
+void declareColumns(Schema::Catalog &c)
+{
+    using namespace BillSchema;
+    auto addGoods = [](Schema::Builder &b, const StockLeg &leg) {
+        addGoodsCode(b);
+        for (const char *t : {"SpName", "SpKg", "SpDw", "SpColor"})
+            addText(b, QString::fromLatin1(t), 50);
+        addQuantity(b, leg.qtyColumn);
+        addMoney(b, leg.amountColumn);
+    };
+    for (const Movement &m : legs()) {
+        // One builder at a time: declaring a table may move the others.
+        {
+            Schema::Builder h = c.table(Schema::Scope::AccountSet, m.table);
+            const QString index = QStringLiteral("IX_%1_dDate").arg(m.table);
+            bool indexed = false;
+            for (const Schema::Index &i : h.table.indexes)
+                indexed = indexed || i.name.compare(index, Qt::CaseInsensitive) == 0;
+            if (!indexed)
+                h.index(index, {QStringLiteral("dDate")});
+            if (!m.leg.warehouseFromLine || m.leg.fromHeader)
+                addInteger(h, m.leg.warehouseColumn);
+            if (m.leg.fromHeader)
+                addGoods(h, m.leg);
+        }
+        if (!m.leg.fromHeader) {
+            Schema::Builder l = c.table(Schema::Scope::AccountSet, m.table + QStringLiteral("_2"));
+            if (m.leg.warehouseFromLine)
+                addInteger(l, m.leg.warehouseColumn);
+            addGoods(l, m.leg);
+        }
+    }
+}
+
+QString warehouseExpr(const StockLeg &leg)
+{
+    return (leg.warehouseFromLine && !leg.fromHeader ? QStringLiteral("L.") : QStringLiteral("H.")) + leg.warehouseColumn;
+}
+
+QString fromClause(const Movement &m)
+{
+    if (m.leg.fromHeader)
+        return QStringLiteral(" FROM %1 H").arg(m.table);
+    return QStringLiteral(" FROM %1 H JOIN %1_2 L ON L.BillCode = H.BillCode").arg(m.table);
+}
+
+QString detailSql(const Filter &f, db::Binds &binds)
+{
+    QStringList branches;
+    for (const Movement &m : legs()) {
+        const QString g = goodsAlias(m.leg);
+        branches << QStringLiteral("SELECT %1 AS 仓库ID, H.BillCode AS 单据编号, H.dDate AS 业务日期, %2 AS 单据类型, "
+                                   "CASE WHEN H.IsSH = :yes THEN '已审核' ELSE '未审核' END AS 审核状态, "
+                                   "%3 AS 库存变动, %4.SpCode AS 货品编码, %4.SpName AS 货品名称, "
+                                   "%4.SpKg AS 规格型号, %4.SpColor AS 颜色")
+                            .arg(warehouseExpr(m.leg), literal(m.leg.label), signedQty(m.leg), g)
+                        + fromClause(m) + conditions(m.leg, f);
+    }
+    binds.emplace_back(QStringLiteral(":yes"), true);
+    bindFilter(f, binds);
+    if (branches.isEmpty())
+        return {};
+    return branches.join(QStringLiteral(" UNION ALL "));
+}
+
+QString sumsSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
+{
+    QStringList branches;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Movement &m = all[i];
+        const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
+        branches << QStringLiteral("SELECT %1 AS CKID, %2.SpCode AS SpCode, %3 AS Leg, SUM(COALESCE(%2.%4, 0)) AS Qty, "
+                                   "SUM(COALESCE(%2.%5, 0)) AS Amt")
+                            .arg(wh, g)
+                            .arg(int(i))
+                            .arg(m.leg.qtyColumn, m.leg.amountColumn)
+                        + fromClause(m) + conditions(m.leg, f)
+                        + QStringLiteral(" GROUP BY %1, %2.SpCode").arg(wh, g);
+    }
+    bindFilter(f, binds);
+    return branches.join(QStringLiteral(" UNION ALL "));
+}
+
+namespace {
+std::vector<size_t> orderByPlace(const std::vector<Movement> &all)
+{
+    std::vector<size_t> order(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return all[a].leg.place < all[b].leg.place; });
+    return order;
+}
+constexpr int TotalsPlace = 10;
+} // namespace
+
+std::vector<SummaryColumn> summaryColumns(const std::vector<Movement> &all)
+{
+    std::vector<SummaryColumn> out;
+    bool totals = false;
+    auto addTotals = [&] {
+        using C = SummaryColumn;
+        out.push_back({QStringLiteral("入库总数量"), C::Total, 1, true});
+        out.push_back({QStringLiteral("入库总金额"), C::Total, 1, true});
+        out.push_back({QStringLiteral("出库总数量"), C::Total, -1, true});
+        out.push_back({QStringLiteral("出库总金额"), C::Total, -1, true});
+        out.push_back({QStringLiteral("本期库存量"), C::Total, 0, false});
+        out.push_back({QStringLiteral("现有库存量"), C::Total, 0, false});
+        totals = true;
+    };
+    for (size_t i : orderByPlace(all)) {
+        const StockLeg &leg = all[i].leg;
+        if (!totals && leg.place >= TotalsPlace)
+            addTotals();
+        out.push_back({leg.qtyTitle, SummaryColumn::LegQty, leg.sign, leg.shaded});
+        if (!leg.amountTitle.isEmpty())
+            out.push_back({leg.amountTitle, SummaryColumn::LegAmount, leg.sign, leg.shaded});
+    }
+    if (!totals)
+        addTotals();
+    return out;
+}
+
+QString summarySql(const Filter &f, db::Binds &binds)
+{
+    const std::vector<Movement> all = legs();
+    if (all.empty())
+        return {};
+    Filter inner = f;
+    inner.spName.clear();
+    inner.spKg.clear();
+    inner.spColor.clear();
+    const QString branches = sumsSql(all, inner, binds);
+
+    auto legList = [&](int sign, bool amounts) {
+        QStringList ids;
+        for (size_t i = 0; i < all.size(); ++i)
+            if ((sign > 0 ? all[i].leg.sign > 0 : all[i].leg.sign < 0) && (!amounts || !all[i].leg.amountTitle.isEmpty()))
+                ids << QString::number(i);
+        return ids.isEmpty() ? QStringLiteral("-1") : ids.join(QStringLiteral(", "));
+    };
+    QStringList cols = {QStringLiteral("S.SpCode AS 商品编码"), QStringLiteral("S.SpName AS 商品名称"),
+                        QStringLiteral("S.SpKg AS 规格型号"), QStringLiteral("S.SpDW AS 单位"),
+                        QStringLiteral("S.SpColor AS 颜色"), QStringLiteral("S.StockID AS 仓库ID")};
+    auto legOf = [&](const QString &title, bool amount) -> int {
+        for (size_t i = 0; i < all.size(); ++i)
+            if ((amount ? all[i].leg.amountTitle : all[i].leg.qtyTitle) == title)
+                return int(i);
+        return -1;
+    };
+    for (const SummaryColumn &c : summaryColumns(all)) {
+        QString expr;
+        if (c.kind != SummaryColumn::Total) {
+            const bool amount = c.kind == SummaryColumn::LegAmount;
+            expr = QStringLiteral("SUM(CASE WHEN T.Leg = %1 THEN T.%2 ELSE 0 END)")
+                       .arg(legOf(c.title, amount))
+                       .arg(amount ? QStringLiteral("Amt") : QStringLiteral("Qty"));
+        } else if (c.title == QLatin1String("现有库存量")) {
+            expr = QStringLiteral("MAX(S.SpCount)");
+        } else if (c.title == QLatin1String("本期库存量")) {
+            expr = QStringLiteral("SUM(CASE WHEN T.Leg IN (%1) THEN T.Qty WHEN T.Leg IN (%2) THEN 0 - T.Qty ELSE 0 END)")
+                       .arg(legList(1, false), legList(-1, false));
+        } else {
+            const bool amount = c.title.endsWith(QStringLiteral("金额"));
+            expr = QStringLiteral("SUM(CASE WHEN T.Leg IN (%1) THEN T.%2 ELSE 0 END)")
+                       .arg(legList(c.sign, amount), amount ? QStringLiteral("Amt") : QStringLiteral("Qty"));
+        }
+        cols << expr + QStringLiteral(" AS ") + c.title;
+    }
+    QStringList where;
+    const std::pair<const QString *, const char *> texts[] = {
+        {&f.spName, "SpName"}, {&f.spKg, "SpKg"}, {&f.spColor, "SpColor"}};
+    for (const auto &[value, column] : texts)
+        if (!value->isEmpty()) {
+            where << QStringLiteral("S.%1 = :s%1").arg(QString::fromLatin1(column));
+            binds.emplace_back(QStringLiteral(":s") + QString::fromLatin1(column), *value);
+        }
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches
+           + QStringLiteral(") T JOIN StockInfo S ON S.StockID = T.CKID AND S.SpCode = T.SpCode")
+           + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
+           + QStringLiteral(" GROUP BY S.StockID, S.SpCode, S.SpName, S.SpKg, S.SpDW, S.SpColor");
+}
+
+} // namespace StockMovement

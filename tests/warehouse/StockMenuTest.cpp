@@ -1,0 +1,116 @@
+#include "shell/OperatorStore.h"
+#include "shell/RightsCatalog.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmUI.h"
+#include "tests/common/Fixtures.h"
+#include "warehouse/TfrmInOutDetail.h"
+#include "warehouse/TfrmInOutSum.h"
+#include "warehouse/TfrmViewStock.h"
+
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The stock pages as a user reaches them: the main menu under "仓库管理" and the home page.
+class StockMenuTest : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        G.SysTip = 0;
+        G.LoginUserName = QStringLiteral("管理员");
+        G.FirstRun = 1;
+        w = std::make_unique<TfrmMain>();
+        w->resize(1280, 760);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override
+    {
+        w.reset();
+        AccountSetTest::TearDown();
+    }
+    template <class T>
+    int pagesOf()
+    {
+        int n = 0;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            n += dynamic_cast<T *>(c) != nullptr;
+        return n;
+    }
+    std::unique_ptr<TfrmMain> w;
+};
+
+TEST_F(StockMenuTest, EachItemAndHomeButtonOpensItsPageOnce)
+{
+    const struct {
+        const char *item, *caption, *button;
+    } items[] = {{"mmViewStock", "查看商品库存", "查看库存"},
+                 {"mmInOutDetail", "商品出入库明细报表", "进出存明细"},
+                 {"N30", "商品进出存汇总表", "进出存汇总"}};
+    for (const auto &i : items) {
+        const int before = w->tabs()->count();
+        w->clickMenuItem(QString::fromLatin1(i.item));
+        ASSERT_EQ(w->tabs()->count(), before + 1) << i.item;
+        EXPECT_EQ(w->tabs()->tabText(w->tabs()->currentIndex()), QString::fromUtf8(i.caption));
+        w->clickMenuItem(QString::fromLatin1(i.item));
+        EXPECT_EQ(w->tabs()->count(), before + 1) << i.item;
+    }
+    auto *ui = w->openPage<TfrmUI>();
+    ASSERT_NE(ui, nullptr);
+    const int open = w->tabs()->count();
+    for (int t = 0; t < ui->UIPage()->count(); ++t)
+        for (QToolButton *b : ui->buttonsOf(t))
+            for (const auto &i : items)
+                if (b->text() == QString::fromUtf8(i.button))
+                    b->click();
+    EXPECT_EQ(w->tabs()->count(), open);
+    EXPECT_EQ(pagesOf<TfrmViewStock>(), 1);
+    EXPECT_EQ(pagesOf<TfrmInOutDetail>(), 1);
+    EXPECT_EQ(pagesOf<TfrmInOutSum>(), 1);
+}
+
+// The catalogue lists the stock view's own buttons; one without its right is disabled and
+// its operation refuses to run.
+TEST_F(StockMenuTest, StockViewButtonsFollowTheirRights)
+{
+    int view = 0;
+    QStringList controls;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.ModuleEnName == QLatin1String("mmViewStock"))
+            view = e.MainKey;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.UpKey == view)
+            controls << e.ModuleEnName;
+    for (const char *c : {"ToolButton1", "ToolButton2", "ToolButton3"})
+        EXPECT_TRUE(controls.contains(QString::fromLatin1(c))) << c;
+
+    OperatorStore::NewOperator op;
+    op.code = QStringLiteral("u1");
+    op.name = QStringLiteral("员工u1");
+    op.password = QStringLiteral("pw");
+    op.useState = 1;
+    op.question = QStringLiteral("问题");
+    op.answer = QStringLiteral("答案");
+    OperatorStore::addOperator(con(), op);
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1'"));
+    for (const auto &e : RightsCatalog::entries())
+        if (e.UpKey == view && e.ModuleEnName == QLatin1String("ToolButton1"))
+            con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'u1' AND MainKey = :k"),
+                       {{":k", e.MainKey}});
+    G.LoginUserCode = QStringLiteral("u1");
+    con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'X', 5)"));
+    TfrmViewStock page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_FALSE(page.ToolButton1->isEnabled());
+    EXPECT_TRUE(page.ToolButton3->isEnabled());
+    dialogs->clear();
+    page.ToolButton1Click();
+    EXPECT_TRUE(dialogs->prompts.empty());
+    page.close();
+}
+
+} // namespace

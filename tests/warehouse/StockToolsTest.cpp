@@ -1,0 +1,228 @@
+#include "core/bill/BillPosting.h"
+#include "tests/warehouse/StockFixture.h"
+#include "warehouse/StockTools.h"
+
+#include <QThread>
+#include <atomic>
+#include <map>
+#include <thread>
+
+namespace {
+
+using StockTools::Outcome;
+using StockTools::RowKey;
+
+class StockToolsTest : public StockFixture {
+protected:
+    // A bill of the type as its posting takes it: each leg's warehouse j + 1, goods sp.
+    static BillData postable(const BillDef &d, const QString &sp, double qty, double price,
+                             const QVariantMap &extra)
+    {
+        BillData b;
+        b.header = {{"dDate", QDateTime(QDate(2024, 3, 10), QTime(0, 0))}, {"UnitCode", QStringLiteral("K1")},
+                    {"TheUnit", QStringLiteral("客户")}, {"CKid", 1}};
+        QVariantMap lineExtra;
+        for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+            if (it.key().startsWith(QStringLiteral("line.")))
+                lineExtra.insert(it.key().mid(5), it.value());
+            else
+                b.header.insert(it.key(), it.value());
+        QVariantMap line{{"SH", 1}, {"SpCode", sp}, {"SpName", QStringLiteral("货品") + sp}, {"SpQty", qty},
+                         {"SpPrice", db::Money::fromDouble(price).toVariant()}, {"JK", 1},
+                         {"JKPrice", db::Money::fromDouble(price).toVariant()},
+                         {"SpMoney", db::Money::fromDouble(qty * price).toVariant()}};
+        for (size_t j = 0; j < d.stockLegs.size(); ++j) {
+            const StockLeg &leg = d.stockLegs[j];
+            if (leg.fromHeader)
+                for (const char *f : {"SpCode", "SpName", "SpQty", "SpPrice", "SpMoney"})
+                    b.header.insert(QString::fromLatin1(f), line.value(QString::fromLatin1(f)));
+            (leg.warehouseFromLine && !leg.fromHeader ? line : b.header).insert(leg.warehouseColumn, int(j) + 1);
+        }
+        for (auto it = lineExtra.constBegin(); it != lineExtra.constEnd(); ++it)
+            line.insert(it.key(), it.value());
+        b.lines.push_back(line);
+        return b;
+    }
+    void failUpdatesOf(const QString &code)
+    {
+        if (con().isSQLite()) {
+            con().exec(QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON StockInfo WHEN NEW.SpCode = '%1' "
+                                      "BEGIN SELECT RAISE(ABORT, 'boom'); END").arg(code));
+            return;
+        }
+        con().exec(QStringLiteral("CREATE FUNCTION boom() RETURNS trigger AS $$ BEGIN IF NEW.SpCode = '%1' THEN "
+                                  "RAISE EXCEPTION 'boom'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql").arg(code));
+        con().exec(QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON StockInfo FOR EACH ROW EXECUTE FUNCTION boom()"));
+    }
+};
+
+// Header values each bill type's save needs beyond the common ones.
+const std::map<QString, QVariantMap> &postableTypes()
+{
+    static const std::map<QString, QVariantMap> t = {
+        {"CKJH", {}}, {"CKTH", {}}, {"SXCH", {}}, {"SXTH", {}}, {"SPZZ", {}}, {"SPCX", {}},
+        {"SPRK", {{"InOutType", QStringLiteral("其它")}}}, {"SPCK", {{"InOutType", QStringLiteral("其它")}}},
+        {"KCPD", {{"line.SpPDQty", 7.5}, {"line.SpSysQty", 3}}}, {"CKDB", {}}, {"LRCH", {{"DepotID", 1}}}, {"TLRK", {{"DepotID", 1}}},
+    };
+    return t;
+}
+
+// After audits and un-audits of every bill type with a posting, the recount finds nothing to
+// change; a quantity changed by other means is set back.
+TEST_P(StockToolsTest, RecountAgreesWithEveryPostingAndRepairsAChangedRow)
+{
+    int n = 0;
+    for (const BillDef &d : BillTypes::all()) {
+        if (d.stockLegs.empty() || !d.posting)
+            continue;
+        ASSERT_TRUE(postableTypes().count(d.table)) << "no case for " << d.table.toStdString();
+        const QVariantMap &extra = postableTypes().at(d.table);
+        std::unique_ptr<BillPosting> p = d.posting(d, con());
+        const QString sp = QStringLiteral("G%1").arg(++n % 3 + 1);
+        BillData a = postable(d, sp, 4, 2.5, extra), b = postable(d, sp, 1.25, 3, extra);
+        const QString ca = p->save(a), cb = p->save(b);
+        p->audit(ca);
+        p->audit(cb);
+        p->unaudit(ca);
+        p->audit(ca);
+        p->unaudit(cb);
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(StockTools::recount(con()), 0);
+    const double before = qty(1, QStringLiteral("G2"));
+    con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 999 WHERE StockID = 1 AND SpCode = 'G2'"));
+    EXPECT_EQ(StockTools::recount(con()), 1);
+    EXPECT_EQ(qty(1, QStringLiteral("G2")), before);
+}
+
+// Rows without audited movement keep their quantity; pairs without a row get none; costs stay.
+TEST_P(StockToolsTest, RecountLeavesRowsWithoutMovementAndCostsAlone)
+{
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_NE(in, nullptr);
+    writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 1), true, QStringLiteral("G1"), 2.00005, 10);
+    writeBill(*in, QStringLiteral("JH.2"), QDate(2024, 3, 1), false, QStringLiteral("G1"), 50, 10);
+    writeBill(*in, QStringLiteral("JH.3"), QDate(2024, 3, 1), true, QStringLiteral("G2"), 1, 10);
+    setStock(1, QStringLiteral("G1"), 7, 3.5);
+    setStock(1, QStringLiteral("G3"), 9);
+    StockTools::recount(con());
+    EXPECT_EQ(qty(1, QStringLiteral("G1")), 2.0);
+    EXPECT_EQ(cost(1, QStringLiteral("G1")), db::Money::fromDouble(3.5));
+    EXPECT_EQ(qty(1, QStringLiteral("G3")), 9.0);
+    EXPECT_TRUE(std::isnan(qty(1, QStringLiteral("G2"))));
+}
+
+TEST_P(StockToolsTest, AFailureMidRecountOrMidBatchLeavesEveryRowAsItWas)
+{
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_NE(in, nullptr);
+    int n = 0;
+    for (const char *sp : {"G1", "G2", "G3"}) {
+        writeBill(*in, QStringLiteral("JH.%1").arg(++n), QDate(2024, 3, 1), true, QString::fromLatin1(sp), 5, 10);
+        setStock(1, QString::fromLatin1(sp), 1, 1);
+    }
+    failUpdatesOf(QStringLiteral("G2"));
+    EXPECT_THROW(StockTools::recount(con()), db::DbError);
+    const std::vector<RowKey> listed = {{1, "G1"}, {1, "G2"}, {1, "G3"}};
+    EXPECT_THROW(StockTools::setCostsToPreset(con(), listed), db::DbError);
+    EXPECT_THROW(StockTools::setCostsToLastPurchase(con(), listed), db::DbError);
+    for (const char *sp : {"G1", "G2", "G3"}) {
+        EXPECT_EQ(qty(1, QString::fromLatin1(sp)), 1.0) << sp;
+        EXPECT_EQ(cost(1, QString::fromLatin1(sp)), db::Money::fromDouble(1)) << sp;
+    }
+}
+
+// Any bill of any type, state and date that names the warehouse and goods keeps the row.
+TEST_P(StockToolsTest, DeleteRefusedWhileAnyBillUsesTheRow)
+{
+    const std::vector<BillDef> defs = BillTypes::all();
+    for (const BillDef &d : defs) {
+        setStock(1, QStringLiteral("G1"), 0);
+        setStock(2, QStringLiteral("G1"), 0);
+        std::vector<StockLeg> legs = d.stockLegs.empty() ? std::vector<StockLeg>{StockLeg{}} : d.stockLegs;
+        BillDef probe = d;
+        probe.stockLegs = legs;
+        writeBill(probe, d.table + QStringLiteral("-1"), QDate(2019, 1, 1), false, QStringLiteral("G1"), 1, 1);
+        for (size_t j = 0; j < legs.size(); ++j)
+            EXPECT_EQ(StockTools::deleteRow(con(), {int(j) + 1, QStringLiteral("G1")}), Outcome::InUse)
+                << d.table.toStdString() << j;
+        con().exec(QStringLiteral("DELETE FROM %1").arg(d.table));
+        con().exec(QStringLiteral("DELETE FROM %1").arg(d.linesTable()));
+        con().exec(QStringLiteral("DELETE FROM StockInfo"));
+    }
+    setStock(3, QStringLiteral("G1"), 4);
+    EXPECT_EQ(StockTools::deleteRow(con(), {3, QStringLiteral("G1")}), Outcome::Done);
+    EXPECT_TRUE(std::isnan(qty(3, QStringLiteral("G1"))));
+    EXPECT_EQ(StockTools::deleteRow(con(), {3, QStringLiteral("G1")}), Outcome::Gone);
+}
+
+TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOnly)
+{
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_NE(in, nullptr);
+    setStock(1, QStringLiteral("G1"), 5, 1);
+    setStock(2, QStringLiteral("G1"), 5, 1);
+    setStock(1, QStringLiteral("G2"), 5, 1);
+    EXPECT_EQ(StockTools::setCostsToPreset(con(), {{1, "G1"}}), 1);
+    EXPECT_EQ(cost(1, QStringLiteral("G1")), db::Money::fromDouble(2.5));
+    EXPECT_EQ(cost(2, QStringLiteral("G1")), db::Money::fromDouble(1));
+
+    // The last audited receipt into that warehouse by entry time; drafts and other warehouses not.
+    auto receipt = [&](const char *code, int ck, bool audited, int hour, double price) {
+        con().exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, IsSH, CKid, InputDate) VALUES (:b, :d, :s, :k, :i)"),
+                   {{":b", QString::fromLatin1(code)}, {":d", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+                    {":s", audited}, {":k", ck}, {":i", QDateTime(QDate(2024, 3, 1), QTime(hour, 0))}});
+        con().exec(QStringLiteral("INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, JKPrice) VALUES (:b, 1, 'G1', 1, :p)"),
+                   {{":b", QString::fromLatin1(code)}, {":p", db::Money::fromDouble(price).toVariant()}});
+    };
+    receipt("JH.1", 1, true, 9, 4);
+    receipt("JH.2", 1, true, 11, 6);
+    receipt("JH.3", 1, false, 12, 8);
+    receipt("JH.4", 2, true, 13, 9);
+    EXPECT_EQ(StockTools::setCostsToLastPurchase(con(), {{1, "G1"}, {1, "G2"}}), 1);
+    EXPECT_EQ(cost(1, QStringLiteral("G1")), db::Money::fromDouble(6));
+    EXPECT_EQ(cost(1, QStringLiteral("G2")), db::Money::fromDouble(1));
+    EXPECT_EQ(StockTools::setCostToLastPurchase(con(), {1, "G2"}), Outcome::NoPurchase);
+    EXPECT_EQ(StockTools::setCost(con(), {4, "G2"}, db::Money::fromDouble(3)), Outcome::Gone);
+}
+
+// A recount started while an audit holds its stock rows waits for it and counts it; without
+// the wait it would write over the audit's quantity.
+TEST_P(StockToolsTest, RecountOnTheServerWaitsForAnAuditInProgress)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "one writer at a time on SQLite";
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_NE(in, nullptr);
+    writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 1), true, QStringLiteral("G1"), 2, 2);
+    writeBill(*in, QStringLiteral("JH.2"), QDate(2024, 3, 1), false, QStringLiteral("G1"), 5, 5);
+    setStock(1, QStringLiteral("G1"), 0);
+    db::Connection audit;
+    audit.open(TestPg::server(m_pgDatabase));
+    audit.BeginTrans();
+    audit.exec(QStringLiteral("UPDATE CKJH SET IsSH = :t WHERE BillCode = 'JH.2'"), {{":t", true}});
+    audit.exec(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 5 WHERE StockID = 1 AND SpCode = 'G1'"));
+    std::atomic<bool> done{false};
+    QString failure;
+    const db::ConnectParams params = TestPg::server(m_pgDatabase);
+    std::thread recount([&] {
+        try {
+            db::Connection c;
+            c.open(params);
+            StockTools::recount(c);
+        } catch (const db::DbError &e) {
+            failure = e.message();
+        }
+        done = true;
+    });
+    QThread::msleep(400);
+    EXPECT_FALSE(done);
+    audit.CommitTrans();
+    recount.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(qty(1, QStringLiteral("G1")), 7.0);
+}
+
+INSTANTIATE_BOTH_ENGINES(StockToolsTest);
+
+} // namespace

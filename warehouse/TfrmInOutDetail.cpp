@@ -1,0 +1,147 @@
+#include "warehouse/TfrmInOutDetail.h"
+
+#include "core/bill/StockMovement.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/PleaseWait.h"
+#include "core/forms/WaitCursor.h"
+#include "core/report/PrintSeam.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "platform/ui/DBGridEh.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+DBGridColumn column(const char *field, int width, const QString &mask = {})
+{
+    DBGridColumn c;
+    c.FieldName = QString::fromUtf8(field);
+    c.Title = c.FieldName;
+    c.Width = width;
+    c.DisplayFormat = mask;
+    return c;
+}
+} // namespace
+
+TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmInOutDetail"));
+    setWindowTitle(QStringLiteral("商品出入库明细报表"));
+    btnView->hide();
+    btnView->setEnabled(false);
+    const QDate today = Clock::today();
+    dDate1->setDate(QDate(today.year(), today.month(), 1));
+    dDate2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+
+    m_code = addFilterRow(tsLeft, filterLayout(), "btnSpCode", QStringLiteral("货品编码"), "cbbSpCode");
+    m_name = addFilterRow(tsLeft, filterLayout(), "btnSpName", QStringLiteral("货品名称"), "cbbSpName");
+    m_kg = addFilterRow(tsLeft, filterLayout(), "btnSpKg", QStringLiteral("规格型号"), "cbbSpKg");
+    m_ck = addFilterRow(tsLeft, filterLayout(), "btnCK", QStringLiteral("仓库选择"), "cbbCK");
+    btnSpCode = m_code.box, cbbSpCode = m_code.combo;
+    btnSpName = m_name.box, cbbSpName = m_name.combo;
+    btnSpKg = m_kg.box, cbbSpKg = m_kg.combo;
+    btnCK = m_ck.box, cbbCK = m_ck.combo;
+    for (StockFilterCombo *c : {cbbSpCode, cbbSpName, cbbSpKg}) {
+        c->setEditable(true);
+        c->listDrops = false;
+    }
+    cbbSpCode->onDropDown = [this] {
+        const std::optional<PickedGoods> g = pickGoods(this);
+        cbbSpCode->setEditText(g ? g->code : QString());
+    };
+    cbbSpName->onDropDown = [this] {
+        if (const std::optional<PickedGoods> g = pickGoods(this))
+            cbbSpName->setEditText(g->name);
+    };
+    cbbSpKg->onDropDown = [this] {
+        if (const std::optional<PickedGoods> g = pickGoods(this))
+            cbbSpKg->setEditText(g->kg);
+    };
+    cbbCK->onDropDown = [this] { fillWarehouseCombo(cbbCK); };
+
+    auto *states = new QGroupBox(QStringLiteral("状态选项"), tsLeft);
+    states->setObjectName(QStringLiteral("GroupBox1"));
+    auto *v = new QVBoxLayout(states);
+    RadioButton1 = new QRadioButton(QStringLiteral("统计已审核单据"), states);
+    RadioButton2 = new QRadioButton(QStringLiteral("统计未审核单据"), states);
+    RadioButton3 = new QRadioButton(QStringLiteral("统计全部单据"), states);
+    int n = 1;
+    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3}) {
+        r->setObjectName(QStringLiteral("RadioButton%1").arg(n++));
+        v->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] { RefreshRecord(); });
+    }
+    RadioButton1->setChecked(true);
+    filterLayout()->addWidget(states);
+
+    std::vector<DBGridColumn> cols = {column("仓库ID", 60),   column("单据编号", 120), column("业务日期", 90),
+                                      column("单据类型", 100), column("审核状态", 70),  column("库存变动", 80, G.CountSet),
+                                      column("货品编码", 90), column("货品名称", 130), column("规格型号", 90),
+                                      column("颜色", 60)};
+    cols[0].FooterValueType = fvtStaticText;
+    cols[0].FooterValue = QStringLiteral("合计");
+    cols[5].FooterValueType = fvtSum;
+    DBGrid->setColumns(cols);
+    DBGrid->setFooterVisible(true);
+    DBGrid->setRowColor({});
+    DBGrid->setDataSet(&dm->dsQryInOutDetail);
+    connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
+}
+
+void TfrmInOutDetail::showEvent(QShowEvent *event)
+{
+    TfrmBaseQueryLeftManager::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    dm->ModuleIfTrue(QStringLiteral("mmInOutDetail"), this);
+    RefreshRecord();
+}
+
+void TfrmInOutDetail::RefreshRecord()
+{
+    WaitCursor cursor;
+    PleaseWait wait(QStringLiteral("正在生成报表，请稍后..."));
+    StockMovement::Filter f;
+    f.first = dDate1->date();
+    f.last = dDate2->date();
+    f.states = RadioButton1->isChecked()   ? StockMovement::States::Audited
+               : RadioButton2->isChecked() ? StockMovement::States::Drafts
+                                           : StockMovement::States::All;
+    f.spCode = m_code.value();
+    f.spName = m_name.value();
+    f.spKg = m_kg.value();
+    if (btnCK->isChecked())
+        f.warehouse = warehouseIdOf(cbbCK);
+    db::DataSet &ds = dm->dsQryInOutDetail;
+    ds.Close();
+    ds.clearBinds();
+    db::Binds binds;
+    const QString sql = StockMovement::detailSql(f, binds);
+    if (sql.isEmpty())
+        return;
+    ds.setCommandText(sql);
+    for (const auto &[name, value] : binds)
+        ds.bind(name, value);
+    try {
+        ds.Open();
+    } catch (const db::DbError &e) {
+        ds.Close();
+        ShowError(QStringLiteral("生成货品出入库明细报表错误,请重试：") + e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmInOutDetail::PrintRecord()
+{
+    if (!hasRows()) {
+        ShowWarning(QStringLiteral("没有数据可打印。"), QStringLiteral("系统警告"));
+        return;
+    }
+    report::printReport(btInOutReport, dDate1->date(), dDate2->date(), *DBGrid);
+}

@@ -1,0 +1,165 @@
+#include "warehouse/TfrmInOutSum.h"
+
+#include "core/bill/StockMovement.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/PleaseWait.h"
+#include "core/forms/WaitCursor.h"
+#include "core/system/Clock.h"
+#include "core/system/Globals.h"
+#include "platform/ui/DBGridEh.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QColor InShade(206, 255, 231), OutShade(255, 255, 210);
+
+// Paints a column's cells on its own background.
+class ShadeDelegate : public QStyledItemDelegate {
+public:
+    ShadeDelegate(const QColor &shade, QObject *parent) : QStyledItemDelegate(parent), m_shade(shade) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = m_shade;
+    }
+
+private:
+    QColor m_shade;
+};
+
+DBGridColumn column(const QString &field, int width, const QString &mask = {})
+{
+    DBGridColumn c;
+    c.FieldName = field;
+    c.Title = field;
+    c.Width = width;
+    c.DisplayFormat = mask;
+    return c;
+}
+} // namespace
+
+TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmInOutSum"));
+    setWindowTitle(QStringLiteral("商品进出存汇总表"));
+    for (QToolButton *b : {btnView, btnPrint}) {
+        b->hide();
+        b->setEnabled(false);
+    }
+    const QDate today = Clock::today();
+    dDate1->setDate(QDate(today.year(), today.month(), 1));
+    dDate2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    lblHint = new QLabel(QStringLiteral("提示：未审核单据不在汇总范围内"), tsLeft);
+    lblHint->setObjectName(QStringLiteral("Label3"));
+    filterLayout()->addWidget(lblHint);
+
+    m_code = addFilterRow(tsLeft, filterLayout(), "btnSpCode", QStringLiteral("商品编码"), "cbbSpCode");
+    m_name = addFilterRow(tsLeft, filterLayout(), "btnSpName", QStringLiteral("商品名称"), "cbbSpName");
+    m_kg = addFilterRow(tsLeft, filterLayout(), "btnSpKg", QStringLiteral("规格型号"), "cbbkg");
+    m_color = addFilterRow(tsLeft, filterLayout(), "btnColor", QStringLiteral("颜色"), "cbbColor");
+    m_ck = addFilterRow(tsLeft, filterLayout(), "btnCK", QStringLiteral("所属仓库"), "cbbCK");
+    btnSpCode = m_code.box, cbbSpCode = m_code.combo;
+    btnSpName = m_name.box, cbbSpName = m_name.combo;
+    btnSpKg = m_kg.box, cbbkg = m_kg.combo;
+    btnColor = m_color.box, cbbColor = m_color.combo;
+    btnCK = m_ck.box, cbbCK = m_ck.combo;
+    for (StockFilterCombo *c : {cbbSpCode, cbbSpName, cbbkg, cbbColor}) {
+        c->setEditable(true);
+        c->listDrops = false;
+    }
+    cbbSpCode->onDropDown = [this] {
+        const std::optional<PickedGoods> g = pickGoods(this);
+        cbbSpCode->setEditText(g ? g->code : QString());
+    };
+    cbbSpName->onDropDown = [this] {
+        if (const std::optional<PickedGoods> g = pickGoods(this))
+            cbbSpName->setEditText(g->name);
+    };
+    cbbkg->onDropDown = [this] {
+        if (const std::optional<PickedGoods> g = pickGoods(this))
+            cbbkg->setEditText(g->kg);
+    };
+    cbbColor->onDropDown = [this] {
+        if (const std::optional<PickedGoods> g = pickGoods(this))
+            cbbColor->setEditText(g->color);
+    };
+    cbbCK->onDropDown = [this] { fillWarehouseCombo(cbbCK); };
+
+    std::vector<DBGridColumn> cols;
+    for (const char *t : {"商品编码", "商品名称", "规格型号", "单位", "颜色", "仓库ID"})
+        cols.push_back(column(QString::fromUtf8(t), 80));
+    cols[0].FooterValueType = fvtStaticText;
+    cols[0].FooterValue = QStringLiteral("合计");
+    for (const StockMovement::SummaryColumn &m : StockMovement::summaryColumns(StockMovement::legs())) {
+        const bool amount = m.title.endsWith(QStringLiteral("金额"));
+        DBGridColumn c = column(m.title, 90, amount ? G.MoneySet : G.CountSet);
+        c.FooterValueType = fvtSum;
+        if (m.shaded)
+            m_shades.insert(m.title, m.sign > 0 ? InShade : OutShade);
+        if (m.kind == StockMovement::SummaryColumn::Total && m.sign == 0)
+            c.Color = QColor(Qt::red);
+        cols.push_back(c);
+    }
+    DBGrid->setColumns(cols);
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (m_shades.contains(cols[i].FieldName))
+            DBGrid->setItemDelegateForColumn(int(i), new ShadeDelegate(m_shades.value(cols[i].FieldName), DBGrid));
+    DBGrid->setFooterVisible(true);
+    DBGrid->setRowColor({});
+    DBGrid->setDataSet(&dm->dsQryInOutSum);
+    connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
+}
+
+void TfrmInOutSum::showEvent(QShowEvent *event)
+{
+    TfrmBaseQueryLeftManager::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    dm->ModuleIfTrue(QStringLiteral("N30"), this);
+    RefreshRecord();
+}
+
+void TfrmInOutSum::RefreshRecord()
+{
+    WaitCursor cursor;
+    PleaseWait wait(QStringLiteral("正在生成报表，请稍后..."));
+    StockMovement::Filter f;
+    f.first = dDate1->date();
+    f.last = dDate2->date();
+    f.spCode = m_code.value();
+    f.spName = m_name.value();
+    f.spKg = m_kg.value();
+    // The colour is compared as shown.
+    if (btnColor->isChecked() && !cbbColor->currentText().trimmed().isEmpty())
+        f.spColor = cbbColor->currentText();
+    if (btnCK->isChecked())
+        f.warehouse = warehouseIdOf(cbbCK);
+    db::DataSet &ds = dm->dsQryInOutSum;
+    ds.Close();
+    ds.clearBinds();
+    db::Binds binds;
+    const QString sql = StockMovement::summarySql(f, binds);
+    if (sql.isEmpty())
+        return;
+    ds.setCommandText(sql);
+    for (const auto &[name, value] : binds)
+        ds.bind(name, value);
+    try {
+        ds.Open();
+        if (dm)
+            dm->GetDBGridCol(objectName(), DBGrid);
+    } catch (const db::DbError &e) {
+        ds.Close();
+        ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + e.message(), QStringLiteral("系统警告"));
+    }
+}
