@@ -43,7 +43,8 @@ BillData makeBill(const BillDef &def, int n, int lines)
         b.header.insert(QStringLiteral("InCK"), n % 2 ? 1 : 2);
     } else {
         b.header.insert(QStringLiteral("CKid"), 1);
-        b.header.insert(QStringLiteral("InOutType"), QStringLiteral("其它"));
+        if (!counted)
+            b.header.insert(QStringLiteral("InOutType"), QStringLiteral("其它"));
     }
     for (int i = 0; i < lines; ++i) {
         const int g = (n * 7 + i * 13) % Goods;

@@ -20,7 +20,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QApplication>
 
 namespace {
 
@@ -186,6 +188,24 @@ TEST_P(StockFormsTest, StockInEnteredFromTheMenuIsSavedAndAudited)
         EXPECT_EQ(db::Money::fromVariant(q.value(QStringLiteral("BillMoney"))), m(6));
     }
     EXPECT_EQ(stockOf(con(), ck1, "A"), std::make_pair(6.0, m(2)));
+}
+
+TEST_P(StockFormsTest, EnterLeadsFromTheSummaryThroughTheRemarkIntoTheGrid)
+{
+    TfrmSPRKBill f;
+    f.NewBill();
+    f.show();
+    Closer closer{&f};
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.edtNote->setFocus();
+    QTest::keyClick(f.edtNote, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.edtRemark);
+    QTest::keyClick(f.edtRemark, Qt::Key_Return);
+    EXPECT_EQ(f.strGrid->Row(), 1);
+    EXPECT_EQ(f.strGrid->Col(), 1);
+    if (!qEnvironmentVariableIsEmpty("VARNEL_SHOTS"))
+        f.grab().save(qEnvironmentVariable("VARNEL_SHOTS") + QStringLiteral("/SPRK.png"));
 }
 
 TEST_P(StockFormsTest, BadInputIsRefusedInOrderAndSavesNothing)
