@@ -4,17 +4,33 @@
 using namespace BillSchema;
 
 namespace {
-// Receipt and payment lines: one settled bill each.
+void addBool(Schema::Builder &b, const QString &name)
+{
+    if (!hasColumn(b.table, name))
+        b.boolean(name, 0);
+}
+
+void addIndex(Schema::Builder &b, const QString &name, const QStringList &columns, bool unique = false)
+{
+    for (const Schema::Index &i : b.table.indexes)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    b.index(name, columns, unique);
+}
+
+// Receipt and payment lines: one settled bill each, looked up by the settled bill's code.
 void settlementLines(Schema::Catalog &c, const QString &table)
 {
     Schema::Builder b = declareBillLines(c, table);
-    addText(b, QStringLiteral("BusBillCode"), 20);
-    addText(b, QStringLiteral("BillType"), 50);
+    addText(b, QStringLiteral("BusBillCode"), 255);
+    addText(b, QStringLiteral("BillType"), 255);
     addMoney(b, QStringLiteral("BillMoney"));
     addMoney(b, QStringLiteral("GetedMoney"));
     addMoney(b, QStringLiteral("NotGetMoney"));
     addMoney(b, QStringLiteral("ThisGet"));
     addText(b, QStringLiteral("GetNote"), 255);
+    addIndex(b, QStringLiteral("UX_%1_2_SH").arg(table), {QStringLiteral("BillCode"), QStringLiteral("SH")}, true);
+    addIndex(b, QStringLiteral("IX_%1_2_BusBillCode").arg(table), {QStringLiteral("BusBillCode")});
 }
 
 // Income and expense lines: one fee item each, named as text.
@@ -38,14 +54,38 @@ void declareFinanceTables(Schema::Catalog &c)
         addInteger(b, QStringLiteral("BankID"));
         bill.lines(c, QString::fromLatin1(bill.table));
     }
+    // What receipts and payments add of their own: the account copies, the note, the unused
+    // amount and the flag of settling from the partner's advance.
+    const struct { const char *table, *note, *unused, *advance; } settling[] = {
+        {"SXSK", "SKNote", "SKMoney", "ISYS"}, {"JHFK", "FKNote", "FKMoney", "ISYF"}};
+    for (const auto &s : settling) {
+        Schema::Builder b = c.table(Schema::Scope::AccountSet, QString::fromLatin1(s.table));
+        addText(b, QStringLiteral("BankName"), 50);
+        addText(b, QStringLiteral("BankCode"), 50);
+        addText(b, QString::fromLatin1(s.note), 255);
+        addMoney(b, QString::fromLatin1(s.unused));
+        addBool(b, QString::fromLatin1(s.advance));
+        addIndex(b, QStringLiteral("IX_%1_UnitCode").arg(QString::fromLatin1(s.table)), {QStringLiteral("UnitCode")});
+    }
 
-    // Opening receivables "YS." and payables "YF." share one table and its codes.
-    declareBillHeader(c, QStringLiteral("ZlInitMoney"), QStringLiteral("InMan"));
-    // Advance receipts "RS." and payments "RF.".
+    // Opening receivables "YS." (BillType 1) and payables "YF." (2) share one table and its codes.
+    {
+        Schema::Builder b = declareBillHeader(c, QStringLiteral("ZlInitMoney"), QStringLiteral("InMan"));
+        addInteger(b, QStringLiteral("BillType"));
+        addText(b, QStringLiteral("InNote"), 50);
+        addIndex(b, QStringLiteral("IX_ZlInitMoney_UnitCode"), {QStringLiteral("UnitCode")});
+    }
+    // Advance receipts "RS." (BillType 1) and payments "RF." (2).
     {
         Schema::Builder b = declareBillHeader(c, QStringLiteral("YSYFMoney"), QStringLiteral("yyMan"));
         addText(b, QStringLiteral("CusCode"), 50);
+        addText(b, QStringLiteral("CusName"), 50);
+        addInteger(b, QStringLiteral("BillType"));
+        addMoney(b, QStringLiteral("yyMoney"));
         addInteger(b, QStringLiteral("BankID"));
+        addText(b, QStringLiteral("BankCode"), 50);
+        addText(b, QStringLiteral("BankName"), 50);
+        addText(b, QStringLiteral("yyNote"), 50);
     }
     // Bank deposits "IB.", withdrawals "OB." and transfers "TB.": single-row bills on money
     // accounts (ZlBank.iID).

@@ -31,6 +31,7 @@ BillDef::Texts BillDef::resolvedTexts() const
     fill(t.unauditFailed, QStringLiteral("单据去审失败。"));
     fill(t.changedMeanwhile, QStringLiteral("单据已被其他用户审核或删除，不能保存，请刷新后重试。"));
     fill(t.deleteFailed, QStringLiteral("删除失败。错误信息："));
+    fill(t.codeTaken, QStringLiteral("本单据已经保存，请新增另一张单据。"));
     fill(t.invoiceNoRow, QStringLiteral("没有%1据。").arg(billName));
     return t;
 }

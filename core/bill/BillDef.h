@@ -56,12 +56,23 @@ struct BillDef {
     db::DataSet *dataSet = nullptr;             // the shared list dataset
     std::vector<DBGridColumn> listColumns;
     std::vector<DBGridColumn> detailColumns;
+    // Opens the lines shown below the list for a bill; empty: the lines table as stored.
+    std::function<void(db::DataSet &ado, const QString &code)> openDetail;
     QString sumTitles;                           // footer sums ("单据金额,优惠金额")
     std::vector<TFieldObj> searchFields;         // the fixed search-field list
     std::vector<BillLineColumn> lineColumns;     // grid columns 1..n
     int lineRows = 100;                          // rows of the lines grid
 
     bool invoiceCommand = false;                 // the pop-up item "更新发票号" (FpCode, IsFp)
+
+    // Single-row bills (opening balances, advances, bank bills): no lines table, and a new
+    // bill is stored under the code shown when it was started.
+    bool lineless = false;
+    // Stored audited at once, with no audit step (opening balances).
+    bool savedAudited = false;
+    // Two kinds in one table: the column telling them apart and this kind's value.
+    QString kindColumn;
+    int kind = 0;
 
     enum UnauditCheck { NoCheck, SalesReceiptLines, PurchasePaymentLines };
     UnauditCheck unauditCheck = NoCheck;
@@ -81,6 +92,7 @@ struct BillDef {
         QString auditNoRow, alreadyAudited, auditOk, auditFailed;
         QString unauditNoRow, alreadyUnaudited, unauditBlocked, unauditOk, unauditFailed;
         QString changedMeanwhile, deleteFailed;
+        QString codeTaken;
         QString invoiceNoRow;
     } texts;
     // The texts with every default filled in.

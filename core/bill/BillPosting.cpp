@@ -18,6 +18,8 @@ BillPosting::~BillPosting() = default;
 void BillPosting::beforeSave(const BillData &) {}
 void BillPosting::prepareSave(BillData &) {}
 void BillPosting::keepStored(const QString &, std::vector<QVariantMap> &) {}
+void BillPosting::insideSave(const BillData &) {}
+void BillPosting::insideRemove(const QString &) {}
 void BillPosting::onAudit(const BillData &) {}
 void BillPosting::onUnaudit(const BillData &) {}
 
@@ -61,6 +63,8 @@ BillData BillPosting::loadStored(const QString &code) const
     if (!q.next())
         return d;
     d.header = rowOf(q, h);
+    if (m_def.lineless)
+        return d;
     db::Query lines(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c ORDER BY SH").arg(m_def.linesTable()));
     lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
     while (lines.next())
@@ -70,7 +74,8 @@ BillData BillPosting::loadStored(const QString &code) const
 
 BillData BillPosting::load(const QString &code) const
 {
-    column(m_def.linesTable(), QStringLiteral("SH"));
+    if (!m_def.lineless)
+        column(m_def.linesTable(), QStringLiteral("SH"));
     return loadStored(code);
 }
 
@@ -85,6 +90,8 @@ bool BillPosting::referencedBy(db::Connection &c, const QString &linesTable, con
 
 void BillPosting::insertLines(const QString &code, const std::vector<QVariantMap> &lines)
 {
+    if (m_def.lineless)
+        return;
     // Lines of one layout go as one batch: one round trip for many lines.
     QString sig;
     std::unique_ptr<db::Batch> ins;
@@ -139,6 +146,13 @@ QString BillPosting::save(BillData &data)
         header.insert(QStringLiteral("OperMan"), G.LoginUserName);
         header.insert(QStringLiteral("InputDate"), now);
     }
+    if (m_def.lineless) {
+        // A single-row bill names who saved it last, in both columns.
+        header.insert(QStringLiteral("OperMan"), G.LoginUserName);
+        header.insert(QStringLiteral("SHMan"), G.LoginUserName);
+    }
+    if (!m_def.kindColumn.isEmpty())
+        header.insert(m_def.kindColumn, m_def.kind);
     QStringList cols;
     for (auto it = header.constBegin(); it != header.constEnd(); ++it)
         cols << column(m_def.table, it.key());
@@ -149,33 +163,61 @@ QString BillPosting::save(BillData &data)
     };
 
     db::Transaction t(m_c);
+    insideSave(data);
     QString code = data.code();
     if (data.isNew()) {
         QStringList params;
         for (int i = 0; i < cols.size(); ++i)
             params << QStringLiteral(":h%1").arg(i);
-        code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, [&](const QString &fresh) {
+        auto insert = [&](const QString &fresh) {
             db::Query q(m_c, QStringLiteral("INSERT INTO %1 (BillCode, IsSH, %2) VALUES (:code, :sh, %3)")
                                  .arg(m_def.table, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-            q.bind(QStringLiteral(":code"), fresh).bind(QStringLiteral(":sh"), false);
+            q.bind(QStringLiteral(":code"), fresh).bind(QStringLiteral(":sh"), m_def.savedAudited);
             bindHeader(q);
             q.exec();
             insertLines(fresh, data.lines);
-        });
+        };
+        if (data.insertAs) {
+            if (code.isEmpty())
+                throw BillRefused(texts.blankCode);
+            db::Query taken(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
+            taken.bind(QStringLiteral(":c"), code).exec();
+            if (taken.next())
+                throw BillRefused(texts.codeTaken);
+            try {
+                insert(code);
+            } catch (const db::DbError &) {
+                // The unique code index: another workstation stored this code just now.
+                t.rollback();
+                db::Query again(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
+                again.bind(QStringLiteral(":c"), code).exec();
+                if (again.next())
+                    throw BillRefused(texts.codeTaken);
+                throw;
+            }
+        } else {
+            code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, insert);
+        }
     } else {
         QStringList sets;
         for (int i = 0; i < cols.size(); ++i)
             sets << QStringLiteral("%1 = :h%2").arg(cols[i]).arg(i);
-        db::Query q(m_c, QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = :code AND IsSH = :was")
-                             .arg(m_def.table, sets.join(QStringLiteral(", "))));
-        q.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":was"), false);
+        // A bill stored audited changes as it stands; any other only while a draft.
+        db::Query q(m_c, QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = :code%3")
+                             .arg(m_def.table, sets.join(QStringLiteral(", ")),
+                                  m_def.savedAudited ? QString() : QStringLiteral(" AND IsSH = :was")));
+        q.bind(QStringLiteral(":code"), code);
+        if (!m_def.savedAudited)
+            q.bind(QStringLiteral(":was"), false);
         bindHeader(q);
         if (q.exec() != 1)
             throw BillRefused(texts.changedMeanwhile);
         keepStored(code, data.lines);
-        db::Query del(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :code").arg(m_def.linesTable()));
-        del.bind(QStringLiteral(":code"), code).exec();
-        insertLines(code, data.lines);
+        if (!m_def.lineless) {
+            db::Query del(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :code").arg(m_def.linesTable()));
+            del.bind(QStringLiteral(":code"), code).exec();
+            insertLines(code, data.lines);
+        }
     }
     killPoint("bill-save:lines-written");
     t.commit();
@@ -236,16 +278,22 @@ void BillPosting::unaudit(const QString &code)
 void BillPosting::remove(const QString &code)
 {
     db::Transaction t(m_c);
-    db::Query q(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :c AND IsSH = :was").arg(m_def.table));
-    q.bind(QStringLiteral(":c"), code.trimmed()).bind(QStringLiteral(":was"), false);
+    insideRemove(code.trimmed());
+    db::Query q(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :c%2")
+                         .arg(m_def.table, m_def.savedAudited ? QString() : QStringLiteral(" AND IsSH = :was")));
+    q.bind(QStringLiteral(":c"), code.trimmed());
+    if (!m_def.savedAudited)
+        q.bind(QStringLiteral(":was"), false);
     if (q.exec() != 1) {
         db::Query exists(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
         exists.bind(QStringLiteral(":c"), code.trimmed()).exec();
         throw BillRefused(exists.next() ? m_def.resolvedTexts().auditedDelete
                                         : QStringLiteral("单据不存在或已被删除，请刷新后重试。"));
     }
-    db::Query lines(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :c").arg(m_def.linesTable()));
-    lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
+    if (!m_def.lineless) {
+        db::Query lines(m_c, QStringLiteral("DELETE FROM %1 WHERE BillCode = :c").arg(m_def.linesTable()));
+        lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
+    }
     t.commit();
 }
 

@@ -10,8 +10,10 @@
 struct BillData {
     QVariantMap header;               // BillCode empty for a bill not stored yet
     std::vector<QVariantMap> lines;   // each holds SH and the line columns
+    // A new single-row bill stored under the code in its header (the code shown at its start).
+    bool insertAs = false;
     QString code() const { return header.value(QStringLiteral("BillCode")).toString().trimmed(); }
-    bool isNew() const { return code().isEmpty(); }
+    bool isNew() const { return insertAs || code().isEmpty(); }
 };
 
 // A refusal of the bill's rules (audited meanwhile, referred to by a payment ...): nothing
@@ -37,7 +39,8 @@ public:
     // The stored bill, lines in SH order; an empty header when there is none. Throws DbError.
     BillData load(const QString &code) const;
     // Stores the header and exactly these lines as a draft, deleting the bill's other lines;
-    // a new bill takes a fresh code, written back into data. Returns the code.
+    // a new bill takes a fresh code, written back into data, unless it keeps the code shown
+    // (insertAs; a code taken meanwhile is refused). Returns the code.
     QString save(BillData &data);
     void audit(const QString &code);
     void unaudit(const QString &code);
@@ -58,6 +61,11 @@ protected:
     // Inside the save transaction of a stored bill, before its lines are replaced: what the
     // new lines keep of the stored ones (an order's received quantities).
     virtual void keepStored(const QString &code, std::vector<QVariantMap> &lines);
+    // Inside the save transaction, before anything is written: refusals that must see what
+    // is stored at the moment of writing (the bills a line names, a partner's opening balance).
+    virtual void insideSave(const BillData &data);
+    // Inside the delete transaction, before the row goes.
+    virtual void insideRemove(const QString &code);
     // Inside the audit or un-audit transaction, after the state changed and stock was
     // posted: orders, money, refusals (thrown as BillRefused).
     virtual void onAudit(const BillData &stored);

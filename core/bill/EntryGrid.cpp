@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 namespace EntryGrid {
@@ -154,5 +157,21 @@ QString plainNumber(const QVariant &v)
     }
     return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
 }
+
+namespace {
+class NumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+        return w;
+    }
+};
+} // namespace
+
+QStyledItemDelegate *numberDelegate(QObject *parent) { return new NumberDelegate(parent); }
 
 } // namespace EntryGrid

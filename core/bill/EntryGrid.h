@@ -3,6 +3,8 @@
 #include <QVariantMap>
 #include <vector>
 
+class QObject;
+class QStyledItemDelegate;
 class QWidget;
 class StringGrid;
 
@@ -39,6 +41,9 @@ QVariant goodsValue(const QVariantMap &goods, const char *name);
 void deleteCurrentRow(StringGrid *grid);
 void appendRow(StringGrid *grid);
 void clearRows(StringGrid *grid);
+
+// A cell editor that takes digits, "-" and "." only (quantities, prices, amounts).
+QStyledItemDelegate *numberDelegate(QObject *parent);
 
 // Money and prices as plain decimal text: no grouping, no trailing zeros.
 QString plainNumber(const QVariant &v);

@@ -299,8 +299,12 @@ void TfrmBaseDataLeftManager::refreshDetail()
     if (!hasCurrentRow() || !dm)
         return;
     try {
-        ado.setCommandText(QStringLiteral("SELECT * FROM %1 WHERE BillCode = :sCode ORDER BY SH").arg(bill().linesTable()));
         ado.clearBinds();
+        if (bill().openDetail) {
+            bill().openDetail(ado, currentCode());
+            return;
+        }
+        ado.setCommandText(QStringLiteral("SELECT * FROM %1 WHERE BillCode = :sCode ORDER BY SH").arg(bill().linesTable()));
         ado.bind(QStringLiteral(":sCode"), currentCode());
         ado.Open();
     } catch (const db::DbError &) {

@@ -246,24 +246,32 @@ void TfrmBaseDataManager::PrintRecord()
         report::printBill(m_bill.reportKind, currentCode());
 }
 
+void postFromList(BillPosting &posting, const BillDef::Texts &t, bool audit, const QString &code,
+                  const std::function<void(const QString &)> &reload)
+{
+    try {
+        if (audit)
+            posting.audit(code);
+        else
+            posting.unaudit(code);
+        reload(code);
+        ShowInfo(audit ? t.auditOk : t.unauditOk, QStringLiteral("友情提示"));
+    } catch (const BillRefused &e) {
+        reload(code);
+        ShowWarning(e.message(), QStringLiteral("系统警告"));
+    } catch (const db::DbError &e) {
+        reload(code);
+        ShowError((audit ? t.auditFailed : t.unauditFailed) + e.message(), QStringLiteral("错误提示"));
+    }
+}
+
 void TfrmBaseDataManager::ConfirRecord()
 {
     const BillDef::Texts t = m_bill.resolvedTexts();
     if (!hasCurrentRow())
         return void(ShowInfo(t.auditNoRow, QStringLiteral("友情提示")));
     // The row may be stale: the guarded update in the posting decides.
-    const QString code = currentCode();
-    try {
-        posting()->audit(code);
-        reload(code);
-        ShowInfo(t.auditOk, QStringLiteral("友情提示"));
-    } catch (const BillRefused &e) {
-        reload(code);
-        ShowWarning(e.message(), QStringLiteral("系统警告"));
-    } catch (const db::DbError &e) {
-        reload(code);
-        ShowError(t.auditFailed + e.message(), QStringLiteral("错误提示"));
-    }
+    postFromList(*posting(), t, true, currentCode(), [this](const QString &c) { reload(c); });
 }
 
 void TfrmBaseDataManager::CancelRecord()
@@ -271,18 +279,7 @@ void TfrmBaseDataManager::CancelRecord()
     const BillDef::Texts t = m_bill.resolvedTexts();
     if (!hasCurrentRow())
         return void(ShowInfo(t.unauditNoRow, QStringLiteral("友情提示")));
-    const QString code = currentCode();
-    try {
-        posting()->unaudit(code);
-        reload(code);
-        ShowInfo(t.unauditOk, QStringLiteral("友情提示"));
-    } catch (const BillRefused &e) {
-        reload(code);
-        ShowWarning(e.message(), QStringLiteral("系统警告"));
-    } catch (const db::DbError &e) {
-        reload(code);
-        ShowError(t.unauditFailed + e.message(), QStringLiteral("错误提示"));
-    }
+    postFromList(*posting(), t, false, currentCode(), [this](const QString &c) { reload(c); });
 }
 
 void TfrmBaseDataManager::UpdateInvoiceNumber()

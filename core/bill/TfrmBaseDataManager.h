@@ -3,6 +3,7 @@
 #include "core/forms/TfrmBaseManager.h"
 #include "platform/ui/DBGridEh.h"
 
+#include <functional>
 #include <memory>
 
 class BillPosting;
@@ -15,6 +16,11 @@ class QVBoxLayout;
 // Bill list pages: toolbar, main grid, pop-up menu, navigation and sorting. The ten
 // operations have defaults from the page's bill description, each through the bill type's
 // one posting; after each the page shows what is stored.
+// The audit (or un-audit) of a list page's bill through its posting: the posting decides on
+// the stored state; the list shows what is stored, then the outcome is said.
+void postFromList(BillPosting &posting, const BillDef::Texts &texts, bool audit, const QString &code,
+                  const std::function<void(const QString &)> &reload);
+
 class TfrmBaseDataManager : public TfrmBaseManager {
     Q_OBJECT
 public:

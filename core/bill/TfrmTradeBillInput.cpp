@@ -1,4 +1,5 @@
 #include "core/bill/TfrmTradeBillInput.h"
+#include "core/bill/EntryGrid.h"
 
 #include "core/data/Dialect.h"
 #include "core/data/Tdm.h"
@@ -33,18 +34,6 @@ void DropDownCombo::showPopup()
 namespace {
 
 // Quantity, price, discount and discounted price take digits, "-" and "." only.
-class NumberDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
-        return w;
-    }
-};
-
 // A number of a cell or box: false for a blank text or one that is not a number.
 bool number(const QString &text, double *out = nullptr)
 {
@@ -201,7 +190,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     }
     t->addStretch(1);
 
-    auto *numbers = new NumberDelegate(strGrid);
+    auto *numbers = EntryGrid::numberDelegate(strGrid);
     for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice)})
         strGrid->setItemDelegateForColumn(c, numbers);
 

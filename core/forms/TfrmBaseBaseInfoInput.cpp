@@ -55,17 +55,24 @@ void TfrmBaseBaseInfoInput::Refuse(QWidget *control, const QString &text)
     Abort();
 }
 
-void TfrmBaseBaseInfoInput::btnSaveClick()
+bool TfrmBaseBaseInfoInput::runCanSave()
 {
     try {
         CanSave();
+        return true;
     } catch (const EAbort &) {
-        return;
+        return false;
     } catch (const std::exception &e) {
         // A check that cannot read the database refuses the save and keeps what was typed.
         ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
-        return;
+        return false;
     }
+}
+
+void TfrmBaseBaseInfoInput::btnSaveClick()
+{
+    if (!runCanSave())
+        return;
     const QString title = QStringLiteral("错误提示");
     switch (FOpt) {
     case otAdd:

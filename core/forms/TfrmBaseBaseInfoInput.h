@@ -44,8 +44,8 @@ public:
 protected:
     // The automatic code for a new record of this dialog kind, when its setting is on; the
     // empty text when the dialog has none or the code cannot be made.
-    QString autoCode() const;
-    bool autoCodeOn() const;
+    virtual QString autoCode() const;
+    virtual bool autoCodeOn() const;
     // A new record starts in the code, or, with an automatic code, in nameEdit with the code
     // filled in and fixed.
     void startNewRecord(QWidget *nameEdit);
@@ -64,6 +64,8 @@ protected:
     // dialog open. True when the code changed.
     bool ChangeCode(db::DataSet &ds, const QString &table, const QString &keyField, const QStringList &columns,
                     const QString &question, const QString &doneText);
+    // Runs CanSave: false after its refusal, or after a warning when a check cannot be made.
+    bool runCanSave();
     // A warning on a control: the text, the control focused, the save abandoned.
     [[noreturn]] void Refuse(QWidget *control, const QString &text);
 };

@@ -1,0 +1,76 @@
+#pragma once
+#include "core/bill/BillDef.h"
+#include "core/bill/BillPosting.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
+
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class DropDownCombo;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+// Entry dialogs of single-row bills. The code drawn when a bill is started is the code it is
+// stored under; a code stored meanwhile refuses the save. Bills saved audited (opening
+// balances) keep the base's save flow; the others save a draft and audit it with "审核(&Y)".
+// A bill dialog supplies its boxes: the values it stores and how it shows a stored row.
+class TfrmBaseSingleBillInput : public TfrmBaseBaseInfoInput {
+    Q_OBJECT
+public:
+    TfrmBaseSingleBillInput(const BillDef &def, QWidget *parent = nullptr);
+
+    QDateEdit *dDate = nullptr;
+    QPushButton *btnSH = nullptr;   // drafts only
+
+    const BillDef &bill() const { return m_def; }
+    bool ifSave() const { return FIfSave; }
+
+    // Each shows the dialog modally.
+    void AddRecord() override;
+    void EditRecord(const QString &ACode) override;
+    void ViewRecord(const QString &ACode) override;
+    bool AddToSave() override;
+    bool EditToSave() override;
+    // The base step of every check: a blank code; in otAdd a code already stored.
+    void CanSave() override;
+
+    // The draft flow's "保存(&S)", "新增(&A)" and "审核(&Y)".
+    void btnSaveDraftClick();
+    void btnAddDraftClick();
+    void btnSHClick();
+
+protected:
+    virtual QVariantMap headerValues() const = 0;
+    virtual void showHeader(const QVariantMap &header) = 0;
+    // The dialog's rows below code and date: a caption and its box (and a button).
+    void addRow(const QString &caption, QWidget *box, QWidget *button = nullptr);
+    QLineEdit *textBox(const char *name, const QString &caption);
+    // Read-only; its "..." button puts what pick returns into it (empty: nothing chosen).
+    QLineEdit *pickerBox(const char *name, const QString &caption, std::function<QString()> pick);
+    // A list refilled each time it drops down; typing is swallowed.
+    DropDownCombo *listBox(const char *name, const QString &caption, std::function<QStringList()> items);
+    // Takes digits, ".", "-", Backspace and Enter only.
+    QLineEdit *moneyBox(const char *name, const QString &caption);
+    void resizeEvent(QResizeEvent *event) override;
+    std::unique_ptr<BillPosting> posting() const;
+    bool AuditBill();
+    QString autoCode() const override;
+    bool autoCodeOn() const override { return true; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    bool FIfSave = false;
+    QString m_code;   // the stored bill's code; empty while new
+
+private:
+    bool store(bool add);
+    void load(const QString &code);
+    void refreshList();
+    BillDef m_def;
+    QWidget *m_money = nullptr;
+    int m_rows = 2;
+};
+
+// Reads a money box: false (the value 0) when the text is not a number.
+bool moneyText(const QString &text, db::Money *out);

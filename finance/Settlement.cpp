@@ -1,0 +1,190 @@
+#include "finance/Settlement.h"
+
+#include "platform/db/Query.h"
+
+#include <functional>
+
+namespace Settlement {
+
+QString Kind::dueSql(const QString &alias) const
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    if (opening())
+        return QStringLiteral("COALESCE(%1BillMoney, 0)").arg(a);
+    return QStringLiteral("(COALESCE(%1BillMoney, 0) - COALESCE(%1NotGetMoney, 0))").arg(a);
+}
+
+const std::vector<Kind> &kinds()
+{
+    static const std::vector<Kind> all = {
+        {QStringLiteral("SX"), QStringLiteral("SXCH"), QStringLiteral("销售出货单"), Side::Sales, +1, 0,
+         QStringLiteral("SXMan"), QStringLiteral("SXNote")},
+        {QStringLiteral("ST"), QStringLiteral("SXTH"), QStringLiteral("销售退货单"), Side::Sales, -1, 0,
+         QStringLiteral("SXMan"), QStringLiteral("SXNote")},
+        {QStringLiteral("YS"), QStringLiteral("ZlInitMoney"), QStringLiteral("期初应收款"), Side::Sales, +1, 1,
+         QStringLiteral("InMan"), QStringLiteral("InNote")},
+        {QStringLiteral("JH"), QStringLiteral("CKJH"), QStringLiteral("采购入库单"), Side::Purchase, +1, 0,
+         QStringLiteral("JhMan"), QStringLiteral("JhNote")},
+        {QStringLiteral("TH"), QStringLiteral("CKTH"), QStringLiteral("采购退货单"), Side::Purchase, -1, 0,
+         QStringLiteral("ThMan"), QStringLiteral("ThNote")},
+        {QStringLiteral("YF"), QStringLiteral("ZlInitMoney"), QStringLiteral("期初应付款"), Side::Purchase, +1, 2,
+         QStringLiteral("InMan"), QStringLiteral("InNote")},
+    };
+    return all;
+}
+
+std::vector<const Kind *> kindsOf(Side s)
+{
+    std::vector<const Kind *> out;
+    for (const Kind &k : kinds())
+        if (k.side == s)
+            out.push_back(&k);
+    return out;
+}
+
+const Kind *kindOfText(Side s, const QString &typeText)
+{
+    for (const Kind *k : kindsOf(s))
+        if (k->typeText == typeText.trimmed())
+            return k;
+    return nullptr;
+}
+
+const Kind *kindOfCode(Side s, const QString &billCode)
+{
+    const QString prefix = billCode.trimmed().left(2).toUpper();
+    for (const Kind *k : kindsOf(s))
+        if (k->prefix == prefix)
+            return k;
+    return nullptr;
+}
+
+const SideDef &side(Side s)
+{
+    static const SideDef sales{Side::Sales, QStringLiteral("SXSK"), QStringLiteral("SK."), QStringLiteral("SKMan"),
+                               QStringLiteral("SKNote"), QStringLiteral("ISYS"), QStringLiteral("YsMoney"), +1};
+    static const SideDef purchase{Side::Purchase, QStringLiteral("JHFK"), QStringLiteral("FK."),
+                                  QStringLiteral("FKMan"), QStringLiteral("FKNote"), QStringLiteral("ISYF"),
+                                  QStringLiteral("YfMoney"), -1};
+    return s == Side::Sales ? sales : purchase;
+}
+
+QStringList accountTexts(db::Connection &c)
+{
+    QStringList out;
+    db::Query q(c, QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank"));
+    q.exec();
+    while (q.next())
+        out << QStringLiteral("%1)%2)%3").arg(q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed());
+    return out;
+}
+
+void postAccount(db::Connection &c, int bankId, db::Money delta)
+{
+    db::Query q(c, QStringLiteral("UPDATE ZlBank SET BankMoney = ROUND(COALESCE(BankMoney, 0) + :delta, 4) WHERE iID = :id"));
+    q.bind(QStringLiteral(":delta"), delta).bind(QStringLiteral(":id"), bankId);
+    if (q.exec() != 1)
+        throw db::DbError(QStringLiteral("资金帐户%1不存在。").arg(bankId));
+}
+
+void postAdvance(db::Connection &c, Side s, const QString &cusCode, db::Money delta)
+{
+    const QString column = side(s).advanceColumn;
+    db::Query q(c, QStringLiteral("UPDATE ZlCustom SET %1 = ROUND(COALESCE(%1, 0) + :delta, 4) WHERE CusCode = :c").arg(column));
+    q.bind(QStringLiteral(":delta"), delta).bind(QStringLiteral(":c"), cusCode.trimmed());
+    if (q.exec() != 1)
+        throw db::DbError(QStringLiteral("往来单位%1不存在。").arg(cusCode.trimmed()));
+}
+
+void postSettled(db::Connection &c, const Kind &kind, const QString &billCode, db::Money delta)
+{
+    db::Query q(c, QStringLiteral("UPDATE %1 SET GetedMoney = ROUND(COALESCE(GetedMoney, 0) + :x, 4) "
+                                  "WHERE BillCode = :c AND IsSH = :sh%2")
+                       .arg(kind.table, kind.opening() ? QStringLiteral(" AND BillType = :k") : QString()));
+    q.bind(QStringLiteral(":x"), delta).bind(QStringLiteral(":c"), billCode.trimmed()).bind(QStringLiteral(":sh"), true);
+    if (kind.opening())
+        q.bind(QStringLiteral(":k"), kind.openingType);
+    if (q.exec() != 1)
+        throw db::DbError(QStringLiteral("%1%2不存在或未审核。").arg(kind.typeText, billCode.trimmed()));
+}
+
+Statement outstandingBills(Side s, const QString &unitCode, const QDate &from, const QDate &to)
+{
+    Statement st;
+    st.binds = {{QStringLiteral(":u"), unitCode.trimmed()}, {QStringLiteral(":sh"), true}};
+    if (from.isValid())
+        st.binds.emplace_back(QStringLiteral(":first"), QDateTime(from, QTime(0, 0)));
+    if (to.isValid())
+        st.binds.emplace_back(QStringLiteral(":dayAfterLast"), QDateTime(to.addDays(1), QTime(0, 0)));
+    QStringList selects;
+    int order = 0;
+    for (const Kind *k : kindsOf(s)) {
+        const QString n = k->sign < 0 ? QStringLiteral("0 - ") : QString();
+        const QString due = k->dueSql();
+        const QString settled = QStringLiteral("COALESCE(GetedMoney, 0)");
+        QString sel = QStringLiteral(
+                          "SELECT %1 AS k, BillCode AS 单据编号, dDate AS 业务日期, UnitCode AS 往来单位简码, "
+                          "TheUnit AS 往来单位, %2 AS 经手人, %3COALESCE(BillMoney, 0) AS 单据金额, %4 AS 优惠金额, "
+                          "%3%5 AS 应收应付, %3%6 AS 已结金额, %3(%5 - %6) AS 未结金额, %7 AS 备注 FROM %8 "
+                          "WHERE IsSH = :sh AND UnitCode = :u AND ROUND(%5, 4) <> ROUND(%6, 4)")
+                          .arg(order++)
+                          .arg(k->handler, n,
+                               k->opening() ? QStringLiteral("0") : n + QStringLiteral("COALESCE(NotGetMoney, 0)"),
+                               due, settled, k->note, k->table);
+        if (k->opening())
+            sel += QStringLiteral(" AND BillType = %1").arg(k->openingType);
+        if (from.isValid())
+            sel += QStringLiteral(" AND dDate >= :first");
+        if (to.isValid())
+            sel += QStringLiteral(" AND dDate < :dayAfterLast");
+        selects << sel;
+    }
+    st.sql = QStringLiteral("SELECT 单据编号, 业务日期, 往来单位简码, 往来单位, 经手人, 单据金额, 优惠金额, 应收应付, "
+                            "已结金额, 未结金额, 备注 FROM (%1) t ORDER BY k, 业务日期, 单据编号")
+                 .arg(selects.join(QStringLiteral(" UNION ALL ")));
+    return st;
+}
+
+Statement billLines(Side s, const QString &billCode)
+{
+    const SideDef &d = side(s);
+    const std::vector<const Kind *> ks = kindsOf(s);
+    Statement st;
+    st.binds = {{QStringLiteral(":c"), billCode.trimmed()}};
+    QString joins;
+    // One amount over whichever bill the line names, negated on a return.
+    auto pick = [&](const std::function<QString(const Kind &, const QString &)> &expr) {
+        QString sql = QStringLiteral("CASE");
+        for (size_t i = 0; i < ks.size(); ++i) {
+            const QString a = QStringLiteral("b%1").arg(i);
+            sql += QStringLiteral(" WHEN %1.BillCode IS NOT NULL THEN %2(%3)")
+                       .arg(a, ks[i]->sign < 0 ? QStringLiteral("0 - ") : QString(), expr(*ks[i], a));
+        }
+        return sql + QStringLiteral(" END");
+    };
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const QString a = QStringLiteral("b%1").arg(i);
+        const QString t = QStringLiteral(":t%1").arg(i);
+        joins += QStringLiteral(" LEFT JOIN %1 %2 ON %2.BillCode = a.BusBillCode AND a.BillType = %3%4")
+                     .arg(ks[i]->table, a, t,
+                          ks[i]->opening() ? QStringLiteral(" AND %1.BillType = %2").arg(a).arg(ks[i]->openingType)
+                                           : QString());
+        st.binds.emplace_back(t, ks[i]->typeText);
+    }
+    const auto money = [](const Kind &, const QString &a) { return QStringLiteral("COALESCE(%1.BillMoney, 0)").arg(a); };
+    const auto discount = [](const Kind &k, const QString &a) {
+        return k.opening() ? QStringLiteral("0") : QStringLiteral("COALESCE(%1.NotGetMoney, 0)").arg(a);
+    };
+    const auto due = [](const Kind &k, const QString &a) { return k.dueSql(a); };
+    const auto settled = [](const Kind &, const QString &a) { return QStringLiteral("COALESCE(%1.GetedMoney, 0)").arg(a); };
+    const auto open = [](const Kind &k, const QString &a) {
+        return QStringLiteral("%1 - COALESCE(%2.GetedMoney, 0)").arg(k.dueSql(a), a);
+    };
+    st.sql = QStringLiteral("SELECT a.SH AS iSH, a.BusBillCode AS 业务单据号, a.BillType AS 单据类型, %1 AS 单据金额, "
+                            "%2 AS 优惠金额, %3 AS 本单应收, %4 AS 已收金额, %5 AS 未收金额, a.ThisGet AS 本次收款, "
+                            "a.GetNote AS 备注 FROM %6 a%7 WHERE a.BillCode = :c ORDER BY a.SH")
+                 .arg(pick(money), pick(discount), pick(due), pick(settled), pick(open), d.linesTable(), joins);
+    return st;
+}
+
+} // namespace Settlement
