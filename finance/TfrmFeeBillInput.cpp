@@ -11,7 +11,10 @@
 #include "platform/db/Query.h"
 #include "platform/ui/StringGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <algorithm>
+#include <stdexcept>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -148,6 +151,10 @@ bool TfrmFeeBillInput::CanSave()
         return refuse(QStringLiteral("请选择经手人。"), btnEmpPick);
     if (cbbBank->currentText().trimmed().isEmpty())
         return refuse(m_traits.noAccount, cbbBank);
+    // A figure that is no number stops the save, naming its line, before it could count as 0.
+    BillData d;
+    if (!gridToBill(d, true))
+        return false;
     recount();
     if (edtMoney->text().trimmed().isEmpty())
         return refuse(QStringLiteral("本次发生的单据金额不能为空。"), nullptr);
@@ -165,9 +172,7 @@ bool TfrmFeeBillInput::CanSave()
     }
     if (!any)
         return refuse(QStringLiteral("表格中的费用项目资料填写不完整。"), strGrid);
-    // A figure that is no number stops the save, naming its line.
-    BillData d;
-    return gridToBill(d, true);
+    return true;
 }
 
 bool TfrmFeeBillInput::NewBill()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/bill/TfrmBaseBillInput.h"
+#include "platform/db/Money.h"
 
 class DropDownCombo;
 

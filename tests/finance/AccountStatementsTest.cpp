@@ -17,13 +17,16 @@ protected:
              bool audited = true, int day = 15, int billType = 0)
     {
         const bool opening = QLatin1String(table) == QLatin1String("ZlInitMoney");
+        db::Binds b{{":c", code}, {":d", QDateTime(QDate(2024, 3, day), QTime(0, 0))}, {":u", unit},
+                    {":n", QStringLiteral("名") + unit}, {":b", m(bill).toVariant()}, {":x", m(discount).toVariant()},
+                    {":g", m(settled).toVariant()}, {":sh", audited}};
+        if (opening)
+            b.emplace_back(QStringLiteral(":t"), billType);
         con().exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, UnitCode, TheUnit, BillMoney, NotGetMoney, GetedMoney, IsSH%2) "
                                   "VALUES (:c, :d, :u, :n, :b, :x, :g, :sh%3)")
                        .arg(QLatin1String(table), opening ? QStringLiteral(", BillType") : QString(),
                             opening ? QStringLiteral(", :t") : QString()),
-                   {{":c", code}, {":d", QDateTime(QDate(2024, 3, day), QTime(0, 0))}, {":u", unit},
-                    {":n", QStringLiteral("名") + unit}, {":b", m(bill).toVariant()}, {":x", m(discount).toVariant()},
-                    {":g", m(settled).toVariant()}, {":sh", audited}, {":t", billType}});
+                   b);
     }
     std::vector<QVariantMap> rows(const Settlement::Statement &s, const QString &order)
     {

@@ -49,7 +49,7 @@ TEST_P(MoneyFlowsTest, IncomeAndExpenseMoveTheAccountBothWays)
         std::vector<double> lines;
         double afterAudit;
     } cases[] = {
-        {true, {200, 50}, 250}, {false, {250}, -250}, {true, {-30}, -30}, {false, {10.00005, 0.00005}, -10},
+        {true, {200, 50}, 250}, {false, {250}, -250}, {true, {-30}, -30}, {false, {0.1, 0.2}, -0.3},
     };
     for (const Case &c : cases) {
         const int bank = account(con(), QStringLiteral("A%1").arg(&c - cases));

@@ -17,6 +17,7 @@
 #include "tests/finance/MoneyFixtures.h"
 #include "tests/shell/ModalDriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -108,6 +109,8 @@ TEST_P(MoneyPagesTest, IncomeBillEnteredWithPickerAndEnterKeysIsSavedAndAudited)
         QTest::keyClick(f->strGrid, Qt::Key_Return);   // picker, then the amount
         EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("房租"));
         EXPECT_EQ(f->strGrid->Col(), 2);
+        if (QWidget *editor = QApplication::focusWidget(); editor && editor != f->strGrid)
+            QTest::keyClick(editor, Qt::Key_Escape);
         f->strGrid->setCells(2, 1, QStringLiteral("1.2.3"));
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("第1行“收入金额”不是有效的数字，请重新输入。")));
@@ -152,11 +155,16 @@ TEST_P(MoneyPagesTest, RecalculationShowsAfterRefreshAndDetailFiltersByAccount)
     ds->First();
     EXPECT_EQ(ds->AsMoney(QStringLiteral("BankMoney")), m(1)) << "unchanged until 刷新";
     view->btnRefresh->click();
-    ds->First();
-    EXPECT_EQ(ds->AsMoney(QStringLiteral("BankMoney")) + ds->AsMoney(QStringLiteral("BankMoney")), m(140));
+    db::Money sum;
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        ds->setRecNo(r);
+        sum += ds->AsMoney(QStringLiteral("BankMoney"));
+    }
+    EXPECT_EQ(sum, m(75));
 
     auto *detail = open<TfrmBankDetail>("mmBankDetail");
     ASSERT_TRUE(detail);
+    detail->btnRefresh->click();
     EXPECT_EQ(detail->DBGrid->dataSet()->RecordCount(), 2);
     detail->cbbBank->showPopup();
     detail->cbbBank->hidePopup();
