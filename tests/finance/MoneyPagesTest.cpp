@@ -1,3 +1,4 @@
+#include "core/bill/TfrmTradeBillInput.h"
 #include "core/forms/Pickers.h"
 #include "core/system/Clock.h"
 #include "finance/TfrmBankDetail.h"
