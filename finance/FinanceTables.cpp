@@ -37,7 +37,7 @@ void settlementLines(Schema::Catalog &c, const QString &table)
 void feeLines(Schema::Catalog &c, const QString &table)
 {
     Schema::Builder b = declareBillLines(c, table);
-    addText(b, QStringLiteral("FeeName"), 50);
+    addText(b, QStringLiteral("FeeName"), 255);
     addMoney(b, QStringLiteral("FeeMoney"));
     addText(b, QStringLiteral("FeeNote"), 255);
 }
@@ -97,5 +97,48 @@ void declareFinanceTables(Schema::Catalog &c)
         Schema::Builder trun = declareBillHeader(c, QStringLiteral("TrunBank"), QStringLiteral("TrunMan"));
         addInteger(trun, QStringLiteral("BankInID"));
         addInteger(trun, QStringLiteral("BankOutID"));
+    }
+
+    declareMoneyBillColumns(c);
+}
+
+// Income, expense, deposit, withdrawal and transfer columns beyond the shared bill header.
+void declareMoneyBillColumns(Schema::Catalog &c)
+{
+    const struct { const char *table, *note, *remark; } fees[] = {{"SRDJ", "SRNote", "SRRemark"},
+                                                                  {"ZCDJ", "ZCNote", "ZCRemark"}};
+    for (const auto &f : fees) {
+        const QString table = QString::fromLatin1(f.table);
+        Schema::Builder b = c.table(Schema::Scope::AccountSet, table);
+        addText(b, QString::fromLatin1(f.note), 255);
+        addText(b, QString::fromLatin1(f.remark), 255);
+        addText(b, QStringLiteral("BankName"), 50);
+        addText(b, QStringLiteral("BankCode"), 50);
+        if (!hasColumn(b.table, QStringLiteral("IsPrint")))
+            b.boolean(QStringLiteral("IsPrint"), 0);
+        // The pages list a period; the recalculation and detail group by account.
+        for (const char *col : {"dDate", "BankID"}) {
+            const QString name = QStringLiteral("IX_%1_%2").arg(table, QString::fromLatin1(col));
+            bool has = false;
+            for (const Schema::Index &i : b.table.indexes)
+                has = has || i.name.compare(name, Qt::CaseInsensitive) == 0;
+            if (!has)
+                b.index(name, {QString::fromLatin1(col)});
+        }
+    }
+    const struct { const char *table, *money, *note; } singles[] = {{"InBank", "InMoney", "InNote"},
+                                                                    {"OutBank", "OutMoney", "OutNote"},
+                                                                    {"TrunBank", "TrunMoney", "TrunNote"}};
+    for (const auto &s : singles) {
+        Schema::Builder b = c.table(Schema::Scope::AccountSet, QString::fromLatin1(s.table));
+        addMoney(b, QString::fromLatin1(s.money));
+        addText(b, QString::fromLatin1(s.note), 255);
+        if (QLatin1String(s.table) == QLatin1String("TrunBank")) {
+            for (const char *col : {"BankInName", "BankInCode", "BankOutName", "BankOutCode"})
+                addText(b, QString::fromLatin1(col), 50);
+        } else {
+            addText(b, QStringLiteral("BankName"), 50);
+            addText(b, QStringLiteral("BankCode"), 50);
+        }
     }
 }

@@ -497,6 +497,7 @@ void TfrmMain::installCommands()
     bindCommand(QStringLiteral("mmOut"), [this] { close(); });
     bindCommand(QStringLiteral("N40"), [this] { openManual(); });
     installPageCommands();
+    installMoneyPageCommands();
 }
 
 void TfrmMain::restart()

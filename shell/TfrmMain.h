@@ -110,6 +110,7 @@ private:
     void buildReminderPanel();
     void installCommands();
     void installPageCommands();
+    void installMoneyPageCommands();   // shell/MoneyPageCommands.cpp
     void MainPageChange(int index);
     void MainPageDoubleClick(int index);
     void activateTab(int index);

@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+// The flows of money accounts: BankMoney of an account is the signed sum of the audited bills
+// that name it in the flow's account column. The recalculation, the detail page and the tests
+// are all generated from this one table.
+namespace MoneyFlows {
+
+struct Flow {
+    QString kindText;       // "日常收入", what the detail page shows
+    QString table;          // "SRDJ"
+    QString account;        // account id column ("BankID", "BankInID")
+    QString nameCopy;       // copies of the account's name and number stored in the bill
+    QString codeCopy;
+    QString note;           // the bill's note shown in the detail
+    QString amount;         // "BillMoney"
+    int sign;               // +1: money comes into the account
+    QString flagColumn;     // a further Boolean filter ("ISYS" false); empty: none
+    bool flagValue = false;
+    int billType = 0;       // a further BillType filter (advances); 0: none
+};
+
+// The ten flows in the order the detail page lists them.
+const std::vector<Flow> &flows();
+
+struct Statement {
+    QString sql;
+    db::Binds binds;
+};
+
+// One row per account id: BankID and the signed sum BillMoney of its audited flows.
+Statement balances();
+
+// The audited movements dated from..to (both included), one row per bill and flow, columns
+// 单据编号, 业务日期, 收支类型, 帐户编号, 银行名称, 卡号, 摘要说明, 收支金额; bankId > 0 keeps
+// that account's rows only.
+Statement detail(const QDate &from, const QDate &to, int bankId = 0);
+
+// Sets BankMoney of every account to the sum of its audited flows (0 when none names it), in
+// one transaction with the account rows locked first. Throws db::DbError; nothing changes then.
+void recalculate(db::Connection &c);
+
+} // namespace MoneyFlows

@@ -1,0 +1,8 @@
+#include "finance/TfrmSRDJ.h"
+#include "finance/FeeBills.h"
+
+TfrmSRDJ::TfrmSRDJ(QWidget *parent) : TfrmBaseDataLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmSRDJ"));
+    setBill(FeeBills::income());
+}

@@ -1,0 +1,213 @@
+#include "core/bill/TfrmTradeBillInput.h"
+#include "core/forms/Pickers.h"
+#include "core/system/Clock.h"
+#include "finance/TfrmBankDetail.h"
+#include "finance/TfrmSRDJ.h"
+#include "finance/TfrmSRDJBill.h"
+#include "finance/TfrmViewBankMoney.h"
+#include "finance/TfrmYfPayCount.h"
+#include "finance/TfrmYfSum.h"
+#include "finance/TfrmYsGetCount.h"
+#include "finance/TfrmYsSum.h"
+#include "finance/TfrmZCDJ.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/StringGrid.h"
+#include "shell/TfrmMain.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/Scripted.h"
+#include "tests/finance/MoneyFixtures.h"
+#include "tests/shell/ModalDriver.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace Money;
+
+class MoneyPagesTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped())
+            return;
+        G.LoginUserName = QStringLiteral("操作员甲");
+        G.SysTip = 0;
+        G.FirstRun = 1;
+        G.StartWarningPending = 0;
+        G.DefaultEmp = QStringLiteral("张三");
+        G.SaveAndSh = 0;
+        G.SavedPopPrint = 0;
+        G.MoneySet = QStringLiteral("0.00");
+        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        bank = account(con(), QStringLiteral("工行"));
+        con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')"));
+        Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return QStringLiteral("房租"); });
+    }
+    void TearDown() override
+    {
+        w.reset();
+        Pickers::setFeePicker(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Clock::reset();
+        BothEngines::TearDown();
+    }
+    template <class Page>
+    Page *open(const char *item)
+    {
+        if (!w) {
+            w = std::make_unique<TfrmMain>();
+            w->resize(1400, 800);
+            w->show();
+        }
+        w->clickMenuItem(QString::fromLatin1(item));
+        auto *page = w->openPage<Page>();
+        if (page)
+            QCoreApplication::processEvents();
+        return page;
+    }
+    struct Closer {
+        QWidget *f;
+        ~Closer() { f->close(); }
+    };
+    std::unique_ptr<TfrmMain> w;
+    int bank = 0;
+};
+
+TEST_P(MoneyPagesTest, EveryMoneyMenuItemOpensItsPage)
+{
+    EXPECT_EQ(open<TfrmSRDJ>("mmSRDJ")->windowTitle(), QStringLiteral("日常收入管理"));
+    EXPECT_EQ(open<TfrmZCDJ>("mmZCDJ")->windowTitle(), QStringLiteral("日常支出管理"));
+    EXPECT_EQ(open<TfrmViewBankMoney>("mmBankView")->windowTitle(), QStringLiteral("银行帐户余额查询"));
+    EXPECT_EQ(open<TfrmBankDetail>("mmBankDetail")->windowTitle(), QStringLiteral("银行帐户收支明细"));
+    EXPECT_EQ(open<TfrmYsGetCount>("mmYSCount")->windowTitle(), QStringLiteral("应收往来账款对账单"));
+    EXPECT_EQ(open<TfrmYfPayCount>("mmYfCount")->windowTitle(), QStringLiteral("应付往来账款对账单"));
+    EXPECT_EQ(open<TfrmYsSum>("mmYsSum")->windowTitle(), QStringLiteral("应收客户账款总帐"));
+    EXPECT_EQ(open<TfrmYfSum>("mmYfSum")->windowTitle(), QStringLiteral("应付供应商账款总帐"));
+}
+
+TEST_P(MoneyPagesTest, IncomeBillEnteredWithPickerAndEnterKeysIsSavedAndAudited)
+{
+    auto *page = open<TfrmSRDJ>("mmSRDJ");
+    ASSERT_TRUE(page);
+    dialogs->answers = {true};   // audit now
+    onNextModal<TfrmSRDJBill>([&](TfrmSRDJBill *f) {
+        Closer closer{f};
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("新建日常收入单据"));
+        EXPECT_EQ(f->edtEmp->text(), QStringLiteral("张三"));
+        f->cbbBank->showPopup();
+        f->cbbBank->hidePopup();
+        f->cbbBank->setCurrentIndex(0);
+        f->strGrid->setFocus();
+        f->strGrid->setCurrent(1, 1);
+        QTest::keyClick(f->strGrid, Qt::Key_Return);   // picker, then the amount
+        EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("房租"));
+        EXPECT_EQ(f->strGrid->Col(), 2);
+        if (QWidget *editor = QApplication::focusWidget(); editor && editor != f->strGrid)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        f->strGrid->setCells(2, 1, QStringLiteral("1.2.3"));
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("第1行“收入金额”不是有效的数字，请重新输入。")));
+        f->strGrid->setCells(2, 1, QStringLiteral("250"));
+        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("250"));
+        // The same fee on another line is refused.
+        f->strGrid->setCurrent(1, 2);
+        f->FillSpToGrid(QStringLiteral("房租"), {}, f->strGrid, 0);
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("表格中已存在相同的行信息，请重新选择。")));
+        f->btnSave->click();
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(balance(con(), bank), m(250));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM SRDJ_2")).toInt(), 1);
+    // List refusals, un-audit and delete.
+    page->RefreshRecord();
+    dialogs->clear();
+    page->ConfirRecord();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("此单据已经处于审核状态，不需执行此操作。")));
+    page->DelRecord();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据已审核不能删除，请作去审处理后再删除。")));
+    page->CancelRecord();
+    EXPECT_EQ(balance(con(), bank), db::Money());
+    dialogs->answers = {true};
+    page->DelRecord();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM SRDJ")).toInt(), 0);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM SRDJ_2")).toInt(), 0);
+}
+
+TEST_P(MoneyPagesTest, RecalculationShowsAfterRefreshAndDetailFiltersByAccount)
+{
+    const int other = account(con(), QStringLiteral("建行"));
+    const BillDef def = FeeBills::income();
+    def.posting(def, con())->audit(saveFee(def, con(), feeBill(bank, {70})));
+    def.posting(def, con())->audit(saveFee(def, con(), feeBill(other, {5})));
+    con().exec(QStringLiteral("UPDATE ZlBank SET BankMoney = 1"));
+    auto *view = open<TfrmViewBankMoney>("mmBankView");
+    ASSERT_TRUE(view);
+    view->ToolButton1->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("更新余额成功，请点击本窗口的刷新按钮查看最新帐户状态。")));
+    db::DataSet *ds = view->DBGrid->dataSet();
+    ds->First();
+    EXPECT_EQ(ds->AsMoney(QStringLiteral("BankMoney")), m(1)) << "unchanged until 刷新";
+    view->btnRefresh->click();
+    db::Money sum;
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        ds->setRecNo(r);
+        sum += ds->AsMoney(QStringLiteral("BankMoney"));
+    }
+    EXPECT_EQ(sum, m(75));
+
+    auto *detail = open<TfrmBankDetail>("mmBankDetail");
+    ASSERT_TRUE(detail);
+    detail->btnRefresh->click();
+    EXPECT_EQ(detail->DBGrid->dataSet()->RecordCount(), 2);
+    detail->cbbBank->showPopup();
+    detail->cbbBank->hidePopup();
+    detail->cbbBank->setCurrentIndex(detail->cbbBank->findText(QStringLiteral("%1)建行)622-建行").arg(other)));
+    detail->btnSearch->click();
+    ASSERT_EQ(detail->DBGrid->dataSet()->RecordCount(), 1);
+    EXPECT_EQ(detail->DBGrid->dataSet()->AsMoney(QStringLiteral("收支金额")), m(5));
+}
+
+TEST_P(MoneyPagesTest, StatementFiltersViewAndPrintWithoutRows)
+{
+    auto *page = open<TfrmYsGetCount>("mmYSCount");
+    ASSERT_TRUE(page);
+    page->btnPrint->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("没有数据可打印。")));
+    page->btnView->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("没有数据可查看。")));
+    con().exec(QStringLiteral("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillMoney, NotGetMoney, GetedMoney, IsSH) "
+                              "VALUES ('SX.1', :d, 'C1', '客户甲', 1000, 50, 300, :t)"),
+               {{":d", QDateTime(QDate(2024, 3, 31), QTime(0, 0))}, {":t", true}});
+    con().exec(QStringLiteral("INSERT INTO ZlInitMoney (BillCode, dDate, UnitCode, TheUnit, BillMoney, GetedMoney, IsSH, BillType) "
+                              "VALUES ('YS.1', :d, 'C2', '客户乙', 500, 500, :f, 1)"),
+               {{":d", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}, {":f", false}});
+    page->btnCount->click();
+    db::DataSet *ds = page->DBGrid->dataSet();
+    EXPECT_EQ(ds->RecordCount(), 2);
+    page->btnState->setChecked(true);
+    page->cbbState->setCurrentText(QStringLiteral("统计未结算"));
+    page->btnCount->click();
+    ASSERT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->AsString(QStringLiteral("单据编号")), QStringLiteral("SX.1"));
+    EXPECT_EQ(ds->AsMoney(QStringLiteral("未结算金额")), m(650));
+    EXPECT_EQ(ds->AsString(QStringLiteral("结算状态")), QStringLiteral("未结算"));
+    // The partner filter binds a typed quote like any text.
+    page->btnState->setChecked(false);
+    page->btnUnit->setChecked(true);
+    page->cbbUnit->addItem(QStringLiteral("C2')x)客户"));
+    page->cbbUnit->setCurrentIndex(page->cbbUnit->count() - 1);
+    page->btnCount->click();
+    EXPECT_EQ(ds->RecordCount(), 0);
+}
+
+INSTANTIATE_BOTH_ENGINES(MoneyPagesTest);
+
+} // namespace
