@@ -34,6 +34,10 @@
 #include "production/TfrmSPZZ.h"
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
+#include "warehouse/TfrmCKDB.h"
+#include "warehouse/TfrmKCPD.h"
+#include "warehouse/TfrmSPCK.h"
+#include "warehouse/TfrmSPRK.h"
 #include "sales/TfrmSXTH.h"
 
 #include <QCoreApplication>
@@ -232,4 +236,8 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
     bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
     bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));
+    bindPage<TfrmSPRK>(QStringLiteral("mmRKDJ"));
+    bindPage<TfrmSPCK>(QStringLiteral("mmCKDJ"));
+    bindPage<TfrmCKDB>(QStringLiteral("mmCKDB"));
+    bindPage<TfrmKCPD>(QStringLiteral("mmKCPD"));
 }
