@@ -5,8 +5,14 @@
 #include "core/forms/MsgBox.h"
 #include "core/system/IniFile.h"
 #include "core/text/Common.h"
+#include "core/text/Formats.h"
 #include "platform/db/Money.h"
+#include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
+
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 
 #include <QDir>
 #include <algorithm>
@@ -93,26 +99,89 @@ void restoreLayout(QWidget *form, StringGrid *grid, const QString &file)
     }
 }
 
-bool openGoodsByKeyword(const QString &keyword)
+bool openGoodsByKeyword(const QString &keyword, bool activeOnly)
 {
     const QString k = keyword.trimmed();
     if (k.isEmpty() || !dm)
         return false;
     db::DataSet &ds = dm->dsQrySelectSp;
     ds.Close();
-    ds.setCommandText(CutWhere(ds.designText()) + QStringLiteral(" WHERE ")
+    ds.setCommandText(CutWhere(ds.designText()) + QStringLiteral(" WHERE (")
                       + Dialect::likeCI(dm->ADOCon, QStringLiteral("IMCode"), QStringLiteral(":k1")) + QStringLiteral(" OR ")
                       + Dialect::likeCI(dm->ADOCon, QStringLiteral("SpName"), QStringLiteral(":k2")) + QStringLiteral(" OR ")
                       + Dialect::likeCI(dm->ADOCon, QStringLiteral("SpKg"), QStringLiteral(":k3"))
-                      + QStringLiteral(" OR SpCode = :k4"));
+                      + QStringLiteral(" OR SpCode = :k4)") + (activeOnly ? QStringLiteral(" AND SpState = :sstate") : QString()));
     ds.clearBinds();
     const QString pattern = Dialect::containsPattern(k);
     ds.bind(QStringLiteral(":k1"), pattern);
     ds.bind(QStringLiteral(":k2"), pattern);
     ds.bind(QStringLiteral(":k3"), pattern);
     ds.bind(QStringLiteral(":k4"), k);
+    if (activeOnly)
+        ds.bind(QStringLiteral(":sstate"), QStringLiteral("启用"));
     ds.Open();
     return true;
+}
+
+namespace {
+class NumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+        return w;
+    }
+};
+
+db::Money cellMoney(const QString &text)
+{
+    db::Money m;
+    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
+}
+} // namespace
+
+void numericColumns(StringGrid *grid, std::initializer_list<int> cols)
+{
+    auto *numbers = new NumberDelegate(grid);
+    for (int c : cols)
+        grid->setItemDelegateForColumn(c, numbers);
+}
+
+db::Money roundedProduct(db::Money a, db::Money b, int places)
+{
+    places = std::clamp(places, 0, 4);
+    __int128 den = 1, up = 1;
+    for (int i = 0; i < 8 - places; ++i)
+        den *= 10;
+    for (int i = places; i < 4; ++i)
+        up *= 10;
+    return db::Money::fromRaw(std::int64_t(db::roundHalfEvenDiv(__int128(a.raw()) * b.raw(), den) * up));
+}
+
+StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask)
+{
+    enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cMoney = 8 };
+    StockTotals t;
+    const int places = CountDecimals(moneyMask);
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        auto cell = [&](int c) { return grid->Cells(c, r).trimmed(); };
+        if (cell(cCode).isEmpty())
+            continue;
+        if (!cell(cName).isEmpty() && !cell(cQty).isEmpty() && !cell(cPrice).isEmpty()) {
+            const db::Money amount = roundedProduct(cellMoney(cell(cQty)), cellMoney(cell(cPrice)), places);
+            const QString shown = DataSetModel::formatValue(amount.toDouble(), moneyMask);
+            if (grid->Cells(cMoney, r) != shown)
+                grid->setCells(cMoney, r, shown);
+        }
+        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
+            t.qty += cellMoney(cell(cQty));
+            t.money += cellMoney(cell(cMoney));
+        }
+    }
+    return t;
 }
 
 void deleteCurrentRow(StringGrid *grid)

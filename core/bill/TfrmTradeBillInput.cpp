@@ -1,6 +1,7 @@
 #include "core/bill/TfrmTradeBillInput.h"
 
-#include "core/data/Dialect.h"
+#include "core/bill/EntryGrid.h"
+
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pickers.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <cmath>
 
@@ -31,19 +31,6 @@ void DropDownCombo::showPopup()
 }
 
 namespace {
-
-// Quantity, price, discount and discounted price take digits, "-" and "." only.
-class NumberDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
-        return w;
-    }
-};
 
 // A number of a cell or box: false for a blank text or one that is not a number.
 bool number(const QString &text, double *out = nullptr)
@@ -201,9 +188,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     }
     t->addStretch(1);
 
-    auto *numbers = new NumberDelegate(strGrid);
-    for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice)})
-        strGrid->setItemDelegateForColumn(c, numbers);
+    // Quantity, price, discount and discounted price take digits, "-" and "." only.
+    EntryGrid::numericColumns(strGrid, {int(cQty), int(cPrice), int(cJK), int(cJKPrice)});
 
     connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
     connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
@@ -417,25 +403,11 @@ void TfrmTradeBillInput::findGoods(const QString &keyword)
         ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
         return;
     }
-    db::DataSet &ds = dm->dsQrySelectSp;
     try {
-        ds.Close();
-        ds.setCommandText(CutWhere(ds.designText())
-                          + QStringLiteral(" WHERE (%1 OR %2 OR %3 OR SpCode = :code) AND SpState = :sstate")
-                                .arg(Dialect::likeCI(dm->ADOCon, QStringLiteral("IMCode"), QStringLiteral(":k1")),
-                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpName"), QStringLiteral(":k2")),
-                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpKg"), QStringLiteral(":k3"))));
-        ds.clearBinds();
-        const QString pattern = Dialect::containsPattern(keyword);
-        ds.bind(QStringLiteral(":k1"), pattern);
-        ds.bind(QStringLiteral(":k2"), pattern);
-        ds.bind(QStringLiteral(":k3"), pattern);
-        ds.bind(QStringLiteral(":code"), keyword);
-        ds.bind(QStringLiteral(":sstate"), QStringLiteral("启用"));
-        ds.Open();
+        EntryGrid::openGoodsByKeyword(keyword, true);
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));
-        ds.Close();
+        dm->dsQrySelectSp.Close();
         return;
     }
     pickGoods(true);
