@@ -1,36 +1,39 @@
 #include "production/TfrmLRCHBill.h"
+#include "production/MaterialPosting.h"
 #include "production/ProductionBills.h"
 
 namespace {
-TfrmMaterialBill::Traits issueTraits()
+TfrmStockBillInput::Traits issueTraits()
 {
-    TfrmMaterialBill::Traits t;
-    t.dir = MaterialPosting::Issue;
+    TfrmStockBillInput::Traits t;
     t.addCaption = QStringLiteral("新建领料单");
     t.editCaption = QStringLiteral("编辑领料单");
     t.viewCaption = QStringLiteral("浏览领料单");
-    t.personColumn = QStringLiteral("LRMan");
-    t.personLabel = QStringLiteral("领料人");
-    t.noPerson = QStringLiteral("请选择领料人。");
-    t.depotLabel = QStringLiteral("领料部门");
-    t.noDepot = QStringLiteral("请选择领料部门。");
-    t.ckColumn = QStringLiteral("CKid");
-    t.ckLabel = QStringLiteral("领料仓库");
-    t.noCk = QStringLiteral("请选择领料仓。");
-    t.otherName = QStringLiteral("cbbInCk");
-    t.otherColumn = QStringLiteral("inCKID");
-    t.otherLabel = QStringLiteral("收料仓库");
-    t.noOther = QStringLiteral("请选择收料仓。");
+    t.warehouses = {{QStringLiteral("cbbCK"), QStringLiteral("领料仓库"), QStringLiteral("CKid"), {},
+                     QStringLiteral("请选择领料仓。"), false},
+                    {QStringLiteral("cbbInCk"), QStringLiteral("收料仓库"), QStringLiteral("inCKID"), {},
+                     QStringLiteral("请选择收料仓。"), false}};
+    t.noWarehouseButton = t.noWarehouseEnter = QStringLiteral("请选择领料仓。");
+    t.incompleteLines = MaterialPosting::incompleteText();
     t.pickerKind = QStringLiteral("SX");
+    t.barcodeKind = QStringLiteral("CK");
     t.fillWithWarehouse = false;
+    t.listOnMissing = true;
     t.stockQuestion = true;
-    t.unsaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
-    t.auditErrorBox = true;
+    t.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    t.auditFailed = QStringLiteral("审核失败。");
+    t.auditFailedIsError = true;
     return t;
+}
+
+TfrmMaterialBill::Person issuer()
+{
+    return {QStringLiteral("LRMan"), QStringLiteral("领料人"), QStringLiteral("请选择领料人。"),
+            QStringLiteral("领料部门"), QStringLiteral("请选择领料部门。")};
 }
 } // namespace
 
-TfrmLRCHBill::TfrmLRCHBill(QWidget *parent) : TfrmMaterialBill(materialIssueBill(), issueTraits(), parent)
+TfrmLRCHBill::TfrmLRCHBill(QWidget *parent)
+    : TfrmMaterialBill(materialIssueBill(), issueTraits(), issuer(), parent), cbbInCk(warehouseBoxes.at(1))
 {
-    cbbInCk = cbbOther;
 }

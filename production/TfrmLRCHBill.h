@@ -6,5 +6,5 @@ class TfrmLRCHBill : public TfrmMaterialBill {
     Q_OBJECT
 public:
     explicit TfrmLRCHBill(QWidget *parent = nullptr);
-    DropDownCombo *cbbInCk = nullptr;
+    DropDownCombo *const cbbInCk;
 };

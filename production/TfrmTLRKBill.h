@@ -7,5 +7,5 @@ class TfrmTLRKBill : public TfrmMaterialBill {
     Q_OBJECT
 public:
     explicit TfrmTLRKBill(QWidget *parent = nullptr);
-    DropDownCombo *cbboutck = nullptr;
+    DropDownCombo *const cbboutck;
 };

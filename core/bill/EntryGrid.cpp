@@ -154,8 +154,8 @@ db::Money cellMoney(const QString &text)
     db::Money m;
     return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
 }
-} // namespace
 
+// a x b rounded once to `places` decimals (0..4), half to even.
 db::Money roundedProduct(db::Money a, db::Money b, int places)
 {
     places = std::clamp(places, 0, 4);
@@ -166,6 +166,7 @@ db::Money roundedProduct(db::Money a, db::Money b, int places)
         up *= 10;
     return db::Money::fromRaw(std::int64_t(db::roundHalfEvenDiv(__int128(a.raw()) * b.raw(), den) * up));
 }
+} // namespace
 
 StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask)
 {

@@ -34,9 +34,6 @@ void restoreLayout(QWidget *form, StringGrid *grid, const QString &file);
 // False for a blank keyword.
 bool openGoodsByKeyword(const QString &keyword, bool activeOnly = false);
 
-// a × b rounded once to `places` decimals (0..4), half to even.
-db::Money roundedProduct(db::Money a, db::Money b, int places);
-
 // The stock line layout (code 1, name 2, quantity 6, price 7, amount 8): a line with code,
 // name, quantity and price gets amount = quantity × price rounded once to the places of
 // `moneyMask` and shown with it (a text that is no number counts 0); the totals sum the
