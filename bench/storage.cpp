@@ -8,14 +8,13 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "bench/BenchServer.h"
+#include "bench/RawClients.h"
 #include "shell/AllTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -150,29 +149,6 @@ db::Money layerSum(db::Connection &c)
 
 // ---- SQLite's C API ----
 
-struct Lite {
-    sqlite3 *db = nullptr;
-    explicit Lite(const QString &file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-        exec("PRAGMA foreign_keys = ON");
-    }
-    ~Lite() { sqlite3_close(db); }
-    void exec(const char *sql)
-    {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-        return st;
-    }
-};
-
 void liteInsert(Lite &l, const std::vector<Line> &lines)
 {
     l.exec("BEGIN IMMEDIATE");
@@ -230,33 +206,6 @@ double liteSum(Lite &l)
 }
 
 // ---- libpq ----
-
-struct Pg {
-    PGconn *conn = nullptr;
-    explicit Pg(const db::ConnectParams &p)
-    {
-        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port), dbname = p.database.toUtf8(),
-                         user = p.user.toUtf8(), password = p.password.toUtf8();
-        const char *keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-        const char *values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-                                password.constData(), nullptr};
-        conn = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn) != CONNECTION_OK)
-            throw db::DbError(QString::fromUtf8(PQerrorMessage(conn)));
-    }
-    ~Pg() { PQfinish(conn); }
-    void check(PGresult *r)
-    {
-        const ExecStatusType s = PQresultStatus(r);
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_PIPELINE_SYNC) {
-            const QString why = QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-            throw db::DbError(why);
-        }
-        PQclear(r);
-    }
-    void exec(const char *sql) { check(PQexec(conn, sql)); }
-};
 
 const char *const PgInsert = "INSERT INTO BenchLines (BillCode, SH, SpCode, SpName, SpCount, SpPrice, SpMoney, IsSH)"
                              " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";

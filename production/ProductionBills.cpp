@@ -2,9 +2,12 @@
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
+#include "production/MaterialPosting.h"
 #include "production/ProductPosting.h"
+#include "production/TfrmLRCHBill.h"
 #include "production/TfrmSPCXBill.h"
 #include "production/TfrmSPZZBill.h"
+#include "production/TfrmTLRKBill.h"
 
 namespace {
 
@@ -158,5 +161,112 @@ BillDef bomBill()
     d.billName = QStringLiteral("BOM配料单");
     d.reportKind = btBOM;
     d.dataSet = dm ? &dm->dsQryBOM : nullptr;
+    return d;
+}
+
+namespace {
+
+// What material issue and return share: lines of the stock layout, the list and lines
+// columns but for the person, summary, warehouse and department titles.
+BillDef materialBill(MaterialPosting::Direction dir)
+{
+    const bool issue = dir == MaterialPosting::Issue;
+    BillDef d;
+    d.table = QString::fromLatin1(issue ? "LRCH" : "TLRK");
+    d.prefix = QString::fromLatin1(issue ? "LR." : "TL.");
+    d.handlerColumn = QStringLiteral("Man");
+    d.remarkColumn = QString::fromLatin1(issue ? "CKNote" : "RKNote");
+    d.menuName = QStringLiteral("mm") + d.table;
+    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
+    d.caption = issue ? QStringLiteral("领料出库单管理") : QStringLiteral("退料入库单管理");
+    d.billName = issue ? QStringLiteral("领料出库单") : QStringLiteral("退料入库单");
+    d.lineKind = QString::fromLatin1(issue ? "CK" : "RK");
+    d.reportKind = issue ? btLRCH : btTLRK;
+    d.dataSet = dm ? (issue ? &dm->dsQryLRCH : &dm->dsQryTLRK) : nullptr;
+    const QString person = QString::fromLatin1(issue ? "LRMan" : "TLMan");
+    const QString personTitle = issue ? QStringLiteral("领料人") : QStringLiteral("退料人");
+    auto c = [](const QString &field, const QString &title, int width = 90, const QString &mask = {}) {
+        DBGridColumn g;
+        g.FieldName = field;
+        g.Title = title;
+        g.Width = width;
+        g.DisplayFormat = mask;
+        return g;
+    };
+    std::vector<DBGridColumn> head = {
+        c("BillCode", QStringLiteral("单据编号"), 130), c("dDate", QStringLiteral("业务日期"), 80),
+        c("Man", QStringLiteral("经手人"), 70), c(person, personTitle, 70), c(d.remarkColumn, QStringLiteral("摘要说明"), 140),
+        c("IsSH", QStringLiteral("审核状态"), 60), c("OperMan", QStringLiteral("操作员"), 70),
+        c("InputDate", QStringLiteral("录入时间"), 130), c("LastDate", QStringLiteral("最后修改时间"), 130)};
+    // The warehouse and department ids show under their column names.
+    const std::vector<DBGridColumn> ids = {c(issue ? "ckid" : "CKid", issue ? "ckid" : "CKid", 50)};
+    const DBGridColumn depot = c("DepotID", "DepotID", 60);
+    const std::vector<DBGridColumn> sums = {c("SHMan", QStringLiteral("审核人"), 70),
+                                            c("BillMoney", QStringLiteral("单据金额"), 90, G.MoneySet),
+                                            c("BillQty", QStringLiteral("单据数量"), 80, G.CountSet)};
+    d.listColumns = head;
+    d.listColumns.insert(d.listColumns.end(), ids.begin(), ids.end());
+    if (!issue)
+        d.listColumns.push_back(depot);
+    d.listColumns.insert(d.listColumns.end(), sums.begin(), sums.end());
+    if (issue)
+        d.listColumns.push_back(depot);
+    d.listColumns.push_back(c("ckname", issue ? QStringLiteral("领料仓库") : QStringLiteral("收料仓"), 90));
+    d.listColumns.push_back(c("depotname", issue ? QStringLiteral("领料部门") : QStringLiteral("退料部门"), 90));
+    d.listColumns.push_back(c("myBillCode", QStringLiteral("自定义单号"), 90));
+    d.sumTitles = QStringLiteral("单据金额,单据数量");
+    d.detailColumns = {c("SH", QStringLiteral("序号"), 40), c("SpCode", QStringLiteral("货品编码")),
+                       c("SpName", QStringLiteral("货品名称"), 120), c("SpKg", QStringLiteral("规格型号")),
+                       c("SpColor", QStringLiteral("颜色"), 60), c("SpDw", QStringLiteral("单位"), 50),
+                       c("SpQty", QStringLiteral("数量"), 70, G.CountSet), c("SpPrice", QStringLiteral("单价"), 70, G.PriceSet),
+                       c("SpMoney", QStringLiteral("金额"), 80, G.MoneySet), c("SpNote", QStringLiteral("备注"), 140)};
+    d.searchFields = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")},
+                      {QStringLiteral("Man"), QStringLiteral("经手人")},
+                      {person, personTitle}};
+    d.lineColumns = stockLineColumns();
+    d.lineRows = 100;
+    d.stockLegs = MaterialPosting::legs(dir);
+
+    BillDef::Texts &t = d.texts;
+    const QString one = issue ? QStringLiteral("领料单") : QStringLiteral("退料单");
+    t.noRow = QStringLiteral("当前没有%1记录。").arg(d.billName);
+    t.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
+    // A save of a bill audited meanwhile on another workstation says what an edit would.
+    t.changedMeanwhile = t.auditedEdit;
+    t.auditedDelete = QStringLiteral("单据已审核不能删除，请去审后再删除。");
+    t.deleteQuestion = QStringLiteral("是否真的要删除当前选中的%1？").arg(one);
+    t.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    if (issue) {
+        t.auditNoRow = t.unauditNoRow = QStringLiteral("当前没有领料出库单。");
+        t.alreadyAudited = QStringLiteral("单据已经处于审核状态。。。不需要执行此操作。");
+        t.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态。不需执行此操作。。。");
+    } else {
+        t.auditNoRow = QStringLiteral("没有退料单。");
+        t.unauditNoRow = QStringLiteral("当前没有退料单。");
+        t.alreadyAudited = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
+        t.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
+    }
+    return d;
+}
+
+} // namespace
+
+BillDef materialIssueBill()
+{
+    BillDef d = materialBill(MaterialPosting::Issue);
+    d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmLRCHBill(parent); };
+    d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
+        return std::make_unique<MaterialIssuePosting>(def, c);
+    };
+    return d;
+}
+
+BillDef materialReturnBill()
+{
+    BillDef d = materialBill(MaterialPosting::Return);
+    d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmTLRKBill(parent); };
+    d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
+        return std::make_unique<MaterialReturnPosting>(def, c);
+    };
     return d;
 }

@@ -1,6 +1,8 @@
 #include "production/ProductionTables.h"
 #include "core/data/BillSchema.h"
 
+#include <array>
+
 namespace {
 using namespace BillSchema;
 
@@ -46,10 +48,19 @@ void declareProductionTables(Schema::Catalog &c)
     }
     // Material issue and return move stock between two warehouses; assembly and disassembly
     // parts each have a warehouse of their own.
-    Schema::Builder issue = c.table(Schema::Scope::AccountSet, QStringLiteral("LRCH"));
-    addInteger(issue, QStringLiteral("inCKID"));
-    Schema::Builder back = c.table(Schema::Scope::AccountSet, QStringLiteral("TLRK"));
-    addInteger(back, QStringLiteral("outCKID"));
+    // Material issue: out of CKid into inCKID; material return: into CKid out of outCKID.
+    // Both name the taker or returner, the department and the quantity total.
+    const std::pair<const char *, std::array<const char *, 3>> materials[] = {
+        {"LRCH", {"LRMan", "CKNote", "inCKID"}}, {"TLRK", {"TLMan", "RKNote", "outCKID"}}};
+    for (const auto &[table, cols] : materials) {
+        Schema::Builder h = c.table(Schema::Scope::AccountSet, QString::fromLatin1(table));
+        addText(h, QString::fromLatin1(cols[0]), 50);
+        addText(h, QString::fromLatin1(cols[1]), 255);
+        addInteger(h, QString::fromLatin1(cols[2]));
+        addInteger(h, QStringLiteral("DepotID"));
+        addMoney(h, QStringLiteral("BillQty"));
+        addGoodsLines(c, QString::fromLatin1(table));
+    }
 
     // A BOM, an assembly and a disassembly each name one product in the header.
     Schema::Builder bom = c.table(Schema::Scope::AccountSet, QStringLiteral("BOM"));

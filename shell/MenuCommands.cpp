@@ -32,8 +32,10 @@
 #include "purchasing/TfrmCKJHD.h"
 #include "purchasing/TfrmCKTH.h"
 #include "production/TfrmBom.h"
+#include "production/TfrmLRCH.h"
 #include "production/TfrmSPCX.h"
 #include "production/TfrmSPZZ.h"
+#include "production/TfrmTLRK.h"
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
 #include "warehouse/TfrmCKDB.h"
@@ -244,6 +246,8 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmBom>(QStringLiteral("mmBOM"));
     bindPage<TfrmSPZZ>(QStringLiteral("mmZZ"));
     bindPage<TfrmSPCX>(QStringLiteral("mmCX"));
+    bindPage<TfrmLRCH>(QStringLiteral("mmLRCH"));
+    bindPage<TfrmTLRK>(QStringLiteral("mmTLRK"));
     bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
     bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
     bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));

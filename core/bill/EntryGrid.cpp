@@ -5,8 +5,14 @@
 #include "core/forms/MsgBox.h"
 #include "core/system/IniFile.h"
 #include "core/text/Common.h"
+#include "core/text/Formats.h"
 #include "platform/db/Money.h"
+#include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
+
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 
 #include <QDir>
 #include <algorithm>
@@ -140,6 +146,49 @@ bool openGoodsByKeyword(const QString &keyword, bool activeOnly)
     ds.bind(QStringLiteral(":k4"), k);
     ds.Open();
     return true;
+}
+
+namespace {
+db::Money cellMoney(const QString &text)
+{
+    db::Money m;
+    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
+}
+
+// a x b rounded once to `places` decimals (0..4), half to even.
+db::Money roundedProduct(db::Money a, db::Money b, int places)
+{
+    places = std::clamp(places, 0, 4);
+    __int128 den = 1, up = 1;
+    for (int i = 0; i < 8 - places; ++i)
+        den *= 10;
+    for (int i = places; i < 4; ++i)
+        up *= 10;
+    return db::Money::fromRaw(std::int64_t(db::roundHalfEvenDiv(__int128(a.raw()) * b.raw(), den) * up));
+}
+} // namespace
+
+StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask)
+{
+    enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cMoney = 8 };
+    StockTotals t;
+    const int places = CountDecimals(moneyMask);
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        auto cell = [&](int c) { return grid->Cells(c, r).trimmed(); };
+        if (cell(cCode).isEmpty())
+            continue;
+        if (!cell(cName).isEmpty() && !cell(cQty).isEmpty() && !cell(cPrice).isEmpty()) {
+            const db::Money amount = roundedProduct(cellMoney(cell(cQty)), cellMoney(cell(cPrice)), places);
+            const QString shown = DataSetModel::formatValue(amount.toDouble(), moneyMask);
+            if (grid->Cells(cMoney, r) != shown)
+                grid->setCells(cMoney, r, shown);
+        }
+        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
+            t.qty += cellMoney(cell(cQty));
+            t.money += cellMoney(cell(cMoney));
+        }
+    }
+    return t;
 }
 
 void deleteCurrentRow(StringGrid *grid)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/db/Money.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <vector>
@@ -30,9 +32,18 @@ void saveLayout(QWidget *form, StringGrid *grid, const QString &file);
 void restoreLayout(QWidget *form, StringGrid *grid, const QString &file);
 
 // Reopens dm->dsQrySelectSp on the goods whose pinyin initials, name or specification hold
-// the keyword (found literally) or whose code is it; with activeOnly only goods "启用". False
-// for a blank keyword.
+// the keyword (found literally) or whose code is it; with activeOnly only goods "启用".
+// False for a blank keyword.
 bool openGoodsByKeyword(const QString &keyword, bool activeOnly = false);
+
+// The stock line layout (code 1, name 2, quantity 6, price 7, amount 8): a line with code,
+// name, quantity and price gets amount = quantity × price rounded once to the places of
+// `moneyMask` and shown with it (a text that is no number counts 0); the totals sum the
+// quantities and amounts of the lines with code, quantity, price and amount.
+struct StockTotals {
+    db::Money qty, money;
+};
+StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask);
 
 // The value of a goods row's field, found without regard to case.
 QVariant goodsValue(const QVariantMap &goods, const char *name);

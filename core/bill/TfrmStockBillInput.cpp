@@ -15,8 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QToolButton>
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -24,13 +25,6 @@ db::Money money(const QString &text)
 {
     db::Money m;
     return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
-double number(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
 }
 
 QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
@@ -74,7 +68,7 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         const WarehouseBox &w = traits.warehouses[i];
         auto *box = new DropDownCombo(pnlHeader);
         box->setObjectName(w.name);
-        box->setEditable(false);   // chosen from the list only
+        listOnly(box);
         box->setMinimumWidth(140);
         box->onDropDown = [this, box] {
             const QString keep = box->currentText();
@@ -141,6 +135,32 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
     connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
 }
 
+void TfrmStockBillInput::listOnly(DropDownCombo *box)
+{
+    box->setEditable(false);
+    box->installEventFilter(this);
+    m_listOnly.push_back(box);
+}
+
+bool TfrmStockBillInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && std::find(m_listOnly.begin(), m_listOnly.end(), watched) != m_listOnly.end()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+    }
+    return TfrmBaseBillInput::eventFilter(watched, event);
+}
+
+bool TfrmStockBillInput::refuseBox(const QString &text, DropDownCombo *box)
+{
+    ShowWarning(text, QStringLiteral("系统警告"));
+    box->setFocus();
+    if (m_traits.listOnMissing)
+        box->showPopup();
+    return false;
+}
+
 void TfrmStockBillInput::resizeEvent(QResizeEvent *event)
 {
     TfrmBaseBillInput::resizeEvent(event);
@@ -202,6 +222,11 @@ void TfrmStockBillInput::EditRecord(const QString &ABillCode)
 void TfrmStockBillInput::ViewRecord(const QString &ABillCode)
 {
     setWindowTitle(m_traits.viewCaption);
+    for (QToolButton *b : {btnEmp, btnInOutType})
+        if (b)
+            b->hide();
+    for (DropDownCombo *box : m_listOnly)
+        box->setEnabled(false);
     TfrmBaseBillInput::ViewRecord(ABillCode);
 }
 
@@ -252,23 +277,9 @@ void TfrmStockBillInput::recompute()
     if (!m_traits.amounts || m_recomputing)
         return;
     m_recomputing = true;
-    const int cName = column(QStringLiteral("SpName")), cQty = column(QStringLiteral("SpQty")),
-              cPrice = column(QStringLiteral("SpPrice")), cMoney = column(QStringLiteral("SpMoney"));
-    db::Money qtyTotal, moneyTotal;
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
-        if (!lineInUse(r))
-            continue;
-        if (!cell(cName).isEmpty() && !cell(cQty).isEmpty() && !cell(cPrice).isEmpty())
-            strGrid->setCells(cMoney, r,
-                              masked(db::Money::fromDouble(number(cell(cPrice))).mul(number(cell(cQty))), G.MoneySet));
-        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
-            qtyTotal += money(cell(cQty));
-            moneyTotal += money(cell(cMoney));
-        }
-    }
-    edtQty->setText(masked(qtyTotal, G.CountSet));
-    edtMoney->setText(masked(moneyTotal, G.MoneySet));
+    const EntryGrid::StockTotals t = EntryGrid::recomputeStockLines(strGrid, G.MoneySet);
+    edtQty->setText(masked(t.qty, G.CountSet));
+    edtMoney->setText(masked(t.money, G.MoneySet));
     m_recomputing = false;
 }
 
@@ -278,9 +289,9 @@ bool TfrmStockBillInput::checkWarehouse(const QString &text)
 {
     if (goodsWarehouse() >= 0)
         return true;
+    if (!warehouseBoxes.empty())
+        return refuseBox(text, warehouseBoxes[m_traits.goodsBox]);
     ShowWarning(text, QStringLiteral("系统警告"));
-    if (DropDownCombo *box = warehouseBoxes.empty() ? nullptr : warehouseBoxes[m_traits.goodsBox])
-        box->setFocus();
     return false;
 }
 
@@ -318,12 +329,13 @@ void TfrmStockBillInput::btnSelectSPClick()
 void TfrmStockBillInput::pickGoods(bool filtered)
 {
     const int ck = goodsWarehouse();
+    const int fillCk = m_traits.fillWithWarehouse ? ck : -1;
     const int row = std::max(1, strGrid->Row());
     Pickers::GoodsRequest request;
     request.billType = m_traits.pickerKind;
     request.warehouseId = ck;
     request.snScan = filtered;
-    request.onChosen = [this, ck](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, ck); };
+    request.onChosen = [this, fillCk](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, fillCk); };
     const std::optional<QString> chosen = Pickers::selectGoods(request, this);
     if (dm)
         dm->dsQrySelectSp.Close();
@@ -372,13 +384,15 @@ bool TfrmStockBillInput::CanSave()
     }
     if (edtEmp->text().trimmed().isEmpty())
         return refuse(QStringLiteral("请选择经手人。"));
+    if (!peopleFilled())
+        return false;
     for (size_t i = 0; i < warehouseBoxes.size(); ++i)
-        if (warehouseId(int(i)) < 0) {
-            warehouseBoxes[i]->setFocus();
-            return refuse(m_traits.warehouses[i].noneText);
-        }
+        if (warehouseId(int(i)) < 0)
+            return refuseBox(m_traits.warehouses[i].noneText, warehouseBoxes[i]);
     if (edtInOutType && edtInOutType->text().trimmed().isEmpty())
         return refuse(m_traits.noType);
+    if (!headerFilled())
+        return false;
     if (warehouseBoxes.size() == 2 && !m_traits.sameWarehouses.isEmpty() && warehouseId(0) == warehouseId(1))
         return refuse(m_traits.sameWarehouses);
     // Every line in use complete: its name and every figure.
@@ -392,12 +406,15 @@ bool TfrmStockBillInput::CanSave()
             if (numericKind(bill().lineColumns[i].kind) && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty())
                 ok = false;
         if (!ok) {
+            strGrid->setFocus();
             strGrid->setCurrent(6, r);
             return refuse(m_traits.incompleteLines);
         }
     }
-    if (!any)
+    if (!any) {
+        strGrid->setFocus();
         return refuse(m_traits.incompleteLines);
+    }
     // A figure that is not a number is named with its line, never counted as 0.
     BillData d;
     if (!gridToBill(d, true))
@@ -420,11 +437,16 @@ bool TfrmStockBillInput::CanSave()
 
 bool TfrmStockBillInput::ShBill()
 {
-    if (m_code.isEmpty()) {
+    // A new bill is saved first, and its row may be gone since.
+    if (m_code.isEmpty()
+        || (FOpt == otAdd && dm && !dm->HaveValue(bill().table, QStringLiteral("BillCode"), m_code))) {
         ShowWarning(m_traits.notSaved, QStringLiteral("系统警告"));
         return false;
     }
-    if (TfrmBaseBillInput::ShBill())
+    // Rights may have changed since the form opened.
+    if (dm && !dm->CanUse(bill().menuName, QStringLiteral("btnSh")))
+        m_lastError = QStringLiteral("您没有审核该单据的权限。");
+    else if (TfrmBaseBillInput::ShBill())
         return true;
     const QString text = m_traits.auditFailed + m_lastError;
     if (m_traits.auditFailedIsError)

@@ -8,7 +8,7 @@ class QLineEdit;
 class QToolButton;
 
 // Entry forms of stock and material bills on the stock line layout: one or two warehouse
-// boxes (chosen from the list only), goods found by picker, keyword or barcode once the goods
+// boxes (chosen from the list only, typed keys dropped), goods found by picker, keyword or barcode once the goods
 // warehouse is chosen, an in/out type from its lookup list, the summary and remark boxes that
 // Enter leads through into the grid, quantity x price -> amount with the totals, and the
 // stock question of NoOutStock. A bill form fills in its traits and header columns.
@@ -35,6 +35,8 @@ public:
         QString moneyLabel = QStringLiteral("单据金额");
         QString incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
         QString pickerKind = QStringLiteral("JH");   // the goods picker's BillType
+        bool fillWithWarehouse = true;          // picked lines get the goods warehouse's id
+        bool listOnMissing = false;             // a missing warehouse opens its list, not only its focus
         QString barcodeKind;                    // the barcode fill's kind; empty: no barcode box
         bool stockQuestion = false;             // NoOutStock asks about lines above the goods warehouse's stock
         bool amounts = true;                    // quantity x price -> amount, totals boxes
@@ -65,7 +67,7 @@ public:
     void EditRecord(const QString &ABillCode) override;
     void ViewRecord(const QString &ABillCode) override;
 
-    // Amounts and totals from the lines (strGridClick).
+    // Amounts (quantity x price rounded once to the money mask) and totals (strGridClick).
     virtual void recompute();
     void btnSelectSPClick();
     void edtSnKeyPress();
@@ -76,6 +78,15 @@ protected:
     void showHeader(const QVariantMap &header) override;
     void enterInGrid() override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The box takes its choice from its list only.
+    void listOnly(DropDownCombo *box);
+    // The save's refusal of an empty box; with listOnMissing its list opens.
+    bool refuseBox(const QString &text, DropDownCombo *box);
+    // The save's checks of a form's own header boxes: after the handler's, and after the
+    // warehouses' and type's.
+    virtual bool peopleFilled() { return true; }
+    virtual bool headerFilled() { return true; }
     // The user chose another warehouse in the i-th box.
     virtual void warehouseChosen(int box);
     void findGoods(const QString &keyword);
@@ -85,5 +96,6 @@ protected:
 private:
     Traits m_traits;
     QWidget *pnlTotal = nullptr;
+    std::vector<DropDownCombo *> m_listOnly;
     bool m_recomputing = false;
 };

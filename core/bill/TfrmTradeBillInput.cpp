@@ -396,25 +396,11 @@ void TfrmTradeBillInput::findGoods(const QString &keyword)
         ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
         return;
     }
-    db::DataSet &ds = dm->dsQrySelectSp;
     try {
-        ds.Close();
-        ds.setCommandText(CutWhere(ds.designText())
-                          + QStringLiteral(" WHERE (%1 OR %2 OR %3 OR SpCode = :code) AND SpState = :sstate")
-                                .arg(Dialect::likeCI(dm->ADOCon, QStringLiteral("IMCode"), QStringLiteral(":k1")),
-                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpName"), QStringLiteral(":k2")),
-                                     Dialect::likeCI(dm->ADOCon, QStringLiteral("SpKg"), QStringLiteral(":k3"))));
-        ds.clearBinds();
-        const QString pattern = Dialect::containsPattern(keyword);
-        ds.bind(QStringLiteral(":k1"), pattern);
-        ds.bind(QStringLiteral(":k2"), pattern);
-        ds.bind(QStringLiteral(":k3"), pattern);
-        ds.bind(QStringLiteral(":code"), keyword);
-        ds.bind(QStringLiteral(":sstate"), QStringLiteral("启用"));
-        ds.Open();
+        EntryGrid::openGoodsByKeyword(keyword, true);
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));
-        ds.Close();
+        dm->dsQrySelectSp.Close();
         return;
     }
     pickGoods(true);

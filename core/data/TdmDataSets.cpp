@@ -25,6 +25,16 @@ void create(db::DataSet &ds, std::initializer_list<ClientField> fields)
     ds.CreateDataSet(names, types);
 }
 
+// Material bill lists show the names of their warehouse and department: joined, so that a
+// page's condition after CutWhere still applies to the bill.
+QString materialList(const char *table, const char *warehouse)
+{
+    return QStringLiteral("SELECT %1.*, ZlCKInfo.CKName AS ckname, ZlEmployeeClass.ClassName AS depotname FROM %1"
+                          " LEFT JOIN ZlCKInfo ON ZlCKInfo.ID = %1.%2"
+                          " LEFT JOIN ZlEmployeeClass ON ZlEmployeeClass.MainID = %1.DepotID")
+        .arg(QLatin1String(table), QLatin1String(warehouse));
+}
+
 const QHash<QString, QString> &designTexts()
 {
     static const QHash<QString, QString> texts = [] {
@@ -32,6 +42,8 @@ const QHash<QString, QString> &designTexts()
 #define TDM_TEXT(ds, src, sql, max) h.insert(QStringLiteral(#ds).toLower(), QStringLiteral(sql));
         TDM_ALL_SQL_DATASETS(TDM_TEXT)
 #undef TDM_TEXT
+        h.insert(QStringLiteral("dsqrylrch"), materialList("LRCH", "ckid"));
+        h.insert(QStringLiteral("dsqrytlrk"), materialList("TLRK", "CKid"));
         return h;
     }();
     return texts;
@@ -47,6 +59,8 @@ TdmDataSets::TdmDataSets(db::Connection *con)
     ds.setMaxRecords(max);
     TDM_ALL_SQL_DATASETS(TDM_INIT_SQL)
 #undef TDM_INIT_SQL
+    dsQryLRCH.setDesignText(designTexts().value(QStringLiteral("dsqrylrch")));
+    dsQryTLRK.setDesignText(designTexts().value(QStringLiteral("dsqrytlrk")));
     // Money fields of the profit sets are fixed point: they hold db::Money values as doubles
     // rounded to four places by whoever fills them.
     create(cdsCustomPrice, {{"SpCode", S}, {"SpName", S}, {"SpKg", S}, {"SpPrice", F}, {"SpOutPrice", F},

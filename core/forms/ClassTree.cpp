@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <vector>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
@@ -176,12 +177,19 @@ void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWi
             ShowTip(QStringLiteral("该类别下有子类，请删除子类后再删除该类别。"), TipTitle);
             return;
         }
-        q.prepare(QStringLiteral("SELECT ClassID FROM %1 WHERE ClassID = :id LIMIT 1").arg(checkedName(refTableName)));
-        q.bind(QStringLiteral(":id"), rec.MainKey);
-        q.exec();
-        if (q.next()) {
-            ShowTip(QStringLiteral("该类别已经被相关的资料表引用，请删除相关的资料后再删除该类目。"), TipTitle);
-            return;
+        // Departments are employee categories; material bills name them too.
+        std::vector<std::pair<QString, QString>> refs{{checkedName(refTableName), QStringLiteral("ClassID")}};
+        if (table.compare(QLatin1String("ZlEmployeeClass"), Qt::CaseInsensitive) == 0)
+            for (const char *bills : {"LRCH", "TLRK"})
+                refs.emplace_back(QString::fromLatin1(bills), QStringLiteral("DepotID"));
+        for (const auto &[refTable, column] : refs) {
+            q.prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %2 = :id LIMIT 1").arg(refTable, column));
+            q.bind(QStringLiteral(":id"), rec.MainKey);
+            q.exec();
+            if (q.next()) {
+                ShowTip(QStringLiteral("该类别已经被相关的资料表引用，请删除相关的资料后再删除该类目。"), TipTitle);
+                return;
+            }
         }
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE MainID = :id").arg(table));
         q.bind(QStringLiteral(":id"), rec.MainKey);

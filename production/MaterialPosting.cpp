@@ -1,0 +1,104 @@
+#include "production/MaterialPosting.h"
+
+#include "platform/db/Money.h"
+#include "platform/db/Query.h"
+
+namespace {
+QVariant value(const QVariantMap &row, const QString &name)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+bool number(const QVariant &v, db::Money *out)
+{
+    if (v.isNull() || !v.isValid())
+        return false;
+    if (v.typeId() == QMetaType::QString)
+        return db::Money::parse(v.toString(), out);
+    bool ok = false;
+    v.toDouble(&ok);
+    if (ok)
+        *out = db::Money::fromVariant(v);
+    return ok;
+}
+
+bool listed(db::Connection &c, const char *table, const char *key, const QVariant &id)
+{
+    bool ok = false;
+    const int n = id.toInt(&ok);
+    if (!ok || id.isNull())
+        return false;
+    return c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :i").arg(QLatin1String(key), QLatin1String(table)),
+                    {{QStringLiteral(":i"), n}})
+        .isValid();
+}
+
+struct Names {
+    const char *outColumn, *inColumn;
+    const char *noOut, *noIn, *noDepot, *remark;
+};
+
+const Names &names(MaterialPosting::Direction d)
+{
+    static const Names issue{"CKid", "inCKID", "请选择领料仓。", "请选择收料仓。", "请选择领料部门。", "CKNote"};
+    static const Names back{"outCKID", "CKid", "请选择退料仓。", "请选择收料仓。", "请选择退料部门。", "RKNote"};
+    return d == MaterialPosting::Issue ? issue : back;
+}
+} // namespace
+
+MaterialPosting::MaterialPosting(const BillDef &def, db::Connection &c, Direction d) : BillPosting(def, c), m_dir(d) {}
+
+std::vector<StockLeg> MaterialPosting::legs(Direction d)
+{
+    StockLeg out, in;
+    out.warehouseColumn = QString::fromLatin1(names(d).outColumn);
+    out.sign = -1;
+    in.warehouseColumn = QString::fromLatin1(names(d).inColumn);
+    in.sign = 1;
+    for (StockLeg *l : {&out, &in}) {
+        l->qtyColumn = QStringLiteral("SpQty");
+        l->priceColumn = QStringLiteral("SpPrice");
+        l->cost = StockLeg::QuantityOnly;
+    }
+    // An issue takes out first, a return puts in first.
+    return d == Issue ? std::vector<StockLeg>{out, in} : std::vector<StockLeg>{in, out};
+}
+
+void MaterialPosting::prepareSave(BillData &data)
+{
+    const Names &n = names(m_dir);
+    db::Connection &c = connection();
+    // In the order the form asks: the returning warehouse before the receiving one.
+    const bool issue = m_dir == Issue;
+    const std::pair<const char *, const char *> warehouses[] = {
+        {issue ? n.outColumn : n.inColumn, issue ? n.noOut : n.noIn},
+        {issue ? n.inColumn : n.outColumn, issue ? n.noIn : n.noOut}};
+    for (const auto &[column, text] : warehouses)
+        if (!listed(c, "ZlCKInfo", "ID", value(data.header, QString::fromLatin1(column))))
+            throw BillRefused(QString::fromUtf8(text));
+    if (!listed(c, "ZlEmployeeClass", "MainID", value(data.header, QStringLiteral("DepotID"))))
+        throw BillRefused(QString::fromUtf8(n.noDepot));
+    if (value(data.header, QString::fromLatin1(n.remark)).toString().size() > 255)
+        throw BillRefused(QStringLiteral("摘要说明不能超过255个字符。"));
+    if (data.lines.empty())
+        throw BillRefused(incompleteText());
+    db::Money qty, money;
+    for (const QVariantMap &line : data.lines) {
+        db::Money q, p, m;
+        if (value(line, QStringLiteral("SpCode")).toString().trimmed().isEmpty()
+            || value(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
+            || !number(value(line, QStringLiteral("SpQty")), &q) || !number(value(line, QStringLiteral("SpPrice")), &p)
+            || !number(value(line, QStringLiteral("SpMoney")), &m))
+            throw BillRefused(incompleteText());
+        if (value(line, QStringLiteral("SpNote")).toString().size() > 255)
+            throw BillRefused(QStringLiteral("第%1行备注不能超过255个字符。").arg(value(line, QStringLiteral("SH")).toInt()));
+        qty += q;
+        money += m;
+    }
+    // The totals are what the lines hold, exact on four places.
+    data.header.insert(QStringLiteral("BillQty"), qty.toVariant());
+    data.header.insert(QStringLiteral("BillMoney"), money.toVariant());
+}
