@@ -1,3 +1,4 @@
+#include "core/forms/ClassTree.h"
 #include "core/forms/Pickers.h"
 #include "core/report/PrintSeam.h"
 #include "core/system/Clock.h"
@@ -21,6 +22,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace SalesRows;
 
@@ -471,6 +473,19 @@ TEST_F(MaterialPagesTest, FormAuditFailureLeavesFlagAndStock)
     f.EditRecord(code);
     EXPECT_FALSE(db::variantToBool(lrch("IsSH")));
     EXPECT_EQ(rows(con(), QStringLiteral("StockInfo"), QStringLiteral("SpCount <> 0")), 0);
+}
+
+TEST_F(MaterialPagesTest, DepartmentNamedByAMaterialBillIsNotDeleted)
+{
+    savedIssue({{"A", 1, 1}});
+    QTreeWidget tree;
+    LoadClassTree(QStringLiteral("ZlEmployeeClass"), &tree);
+    const auto found = tree.findItems(QStringLiteral("生产部"), Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree.setCurrentItem(found[0]);
+    DelClassItem(QStringLiteral("ZlEmployeeClass"), QStringLiteral("ZlEmployee"), &tree);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("该类别已经被相关的资料表引用，请删除相关的资料后再删除该类目。")));
+    EXPECT_EQ(rows(con(), QStringLiteral("ZlEmployeeClass")), 1);
 }
 
 } // namespace
