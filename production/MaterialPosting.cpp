@@ -62,7 +62,17 @@ std::vector<StockLeg> MaterialPosting::legs(Direction d)
         l->qtyColumn = QStringLiteral("SpQty");
         l->priceColumn = QStringLiteral("SpPrice");
         l->cost = StockLeg::QuantityOnly;
+        l->label = d == Issue ? QStringLiteral("领料单") : QStringLiteral("退料单");
+        l->shaded = false;
     }
+    const QString kind = d == Issue ? QStringLiteral("领料") : QStringLiteral("退料");
+    const QString other = d == Issue ? QStringLiteral("收料") : QStringLiteral("退料");
+    out.qtyTitle = (d == Issue ? kind : other) + QStringLiteral("出库数量");
+    out.amountTitle = (d == Issue ? kind : other) + QStringLiteral("出库金额");
+    in.qtyTitle = (d == Issue ? other : kind) + QStringLiteral("入库数量");
+    in.amountTitle = (d == Issue ? other : kind) + QStringLiteral("入库金额");
+    out.place = d == Issue ? 15 : 17;
+    in.place = d == Issue ? 18 : 16;
     // An issue takes out first, a return puts in first.
     return d == Issue ? std::vector<StockLeg>{out, in} : std::vector<StockLeg>{in, out};
 }

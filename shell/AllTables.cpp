@@ -37,6 +37,8 @@ void registerBillTypes()
     BillTypes::add(QStringLiteral("CKDB"), StockBills::transfer);
     BillTypes::add(QStringLiteral("SPZZ"), assemblyBill);
     BillTypes::add(QStringLiteral("SPCX"), disassemblyBill);
+    BillTypes::add(QStringLiteral("LRCH"), materialIssueBill);
+    BillTypes::add(QStringLiteral("TLRK"), materialReturnBill);
 }
 } // namespace
 

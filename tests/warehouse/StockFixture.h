@@ -1,4 +1,5 @@
 #pragma once
+#include <list>
 #include "core/bill/BillTypes.h"
 #include "core/bill/StockMovement.h"
 #include "core/system/Clock.h"
@@ -52,6 +53,13 @@ protected:
                 return &d;
         return nullptr;
     }
+    // A registered bill type, kept for the test's whole run.
+    const BillDef *defOf(std::vector<BillDef> &&defs, const QString &table)
+    {
+        m_kept.push_back(std::move(defs));
+        return defOf(m_kept.back(), table);
+    }
+    std::list<std::vector<BillDef>> m_kept;
 
     // Writes one bill of the type: header and one line of goods sp, quantity and amount.
     void writeBill(const BillDef &d, const QString &code, const QDate &day, bool audited, const QString &sp,

@@ -58,7 +58,7 @@ TEST_F(StockMenuTest, EachItemAndHomeButtonOpensItsPageOnce)
         w->clickMenuItem(QString::fromLatin1(i.item));
         EXPECT_EQ(w->tabs()->count(), before + 1) << i.item;
     }
-    auto *ui = w->openPage<TfrmUI>();
+    auto *ui = w->ShowMPIForm<TfrmUI>();
     ASSERT_NE(ui, nullptr);
     const int open = w->tabs()->count();
     for (int t = 0; t < ui->UIPage()->count(); ++t)
