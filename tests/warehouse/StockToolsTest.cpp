@@ -1,4 +1,5 @@
 #include "core/bill/BillPosting.h"
+#include "core/data/Schema.h"
 #include "tests/warehouse/StockFixture.h"
 #include "warehouse/StockTools.h"
 
@@ -40,6 +41,15 @@ protected:
         }
         for (auto it = lineExtra.constBegin(); it != lineExtra.constEnd(); ++it)
             line.insert(it.key(), it.value());
+        // The purchase price columns exist on the trade lines only.
+        if (const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, d.table + QStringLiteral("_2"))) {
+            QVariantMap known;
+            for (const Schema::Column &c : t->columns)
+                for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+                    if (it.key().compare(c.name, Qt::CaseInsensitive) == 0)
+                        known.insert(it.key(), it.value());
+            line = known;
+        }
         b.lines.push_back(line);
         return b;
     }
@@ -69,9 +79,10 @@ const std::map<QString, QVariantMap> &postableTypes()
 
 // After audits and un-audits of every bill type with a posting, the recount finds nothing to
 // change; a quantity changed by other means is set back.
-// Off until the summary and recount figures are mended: they disagree with the stock rows.
-TEST_P(StockToolsTest, DISABLED_RecountAgreesWithEveryPostingAndRepairsAChangedRow)
+TEST_P(StockToolsTest, RecountAgreesWithEveryPostingAndRepairsAChangedRow)
 {
+    // The material bills name a department.
+    con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (0, '生产部')"));
     int n = 0;
     for (const BillDef &d : BillTypes::all()) {
         if (d.stockLegs.empty() || !d.posting)
