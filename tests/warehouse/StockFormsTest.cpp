@@ -6,6 +6,7 @@
 #include "platform/ui/StringGrid.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/MenuPages.h"
 #include "tests/common/ScriptedPickers.h"
 #include "tests/shell/ModalDriver.h"
 #include "tests/warehouse/StockRows.h"
@@ -62,24 +63,14 @@ protected:
     void TearDown() override
     {
         report::setPrintHandler(nullptr);
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pages.close();
         Clock::reset();
         BothEngines::TearDown();
     }
     template <class Page>
     Page *open(const char *item)
     {
-        if (!w) {
-            w = std::make_unique<TfrmMain>();
-            w->resize(1600, 900);
-            w->show();
-        }
-        w->clickMenuItem(QString::fromLatin1(item));
-        auto *page = w->openPage<Page>();
-        if (page)
-            QCoreApplication::processEvents();
-        return page;
+        return pages.open<Page>(item);
     }
     QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
     int count(const QString &sql) { return scalar(sql).toInt(); }
@@ -104,7 +95,7 @@ protected:
         bool printReport(TBillType, const QDate &, const QDate &, const DBGridEh &) override { return false; }
     } printer;
 
-    std::unique_ptr<TfrmMain> w;
+    MenuPages pages;
     int ck1 = 0, ck2 = 0;
     QStringList chosen;
     std::vector<Pickers::GoodsRequest> requests;
