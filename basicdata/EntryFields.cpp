@@ -1,4 +1,5 @@
 #include "basicdata/EntryFields.h"
+#include "core/forms/TfrmClassSelect.h"
 #include "core/system/Globals.h"
 #include "core/system/IniFile.h"
 
@@ -62,6 +63,15 @@ QAction *rightButton(QLineEdit *e)
     a->setObjectName(e->objectName() + QStringLiteral("Button"));
     a->setToolTip(QStringLiteral("..."));
     return a;
+}
+
+void addClassPicker(QLineEdit *box, const QString &classTable)
+{
+    QObject::connect(rightButton(box), &QAction::triggered, box, [box, classTable] {
+        TfrmClassSelect picker(box->window());
+        picker.ShowMe(classTable);
+        box->setText(picker.GetClass());
+    });
 }
 
 void discardKeys(QComboBox *box) { box->installEventFilter(new KeyEater(box)); }

@@ -20,6 +20,9 @@ QComboBox *list(QWidget *form, const char *name, const QString &caption, const Q
 QLabel *caption(QWidget *form, const QString &text, int x, int y, bool required);
 // The "..." button inside an edit's right end; its action is named "<edit>Button".
 QAction *rightButton(QLineEdit *edit);
+// The "..." button of a class box: the class picker over classTable, its choice shown in the
+// box (a cancel empties it).
+void addClassPicker(QLineEdit *box, const QString &classTable);
 // Values are only picked from the list: every key press is discarded.
 void discardKeys(QComboBox *box);
 

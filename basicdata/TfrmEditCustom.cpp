@@ -2,7 +2,6 @@
 #include "basicdata/EntryFields.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
-#include "core/forms/TfrmClassSelect.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
@@ -76,17 +75,10 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 
     connect(edtName, &QLineEdit::textChanged, this,
             [this](const QString &name) { edtIMCode->setText(NameToIMCode(name)); });
-    connect(rightButton(edtClass), &QAction::triggered, this, &TfrmEditCustom::edtClassRightButtonClick);
+    addClassPicker(edtClass, QStringLiteral("ZlCustomClass"));
     connect(btn1, &QToolButton::clicked, this, &TfrmEditCustom::btn1Click);
     if (dm)
         dm->dsQryZlCustom.setUpdateTable(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"));
-}
-
-void TfrmEditCustom::edtClassRightButtonClick()
-{
-    TfrmClassSelect picker(this);
-    picker.ShowMe(QStringLiteral("ZlCustomClass"));
-    edtClass->setText(picker.GetClass());
 }
 
 void TfrmEditCustom::AddRecord()

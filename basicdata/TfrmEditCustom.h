@@ -20,7 +20,6 @@ public:
     void ViewRecord(const QString &ACode) override;
 
     void btn1Click();
-    void edtClassRightButtonClick();
 
     QLineEdit *edtName = nullptr, *edtMan = nullptr, *edtPhone = nullptr, *edtAddr = nullptr, *edtFax = nullptr,
               *edtEmail = nullptr, *edtUrl = nullptr, *edtBank = nullptr, *edtAcc = nullptr, *edtTax = nullptr,

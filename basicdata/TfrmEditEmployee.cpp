@@ -2,7 +2,6 @@
 #include "basicdata/EntryFields.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
-#include "core/forms/TfrmClassSelect.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
@@ -62,17 +61,10 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
 
     connect(edtName, &QLineEdit::textChanged, this,
             [this](const QString &name) { edtIMCode->setText(NameToIMCode(name)); });
-    connect(rightButton(edtClass), &QAction::triggered, this, &TfrmEditEmployee::edtClassRightButtonClick);
+    addClassPicker(edtClass, QStringLiteral("ZlEmployeeClass"));
     connect(btn1, &QToolButton::clicked, this, &TfrmEditEmployee::btn1Click);
     if (dm)
         dm->dsQryZlEmployee.setUpdateTable(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"));
-}
-
-void TfrmEditEmployee::edtClassRightButtonClick()
-{
-    TfrmClassSelect picker(this);
-    picker.ShowMe(QStringLiteral("ZlEmployeeClass"));
-    edtClass->setText(picker.GetClass());
 }
 
 void TfrmEditEmployee::AddRecord()

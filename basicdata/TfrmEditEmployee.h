@@ -25,7 +25,6 @@ public:
     // The code change "...".
     void btn1Click();
     // The department picker of edtClass.
-    void edtClassRightButtonClick();
 
     QLineEdit *edtName = nullptr, *edtIMCode = nullptr, *edtClass = nullptr, *edtPhone = nullptr,
               *edtAddr = nullptr;
