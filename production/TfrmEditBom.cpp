@@ -477,16 +477,12 @@ bool TfrmEditBom::AddToSave()
 {
     BillData d = formBill();
     d.header.remove(QStringLiteral("BillCode"));
-    try {
-        m_code = posting().save(d);
-        edtCode->setText(m_code);
-        return true;
-    } catch (const BillRefused &e) {
-        m_lastError = e.message();
-    } catch (const db::DbError &e) {
-        m_lastError = e.message();
-    }
-    return false;
+    return tryPosting(
+        [&] {
+            m_code = posting().save(d);
+            edtCode->setText(m_code);
+        },
+        m_lastError);
 }
 
 bool TfrmEditBom::EditToSave()
@@ -494,15 +490,7 @@ bool TfrmEditBom::EditToSave()
     if (m_code.isEmpty())
         return false;
     BillData d = formBill();
-    try {
-        posting().save(d);
-        return true;
-    } catch (const BillRefused &e) {
-        m_lastError = e.message();
-    } catch (const db::DbError &e) {
-        m_lastError = e.message();
-    }
-    return false;
+    return tryPosting([&] { posting().save(d); }, m_lastError);
 }
 
 void TfrmEditBom::btnSaveClick()

@@ -12,6 +12,19 @@
 #include <QSet>
 #include <memory>
 
+bool tryPosting(const std::function<void()> &step, QString &error)
+{
+    try {
+        step();
+        return true;
+    } catch (const BillRefused &e) {
+        error = e.message();
+    } catch (const db::DbError &e) {
+        error = e.message();
+    }
+    return false;
+}
+
 BillPosting::BillPosting(const BillDef &def, db::Connection &c) : m_def(def), m_c(c) {}
 BillPosting::~BillPosting() = default;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "core/bill/BillDef.h"
 #include "platform/db/Connection.h"
 
@@ -23,6 +24,10 @@ public:
     explicit BillRefused(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
+
+// Runs a step of a posting for an entry form: a refusal or a database failure puts its
+// message in error and gives false.
+bool tryPosting(const std::function<void()> &step, QString &error);
 
 // The one posting path of a bill type, called alike by its list page, its entry form and the
 // tests. Each of save, audit, unaudit and remove is one transaction; the state changes by a

@@ -547,16 +547,12 @@ bool TfrmBaseBillInput::AddToSave()
     if (!gridToBill(d, false))
         return false;
     d.header.remove(QStringLiteral("BillCode"));
-    try {
-        m_code = posting()->save(d);
-        edtCode->setText(m_code);
-        return true;
-    } catch (const BillRefused &e) {
-        m_lastError = e.message();
-    } catch (const db::DbError &e) {
-        m_lastError = e.message();
-    }
-    return false;
+    return tryPosting(
+        [&] {
+            m_code = posting()->save(d);
+            edtCode->setText(m_code);
+        },
+        m_lastError);
 }
 
 bool TfrmBaseBillInput::EditToSave()
@@ -564,15 +560,7 @@ bool TfrmBaseBillInput::EditToSave()
     BillData d;
     if (m_code.isEmpty() || !gridToBill(d, false))
         return false;
-    try {
-        posting()->save(d);
-        return true;
-    } catch (const BillRefused &e) {
-        m_lastError = e.message();
-    } catch (const db::DbError &e) {
-        m_lastError = e.message();
-    }
-    return false;
+    return tryPosting([&] { posting()->save(d); }, m_lastError);
 }
 
 bool TfrmBaseBillInput::ShBill()
@@ -581,15 +569,8 @@ bool TfrmBaseBillInput::ShBill()
         m_lastError = QStringLiteral("单据未保存，不能审核。");
         return false;
     }
-    try {
-        posting()->audit(m_code);
-    } catch (const BillRefused &e) {
-        m_lastError = e.message();
+    if (!tryPosting([&] { posting()->audit(m_code); }, m_lastError))
         return false;
-    } catch (const db::DbError &e) {
-        m_lastError = e.message();
-        return false;
-    }
     showStamp(true);
     btnSh->setEnabled(false);
     btnSave->setEnabled(false);
