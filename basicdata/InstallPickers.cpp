@@ -1,4 +1,5 @@
 #include "basicdata/InstallPickers.h"
+#include "basicdata/TfrmGroup.h"
 #include "basicdata/TfrmQueryPrice.h"
 #include "basicdata/TfrmSelectCustom.h"
 #include "basicdata/TfrmSelectDBill.h"
@@ -70,6 +71,13 @@ std::optional<PriceChoice> price(const PriceRequest &request, QWidget *parent)
         return std::nullopt;
     return PriceChoice{dlg.FstrPrice, dlg.FJK, dlg.FJKPrice};
 }
+std::optional<QString> lookup(int kind, QWidget *parent)
+{
+    const QString name = TfrmGroup::Pick(kind, parent).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
 } // namespace
 
 void installPickers()
@@ -80,4 +88,5 @@ void installPickers()
     setFeePicker(&fee);
     setOrderLinesPicker(&orderLines);
     setPricePicker(&price);
+    setLookupPicker(&lookup);
 }

@@ -44,17 +44,7 @@ TfrmProductBill::TfrmProductBill(const BillDef &def, ProductPosting::Direction d
     : TfrmBaseBillInput(def, parent), m_dir(dir), m_texts(texts)
 {
     // The handler comes from the employee picker.
-    btnEmp = new QToolButton(pnlHeader);
-    btnEmp->setObjectName(QStringLiteral("btnEmp"));
-    btnEmp->setText(QStringLiteral("..."));
-    if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout()))
-        g->addWidget(btnEmp, 0, 6);
-    connect(btnEmp, &QToolButton::clicked, this, [this] {
-        if (FOpt == otView)
-            return;
-        if (const auto name = Pickers::selectEmployee(this))
-            edtEmp->setText(name->trimmed());
-    });
+    addEmployeePicker(6);
 
     lbProductNote = new QLabel(texts.productNote, this);
     lbProductNote->setObjectName(QStringLiteral("lbProductNote"));

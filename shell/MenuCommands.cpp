@@ -36,6 +36,10 @@
 #include "production/TfrmSPZZ.h"
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHD.h"
+#include "warehouse/TfrmCKDB.h"
+#include "warehouse/TfrmKCPD.h"
+#include "warehouse/TfrmSPCK.h"
+#include "warehouse/TfrmSPRK.h"
 #include "sales/TfrmSXTH.h"
 
 #include <QCoreApplication>
@@ -234,6 +238,10 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmSXCHD>(QStringLiteral("mmSXDH"));
     bindPage<TfrmSXCH>(QStringLiteral("mmSXCH"));
     bindPage<TfrmSXTH>(QStringLiteral("mmSXTH"));
+    bindPage<TfrmSPRK>(QStringLiteral("mmRKDJ"));
+    bindPage<TfrmSPCK>(QStringLiteral("mmCKDJ"));
+    bindPage<TfrmCKDB>(QStringLiteral("mmCKDB"));
+    bindPage<TfrmKCPD>(QStringLiteral("mmKCPD"));
     // The report pages: one page class, one description per item, one instance per name.
     for (const report::ReportDef &d : ReportPages::all()) {
         const QString cls = d.className;

@@ -16,6 +16,8 @@ BillDef::Texts BillDef::resolvedTexts() const
             s = def;
     };
     fill(t.noRow, QStringLiteral("当前没有%1记录。").arg(billName));
+    fill(t.viewNoRow, t.noRow);
+    fill(t.deleteNoRow, t.noRow);
     fill(t.auditedEdit, QStringLiteral("已审核单据不能修改，请去审后再修改。"));
     fill(t.blankCode, QStringLiteral("单据编号不能为空。"));
     fill(t.auditedDelete, QStringLiteral("已审核的单据不能删除，请去审后再删除。"));

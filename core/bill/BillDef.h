@@ -77,7 +77,8 @@ struct BillDef {
 
     // The page's texts; empty ones take their default made from billName.
     struct Texts {
-        QString noRow, auditedEdit, blankCode, auditedDelete, deleteQuestion;
+        QString noRow, viewNoRow, deleteNoRow;   // the last two: empty is noRow
+        QString auditedEdit, blankCode, auditedDelete, deleteQuestion;
         QString auditNoRow, alreadyAudited, auditOk, auditFailed;
         QString unauditNoRow, alreadyUnaudited, unauditBlocked, unauditOk, unauditFailed;
         QString changedMeanwhile, deleteFailed;

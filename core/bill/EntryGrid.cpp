@@ -12,9 +12,33 @@
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
+namespace {
+class NumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+        return w;
+    }
+};
+} // namespace
+
 namespace EntryGrid {
+
+void numericKeys(StringGrid *grid, const std::vector<int> &columns)
+{
+    auto *numbers = new NumberDelegate(grid);
+    for (int c : columns)
+        grid->setItemDelegateForColumn(c, numbers);
+}
 
 QVariant goodsValue(const QVariantMap &g, const char *name)
 {
@@ -93,19 +117,22 @@ void restoreLayout(QWidget *form, StringGrid *grid, const QString &file)
     }
 }
 
-bool openGoodsByKeyword(const QString &keyword)
+bool openGoodsByKeyword(const QString &keyword, bool activeOnly)
 {
     const QString k = keyword.trimmed();
     if (k.isEmpty() || !dm)
         return false;
     db::DataSet &ds = dm->dsQrySelectSp;
     ds.Close();
-    ds.setCommandText(CutWhere(ds.designText()) + QStringLiteral(" WHERE ")
+    ds.setCommandText(CutWhere(ds.designText()) + QStringLiteral(" WHERE (")
                       + Dialect::likeCI(dm->ADOCon, QStringLiteral("IMCode"), QStringLiteral(":k1")) + QStringLiteral(" OR ")
                       + Dialect::likeCI(dm->ADOCon, QStringLiteral("SpName"), QStringLiteral(":k2")) + QStringLiteral(" OR ")
                       + Dialect::likeCI(dm->ADOCon, QStringLiteral("SpKg"), QStringLiteral(":k3"))
-                      + QStringLiteral(" OR SpCode = :k4"));
+                      + QStringLiteral(" OR SpCode = :k4)")
+                      + (activeOnly ? QStringLiteral(" AND SpState = :sstate") : QString()));
     ds.clearBinds();
+    if (activeOnly)
+        ds.bind(QStringLiteral(":sstate"), QStringLiteral("启用"));
     const QString pattern = Dialect::containsPattern(k);
     ds.bind(QStringLiteral(":k1"), pattern);
     ds.bind(QStringLiteral(":k2"), pattern);

@@ -28,8 +28,9 @@ void saveLayout(QWidget *form, StringGrid *grid, const QString &file);
 void restoreLayout(QWidget *form, StringGrid *grid, const QString &file);
 
 // Reopens dm->dsQrySelectSp on the goods whose pinyin initials, name or specification hold
-// the keyword (found literally) or whose code is it. False for a blank keyword.
-bool openGoodsByKeyword(const QString &keyword);
+// the keyword (found literally) or whose code is it; with activeOnly only goods "启用". False
+// for a blank keyword.
+bool openGoodsByKeyword(const QString &keyword, bool activeOnly = false);
 
 // The value of a goods row's field, found without regard to case.
 QVariant goodsValue(const QVariantMap &goods, const char *name);
@@ -39,6 +40,9 @@ QVariant goodsValue(const QVariantMap &goods, const char *name);
 void deleteCurrentRow(StringGrid *grid);
 void appendRow(StringGrid *grid);
 void clearRows(StringGrid *grid);
+
+// The cells of these columns take digits, "-" and "." only.
+void numericKeys(StringGrid *grid, const std::vector<int> &columns);
 
 // Money and prices as plain decimal text: no grouping, no trailing zeros.
 QString plainNumber(const QVariant &v);

@@ -4,6 +4,7 @@
 
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
+#include "core/forms/Pickers.h"
 #include "core/forms/PleaseWait.h"
 #include "core/report/PrintSeam.h"
 #include "core/system/Clock.h"
@@ -319,6 +320,21 @@ void TfrmBaseBillInput::showStamp(bool audited)
 {
     imgNo->setVisible(!audited);
     imgYes->setVisible(audited);
+}
+
+void TfrmBaseBillInput::addEmployeePicker(int gridColumn)
+{
+    btnEmp = new QToolButton(pnlHeader);
+    btnEmp->setObjectName(QStringLiteral("btnEmp"));
+    btnEmp->setText(QStringLiteral("..."));
+    if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout()))
+        g->addWidget(btnEmp, 0, gridColumn);
+    connect(btnEmp, &QToolButton::clicked, this, [this] {
+        if (FOpt == otView)
+            return;
+        if (const auto name = Pickers::selectEmployee(this))
+            edtEmp->setText(name->trimmed());
+    });
 }
 
 bool TfrmBaseBillInput::NewBill()

@@ -92,6 +92,8 @@ protected:
     bool lineInUse(int row) const;
     int column(const QString &field) const { return m_def.lineColumnOf(field); }
     void showStamp(bool audited);
+    // btnEmp beside edtEmp in the header grid, opening the employee picker (not in view mode).
+    void addEmployeePicker(int gridColumn);
     virtual void enterInGrid();
     void placePickers();
 

@@ -212,7 +212,7 @@ void TfrmBaseDataManager::EditRecord()
 void TfrmBaseDataManager::ViewRecord()
 {
     if (!hasCurrentRow())
-        return void(ShowWarning(m_bill.resolvedTexts().noRow, QStringLiteral("系统警告")));
+        return void(ShowWarning(m_bill.resolvedTexts().viewNoRow, QStringLiteral("系统警告")));
     if (!currentCode().isEmpty())
         runForm(Form::View, currentCode());
 }
@@ -221,7 +221,7 @@ void TfrmBaseDataManager::DelRecord()
 {
     const BillDef::Texts t = m_bill.resolvedTexts();
     if (!hasCurrentRow())
-        return void(ShowWarning(t.noRow, QStringLiteral("系统警告")));
+        return void(ShowWarning(t.deleteNoRow, QStringLiteral("系统警告")));
     if (currentAudited())
         return void(ShowWarning(t.auditedDelete, QStringLiteral("系统警告")));
     if (!ShowQuestion(t.deleteQuestion, QStringLiteral("系统询问")))

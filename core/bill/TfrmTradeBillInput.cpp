@@ -1,5 +1,6 @@
 #include "core/bill/TfrmTradeBillInput.h"
 
+#include "core/bill/EntryGrid.h"
 #include "core/data/Dialect.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -19,31 +20,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <cmath>
 
-void DropDownCombo::showPopup()
-{
-    if (onDropDown)
-        onDropDown();
-    QComboBox::showPopup();
-}
-
 namespace {
-
-// Quantity, price, discount and discounted price take digits, "-" and "." only.
-class NumberDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
-        return w;
-    }
-};
 
 // A number of a cell or box: false for a blank text or one that is not a number.
 bool number(const QString &text, double *out = nullptr)
@@ -201,9 +181,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     }
     t->addStretch(1);
 
-    auto *numbers = new NumberDelegate(strGrid);
-    for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice)})
-        strGrid->setItemDelegateForColumn(c, numbers);
+    // Quantity, price, discount and discounted price take digits, "-" and "." only.
+    EntryGrid::numericKeys(strGrid, {int(cQty), int(cPrice), int(cJK), int(cJKPrice)});
 
     connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
     connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });

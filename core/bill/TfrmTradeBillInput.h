@@ -1,21 +1,10 @@
 #pragma once
+#include "core/bill/DropDownCombo.h"
 #include "core/bill/TfrmBaseBillInput.h"
-
-#include <QComboBox>
-#include <functional>
 
 class QDateEdit;
 class QLineEdit;
 class QToolButton;
-
-// A combo box that refills its list just before it drops down.
-class DropDownCombo : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override;
-};
 
 // Entry forms of trade bills (orders, receipts, deliveries, returns): a partner, a warehouse,
 // a settlement type, the totals panel, goods found by keyword, picker or barcode, the line

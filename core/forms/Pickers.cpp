@@ -9,6 +9,7 @@ struct Registry {
     FeeFn fee;
     OrderLinesFn orderLines;
     PriceFn price;
+    LookupFn lookup;
 };
 Registry &registry()
 {
@@ -23,6 +24,7 @@ void setEmployeePicker(EmployeeFn fn) { registry().employee = std::move(fn); }
 void setFeePicker(FeeFn fn) { registry().fee = std::move(fn); }
 void setOrderLinesPicker(OrderLinesFn fn) { registry().orderLines = std::move(fn); }
 void setPricePicker(PriceFn fn) { registry().price = std::move(fn); }
+void setLookupPicker(LookupFn fn) { registry().lookup = std::move(fn); }
 void clear() { registry() = Registry{}; }
 
 std::optional<QString> selectGoods(const GoodsRequest &request, QWidget *parent)
@@ -48,6 +50,11 @@ std::optional<OrderChoice> selectOrderLines(int billFlag, QWidget *parent)
 std::optional<PriceChoice> selectPrice(const PriceRequest &request, QWidget *parent)
 {
     return registry().price ? registry().price(request, parent) : std::nullopt;
+}
+
+std::optional<QString> selectLookup(int kind, QWidget *parent)
+{
+    return registry().lookup ? registry().lookup(kind, parent) : std::nullopt;
 }
 
 } // namespace Pickers

@@ -79,6 +79,10 @@ struct PriceChoice {
 };
 using PriceFn = std::function<std::optional<PriceChoice>(const PriceRequest &, QWidget *parent)>;
 
+// A name of a lookup list ("出入库类型管理" and the others of TfrmGroup), kind 1 to 6: the
+// trimmed name picked; none when closed without a choice.
+using LookupFn = std::function<std::optional<QString>(int kind, QWidget *parent)>;
+
 // Registration (nullptr: none).
 void setGoodsPicker(GoodsFn fn);
 void setPartnerPicker(PartnerFn fn);
@@ -86,6 +90,7 @@ void setEmployeePicker(EmployeeFn fn);
 void setFeePicker(FeeFn fn);
 void setOrderLinesPicker(OrderLinesFn fn);
 void setPricePicker(PriceFn fn);
+void setLookupPicker(LookupFn fn);
 // Removes every registration (test tear-down).
 void clear();
 
@@ -96,5 +101,6 @@ std::optional<QString> selectEmployee(QWidget *parent = nullptr);
 std::optional<QString> selectFee(QWidget *parent = nullptr);
 std::optional<OrderChoice> selectOrderLines(int billFlag, QWidget *parent = nullptr);
 std::optional<PriceChoice> selectPrice(const PriceRequest &request, QWidget *parent = nullptr);
+std::optional<QString> selectLookup(int kind, QWidget *parent = nullptr);
 
 } // namespace Pickers

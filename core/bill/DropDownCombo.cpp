@@ -1,0 +1,8 @@
+#include "core/bill/DropDownCombo.h"
+
+void DropDownCombo::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}

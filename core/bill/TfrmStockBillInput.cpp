@@ -1,0 +1,435 @@
+#include "core/bill/TfrmStockBillInput.h"
+
+#include "core/bill/EntryGrid.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/forms/Pickers.h"
+#include "core/system/Globals.h"
+#include "core/text/Common.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+db::Money money(const QString &text)
+{
+    db::Money m;
+    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
+}
+
+double number(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
+
+QVariant value(const QVariantMap &row, const QString &name)
+{
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+QLineEdit *edit(QWidget *parent, const QString &name, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+bool numericKind(BillLineColumn::Kind k)
+{
+    return k == BillLineColumn::Quantity || k == BillLineColumn::Price || k == BillLineColumn::Money
+           || k == BillLineColumn::Rate;
+}
+
+} // namespace
+
+TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
+    : TfrmBaseBillInput(def, parent), m_traits(traits)
+{
+    auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
+    addEmployeePicker(6);
+    if (QLayoutItem *it = g->itemAtPosition(1, 0))
+        if (auto *l = qobject_cast<QLabel *>(it->widget()))
+            l->setText(traits.remarkLabel);
+
+    // Row 2: the warehouses and the in/out type; row 3: the summary and the barcode.
+    int col = 0;
+    for (size_t i = 0; i < traits.warehouses.size(); ++i) {
+        const WarehouseBox &w = traits.warehouses[i];
+        auto *box = new DropDownCombo(pnlHeader);
+        box->setObjectName(w.name);
+        box->setEditable(false);   // chosen from the list only
+        box->setMinimumWidth(140);
+        box->onDropDown = [this, box] {
+            const QString keep = box->currentText();
+            FillCKInfo(box);
+            box->setCurrentIndex(box->findText(keep));
+        };
+        connect(box, &QComboBox::activated, this, [this, i](int) { warehouseChosen(int(i)); });
+        g->addWidget(new QLabel(w.label, pnlHeader), 2, col++);
+        g->addWidget(box, 2, col++);
+        warehouseBoxes.push_back(box);
+    }
+    if (!traits.typeBox.isEmpty()) {
+        edtInOutType = edit(pnlHeader, traits.typeBox);
+        btnInOutType = new QToolButton(pnlHeader);
+        btnInOutType->setObjectName(QStringLiteral("btnInOutType"));
+        btnInOutType->setText(QStringLiteral("..."));
+        auto *type = new QHBoxLayout;
+        type->addWidget(edtInOutType, 1);
+        type->addWidget(btnInOutType);
+        g->addWidget(new QLabel(traits.typeLabel, pnlHeader), 2, col++);
+        g->addLayout(type, 2, col++);
+        connect(btnInOutType, &QToolButton::clicked, this, [this] { btnInOutTypeClick(); });
+    }
+    if (!traits.noteColumn.isEmpty()) {
+        edtNote = edit(pnlHeader, QStringLiteral("edtNote"));
+        g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 3, 0);
+        g->addWidget(edtNote, 3, 1, 1, 3);
+        connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
+    }
+    if (!traits.barcodeKind.isEmpty()) {
+        edtSn = edit(pnlHeader, QStringLiteral("edtSn"));
+        g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
+        g->addWidget(edtSn, 3, 5);
+        connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
+    }
+    connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
+        strGrid->setFocus();
+        strGrid->setCurrent(1, 1);
+        strGrid->editCurrent();
+    });
+
+    pnlTotal = new QWidget(this);
+    pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
+    auto *t = new QHBoxLayout(pnlTotal);
+    t->setContentsMargins(8, 0, 8, 0);
+    edtMoney = edit(pnlTotal, QStringLiteral("edtMoney"), true);
+    edtQty = edit(pnlTotal, QStringLiteral("edtQty"), true);
+    for (QLineEdit *e : {edtMoney, edtQty})
+        e->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    t->addWidget(new QLabel(traits.moneyLabel, pnlTotal));
+    t->addWidget(edtMoney);
+    t->addWidget(new QLabel(QStringLiteral("合计数量"), pnlTotal));
+    t->addWidget(edtQty);
+    t->addStretch(1);
+    pnlTotal->setVisible(traits.amounts);
+
+    std::vector<int> numeric;
+    for (size_t i = 0; i < def.lineColumns.size(); ++i)
+        if (def.lineColumns[i].editable && numericKind(def.lineColumns[i].kind))
+            numeric.push_back(int(i) + 1);
+    EntryGrid::numericKeys(strGrid, numeric);
+
+    connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
+    connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
+}
+
+void TfrmStockBillInput::resizeEvent(QResizeEvent *event)
+{
+    TfrmBaseBillInput::resizeEvent(event);
+    const int w = width(), h = height();
+    const int bottom = m_traits.amounts ? 80 : 50;
+    pnlHeader->setGeometry(0, 40, w, 120);
+    strGrid->setGeometry(8, 162, w - 16, h - 162 - bottom);
+    pnlTotal->setGeometry(0, h - 76, w, 30);
+}
+
+int TfrmStockBillInput::warehouseId(int box) const
+{
+    if (box < 0 || size_t(box) >= warehouseBoxes.size())
+        return -1;
+    bool ok = false;
+    const int id = TextBefore(warehouseBoxes[box]->currentText().trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok ? id : -1;
+}
+
+void TfrmStockBillInput::showWarehouse(int box, const QString &idName)
+{
+    DropDownCombo *b = warehouseBoxes.at(box);
+    b->clear();
+    if (!idName.isEmpty())
+        b->addItem(idName);
+    b->setCurrentText(idName);
+}
+
+bool TfrmStockBillInput::NewBill()
+{
+    try {
+        TfrmBaseBillInput::NewBill();
+        edtEmp->setText(G.DefaultEmp);
+        for (size_t i = 0; i < warehouseBoxes.size(); ++i)
+            showWarehouse(int(i), m_traits.warehouses[i].takesDefault && dm ? dm->GetDefaultCK() : QString());
+        for (QLineEdit *e : {edtInOutType, edtNote, edtSn})
+            if (e)
+                e->clear();
+        edtMoney->setText(QStringLiteral("0"));
+        edtQty->setText(QStringLiteral("0"));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TfrmStockBillInput::AddRecord()
+{
+    setWindowTitle(m_traits.addCaption);
+    TfrmBaseBillInput::AddRecord();
+}
+
+void TfrmStockBillInput::EditRecord(const QString &ABillCode)
+{
+    setWindowTitle(m_traits.editCaption);
+    TfrmBaseBillInput::EditRecord(ABillCode);
+}
+
+void TfrmStockBillInput::ViewRecord(const QString &ABillCode)
+{
+    setWindowTitle(m_traits.viewCaption);
+    TfrmBaseBillInput::ViewRecord(ABillCode);
+}
+
+QVariantMap TfrmStockBillInput::headerValues() const
+{
+    QVariantMap h = TfrmBaseBillInput::headerValues();
+    for (size_t i = 0; i < warehouseBoxes.size(); ++i) {
+        const WarehouseBox &w = m_traits.warehouses[i];
+        const int id = warehouseId(int(i));
+        h.insert(w.column, id >= 0 ? QVariant(id) : QVariant());
+        if (!w.nameColumn.isEmpty())
+            h.insert(w.nameColumn, TextAfter(warehouseBoxes[i]->currentText().trimmed(), QStringLiteral(")")).trimmed());
+    }
+    if (edtInOutType)
+        h.insert(QStringLiteral("InOutType"), edtInOutType->text().trimmed());
+    if (edtNote)
+        h.insert(m_traits.noteColumn, edtNote->text().trimmed());
+    if (m_traits.amounts) {
+        h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
+        // The quantity total exact, whatever the display mask of the box rounds.
+        const int q = column(QStringLiteral("SpQty"));
+        db::Money qty;
+        for (int r = 1; r < strGrid->RowCount(); ++r)
+            if (lineInUse(r))
+                qty += money(strGrid->Cells(q, r));
+        h.insert(QStringLiteral("BillQty"), qty.toVariant());
+    }
+    return h;
+}
+
+void TfrmStockBillInput::showHeader(const QVariantMap &header)
+{
+    TfrmBaseBillInput::showHeader(header);
+    for (size_t i = 0; i < warehouseBoxes.size(); ++i) {
+        const QVariant id = value(header, m_traits.warehouses[i].column);
+        showWarehouse(int(i), dm && !id.isNull() ? dm->GetCKInfo(id.toInt()) : QString());
+    }
+    if (edtInOutType)
+        edtInOutType->setText(value(header, QStringLiteral("InOutType")).toString().trimmed());
+    if (edtNote)
+        edtNote->setText(value(header, m_traits.noteColumn).toString().trimmed());
+    edtMoney->setText(masked(db::Money::fromVariant(value(header, QStringLiteral("BillMoney"))), G.MoneySet));
+    edtQty->setText(masked(db::Money::fromVariant(value(header, QStringLiteral("BillQty"))), G.CountSet));
+}
+
+void TfrmStockBillInput::recompute()
+{
+    if (!m_traits.amounts || m_recomputing)
+        return;
+    m_recomputing = true;
+    const int cName = column(QStringLiteral("SpName")), cQty = column(QStringLiteral("SpQty")),
+              cPrice = column(QStringLiteral("SpPrice")), cMoney = column(QStringLiteral("SpMoney"));
+    db::Money qtyTotal, moneyTotal;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
+        if (!lineInUse(r))
+            continue;
+        if (!cell(cName).isEmpty() && !cell(cQty).isEmpty() && !cell(cPrice).isEmpty())
+            strGrid->setCells(cMoney, r,
+                              masked(db::Money::fromDouble(number(cell(cPrice))).mul(number(cell(cQty))), G.MoneySet));
+        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
+            qtyTotal += money(cell(cQty));
+            moneyTotal += money(cell(cMoney));
+        }
+    }
+    edtQty->setText(masked(qtyTotal, G.CountSet));
+    edtMoney->setText(masked(moneyTotal, G.MoneySet));
+    m_recomputing = false;
+}
+
+void TfrmStockBillInput::warehouseChosen(int) {}
+
+bool TfrmStockBillInput::checkWarehouse(const QString &text)
+{
+    if (goodsWarehouse() >= 0)
+        return true;
+    ShowWarning(text, QStringLiteral("系统警告"));
+    if (DropDownCombo *box = warehouseBoxes.empty() ? nullptr : warehouseBoxes[m_traits.goodsBox])
+        box->setFocus();
+    return false;
+}
+
+void TfrmStockBillInput::enterInGrid()
+{
+    const QString typed = strGrid->Cells(1, strGrid->Row()).trimmed();
+    if (strGrid->Col() == 1 && strGrid->Row() >= 1 && !typed.isEmpty() && FOpt != otView) {
+        findGoods(typed);
+        return;
+    }
+    TfrmBaseBillInput::enterInGrid();
+}
+
+void TfrmStockBillInput::findGoods(const QString &keyword)
+{
+    if (!checkWarehouse(m_traits.noWarehouseEnter))
+        return;
+    try {
+        EntryGrid::openGoodsByKeyword(keyword, true);
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        dm->dsQrySelectSp.Close();
+        return;
+    }
+    pickGoods(true);
+}
+
+void TfrmStockBillInput::btnSelectSPClick()
+{
+    if (FOpt == otView || !checkWarehouse(m_traits.noWarehouseButton))
+        return;
+    pickGoods(false);
+}
+
+void TfrmStockBillInput::pickGoods(bool filtered)
+{
+    const int ck = goodsWarehouse();
+    const int row = std::max(1, strGrid->Row());
+    Pickers::GoodsRequest request;
+    request.billType = m_traits.pickerKind;
+    request.warehouseId = ck;
+    request.snScan = filtered;
+    request.onChosen = [this, ck](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, ck); };
+    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
+    if (dm)
+        dm->dsQrySelectSp.Close();
+    if (!chosen)
+        return;
+    recompute();
+    // The first figure the user types: the quantity (the counted quantity of a stocktaking).
+    int first = 1;
+    for (size_t i = 0; i < bill().lineColumns.size(); ++i)
+        if (bill().lineColumns[i].editable && numericKind(bill().lineColumns[i].kind)) {
+            first = int(i) + 1;
+            break;
+        }
+    strGrid->setFocus();
+    strGrid->setCurrent(first, row);
+}
+
+void TfrmStockBillInput::edtSnKeyPress()
+{
+    const QString sn = edtSn ? edtSn->text().trimmed() : QString();
+    if (sn.isEmpty() || FOpt == otView)
+        return;
+    FillSpToGrid_Sn(sn, m_traits.barcodeKind, -1);
+    recompute();
+    edtSn->selectAll();
+    edtSn->setFocus();
+}
+
+void TfrmStockBillInput::btnInOutTypeClick()
+{
+    if (FOpt == otView || !edtInOutType)
+        return;
+    if (const std::optional<QString> name = Pickers::selectLookup(4, this))
+        edtInOutType->setText(name->trimmed());
+}
+
+bool TfrmStockBillInput::CanSave()
+{
+    auto refuse = [](const QString &text) {
+        ShowWarning(text, QStringLiteral("系统警告"));
+        return false;
+    };
+    if (edtCode->text().trimmed().isEmpty()) {
+        edtCode->setFocus();
+        return refuse(QStringLiteral("单据编号不能为空。"));
+    }
+    if (edtEmp->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("请选择经手人。"));
+    for (size_t i = 0; i < warehouseBoxes.size(); ++i)
+        if (warehouseId(int(i)) < 0) {
+            warehouseBoxes[i]->setFocus();
+            return refuse(m_traits.warehouses[i].noneText);
+        }
+    if (edtInOutType && edtInOutType->text().trimmed().isEmpty())
+        return refuse(m_traits.noType);
+    if (warehouseBoxes.size() == 2 && !m_traits.sameWarehouses.isEmpty() && warehouseId(0) == warehouseId(1))
+        return refuse(m_traits.sameWarehouses);
+    // Every line in use complete: its name and every figure.
+    bool any = false;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        any = true;
+        bool ok = !strGrid->Cells(column(QStringLiteral("SpName")), r).trimmed().isEmpty();
+        for (size_t i = 0; i < bill().lineColumns.size(); ++i)
+            if (numericKind(bill().lineColumns[i].kind) && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty())
+                ok = false;
+        if (!ok) {
+            strGrid->setCurrent(6, r);
+            return refuse(m_traits.incompleteLines);
+        }
+    }
+    if (!any)
+        return refuse(m_traits.incompleteLines);
+    // A figure that is not a number is named with its line, never counted as 0.
+    BillData d;
+    if (!gridToBill(d, true))
+        return false;
+    if (m_traits.stockQuestion && G.NoOutStock == 1 && dm) {
+        const int cQty = column(QStringLiteral("SpQty"));
+        for (int r = 1; r < strGrid->RowCount(); ++r) {
+            const QString code = strGrid->Cells(1, r).trimmed();
+            if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
+                continue;
+            if (dm->CheckStock(code, goodsWarehouse(), money(strGrid->Cells(cQty, r)))
+                && !ShowQuestion(QStringLiteral("货品【") + code
+                                     + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
+                                 QStringLiteral("系统询问")))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TfrmStockBillInput::ShBill()
+{
+    if (m_code.isEmpty()) {
+        ShowWarning(m_traits.notSaved, QStringLiteral("系统警告"));
+        return false;
+    }
+    if (TfrmBaseBillInput::ShBill())
+        return true;
+    const QString text = m_traits.auditFailed + m_lastError;
+    if (m_traits.auditFailedIsError)
+        ShowError(text, QStringLiteral("错误提示"));
+    else
+        ShowWarning(text, QStringLiteral("系统警告"));
+    return false;
+}

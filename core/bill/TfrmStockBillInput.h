@@ -1,0 +1,89 @@
+#pragma once
+#include "core/bill/DropDownCombo.h"
+#include "core/bill/TfrmBaseBillInput.h"
+
+#include <vector>
+
+class QLineEdit;
+class QToolButton;
+
+// Entry forms of stock and material bills on the stock line layout: one or two warehouse
+// boxes (chosen from the list only), goods found by picker, keyword or barcode once the goods
+// warehouse is chosen, an in/out type from its lookup list, the summary and remark boxes that
+// Enter leads through into the grid, quantity x price -> amount with the totals, and the
+// stock question of NoOutStock. A bill form fills in its traits and header columns.
+class TfrmStockBillInput : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    struct WarehouseBox {
+        QString name;           // objectName ("cbbInStock")
+        QString label;          // "入货仓库"
+        QString column;         // header column of the warehouse ID ("CKid")
+        QString nameColumn;     // header column of its copied name; empty: none
+        QString noneText;       // the save's refusal without one
+        bool takesDefault = false;   // a new bill starts with the warehouse of DefaultCK
+    };
+    struct Traits {
+        QString addCaption, editCaption, viewCaption;
+        std::vector<WarehouseBox> warehouses;   // in the order the save checks them
+        int goodsBox = 0;                       // the box whose warehouse the goods come from
+        QString noWarehouseButton, noWarehouseEnter;
+        QString sameWarehouses;                 // two boxes: refusal when both are one
+        QString typeBox, typeLabel, noType;     // in/out type kept in InOutType; empty: none
+        QString noteColumn;                     // edtNote "摘要说明"; empty: no such box
+        QString remarkLabel = QStringLiteral("摘要说明");
+        QString moneyLabel = QStringLiteral("单据金额");
+        QString incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
+        QString pickerKind = QStringLiteral("JH");   // the goods picker's BillType
+        QString barcodeKind;                    // the barcode fill's kind; empty: no barcode box
+        bool stockQuestion = false;             // NoOutStock asks about lines above the goods warehouse's stock
+        bool amounts = true;                    // quantity x price -> amount, totals boxes
+        QString notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
+        // The in-form audit's failure: the text before the reason, as an error or a warning.
+        QString auditFailed = QStringLiteral("提示：");
+        bool auditFailedIsError = false;
+    };
+
+    TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);
+
+    QLineEdit *edtNote = nullptr, *edtSn = nullptr, *edtMoney = nullptr, *edtQty = nullptr;
+    QLineEdit *edtInOutType = nullptr;          // named by the traits (cbbRKType, cbbcktype)
+    QToolButton *btnInOutType = nullptr;
+    std::vector<DropDownCombo *> warehouseBoxes;
+
+    const Traits &traits() const { return m_traits; }
+    // The warehouse ID before ")" of the i-th box; -1 when none is chosen.
+    int warehouseId(int box) const;
+    int goodsWarehouse() const { return warehouseId(m_traits.goodsBox); }
+    // Puts a warehouse's id-name text into the i-th box.
+    void showWarehouse(int box, const QString &idName);
+
+    bool NewBill() override;
+    bool CanSave() override;
+    bool ShBill() override;
+    void AddRecord() override;
+    void EditRecord(const QString &ABillCode) override;
+    void ViewRecord(const QString &ABillCode) override;
+
+    // Amounts and totals from the lines (strGridClick).
+    virtual void recompute();
+    void btnSelectSPClick();
+    void edtSnKeyPress();
+    void btnInOutTypeClick();
+
+protected:
+    QVariantMap headerValues() const override;
+    void showHeader(const QVariantMap &header) override;
+    void enterInGrid() override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The user chose another warehouse in the i-th box.
+    virtual void warehouseChosen(int box);
+    void findGoods(const QString &keyword);
+    void pickGoods(bool filtered);
+    bool checkWarehouse(const QString &text);
+
+private:
+    Traits m_traits;
+    QWidget *pnlTotal = nullptr;
+    bool m_recomputing = false;
+};

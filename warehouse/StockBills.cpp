@@ -1,0 +1,198 @@
+#include "warehouse/StockBills.h"
+
+#include "core/data/Tdm.h"
+#include "core/system/Globals.h"
+#include "warehouse/StockPostings.h"
+#include "warehouse/TfrmCKDBBill.h"
+#include "warehouse/TfrmKCPDBill.h"
+#include "warehouse/TfrmSPCKBill.h"
+#include "warehouse/TfrmSPRKBill.h"
+
+namespace StockBills {
+
+namespace {
+
+using K = BillLineColumn;
+
+// A list or detail column; figures take the mask of their kind.
+DBGridColumn col(const char *field, const char *title, bool visible = true)
+{
+    DBGridColumn g;
+    g.FieldName = QString::fromLatin1(field);
+    g.Title = QString::fromUtf8(title);
+    g.Visible = visible;
+    const QString f = g.FieldName.toLower();
+    if (f == QLatin1String("billmoney") || f == QLatin1String("spmoney"))
+        g.DisplayFormat = G.MoneySet;
+    else if (f == QLatin1String("billqty") || f.endsWith(QLatin1String("qty")))
+        g.DisplayFormat = G.CountSet;
+    else if (f == QLatin1String("spprice"))
+        g.DisplayFormat = G.PriceSet;
+    return g;
+}
+
+std::vector<DBGridColumn> lineDetail(bool counted)
+{
+    std::vector<DBGridColumn> d{col("SH", "序号"),     col("SpCode", "货品编码"), col("SpName", "货品名称"),
+                                col("SpKg", "规格型号"), col("SpColor", "颜色"),    col("SpDw", "单位")};
+    const std::vector<DBGridColumn> figures =
+        counted ? std::vector<DBGridColumn>{col("SpPDQty", "实际数量"), col("SpSysQty", "库存数量"), col("SpQty", "损溢数量")}
+                : std::vector<DBGridColumn>{col("SpQty", "数量"), col("SpPrice", "单价"), col("SpMoney", "金额")};
+    d.insert(d.end(), figures.begin(), figures.end());
+    d.push_back(col("SpNote", "备注"));
+    return d;
+}
+
+StockLeg leg(const char *warehouse, int sign, StockLeg::Cost cost)
+{
+    StockLeg l;
+    l.warehouseColumn = QString::fromLatin1(warehouse);
+    l.priceColumn = QStringLiteral("SpPrice");
+    l.sign = sign;
+    l.cost = cost;
+    return l;
+}
+
+template <class Posting>
+std::function<std::unique_ptr<BillPosting>(const BillDef &, db::Connection &)> posting()
+{
+    return [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
+        return std::make_unique<Posting>(def, c);
+    };
+}
+
+BillDef describe(const char *table, const char *prefix, const char *man, const char *note, const char *menu,
+                 const char *caption, const char *billName, const char *kind, TBillType report, db::DataSet *list)
+{
+    BillDef d;
+    d.table = QString::fromLatin1(table);
+    d.prefix = QString::fromLatin1(prefix);
+    d.handlerColumn = QString::fromLatin1(man);
+    d.remarkColumn = QString::fromLatin1(note);
+    d.menuName = QString::fromLatin1(menu);
+    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
+    d.caption = QString::fromUtf8(caption);
+    d.billName = QString::fromUtf8(billName);
+    d.lineKind = QString::fromLatin1(kind);
+    d.reportKind = report;
+    d.dataSet = list;
+    d.lineColumns = stockLineColumns();
+    d.detailColumns = lineDetail(false);
+    return d;
+}
+
+// The list of an other stock-in or stock-out bill; its columns differ by their prefix.
+std::vector<DBGridColumn> inOutList(const char *man, const char *note, const char *remark, const char *remarkTitle,
+                                    const char *typeTitle)
+{
+    return {col("BillCode", "单据编号"), col("dDate", "业务日期"),      col(man, "经手人"),
+            col(note, "摘要说明"),        col(remark, remarkTitle),      col("IsSH", "审核状态"),
+            col("IsPrint", "IsPrint", false), col("OperMan", "操作员"), col("InputDate", "录入时间"),
+            col("LastDate", "最后修改时间"), col("SHMan", "审核人"),     col("BillMoney", "单据金额"),
+            col("InOutType", typeTitle),  col("BillQty", "单据数量"),    col("CKid", "仓库ID"),
+            col("myBillCode", "自定义单号")};
+}
+
+} // namespace
+
+BillDef stockIn()
+{
+    BillDef d = describe("SPRK", "RK.", "RKMan", "RKRemark", "mmRKDJ", "其它入库单管理", "其它入库单", "RK", btSPRK,
+                         dm ? &dm->dsQrySPRK1 : nullptr);
+    d.listColumns = inOutList("RKMan", "RKNote", "RKRemark", "入库说明", "入库类型");
+    d.sumTitles = QStringLiteral("单据金额,单据数量");
+    d.searchFields = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")},
+                      {QStringLiteral("RKMan"), QStringLiteral("经手人")},
+                      {QStringLiteral("InOutType"), QStringLiteral("入库类型")}};
+    d.stockLegs = {leg("CKid", +1, StockLeg::Adding)};
+    d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
+    d.texts.auditedDelete = QStringLiteral("单据已审核不能删除，请去审后再删除。");
+    d.texts.auditNoRow = QStringLiteral("没有其它入库单据。");
+    d.texts.alreadyAudited = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
+    d.texts.unauditNoRow = QStringLiteral("当前没有其它入库单据。");
+    d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
+    d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPRKBill(parent); };
+    d.posting = posting<OtherStockInPosting>();
+    return d;
+}
+
+BillDef stockOut()
+{
+    BillDef d = describe("SPCK", "CK.", "CKMan", "CKRemark", "mmCKDJ", "其它出库单管理", "其它出库单", "CK", btSPCK,
+                         dm ? &dm->dsQrySPCK1 : nullptr);
+    d.listColumns = inOutList("CKMan", "CKNote", "CKRemark", "出库说明", "出库类型");
+    d.sumTitles = QStringLiteral("单据金额,单据数量");
+    d.searchFields = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")},
+                      {QStringLiteral("CKMan"), QStringLiteral("经手人")},
+                      {QStringLiteral("InOutType"), QStringLiteral("出库类型")}};
+    d.stockLegs = {leg("CKid", -1, StockLeg::QuantityOnly)};
+    d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
+    d.texts.auditedDelete = QStringLiteral("单据已审核不能删除，请去审后再删除。");
+    d.texts.deleteQuestion = QStringLiteral("是否真的要删除当前选中的商品出库？");
+    d.texts.alreadyAudited = QStringLiteral("单据已经处于审核状态。。。不需要执行此操作。");
+    d.texts.unauditNoRow = QStringLiteral("当前没有其它出库单据。");
+    d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态。不需执行此操作。。。");
+    d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPCKBill(parent); };
+    d.posting = posting<OtherStockOutPosting>();
+    return d;
+}
+
+BillDef stocktaking()
+{
+    BillDef d = describe("KCPD", "PD.", "PDMan", "PDRemark", "mmKCPD", "商品库存盘点单管理", "商品库存盘点单", "PD",
+                         btKCPD, dm ? &dm->dsQryKCPD1 : nullptr);
+    d.listColumns = {col("BillCode", "单据编号"), col("dDate", "业务日期"),       col("PDMan", "经手人"),
+                     col("PDNote", "摘要说明"),   col("PDRemark", "盘点说明"),    col("IsSH", "审核状态"),
+                     col("IsPrint", "IsPrint", false), col("OperMan", "操作员"), col("InputDate", "录入时间"),
+                     col("LastDate", "最后修改时间"), col("SHMan", "审核人"),     col("CKid", "仓库ID"),
+                     col("myBillCode", "自定义单号")};
+    d.detailColumns = lineDetail(true);
+    d.searchFields = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")},
+                      {QStringLiteral("PDMan"), QStringLiteral("经手人")}};
+    // Counted (typed), book (from the stock row) and their difference instead of the figures.
+    std::vector<BillLineColumn> cols = stockLineColumns();
+    cols[5] = {QStringLiteral("实际库存"), QStringLiteral("SpPDQty"), K::Quantity, true, {}, 70, true};
+    cols[6] = {QStringLiteral("系统库存"), QStringLiteral("SpSysQty"), K::Quantity, false, {}, 70};
+    cols[7] = {QStringLiteral("损溢数量"), QStringLiteral("SpQty"), K::Quantity, false, {}, 70};
+    d.lineColumns = cols;
+    d.stockLegs = {leg("CKid", +1, StockLeg::QuantityOnly)};
+    d.texts.noRow = QStringLiteral("当前没有库存盘点单记录。");
+    d.texts.viewNoRow = d.texts.deleteNoRow = QStringLiteral("当前没有商品库存盘点单记录。");
+    d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
+    d.texts.unauditNoRow = QStringLiteral("当前没有商品库存盘点单据。");
+    d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
+    d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmKCPDBill(parent); };
+    d.posting = posting<StocktakingPosting>();
+    return d;
+}
+
+BillDef transfer()
+{
+    BillDef d = describe("CKDB", "DB.", "DBMan", "DBNote", "mmCKDB", "仓库调拨单据管理", "仓库调拨单", "DB", btCKDB,
+                         dm ? &dm->dsQryCKDB : nullptr);
+    d.listColumns = {col("BillCode", "单据编号"),  col("dDate", "业务日期"),        col("DBMan", "经手人"),
+                     col("DBNote", "摘要说明"),    col("IsSH", "审核状态"),         col("IsPrint", "IsPrint", false),
+                     col("OperMan", "操作员"),     col("InputDate", "录入时间"),    col("LastDate", "最后修改时间"),
+                     col("OutCK", "调出仓ID", false), col("InCK", "调入仓ID", false), col("SHMan", "审核人"),
+                     col("InCKName", "调入仓库"),  col("OutCKName", "调出仓库"),    col("BillMoney", "单据金额"),
+                     col("BillQty", "单据数量"),   col("myBillCode", "自定义单号")};
+    d.sumTitles = QStringLiteral("单据金额,单据数量");
+    d.searchFields = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")},
+                      {QStringLiteral("DBMan"), QStringLiteral("经手人")}};
+    // The receiving side first within each line: it keeps the cost, the issuing side does not.
+    d.stockLegs = {leg("InCK", +1, StockLeg::Adding), leg("OutCK", -1, StockLeg::QuantityOnly)};
+    d.texts.deleteNoRow = QStringLiteral("当前没有仓库调拨记录。");
+    d.texts.deleteQuestion = QStringLiteral("是否真的要删除当前选中的仓库调拨？");
+    d.texts.unauditNoRow = QStringLiteral("当前没有仓库调拨单据。");
+    d.texts.alreadyUnaudited = QStringLiteral("单据已经处于去核状态，不需再执行此操作。");
+    d.texts.unauditOk = QStringLiteral("单据去核成功。");
+    d.texts.unauditFailed = QStringLiteral("单据去核失败。");
+    d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmCKDBBill(parent); };
+    d.posting = posting<TransferPosting>();
+    return d;
+}
+
+} // namespace StockBills

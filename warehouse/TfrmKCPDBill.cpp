@@ -1,0 +1,163 @@
+#include "warehouse/TfrmKCPDBill.h"
+
+#include "core/bill/EntryGrid.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
+#include "core/system/Globals.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/ui/StringGrid.h"
+#include "warehouse/StockBills.h"
+
+namespace {
+
+enum { cCode = 1, cName = 2, cCounted = 6, cBook = 7, cDiff = 8 };
+
+TfrmStockBillInput::Traits formTraits()
+{
+    TfrmStockBillInput::Traits t;
+    t.addCaption = QStringLiteral("新建货品盘点单");
+    t.editCaption = QStringLiteral("编辑货品盘点单");
+    t.viewCaption = QStringLiteral("浏览货品盘点单");
+    t.warehouses = {{QStringLiteral("cbbInStock"), QStringLiteral("盘点仓库"), QStringLiteral("CKid"), {},
+                     QStringLiteral("请选择盘点的仓库。"), true}};
+    t.noWarehouseButton = QStringLiteral("请选择盘点的仓库。");
+    t.noWarehouseEnter = QStringLiteral("请选择货品盘点仓。");
+    t.noteColumn = QStringLiteral("PDNote");
+    t.remarkLabel = QStringLiteral("盘点说明");
+    t.pickerKind = QStringLiteral("JH");
+    t.amounts = false;
+    t.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    t.auditFailed = QStringLiteral("错误：");
+    t.auditFailedIsError = true;
+    return t;
+}
+
+db::Money quantity(const QString &text)
+{
+    db::Money m;
+    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
+}
+
+const QString NoRow = QStringLiteral("该仓库下没有此货品存在。");
+
+} // namespace
+
+TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmStockBillInput(StockBills::stocktaking(), formTraits(), parent) {}
+
+bool TfrmKCPDBill::bookRow(const QString &code, QVariantMap &out) const
+{
+    db::Query q(dm->ADOCon, QStringLiteral("SELECT a.SpCode, a.SpName, a.SpColor, a.SpKg, a.SpDW, b.SpCount "
+                                           "FROM ZlSpInfo a, StockInfo b WHERE a.SpCode = b.SpCode "
+                                           "AND a.SpCode = :sCode AND b.StockID = :iID"));
+    q.bind(QStringLiteral(":sCode"), code.trimmed()).bind(QStringLiteral(":iID"), goodsWarehouse()).exec();
+    if (!q.next())
+        return false;
+    out.clear();
+    for (const char *f : {"SpCode", "SpName", "SpColor", "SpKg", "SpDW"})
+        out.insert(QString::fromLatin1(f), q.str(QString::fromLatin1(f)).trimmed());
+    out.insert(QStringLiteral("SpCount"), EntryGrid::plainNumber(db::Money::fromVariant(q.value(QStringLiteral("SpCount"))).toVariant()));
+    return true;
+}
+
+void TfrmKCPDBill::putLine(int row, const QVariantMap &g)
+{
+    const char *fields[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDW"};
+    for (int c = 0; c < 5; ++c)
+        strGrid->setCells(c + 1, row, g.value(QString::fromLatin1(fields[c])).toString());
+    strGrid->setCells(cBook, row, g.value(QStringLiteral("SpCount")).toString());
+}
+
+void TfrmKCPDBill::FillSpToGrid(const QString &, const QString &, QTableView *gdGrid, int)
+{
+    auto *grid = qobject_cast<DBGridEh *>(gdGrid);
+    if (!grid || !grid->dataSet())
+        return;
+    db::DataSet *ds = grid->dataSet();
+    std::vector<QString> codes;
+    const int field = ds->FieldIndex(QStringLiteral("SpCode"));
+    for (int row : grid->SelectedRows())
+        codes.push_back(ds->Value(row, field).toString().trimmed());
+    fillCounted(codes);
+}
+
+void TfrmKCPDBill::fillCounted(const std::vector<QString> &codes)
+{
+    if (codes.empty() || !dm)
+        return;
+    const int current = std::max(1, strGrid->Row());
+    // A goods item on another line stops the whole fill, whatever SameRec says.
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (r == current || !lineInUse(r))
+            continue;
+        for (const QString &code : codes)
+            if (strGrid->Cells(cCode, r).trimmed() == code)
+                return void(ShowWarning(QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：") + code,
+                                        QStringLiteral("系统警告")));
+    }
+    for (const QString &code : codes) {
+        int target = -1;
+        if (codes.size() == 1) {
+            target = current;
+        } else {
+            for (int r = 1; r < strGrid->RowCount() && target < 0; ++r)
+                if (!lineInUse(r))
+                    target = r;
+            if (target < 0)
+                return void(ShowWarning(
+                    QStringLiteral("当前表格不足填充您所选择的货品，部份选择的货品行被载断，请在下一张单中录入。"),
+                    QStringLiteral("系统警告")));
+        }
+        QVariantMap g;
+        try {
+            if (!bookRow(code, g)) {
+                ShowWarning(NoRow, QStringLiteral("系统警告"));
+                continue;
+            }
+        } catch (const db::DbError &e) {
+            return void(ShowError(e.message(), QStringLiteral("错误提示")));
+        }
+        putLine(target, g);
+    }
+    recompute();
+}
+
+void TfrmKCPDBill::warehouseChosen(int)
+{
+    // The book quantities of the warehouse now counted; goods it holds no row of leave the bill.
+    if (!dm || FOpt == otView)
+        return;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        QVariantMap g;
+        try {
+            if (bookRow(strGrid->Cells(cCode, r), g)) {
+                putLine(r, g);
+                continue;
+            }
+        } catch (const db::DbError &e) {
+            return void(ShowError(e.message(), QStringLiteral("错误提示")));
+        }
+        ShowWarning(NoRow + QStringLiteral("编码：") + strGrid->Cells(cCode, r).trimmed(), QStringLiteral("系统警告"));
+        for (int c = 1; c < strGrid->ColCount(); ++c)
+            strGrid->setCells(c, r, QString());
+    }
+    recompute();
+}
+
+void TfrmKCPDBill::recompute()
+{
+    if (m_recomputing)
+        return;
+    m_recomputing = true;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
+        if (cell(cCode).isEmpty() || cell(cName).isEmpty() || cell(cCounted).isEmpty() || cell(cBook).isEmpty())
+            continue;
+        const db::Money diff = quantity(cell(cCounted)) - quantity(cell(cBook));
+        strGrid->setCells(cDiff, r, DataSetModel::formatValue(diff.toDouble(), G.CountSet));
+    }
+    m_recomputing = false;
+}
