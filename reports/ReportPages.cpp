@@ -5,6 +5,7 @@
 #include "production/ProductionBills.h"
 #include "purchasing/PurchaseBills.h"
 #include "sales/SalesBills.h"
+#include "warehouse/StockBills.h"
 
 namespace ReportPages {
 
@@ -40,6 +41,10 @@ BillDef ckjh() { return PurchaseBills::receipt(); }
 BillDef ckth() { return PurchaseBills::returns(); }
 BillDef ckjhd() { return PurchaseBills::order(); }
 BillDef spzz() { return assemblyBill(); }
+BillDef sprk() { return StockBills::stockIn(); }
+BillDef spck() { return StockBills::stockOut(); }
+BillDef kcpd() { return StockBills::stocktaking(); }
+BillDef ckdb() { return StockBills::transfer(); }
 BillDef spcx() { return disassemblyBill(); }
 
 QString handlerOf(const BillDef &b) { return b.handlerColumn.isEmpty() ? QStringLiteral("ZZMan") : b.handlerColumn; }
@@ -209,6 +214,70 @@ std::vector<ReportDef> details()
     return out;
 }
 
+// Stock bills: handler, goods code, name, specification, [category, warehouse].
+std::vector<ReportFilter> stockFilters(const Source &s, const char *code, const char *name, const char *kg,
+                                       const char *cls, const char *ck)
+{
+    std::vector<ReportFilter> f = {
+        filter(FilterKind::Employee, "btnMan", "cbbMan", "经手人", s.a(s.handler)),
+        filter(FilterKind::GoodsCode, "btnSpCode", "cbbSpCode", code, QStringLiteral("b.SpCode")),
+        filter(FilterKind::GoodsName, "btnSpName", "cbbSpName", name, QStringLiteral("b.SpName")),
+        filter(FilterKind::GoodsSpec, "btnSpKg", "cbbkg", kg, QStringLiteral("b.SpKg"))};
+    if (cls) {
+        f.push_back(filter(FilterKind::GoodsClass, "btnClass", "cbbClass", cls, QStringLiteral("c.classid"), false));
+        f.push_back(filter(FilterKind::Warehouse, "btnCK", "cbbCK", ck, s.a(s.warehouse), false));
+    }
+    return f;
+}
+
+std::vector<ReportDef> stockDetails()
+{
+    const BillDef in = sprk(), out = spck(), count = kcpd(), move = ckdb();
+    const Source rk = stockSource(in.table, in.handlerColumn), ck = stockSource(out.table, out.handlerColumn);
+    const Source pd = stockSource(count.table, count.handlerColumn), db = stockSource(move.table, move.handlerColumn, false);
+    auto lines = [](const char *man, bool out) {
+        std::vector<ReportColumn> c = {col("BillCode", "单据编号"), col("dDate", "业务日期"), col(man, "经手人"),
+                                       col("ISSH", "审核状态"), col("SpCode", "货品编码"), col("SpName", "货品名称"),
+                                       col("SpKg", "规格及型号"), col("SpDw", "计量单位"), col("SpQty", "数量", Mask::Count),
+                                       col("SpNote", "备注")};
+        if (out)
+            c.insert(c.end(), {col("SHMan", "审核人"), col("SpColor", "颜色"), col("BillMoney", "单据金额"),
+                               col("InOutType", "出库类型"), col("SpPrice", "单价"), col("SpMoney", "金额", Mask::Money),
+                               col("ckremark", "出库说明"), col("cknote", "摘要说明")});
+        else
+            c.insert(c.end(), {col("BillMoney", "单据金额"), col("InOutType", "入库类型"), col("SpMoney", "金额", Mask::Money),
+                               col("SpPrice", "单价"), col("rkremark", "入库说明"), col("rknote", "摘要说明")});
+        c.push_back(col("myBillCode", "自定义单号"));
+        return c;
+    };
+    return {
+        detail("TfrmSpRKDetail", "mmSPRKDetail", "其它入库明细报表", "frmSpRKDetail", &TdmDataSets::dsQrySpRKDetail,
+               "dsQrySpRKDetail", rk, sprk, lines("RKMan", false), "数量,金额",
+               stockFilters(rk, "货品编码", "货品名称", "货品规格", "货品类别", "仓库"), btRKDetail,
+               {"生成其它入库明细报表出错,请重试：", "当前没有其它入库明细报表。"}),
+        detail("TfrmSPCKDetail", "mmSPCKDetail", "其它出库明细报表", "frmSPCKDetail", &TdmDataSets::dsQrySpCKDetail,
+               "dsQrySpCKDetail", ck, spck, lines("CKMan", true), "数量,金额",
+               stockFilters(ck, "货品编码", "货品名称", "规格型号", "所属类别", "所属仓库"), btCKDetail,
+               {"生成其它出库明细报表出错,请重试：", "当前没有其它出库明细报表。"}),
+        detail("TfrmKCPDDetail", "mmKCPDDetail", "库存盘点明细报表", "frmKCPDDetail", &TdmDataSets::dsQryKCPDDetail,
+               "dsQryKCPDDetail", pd, kcpd,
+               {col("BillCode", "单据编号"), col("dDate", "业务日期"), col("PDMan", "经手人"), col("ISSH", "审核状态"),
+                col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格及型号"), col("SpDw", "计量单位"),
+                col("SpQty", "损溢数量", Mask::Count), col("SpNote", "描述"), col("SHMan", "审核人"), col("SpColor", "颜色"),
+                col("sppdqty", "实际库存"), col("SpSysQty", "系统库存"), col("myBillCode", "自定义单号")},
+               "损溢数量", stockFilters(pd, "货品编码", "货品名称", "货品规格", "商品类别", "仓库"), btPDDetail,
+               {"生成库存盘点明细报表出错,请重试：", "当前没有库存盘点单据。"}),
+        detail("TfrmCKDBDetail", "mmCKDBDetail", "仓库调拨明细报表", "frmCKDBDetail", &TdmDataSets::dsQryDBDetail,
+               "dsQryDBDetail", db, ckdb,
+               {col("BillCode", "单据编号"), col("dDate", "业务日期"), col("DBMan", "经手人"), col("ISSH", "审核状态"),
+                col("SHMan", "审核人"), col("InCkName", "调入仓"), col("OutCKName", "调出仓"), col("SpColor", "颜色"),
+                col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格型号"), col("SpDw", "单位"),
+                col("SpQty", "调拨数量", Mask::Count), col("SpPrice", "单价", Mask::Price), col("SpMoney", "金额", Mask::Money),
+                col("SpNote", "备注"), col("myBillCode", "自定义单号")},
+               "调拨数量,金额,单价", stockFilters(db, "商品编码", "商品名称", "商品规格", nullptr, nullptr), btCKDBDetail,
+               {"生成调拨明细报表出错,请重试：", "当前没有调拨单据明细报表。"})};
+}
+
 ReportDef statistics(const char *cls, const char *menu, const char *caption, DS set, std::vector<Grouping> groupings,
                      const char *failure)
 {
@@ -236,6 +305,12 @@ std::vector<ReportDef> counts()
         t.open = u(open);
         return t;
     };
+    // The other stock-in page keeps 查看 (it opens nothing) and offers neither 刷新 nor 打印.
+    ReportDef stockIn = statistics("TfrmSPRKCount", "mmSPRKCount", "其它入库单统计报表", &TdmDataSets::dsQrySPRKCount,
+                                   lineTotals(stockSource(sprk().table, sprk().handlerColumn), u("入库总数量"), u("入库总金额")),
+                                   "生成入库统计报表出错,请重试：");
+    stockIn.viewButton = true;
+    stockIn.refreshButton = false;
     return {
         statistics("TfrmCKDHCount", "mmCKDHCount", "采购订单统计报表", &TdmDataSets::dsQryCKDHCount,
                    totals(ckjhd, true, titles(buyer, "订货总数量", "订货总金额", "已到货总量", "未到货总量")),
@@ -251,6 +326,10 @@ std::vector<ReportDef> counts()
                    totals(sxch, false, titles(seller, "销售总数量", "销售总金额")), "生成销售统计报表出错,请重试："),
         statistics("TfrmSXTHCount", "mmSXTHCount", "销售退货单统计报表", &TdmDataSets::dsQrySXTHCount,
                    totals(sxth, false, titles(seller, "退货总数量", "退货总金额")), "生成销售退货统计报表出错,请重试："),
+        stockIn,
+        statistics("TfrmSPCKCount", "mmSPCKCount", "其它出库单统计报表", &TdmDataSets::dsQrySPCKCount,
+                   lineTotals(stockSource(spck().table, spck().handlerColumn), u("出库总数量"), u("出库总金额")),
+                   "生成出库统计报表出错,请重试："),
     };
 }
 
@@ -368,6 +447,8 @@ ReportDef ranking()
 std::vector<ReportDef> all()
 {
     std::vector<ReportDef> out = details();
+    for (ReportDef &d : stockDetails())
+        out.push_back(std::move(d));
     for (auto *part : {counts, profits})
         for (ReportDef &d : part())
             out.push_back(std::move(d));

@@ -30,6 +30,15 @@ Source orderSource(const QString &table, const QString &handler)
     return s;
 }
 
+Source stockSource(const QString &table, const QString &handler, bool goodsJoin)
+{
+    Source s = tradeSource(table, handler);
+    s.partner.clear();
+    s.partnerName.clear();
+    s.goodsJoin = goodsJoin;
+    return s;
+}
+
 Source assemblySource(const QString &table, const QString &handler)
 {
     Source s = tradeSource(table, handler);
@@ -41,6 +50,17 @@ Source assemblySource(const QString &table, const QString &handler)
 
 Source salesDeliveries() { return tradeSource(QStringLiteral("SXCH"), QStringLiteral("SXMan")); }
 Source salesReturns() { return tradeSource(QStringLiteral("SXTH"), QStringLiteral("SXMan")); }
+
+namespace {
+
+std::vector<Grouping::Column> goodsGroups()
+{
+    return {{QStringLiteral("b.SpCode"), QStringLiteral("商品编码")}, {QStringLiteral("b.SpName"), QStringLiteral("商品名称")},
+            {QStringLiteral("b.SpKg"), QStringLiteral("规格型号")}, {QStringLiteral("b.SpColor"), QStringLiteral("颜色")},
+            {QStringLiteral("b.SpDW"), QStringLiteral("单位")}};
+}
+
+} // namespace
 
 std::vector<Grouping> headerTotals(const Source &s, const TotalTitles &t)
 {
@@ -66,12 +86,15 @@ std::vector<Grouping> headerTotals(const Source &s, const TotalTitles &t)
                      sums(false), counts, s.headerFrom(), {}};
     Grouping handler{QStringLiteral("按经手人统计"), {{s.a(s.handler), QStringLiteral("经手人")}}, sums(false), counts,
                      s.headerFrom(), {}};
-    Grouping goods{QStringLiteral("按商品统计"),
-                   {{QStringLiteral("b.SpCode"), QStringLiteral("商品编码")}, {QStringLiteral("b.SpName"), QStringLiteral("商品名称")},
-                    {QStringLiteral("b.SpKg"), QStringLiteral("规格型号")}, {QStringLiteral("b.SpColor"), QStringLiteral("颜色")},
-                    {QStringLiteral("b.SpDW"), QStringLiteral("单位")}},
-                   sums(true), counts, s.linesFrom(), {}};
+    Grouping goods{QStringLiteral("按商品统计"), goodsGroups(), sums(true), counts, s.linesFrom(), {}};
     return {partner, handler, goods};
+}
+
+std::vector<Grouping> lineTotals(const Source &s, const QString &qty, const QString &money)
+{
+    const std::vector<Grouping::Column> sums{{QStringLiteral("SUM(b.SpQty)"), qty}, {QStringLiteral("SUM(b.SpMoney)"), money}};
+    return {Grouping{QStringLiteral("按经手人统计"), {{s.a(s.handler), QStringLiteral("经手人")}}, sums, {qty}, s.linesFrom(), {}},
+            Grouping{QStringLiteral("按商品统计"), goodsGroups(), sums, {qty}, s.linesFrom(), {}}};
 }
 
 } // namespace report

@@ -29,6 +29,8 @@ struct Source {
 Source tradeSource(const QString &table, const QString &handler);
 // Orders: trade plus delivered quantities.
 Source orderSource(const QString &table, const QString &handler);
+// Other stock-in and stock-out, stocktaking and transfers: no partner; transfers read no goods.
+Source stockSource(const QString &table, const QString &handler, bool goodsJoin = true);
 // Assembly and disassembly: the finished goods on the header, the parts on the lines.
 Source assemblySource(const QString &table, const QString &handler);
 
@@ -41,6 +43,9 @@ struct TotalTitles {
 };
 // Partner and handler groupings sum the headers; goods groupings sum the lines.
 std::vector<Grouping> headerTotals(const Source &s, const TotalTitles &t);
+
+// Handler and goods groupings, both summing the lines.
+std::vector<Grouping> lineTotals(const Source &s, const QString &qty, const QString &money);
 
 // Deliveries and returns of sales, which profit, period sales and the ranking net.
 Source salesDeliveries();

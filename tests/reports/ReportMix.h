@@ -74,6 +74,28 @@ inline void store(db::Connection &c, const Bill &b)
     h.exec();
 }
 
+// Other stock-in or stock-out: handler, warehouse and total on the header, goods on the lines.
+inline void storeStock(db::Connection &c, const Bill &b)
+{
+    db::Money total;
+    int sh = 0;
+    for (const Line &l : b.lines) {
+        const db::Money amount = db::Money::fromDouble(l.price).mul(l.qty);
+        total += amount;
+        db::Query q(c, QStringLiteral("INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpPrice, "
+                                      "SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, '规格', '', '个', :q, :p, :m, '')").arg(b.table));
+        q.bind(QStringLiteral(":c"), b.code).bind(QStringLiteral(":sh"), ++sh).bind(QStringLiteral(":sp"), l.spCode);
+        q.bind(QStringLiteral(":n"), QStringLiteral("货品") + l.spCode).bind(QStringLiteral(":q"), l.qty);
+        q.bind(QStringLiteral(":p"), db::Money::fromDouble(l.price)).bind(QStringLiteral(":m"), amount);
+        q.exec();
+    }
+    db::Query h(c, QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, CKid, BillMoney, IsSH) VALUES (:c, :d, :man, :ck, :m, :sh)")
+                       .arg(b.table, b.table == QLatin1String("SPRK") ? QStringLiteral("RKMan") : QStringLiteral("CKMan")));
+    h.bind(QStringLiteral(":c"), b.code).bind(QStringLiteral(":d"), b.date).bind(QStringLiteral(":man"), b.man);
+    h.bind(QStringLiteral(":ck"), b.ck).bind(QStringLiteral(":m"), total).bind(QStringLiteral(":sh"), b.audited);
+    h.exec();
+}
+
 inline void goods(db::Connection &c, const QString &code, int classId)
 {
     db::Query q(c, QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID) VALUES (:c, :n, :k)"));
@@ -99,7 +121,8 @@ inline void generate(db::Connection &c)
         for (int i = 1; i <= 5; ++i)
             cost(c, ck, QStringLiteral("S%1").arg(i), 1.5 * i + ck + 0.1234);
     const QStringList tables = {QStringLiteral("SXCH"), QStringLiteral("SXTH"), QStringLiteral("CKJH"),
-                                QStringLiteral("CKTH"), QStringLiteral("CKJHD"), QStringLiteral("SXCHD")};
+                                QStringLiteral("CKTH"), QStringLiteral("CKJHD"), QStringLiteral("SXCHD"),
+                                QStringLiteral("SPRK"), QStringLiteral("SPCK")};
     const QStringList men = {QStringLiteral("张三"), QStringLiteral("李四"), QString()};
     int n = 0;
     for (int m = 0; m < 24; ++m) {
@@ -119,7 +142,10 @@ inline void generate(db::Connection &c)
                 b.discount = k;
                 b.lines = {{QStringLiteral("S%1").arg(n % 6 + 1), double(k + 1), 10.25 + m, double(k)},
                            {QStringLiteral("S%1").arg((n + 2) % 6 + 1), 2.5, 3.3333, 3}};
-                store(c, b);
+                if (table.startsWith(QLatin1String("SP")))
+                    storeStock(c, b);
+                else
+                    store(c, b);
             }
         }
     }

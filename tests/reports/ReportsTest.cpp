@@ -58,11 +58,13 @@ TEST_P(ReportsTest, StatisticsTotalsEqualTheirDetailTotals)
         {"TfrmCKJHDetail", "TfrmCKJHCount", "采购总数量", "采购总金额"},
         {"TfrmCKTHDetail", "TfrmCKTHCount", "退货总数量", "退货总金额"},
         {"TfrmCKDHDetail", "TfrmCKDHCount", "订货总数量", "订货总金额"},
-        {"TfrmSXDHDetail", "TfrmSXDHCount", "订货总数量", "订货总金额"}};
+        {"TfrmSXDHDetail", "TfrmSXDHCount", "订货总数量", "订货总金额"},
+        {"TfrmSpRKDetail", "TfrmSPRKCount", "入库总数量", "入库总金额"},
+        {"TfrmSPCKDetail", "TfrmSPCKCount", "出库总数量", "出库总金额"}};
     for (const auto &p : pairs) {
         const ReportDef detail = ReportPages::byClass(QString::fromLatin1(p.detail));
         const ReportDef stats = ReportPages::byClass(QString::fromLatin1(p.count));
-        ASSERT_EQ(stats.groupings.size(), 3u);
+        ASSERT_GE(stats.groupings.size(), 2u);
         for (int state : {1, 0, -1}) {
             const ReportInput in = range(QDate(2024, 3, 1), QDate(2025, 8, 31), state);
             db::DataSet &lines = run(detail, in);
@@ -70,7 +72,7 @@ TEST_P(ReportsTest, StatisticsTotalsEqualTheirDetailTotals)
             const double qty = sumOf(lines, QStringLiteral("SpQty")), money = sumOf(lines, QStringLiteral("SpMoney"));
             const bool order = detail.kind == ReportDef::Detail && lines.HasField(QStringLiteral("SpDHQty"));
             const double done = order ? sumOf(lines, QStringLiteral("SpDHQty")) : 0;
-            for (int g = 0; g < 3; ++g) {
+            for (int g = 0; g < int(stats.groupings.size()); ++g) {
                 ReportInput gi = in;
                 gi.choice = g;
                 db::DataSet &totals = run(stats, gi);
