@@ -48,6 +48,23 @@ Source assemblySource(const QString &table, const QString &handler)
     return s;
 }
 
+Source settlementSource(const QString &table, const QString &handler)
+{
+    Source s = tradeSource(table, handler);
+    s.goodsJoin = false;
+    return s;
+}
+
+Source feeSource(const QString &table, const QString &handler) { return assemblySource(table, handler); }
+
+Source materialSource(const QString &table, const QString &handler, const QString &person)
+{
+    Source s = stockSource(table, handler);
+    s.person = person;
+    s.department = QStringLiteral("DepotID");
+    return s;
+}
+
 Source salesDeliveries() { return tradeSource(QStringLiteral("SXCH"), QStringLiteral("SXMan")); }
 Source salesReturns() { return tradeSource(QStringLiteral("SXTH"), QStringLiteral("SXMan")); }
 
@@ -94,6 +111,31 @@ std::vector<Grouping> lineTotals(const Source &s, const QString &qty, const QStr
 {
     const std::vector<Grouping::Column> sums{{QStringLiteral("SUM(b.SpQty)"), qty}, {QStringLiteral("SUM(b.SpMoney)"), money}};
     return {Grouping{QStringLiteral("按经手人统计"), {{s.a(s.handler), QStringLiteral("经手人")}}, sums, {qty}, s.linesFrom(), {}},
+            Grouping{QStringLiteral("按商品统计"), goodsGroups(), sums, {qty}, s.linesFrom(), {}}};
+}
+
+std::vector<Grouping> settlementTotals(const Source &s, const TotalTitles &t)
+{
+    const std::vector<Grouping::Column> sums{{QStringLiteral("SUM(b.ThisGet)"), t.money}};
+    return {Grouping{t.partnerItem, {{s.a(s.partner), t.partnerCode}, {s.a(s.partnerName), t.partnerName}}, sums, {},
+                     s.linesFrom(), {}},
+            Grouping{QStringLiteral("按经手人统计"), {{s.a(s.handler), QStringLiteral("经手人")}}, sums, {}, s.linesFrom(), {}}};
+}
+
+std::vector<Grouping> materialTotals(const Source &s, const QString &qty, const QString &money)
+{
+    const std::vector<Grouping::Column> sums{{QStringLiteral("SUM(b.SpQty)"), qty}, {QStringLiteral("SUM(b.SpMoney)"), money}};
+    auto withGoods = [](std::vector<Grouping::Column> first) {
+        for (const Grouping::Column &c : goodsGroups())
+            first.push_back(c);
+        return first;
+    };
+    const QString departments =
+        s.linesFrom() + QStringLiteral(" INNER JOIN ZlEmployeeClass d ON d.MainID = %1").arg(s.a(s.department));
+    return {Grouping{QStringLiteral("按部门统计"), withGoods({{QStringLiteral("d.ClassName"), QStringLiteral("部门名称")}}), sums,
+                     {qty}, departments, {}},
+            Grouping{QStringLiteral("按经手人统计"), withGoods({{s.a(s.person), QStringLiteral("经手人")}}), sums, {qty},
+                     s.linesFrom(), {}},
             Grouping{QStringLiteral("按商品统计"), goodsGroups(), sums, {qty}, s.linesFrom(), {}}};
 }
 
