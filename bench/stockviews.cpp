@@ -172,8 +172,8 @@ double pgFloor(const db::ConnectParams &p)
 void measure(const char *engine, db::Connection &c, int lines, const std::function<double()> &floor)
 {
     fill(c, lines);
-    if (!c.isSQLite())
-        c.exec(QStringLiteral("ANALYZE"));
+    // Statistics as a set in use has them (the program has SQLite gather them at close).
+    c.exec(QStringLiteral("ANALYZE"));
     const double floorTime = floor();
     StockMovement::Filter f;
     f.first = QDate(2024, 1, 1);

@@ -36,6 +36,7 @@ QVariant moneyOrText(const QString &text)
 TfrmProductBill::TfrmProductBill(const BillDef &def, ProductPosting::Direction dir, const Texts &texts, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_dir(dir), m_texts(texts)
 {
+    m_captions = {texts.newCaption, texts.editCaption, texts.viewCaption};
     // The handler comes from the employee picker.
     addEmployeePicker(6);
 
@@ -162,21 +163,8 @@ bool TfrmProductBill::NewBill()
     return true;
 }
 
-void TfrmProductBill::AddRecord()
-{
-    setWindowTitle(m_texts.newCaption);
-    TfrmBaseBillInput::AddRecord();
-}
-
-void TfrmProductBill::EditRecord(const QString &ABillCode)
-{
-    setWindowTitle(m_texts.editCaption);
-    TfrmBaseBillInput::EditRecord(ABillCode);
-}
-
 void TfrmProductBill::ViewRecord(const QString &ABillCode)
 {
-    setWindowTitle(m_texts.viewCaption);
     btnSpName->hide();
     btnEmp->hide();
     for (QLineEdit *e : {edtSpQty, edtSpPrice, edtFpCode, edtRemark, edtMyCode})

@@ -32,8 +32,6 @@ public:
     QLabel *lbProductNote = nullptr, *lbLinesNote = nullptr;
 
     bool NewBill() override;
-    void AddRecord() override;
-    void EditRecord(const QString &ABillCode) override;
     void ViewRecord(const QString &ABillCode) override;
     bool CanSave() override;
     bool AddToSave() override;

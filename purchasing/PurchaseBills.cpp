@@ -85,30 +85,11 @@ StockLeg stockLeg(int sign)
     return leg;
 }
 
-// The names of a purchase bill type; formName is "frm" + table + "Bill".
-BillDef describe(const char *table, const char *prefix, const char *man, const char *note, const char *menu,
-                 const char *caption, const char *billName, const char *kind, TBillType report, db::DataSet *list)
-{
-    BillDef d;
-    d.table = QString::fromLatin1(table);
-    d.prefix = QString::fromLatin1(prefix);
-    d.handlerColumn = QString::fromLatin1(man);
-    d.remarkColumn = QString::fromLatin1(note);
-    d.menuName = QString::fromLatin1(menu);
-    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
-    d.caption = QString::fromUtf8(caption);
-    d.billName = QString::fromUtf8(billName);
-    d.lineKind = QString::fromLatin1(kind);
-    d.reportKind = report;
-    d.dataSet = list;
-    return d;
-}
-
 } // namespace
 
 BillDef receipt()
 {
-    BillDef d = describe("CKJH", "JH.", "JhMan", "JhNote", "mmCKJH", "采购入库单管理", "采购入库单", "JH", btCKJH,
+    BillDef d = namedBill("CKJH", "JH.", "JhMan", "JhNote", "mmCKJH", "采购入库单管理", "采购入库单", "JH", btCKJH,
                           dm ? &dm->dsQryCKJH1 : nullptr);
     d.listColumns = columns({{"BillCode", "单据编号"}, {"dDate", "业务日期"}, {"JhMan", "经手人"},
                              {"UnitCode", "供应商编码"}, {"TheUnit", "供应商名称"}, {"UnitAddr", "联系地址", false},
@@ -141,7 +122,7 @@ BillDef receipt()
 
 BillDef order()
 {
-    BillDef d = describe("CKJHD", "JD.", "JhMan", "JhNote", "mmCKDH", "采购订货单据管理", "采购订货单", "JH", btCKJHD,
+    BillDef d = namedBill("CKJHD", "JD.", "JhMan", "JhNote", "mmCKDH", "采购订货单据管理", "采购订货单", "JH", btCKJHD,
                           dm ? &dm->dsQryCKJHD : nullptr);
     d.listColumns = columns({{"BillCode", "单据编号"}, {"dDate", "业务日期"}, {"ODate", "到货日期"},
                              {"JhMan", "经办人"}, {"UnitCode", "供应商编码"}, {"TheUnit", "供应商名称"},
@@ -174,7 +155,7 @@ BillDef order()
 
 BillDef returns()
 {
-    BillDef d = describe("CKTH", "TH.", "ThMan", "ThNote", "mmCKTH", "采购退货单管理", "采购退货单", "TH", btCKTH,
+    BillDef d = namedBill("CKTH", "TH.", "ThMan", "ThNote", "mmCKTH", "采购退货单管理", "采购退货单", "TH", btCKTH,
                           dm ? &dm->dsQryCKTH1 : nullptr);
     d.listColumns = columns({{"BillCode", "单据编号"}, {"dDate", "业务日期"}, {"ThMan", "经手人"},
                              {"UnitCode", "供应商编码"}, {"TheUnit", "供应商名称"}, {"UnitAddr", "联系地址", false},

@@ -70,17 +70,7 @@ std::vector<TFieldObj> fields(std::initializer_list<std::pair<const char *, cons
 BillDef salesBill(const char *table, const char *prefix, const char *menu, const char *caption,
                   const char *billName, TBillType report)
 {
-    BillDef d;
-    d.table = QString::fromLatin1(table);
-    d.prefix = QString::fromLatin1(prefix);
-    d.handlerColumn = QStringLiteral("SXMan");
-    d.remarkColumn = QStringLiteral("SXNote");
-    d.menuName = QString::fromLatin1(menu);
-    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
-    d.caption = QString::fromUtf8(caption);
-    d.billName = QString::fromUtf8(billName);
-    d.reportKind = report;
-    return d;
+    return namedBill(table, prefix, "SXMan", "SXNote", menu, caption, billName, nullptr, report);
 }
 
 // Deliveries and returns: the same list but for the titles of the settlement columns.

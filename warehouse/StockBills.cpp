@@ -71,18 +71,7 @@ std::function<std::unique_ptr<BillPosting>(const BillDef &, db::Connection &)> p
 BillDef describe(const char *table, const char *prefix, const char *man, const char *note, const char *menu,
                  const char *caption, const char *billName, const char *kind, TBillType report, db::DataSet *list)
 {
-    BillDef d;
-    d.table = QString::fromLatin1(table);
-    d.prefix = QString::fromLatin1(prefix);
-    d.handlerColumn = QString::fromLatin1(man);
-    d.remarkColumn = QString::fromLatin1(note);
-    d.menuName = QString::fromLatin1(menu);
-    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
-    d.caption = QString::fromUtf8(caption);
-    d.billName = QString::fromUtf8(billName);
-    d.lineKind = QString::fromLatin1(kind);
-    d.reportKind = report;
-    d.dataSet = list;
+    BillDef d = namedBill(table, prefix, man, note, menu, caption, billName, kind, report, list);
     d.lineColumns = stockLineColumns();
     d.detailColumns = lineDetail(false);
     return d;

@@ -2,6 +2,7 @@
 
 #include "core/data/Tdm.h"
 #include "core/forms/Pickers.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 
 #include <QCheckBox>
@@ -81,4 +82,41 @@ FilterRow addFilterRow(QWidget *parent, QLayout *layout, const char *boxName, co
     if (auto *box = qobject_cast<QBoxLayout *>(layout))
         box->addLayout(line);
     return r;
+}
+
+void makeGoodsFilters(QWidget *page, StockFilterCombo *code, StockFilterCombo *name, StockFilterCombo *kg,
+                      StockFilterCombo *color)
+{
+    const std::pair<StockFilterCombo *, QString PickedGoods::*> fields[] = {
+        {code, &PickedGoods::code}, {name, &PickedGoods::name}, {kg, &PickedGoods::kg}, {color, &PickedGoods::color}};
+    for (const auto &[combo, field] : fields) {
+        if (!combo)
+            continue;
+        combo->setEditable(true);
+        combo->listDrops = false;
+        const bool emptiesOnCancel = combo == code;
+        combo->onDropDown = [page, combo = combo, field = field, emptiesOnCancel] {
+            const std::optional<PickedGoods> g = pickGoods(page);
+            if (g)
+                combo->setEditText((*g).*field);
+            else if (emptiesOnCancel)
+                combo->setEditText(QString());
+        };
+    }
+}
+
+std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds)
+{
+    ds.Close();
+    ds.clearBinds();
+    ds.setCommandText(sql);
+    for (const auto &[name, value] : binds)
+        ds.bind(name, value);
+    try {
+        ds.Open();
+    } catch (const db::DbError &e) {
+        ds.Close();
+        return e.message();
+    }
+    return std::nullopt;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/db/Query.h"
+
 #include <QComboBox>
 #include <functional>
 #include <optional>
@@ -36,3 +38,16 @@ struct FilterRow {
 };
 FilterRow addFilterRow(QWidget *parent, QLayout *layout, const char *boxName, const QString &caption,
                        const char *comboName);
+
+// Makes goods filter combos open the goods picker instead of a list, each taking the field it
+// shows from the chosen goods: the code empties on a cancel, the others keep their text.
+// Any combo may be null.
+void makeGoodsFilters(QWidget *page, StockFilterCombo *code, StockFilterCombo *name, StockFilterCombo *kg,
+                      StockFilterCombo *color = nullptr);
+
+namespace db {
+class DataSet;
+}
+// Reopens a page's dataset on a statement and its bound values; on a database error the set
+// is left closed and the message returned.
+std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds);

@@ -47,22 +47,7 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(par
     btnSpName = m_name.box, cbbSpName = m_name.combo;
     btnSpKg = m_kg.box, cbbSpKg = m_kg.combo;
     btnCK = m_ck.box, cbbCK = m_ck.combo;
-    for (StockFilterCombo *c : {cbbSpCode, cbbSpName, cbbSpKg}) {
-        c->setEditable(true);
-        c->listDrops = false;
-    }
-    cbbSpCode->onDropDown = [this] {
-        const std::optional<PickedGoods> g = pickGoods(this);
-        cbbSpCode->setEditText(g ? g->code : QString());
-    };
-    cbbSpName->onDropDown = [this] {
-        if (const std::optional<PickedGoods> g = pickGoods(this))
-            cbbSpName->setEditText(g->name);
-    };
-    cbbSpKg->onDropDown = [this] {
-        if (const std::optional<PickedGoods> g = pickGoods(this))
-            cbbSpKg->setEditText(g->kg);
-    };
+    makeGoodsFilters(this, cbbSpCode, cbbSpName, cbbSpKg);
     cbbCK->onDropDown = [this] { fillWarehouseCombo(cbbCK); };
 
     auto *states = new QGroupBox(QStringLiteral("状态选项"), tsLeft);
@@ -119,22 +104,14 @@ void TfrmInOutDetail::RefreshRecord()
     f.spKg = m_kg.value();
     if (btnCK->isChecked())
         f.warehouse = warehouseIdOf(cbbCK);
-    db::DataSet &ds = dm->dsQryInOutDetail;
-    ds.Close();
-    ds.clearBinds();
     db::Binds binds;
     const QString sql = StockMovement::detailSql(f, binds);
-    if (sql.isEmpty())
+    if (sql.isEmpty()) {
+        dm->dsQryInOutDetail.Close();
         return;
-    ds.setCommandText(sql);
-    for (const auto &[name, value] : binds)
-        ds.bind(name, value);
-    try {
-        ds.Open();
-    } catch (const db::DbError &e) {
-        ds.Close();
-        ShowError(QStringLiteral("生成货品出入库明细报表错误,请重试：") + e.message(), QStringLiteral("错误提示"));
     }
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutDetail, sql, binds))
+        ShowError(QStringLiteral("生成货品出入库明细报表错误,请重试：") + *error, QStringLiteral("错误提示"));
 }
 
 void TfrmInOutDetail::PrintRecord()

@@ -72,26 +72,7 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
     btnSpKg = m_kg.box, cbbkg = m_kg.combo;
     btnColor = m_color.box, cbbColor = m_color.combo;
     btnCK = m_ck.box, cbbCK = m_ck.combo;
-    for (StockFilterCombo *c : {cbbSpCode, cbbSpName, cbbkg, cbbColor}) {
-        c->setEditable(true);
-        c->listDrops = false;
-    }
-    cbbSpCode->onDropDown = [this] {
-        const std::optional<PickedGoods> g = pickGoods(this);
-        cbbSpCode->setEditText(g ? g->code : QString());
-    };
-    cbbSpName->onDropDown = [this] {
-        if (const std::optional<PickedGoods> g = pickGoods(this))
-            cbbSpName->setEditText(g->name);
-    };
-    cbbkg->onDropDown = [this] {
-        if (const std::optional<PickedGoods> g = pickGoods(this))
-            cbbkg->setEditText(g->kg);
-    };
-    cbbColor->onDropDown = [this] {
-        if (const std::optional<PickedGoods> g = pickGoods(this))
-            cbbColor->setEditText(g->color);
-    };
+    makeGoodsFilters(this, cbbSpCode, cbbSpName, cbbkg, cbbColor);
     cbbCK->onDropDown = [this] { fillWarehouseCombo(cbbCK); };
 
     std::vector<DBGridColumn> cols;
@@ -144,22 +125,14 @@ void TfrmInOutSum::RefreshRecord()
         f.spColor = cbbColor->currentText();
     if (btnCK->isChecked())
         f.warehouse = warehouseIdOf(cbbCK);
-    db::DataSet &ds = dm->dsQryInOutSum;
-    ds.Close();
-    ds.clearBinds();
     db::Binds binds;
     const QString sql = StockMovement::summarySql(f, binds);
-    if (sql.isEmpty())
+    if (sql.isEmpty()) {
+        dm->dsQryInOutSum.Close();
         return;
-    ds.setCommandText(sql);
-    for (const auto &[name, value] : binds)
-        ds.bind(name, value);
-    try {
-        ds.Open();
-        if (dm)
-            dm->GetDBGridCol(objectName(), DBGrid);
-    } catch (const db::DbError &e) {
-        ds.Close();
-        ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + e.message(), QStringLiteral("系统警告"));
     }
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutSum, sql, binds))
+        ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + *error, QStringLiteral("系统警告"));
+    else if (dm)
+        dm->GetDBGridCol(objectName(), DBGrid);
 }

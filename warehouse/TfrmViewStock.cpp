@@ -392,15 +392,30 @@ QString doneText(const QString &code)
 }
 } // namespace
 
-void TfrmViewStock::N1Click()
+std::optional<StockTools::RowKey> TfrmViewStock::correctionRow()
 {
     if (!canUse("ToolButton2"))
-        return;
+        return std::nullopt;
     const std::optional<StockTools::RowKey> row = currentRow();
-    if (!row) {
+    if (!row)
         ShowWarning(QStringLiteral("没有库存数据。"), Warn);
-        return;
+    return row;
+}
+
+void TfrmViewStock::runCorrection(const std::function<void()> &change)
+{
+    try {
+        change();
+    } catch (const db::DbError &e) {
+        ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
     }
+}
+
+void TfrmViewStock::N1Click()
+{
+    const std::optional<StockTools::RowKey> row = correctionRow();
+    if (!row)
+        return;
     const std::optional<QString> typed = Dialogs::input(QStringLiteral("请输入成本"), QStringLiteral("请输入成本价"));
     if (!typed || typed->trimmed().isEmpty())
         return;
@@ -409,86 +424,43 @@ void TfrmViewStock::N1Click()
         ShowInfo(QStringLiteral("请输入合法数字。"), Tip);
         return;
     }
-    if (!ShowQuestion(QStringLiteral("确定要设置当前的库存成本吗？"), Ask))
-        return;
-    try {
-        tellOutcome(StockTools::setCost(dm->ADOCon, *row, *cost), doneText(row->spCode));
-    } catch (const db::DbError &e) {
-        ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
-    }
+    if (ShowQuestion(QStringLiteral("确定要设置当前的库存成本吗？"), Ask))
+        runCorrection([&] { tellOutcome(StockTools::setCost(dm->ADOCon, *row, *cost), doneText(row->spCode)); });
 }
 
 void TfrmViewStock::N2Click()
 {
-    if (!canUse("ToolButton2"))
-        return;
-    const std::optional<StockTools::RowKey> row = currentRow();
-    if (!row) {
-        ShowWarning(QStringLiteral("没有库存数据。"), Warn);
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设进价？"), Ask))
-        return;
-    try {
-        tellOutcome(StockTools::setCostToPreset(dm->ADOCon, *row), doneText(row->spCode));
-    } catch (const db::DbError &e) {
-        ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
-    }
+    const std::optional<StockTools::RowKey> row = correctionRow();
+    if (row && ShowQuestion(QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设进价？"), Ask))
+        runCorrection([&] { tellOutcome(StockTools::setCostToPreset(dm->ADOCon, *row), doneText(row->spCode)); });
 }
 
 void TfrmViewStock::N3Click()
 {
-    if (!canUse("ToolButton2"))
-        return;
-    const std::optional<StockTools::RowKey> row = currentRow();
-    if (!row) {
-        ShowWarning(QStringLiteral("没有库存数据。"), Warn);
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("确定要设置当前库存成本为最后一次采购价吗？"), Ask))
-        return;
-    try {
-        tellOutcome(StockTools::setCostToLastPurchase(dm->ADOCon, *row),
-               QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"));
-    } catch (const db::DbError &e) {
-        ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
-    }
+    const std::optional<StockTools::RowKey> row = correctionRow();
+    if (row && ShowQuestion(QStringLiteral("确定要设置当前库存成本为最后一次采购价吗？"), Ask))
+        runCorrection([&] {
+            tellOutcome(StockTools::setCostToLastPurchase(dm->ADOCon, *row),
+                        QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"));
+        });
 }
 
 void TfrmViewStock::N5Click()
 {
-    if (!canUse("ToolButton2"))
-        return;
-    if (!currentRow()) {
-        ShowWarning(QStringLiteral("没有库存数据。"), Warn);
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("是否批量设置库存成本价为商品资料中的预设进价？"), Ask))
-        return;
-    try {
-        StockTools::setCostsToPreset(dm->ADOCon, listedRows());
-        ShowInfo(QStringLiteral("成本价修改成功，点刷新按钮获取最新数据。"), Tip);
-    } catch (const db::DbError &e) {
-        ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
-    }
+    if (correctionRow() && ShowQuestion(QStringLiteral("是否批量设置库存成本价为商品资料中的预设进价？"), Ask))
+        runCorrection([&] {
+            StockTools::setCostsToPreset(dm->ADOCon, listedRows());
+            ShowInfo(QStringLiteral("成本价修改成功，点刷新按钮获取最新数据。"), Tip);
+        });
 }
 
 void TfrmViewStock::N6Click()
 {
-    if (!canUse("ToolButton2"))
-        return;
-    if (!currentRow()) {
-        ShowWarning(QStringLiteral("没有库存数据。"), Warn);
-        return;
-    }
-    if (!ShowQuestion(QStringLiteral("确定要批量修改成本价为最后一次采购价吗？"), Ask))
-        return;
-    try {
-        StockTools::setCostsToLastPurchase(dm->ADOCon, listedRows());
-        ShowInfo(QStringLiteral("批量修改成本价成功。点击刷新按钮获取最新数据"), Tip);
-    } catch (const db::DbError &e) {
-        ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
-    }
+    if (correctionRow() && ShowQuestion(QStringLiteral("确定要批量修改成本价为最后一次采购价吗？"), Ask))
+        runCorrection([&] {
+            StockTools::setCostsToLastPurchase(dm->ADOCon, listedRows());
+            ShowInfo(QStringLiteral("批量修改成本价成功。点击刷新按钮获取最新数据"), Tip);
+        });
 }
 
 void TfrmViewStock::PrintRecord()

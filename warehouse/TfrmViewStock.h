@@ -4,6 +4,7 @@
 #include "warehouse/StockTools.h"
 
 #include <QColor>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,6 +71,10 @@ private:
     bool canUse(const char *control) const;
     std::optional<StockTools::RowKey> currentRow() const;
     std::vector<StockTools::RowKey> listedRows() const;
+    // The cost corrections' common steps: the right and a listed row (else none, told), then
+    // the change run with its failure told.
+    std::optional<StockTools::RowKey> correctionRow();
+    void runCorrection(const std::function<void()> &change);
     bool m_redWarning = false;
     bool m_filled = false;
 };

@@ -236,9 +236,9 @@ QString summarySql(const Filter &f, db::Binds &binds)
             expr = QStringLiteral("SUM(CASE WHEN T.Leg = %1 THEN T.%2 ELSE 0 END)")
                        .arg(legOf(c.title, amount))
                        .arg(amount ? QStringLiteral("Amt") : QStringLiteral("Qty"));
-        } else if (c.title == QLatin1String("现有库存量")) {
+        } else if (c.title == QStringLiteral("现有库存量")) {
             expr = QStringLiteral("MAX(S.SpCount)");
-        } else if (c.title == QLatin1String("本期库存量")) {
+        } else if (c.title == QStringLiteral("本期库存量")) {
             expr = QStringLiteral("SUM(CASE WHEN T.Leg IN (%1) THEN T.Qty WHEN T.Leg IN (%2) THEN 0 - T.Qty ELSE 0 END)")
                        .arg(legList(1, false), legList(-1, false));
         } else {

@@ -356,8 +356,16 @@ bool TfrmBaseBillInput::NewBill()
     return true;
 }
 
+void TfrmBaseBillInput::showCaption(TOpType op)
+{
+    const QString &c = op == otAdd ? m_captions.add : op == otEdit ? m_captions.edit : m_captions.view;
+    if (!c.isEmpty())
+        setWindowTitle(c);
+}
+
 void TfrmBaseBillInput::AddRecord()
 {
+    showCaption(otAdd);
     FOpt = otAdd;
     NewBill();
     exec();
@@ -399,6 +407,7 @@ void TfrmBaseBillInput::loadBill(const QString &code)
 
 void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
 {
+    showCaption(otEdit);
     showStamp(false);
     FOpt = otEdit;
     btnSave->setEnabled(true);
@@ -408,6 +417,7 @@ void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
 
 void TfrmBaseBillInput::ViewRecord(const QString &ABillCode)
 {
+    showCaption(otView);
     FOpt = otView;
     btnSelectSP->setEnabled(false);
     btnSelectSP->hide();

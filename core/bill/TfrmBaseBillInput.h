@@ -102,6 +102,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    // Each operation's window caption; an empty one leaves the caption as it is.
+    struct Captions {
+        QString add, edit, view;
+    };
+    Captions m_captions;
+    void showCaption(TOpType op);
+
     TOpType FOpt = otAdd;
     bool FIfSave = false;
     bool FisSh = false;

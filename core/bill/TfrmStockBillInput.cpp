@@ -56,6 +56,7 @@ bool numericKind(BillLineColumn::Kind k)
 TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
+    m_captions = {traits.addCaption, traits.editCaption, traits.viewCaption};
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     addEmployeePicker(6);
     if (QLayoutItem *it = g->itemAtPosition(1, 0))
@@ -207,21 +208,8 @@ bool TfrmStockBillInput::NewBill()
     }
 }
 
-void TfrmStockBillInput::AddRecord()
-{
-    setWindowTitle(m_traits.addCaption);
-    TfrmBaseBillInput::AddRecord();
-}
-
-void TfrmStockBillInput::EditRecord(const QString &ABillCode)
-{
-    setWindowTitle(m_traits.editCaption);
-    TfrmBaseBillInput::EditRecord(ABillCode);
-}
-
 void TfrmStockBillInput::ViewRecord(const QString &ABillCode)
 {
-    setWindowTitle(m_traits.viewCaption);
     for (QToolButton *b : {btnEmp, btnInOutType})
         if (b)
             b->hide();

@@ -63,8 +63,6 @@ public:
     bool NewBill() override;
     bool CanSave() override;
     bool ShBill() override;
-    void AddRecord() override;
-    void EditRecord(const QString &ABillCode) override;
     void ViewRecord(const QString &ABillCode) override;
 
     // Amounts (quantity x price rounded once to the money mask) and totals (strGridClick).

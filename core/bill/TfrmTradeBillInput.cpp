@@ -75,6 +75,7 @@ enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cJK = 8, cJKPrice = 9, cMoney
 TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
+    m_captions = {traits.addCaption, traits.editCaption, traits.viewCaption};
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     // The base keeps the invoice box hidden in row 2; it moves to row 3 where the bill has one.
     QWidget *lbFp = g->itemAtPosition(2, 0) ? g->itemAtPosition(2, 0)->widget() : nullptr;
@@ -247,24 +248,6 @@ bool TfrmTradeBillInput::NewBill()
     } catch (const std::exception &) {
         return false;
     }
-}
-
-void TfrmTradeBillInput::AddRecord()
-{
-    setWindowTitle(m_traits.addCaption);
-    TfrmBaseBillInput::AddRecord();
-}
-
-void TfrmTradeBillInput::EditRecord(const QString &ABillCode)
-{
-    setWindowTitle(m_traits.editCaption);
-    TfrmBaseBillInput::EditRecord(ABillCode);
-}
-
-void TfrmTradeBillInput::ViewRecord(const QString &ABillCode)
-{
-    setWindowTitle(m_traits.viewCaption);
-    TfrmBaseBillInput::ViewRecord(ABillCode);
 }
 
 QVariantMap TfrmTradeBillInput::headerValues() const

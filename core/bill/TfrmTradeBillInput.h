@@ -57,9 +57,6 @@ public:
 
     bool NewBill() override;
     bool CanSave() override;
-    void AddRecord() override;
-    void EditRecord(const QString &ABillCode) override;
-    void ViewRecord(const QString &ABillCode) override;
 
     // Discounted prices, amounts and totals from the lines (strGridClick).
     void recompute();

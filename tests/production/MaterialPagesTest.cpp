@@ -13,6 +13,7 @@
 #include "core/bill/TfrmTradeBillInput.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/ScriptedPickers.h"
 #include "tests/sales/SalesRows.h"
 #include "tests/shell/ModalDriver.h"
 
@@ -49,16 +50,7 @@ protected:
     void SetUp() override
     {
         AccountSetTest::SetUp();
-        G.LoginUserName = QStringLiteral("操作员甲");
-        G.SaveAndSh = 0;
-        G.SavedPopPrint = 0;
-        G.SameRec = 0;
-        G.NoOutStock = 0;
-        G.DefaultEmp = QStringLiteral("张三");
-        G.PriceSet = QStringLiteral("0.00");
-        G.MoneySet = QStringLiteral("0.00");
-        G.CountSet = QStringLiteral("0.");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        setBillFormSettings();
         a = warehouse(con(), QStringLiteral("原料仓"));
         b = warehouse(con(), QStringLiteral("车间仓"));
         con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (0, '生产部')"));
@@ -67,37 +59,7 @@ protected:
         goods(con(), QStringLiteral("B"), 4, QStringLiteral("690123"));
         goods(con(), QStringLiteral("C"), 1);
         Pickers::setEmployeePicker([this](QWidget *) { return employee; });
-        // The goods picker chooses the codes of `chosen` among what it lists.
-        Pickers::setGoodsPicker([this](const Pickers::GoodsRequest &r, QWidget *) -> std::optional<QString> {
-            db::DataSet &ds = dm->dsQrySelectSp;
-            if (!r.snScan) {
-                ds.Close();
-                ds.clearBinds();
-                ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo ORDER BY SpCode"));
-                ds.Open();
-            }
-            requests.push_back(r);
-            listed.clear();
-            DBGridEh grid;
-            grid.setDataSet(&ds);
-            QString first;
-            for (int row = 0; row < ds.RecordCount(); ++row) {
-                const QString code = ds.Value(row, QStringLiteral("SpCode")).toString();
-                listed << code;
-                if (!chosen.contains(code))
-                    continue;
-                grid.selectionModel()->select(grid.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                if (first.isEmpty()) {
-                    first = code;
-                    ds.setRecNo(row);
-                }
-            }
-            if (first.isEmpty())
-                return std::nullopt;
-            if (r.onChosen)
-                r.onChosen(&grid);
-            return first;
-        });
+        scriptGoodsPicker(chosen, &requests, &listed);
         report::setPrintHandler(&printer);
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "purchasing/TfrmCKTHBill.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/MenuPages.h"
 #include "tests/purchasing/PurchasePosting.h"
 #include "tests/shell/ModalDriver.h"
 
@@ -57,8 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pages.close();
         Clock::reset();
         BothEngines::TearDown();
     }
@@ -66,16 +66,7 @@ protected:
     template <class Page>
     Page *open(const char *item)
     {
-        if (!w) {
-            w = std::make_unique<TfrmMain>();
-            w->resize(1600, 900);
-            w->show();
-        }
-        w->clickMenuItem(QString::fromLatin1(item));
-        auto *page = w->openPage<Page>();
-        if (page)
-            QCoreApplication::processEvents();
-        return page;
+        return pages.open<Page>(item);
     }
     static QVariantMap goods(const QString &code, double price)
     {
@@ -99,7 +90,7 @@ protected:
     };
     int bills(const char *table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
 
-    std::unique_ptr<TfrmMain> w;
+    MenuPages pages;
     int ck = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "sales/TfrmSXTHBill.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/ScriptedPickers.h"
 #include "tests/sales/SalesRows.h"
 #include "tests/shell/ModalDriver.h"
 
@@ -34,18 +35,9 @@ protected:
     void SetUp() override
     {
         AccountSetTest::SetUp();
-        G.LoginUserName = QStringLiteral("操作员甲");
-        G.SaveAndSh = 0;
-        G.SavedPopPrint = 0;
+        setBillFormSettings();
         G.SXPrice = 1;
-        G.SameRec = 0;
-        G.NoOutStock = 0;
         G.DefaultCK = QStringLiteral("总仓");
-        G.DefaultEmp = QStringLiteral("张三");
-        G.PriceSet = QStringLiteral("0.00");
-        G.MoneySet = QStringLiteral("0.00");
-        G.CountSet = QStringLiteral("0.");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         ck = warehouse(con(), QStringLiteral("总仓"));
         goods(con(), QStringLiteral("A"), 10);
         goods(con(), QStringLiteral("B"), 3.333, QStringLiteral("690123"));
@@ -59,34 +51,7 @@ protected:
             p.CusPrice = db::Money::fromDouble(0.9);
             return p;
         });
-        // The goods picker chooses the codes of `chosen` among what it lists.
-        Pickers::setGoodsPicker([this](const Pickers::GoodsRequest &r, QWidget *) -> std::optional<QString> {
-            db::DataSet &ds = dm->dsQrySelectSp;
-            if (!r.snScan) {
-                ds.Close();
-                ds.clearBinds();
-                ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo ORDER BY SpCode"));
-                ds.Open();
-            }
-            pickerKinds << r.billType;
-            DBGridEh grid;
-            grid.setDataSet(&ds);
-            QString first;
-            for (int row = 0; row < ds.RecordCount(); ++row)
-                if (chosen.contains(ds.Value(row, QStringLiteral("SpCode")).toString())) {
-                    grid.selectionModel()->select(grid.model()->index(row, 0),
-                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    if (first.isEmpty()) {
-                        first = ds.Value(row, QStringLiteral("SpCode")).toString();
-                        ds.setRecNo(row);   // the confirmed row
-                    }
-                }
-            if (first.isEmpty())
-                return std::nullopt;
-            if (r.onChosen)
-                r.onChosen(&grid);
-            return first;
-        });
+        scriptGoodsPicker(chosen, &requests);
     }
     void TearDown() override
     {
@@ -119,7 +84,8 @@ protected:
     }
 
     int ck = 0;
-    QStringList chosen, pickerKinds;
+    QStringList chosen;
+    std::vector<Pickers::GoodsRequest> requests;
 };
 
 TEST_F(SalesFormsTest, MenuItemsOpenTheThreePages)
@@ -178,7 +144,8 @@ TEST_F(SalesFormsTest, NewDeliveryThroughPickersAndBarcodeSavedAndAudited)
     });
     page.btnAdd->click();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已审核入账成功。")));
-    EXPECT_EQ(pickerKinds, QStringList{QStringLiteral("SX")});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].billType, QStringLiteral("SX"));
     EXPECT_TRUE(db::variantToBool(sxch("IsSH")));
     EXPECT_EQ(db::Money::fromVariant(sxch("BillMoney")), db::Money::fromInt(906));
     EXPECT_DOUBLE_EQ(stock(con(), ck, QStringLiteral("A")), -95);

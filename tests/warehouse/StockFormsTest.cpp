@@ -6,6 +6,8 @@
 #include "platform/ui/StringGrid.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/MenuPages.h"
+#include "tests/common/ScriptedPickers.h"
 #include "tests/shell/ModalDriver.h"
 #include "tests/warehouse/StockRows.h"
 #include "warehouse/TfrmCKDB.h"
@@ -35,18 +37,12 @@ protected:
         BothEngines::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
+        setBillFormSettings();
         G.SysTip = 0;
         G.FirstRun = 1;
         G.StartWarningPending = 0;
-        G.DefaultEmp = QStringLiteral("张三");
-        G.SaveAndSh = 0;
-        G.SavedPopPrint = 0;
-        G.NoOutStock = 0;
-        G.SameRec = 0;
         G.PriceSet = G.MoneySet = QStringLiteral("0.00");
         G.CountSet = QStringLiteral("0.00");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         for (const char *name : {"总仓", "分仓"})
             con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (:n)"), {{":n", QString::fromUtf8(name)}});
         ck1 = con().scalar(QStringLiteral("SELECT MIN(ID) FROM ZlCKInfo")).toInt();
@@ -57,31 +53,7 @@ protected:
                                       "VALUES (:c, :n, 2, 3, :sn, :st)"),
                        {{":c", QString::fromLatin1(sp)}, {":n", QStringLiteral("货品") + QString::fromLatin1(sp)},
                         {":sn", QStringLiteral("69") + QString::fromLatin1(sp)}, {":st", QStringLiteral("启用")}});
-        Pickers::setGoodsPicker([this](const Pickers::GoodsRequest &r, QWidget *) -> std::optional<QString> {
-            db::DataSet &ds = dm->dsQrySelectSp;
-            if (!r.snScan) {
-                ds.Close();
-                ds.clearBinds();
-                ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo ORDER BY SpCode"));
-                ds.Open();
-            }
-            requests.push_back(r);
-            DBGridEh grid;
-            grid.setDataSet(&ds);
-            QString first;
-            for (int row = 0; row < ds.RecordCount(); ++row)
-                if (chosen.contains(ds.Value(row, QStringLiteral("SpCode")).toString())) {
-                    grid.selectionModel()->select(grid.model()->index(row, 0),
-                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    if (first.isEmpty())
-                        first = ds.Value(row, QStringLiteral("SpCode")).toString();
-                }
-            if (first.isEmpty())
-                return std::nullopt;
-            if (r.onChosen)
-                r.onChosen(&grid);
-            return first;
-        });
+        scriptGoodsPicker(chosen, &requests);
         Pickers::setLookupPicker([this](int kind, QWidget *) -> std::optional<QString> {
             lookupKinds.push_back(kind);
             return QStringLiteral(" 盘盈 ");
@@ -91,24 +63,14 @@ protected:
     void TearDown() override
     {
         report::setPrintHandler(nullptr);
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pages.close();
         Clock::reset();
         BothEngines::TearDown();
     }
     template <class Page>
     Page *open(const char *item)
     {
-        if (!w) {
-            w = std::make_unique<TfrmMain>();
-            w->resize(1600, 900);
-            w->show();
-        }
-        w->clickMenuItem(QString::fromLatin1(item));
-        auto *page = w->openPage<Page>();
-        if (page)
-            QCoreApplication::processEvents();
-        return page;
+        return pages.open<Page>(item);
     }
     QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
     int count(const QString &sql) { return scalar(sql).toInt(); }
@@ -133,7 +95,7 @@ protected:
         bool printReport(TBillType, const QDate &, const QDate &, const DBGridEh &) override { return false; }
     } printer;
 
-    std::unique_ptr<TfrmMain> w;
+    MenuPages pages;
     int ck1 = 0, ck2 = 0;
     QStringList chosen;
     std::vector<Pickers::GoodsRequest> requests;

@@ -157,8 +157,7 @@ TEST_P(StockMovementTest, FiltersMatchTheBillTextsLiterallyAndTheLegsWarehouse)
 
 // One row per warehouse and goods code with the stock row's texts; the leg's pair, the
 // totals and 本期库存量 = 现有库存量 when the period covers all movement.
-// Off until the summary and recount figures are mended: they disagree with the stock rows.
-TEST_P(StockMovementTest, DISABLED_SummaryGivesEachLegItsPairAndTheTotals)
+TEST_P(StockMovementTest, SummaryGivesEachLegItsPairAndTheTotals)
 {
     const std::vector<BillDef> defs = BillTypes::all();
     std::vector<std::pair<const BillDef *, size_t>> legs;
@@ -197,8 +196,8 @@ TEST_P(StockMovementTest, DISABLED_SummaryGivesEachLegItsPairAndTheTotals)
                 EXPECT_EQ(num(row->value(leg.amountTitle)), 50.0) << leg.amountTitle.toStdString();
             EXPECT_EQ(num(row->value(leg.sign > 0 ? "入库总数量" : "出库总数量")), 5.0);
             EXPECT_EQ(num(row->value(leg.sign > 0 ? "出库总数量" : "入库总数量")), 0.0);
-            EXPECT_EQ(num(row->value("本期库存量")), leg.sign * 5.0);
-            EXPECT_EQ(num(row->value("现有库存量")), leg.sign * 5.0);
+            EXPECT_EQ(num(row->value("本期库存量")), leg.sign * 5.0) << d.table.toStdString() << j;
+            EXPECT_EQ(num(row->value("现有库存量")), leg.sign * 5.0) << d.table.toStdString() << j;
         }
     }
 }

@@ -174,8 +174,7 @@ TEST_P(StockPagesTest, ViewColoursRowsByThresholdThenBlueThenGreen)
     }
 }
 
-// Off until the summary and recount figures are mended: they disagree with the stock rows.
-TEST_P(StockPagesTest, DISABLED_ViewCorrectionsDeleteAndRecountThroughTheirButtons)
+TEST_P(StockPagesTest, ViewCorrectionsDeleteAndRecountThroughTheirButtons)
 {
     setStock(1, QStringLiteral("G1"), 5, 1);
     setStock(2, QStringLiteral("G1"), 5, 1);
@@ -189,8 +188,8 @@ TEST_P(StockPagesTest, DISABLED_ViewCorrectionsDeleteAndRecountThroughTheirButto
     EXPECT_EQ(cost(2, QStringLiteral("G1")), db::Money::fromDouble(1));
     dialogs->inputs = {std::nullopt};
     dialogs->clear();
-    page->N1->trigger();
-    EXPECT_TRUE(dialogs->prompts.empty());
+    page->N1->trigger();   // cancelled: the input box only, nothing after it
+    EXPECT_EQ(dialogs->texts(), QStringList({"请输入成本价"}));
     dialogs->inputs = {QStringLiteral("3.25")};
     page->N1->trigger();
     EXPECT_EQ(cost(2, QStringLiteral("G1")), db::Money::fromDouble(3.25));
@@ -290,8 +289,7 @@ TEST_P(StockPagesTest, DetailRadiosAndFiltersChooseTheRows)
     page->close();
 }
 
-// Off until the summary and recount figures are mended: they disagree with the stock rows.
-TEST_P(StockPagesTest, DISABLED_SummaryShowsFootersBackgroundsAndStockNow)
+TEST_P(StockPagesTest, SummaryShowsFootersBackgroundsAndStockNow)
 {
     const std::vector<BillDef> defs = BillTypes::all();
     const BillDef *in = defOf(defs, QStringLiteral("CKJH")), *out = defOf(defs, QStringLiteral("SXCH"));

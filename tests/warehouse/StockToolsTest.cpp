@@ -1,9 +1,11 @@
 #include "core/bill/BillPosting.h"
+#include "core/data/Schema.h"
 #include "tests/warehouse/StockFixture.h"
 #include "warehouse/StockTools.h"
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -40,6 +42,15 @@ protected:
         }
         for (auto it = lineExtra.constBegin(); it != lineExtra.constEnd(); ++it)
             line.insert(it.key(), it.value());
+        // The purchase price columns exist on the trade lines only.
+        if (const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, d.table + QStringLiteral("_2"))) {
+            QVariantMap known;
+            for (const Schema::Column &c : t->columns)
+                for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+                    if (it.key().compare(c.name, Qt::CaseInsensitive) == 0)
+                        known.insert(it.key(), it.value());
+            line = known;
+        }
         b.lines.push_back(line);
         return b;
     }
@@ -69,9 +80,10 @@ const std::map<QString, QVariantMap> &postableTypes()
 
 // After audits and un-audits of every bill type with a posting, the recount finds nothing to
 // change; a quantity changed by other means is set back.
-// Off until the summary and recount figures are mended: they disagree with the stock rows.
-TEST_P(StockToolsTest, DISABLED_RecountAgreesWithEveryPostingAndRepairsAChangedRow)
+TEST_P(StockToolsTest, RecountAgreesWithEveryPostingAndRepairsAChangedRow)
 {
+    // The material bills name a department.
+    con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (0, '生产部')"));
     int n = 0;
     for (const BillDef &d : BillTypes::all()) {
         if (d.stockLegs.empty() || !d.posting)
@@ -90,6 +102,14 @@ TEST_P(StockToolsTest, DISABLED_RecountAgreesWithEveryPostingAndRepairsAChangedR
     }
     ASSERT_GT(n, 0);
     EXPECT_EQ(StockTools::recount(con()), 0);
+    // Over a period covering all of it, the summary's two stock figures agree with the rows.
+    const std::vector<QVariantMap> rows = summary(march());
+    EXPECT_FALSE(rows.empty());
+    for (const QVariantMap &r : rows) {
+        const double now = num(r.value("现有库存量"));
+        EXPECT_EQ(num(r.value("本期库存量")), now) << r.value("商品编码").toString().toStdString();
+        EXPECT_EQ(now, qty(r.value("仓库id").toInt(), r.value("商品编码").toString()));
+    }
     const double before = qty(1, QStringLiteral("G2"));
     con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 999 WHERE StockID = 1 AND SpCode = 'G2'"));
     EXPECT_EQ(StockTools::recount(con()), 1);
@@ -187,41 +207,99 @@ TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOnly)
     EXPECT_EQ(StockTools::setCost(con(), {4, "G2"}, db::Money::fromDouble(3)), Outcome::Gone);
 }
 
-// A recount started while an audit holds its stock rows waits for it and counts it; without
-// the wait it would write over the audit's quantity.
-TEST_P(StockToolsTest, RecountOnTheServerWaitsForAnAuditInProgress)
+// A tool started while an audit or a save holds its transaction open on another connection
+// ends as if the two had run one after the other: the recount and the cost correction wait
+// for the audit and count it (without the wait they would write over it); a delete while a
+// save of a bill naming the row is still open goes first, and that save still lands.
+TEST_P(StockToolsTest, ToolsOnTheServerEndAsASerialOrderWithAnOpenAuditOrSave)
 {
     if (con().isSQLite())
         GTEST_SKIP() << "one writer at a time on SQLite";
-    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    const std::vector<BillDef> defs = BillTypes::all();
+    const BillDef *in = defOf(defs, QStringLiteral("CKJH"));
     ASSERT_NE(in, nullptr);
-    writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 1), true, QStringLiteral("G1"), 2, 2);
-    writeBill(*in, QStringLiteral("JH.2"), QDate(2024, 3, 1), false, QStringLiteral("G1"), 5, 5);
-    setStock(1, QStringLiteral("G1"), 0);
-    db::Connection audit;
-    audit.open(TestPg::server(m_pgDatabase));
-    audit.BeginTrans();
-    audit.exec(QStringLiteral("UPDATE CKJH SET IsSH = :t WHERE BillCode = 'JH.2'"), {{":t", true}});
-    audit.exec(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 5 WHERE StockID = 1 AND SpCode = 'G1'"));
-    std::atomic<bool> done{false};
-    QString failure;
-    const db::ConnectParams params = TestPg::server(m_pgDatabase);
-    std::thread recount([&] {
-        try {
-            db::Connection c;
-            c.open(params);
-            StockTools::recount(c);
-        } catch (const db::DbError &e) {
-            failure = e.message();
+    const struct Case {
+        const char *name;
+        bool waits;
+        std::function<void(db::Connection &)> hold;
+        std::function<Outcome(db::Connection &)> run;
+        Outcome outcome;
+        const char *sp;
+        double qty, cost;
+        const char *savedBill;
+    } cases[] = {
+        {"recount", true,
+         [](db::Connection &a) {
+             a.exec(QStringLiteral("UPDATE CKJH SET IsSH = :t WHERE BillCode = 'JH.2'"), {{":t", true}});
+             a.exec(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 5 WHERE StockID = 1 AND SpCode = 'G1'"));
+         },
+         [](db::Connection &c) {
+             StockTools::recount(c);
+             return Outcome::Done;
+         },
+         Outcome::Done, "G1", 7, 1, nullptr},
+        {"cost from the last purchase", true,
+         [](db::Connection &a) {
+             a.exec(QStringLiteral("UPDATE CKJH SET IsSH = :t WHERE BillCode = 'JH.2'"), {{":t", true}});
+             a.exec(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 5, SpMoney = 3 WHERE StockID = 1 AND SpCode = 'G1'"));
+         },
+         [](db::Connection &c) { return StockTools::setCostToLastPurchase(c, {1, "G1"}); }, Outcome::Done, "G1", 7,
+         4, nullptr},
+        {"delete", false,
+         [](db::Connection &a) {
+             a.exec(QStringLiteral("INSERT INTO SPRK (BillCode, dDate, IsSH, CKid) VALUES ('RK.1', :d, :f, 1)"),
+                    {{":d", QDateTime(QDate(2024, 3, 2), QTime(0, 0))}, {":f", false}});
+             a.exec(QStringLiteral("INSERT INTO SPRK_2 (BillCode, SH, SpCode, SpQty) VALUES ('RK.1', 1, 'G2', 1)"));
+         },
+         [](db::Connection &c) { return StockTools::deleteRow(c, {1, "G2"}); }, Outcome::Done, "G2",
+         std::numeric_limits<double>::quiet_NaN(), 0, "RK.1"},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.name);
+        for (const char *table : {"CKJH_2", "CKJH", "SPRK_2", "SPRK", "StockInfo"})
+            con().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
+        writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 1), true, QStringLiteral("G1"), 2, 2);
+        writeBill(*in, QStringLiteral("JH.2"), QDate(2024, 3, 1), false, QStringLiteral("G1"), 5, 5);
+        con().exec(QStringLiteral("UPDATE CKJH_2 SET JKPrice = CASE WHEN BillCode = 'JH.2' THEN 4 ELSE 2 END"));
+        con().exec(QStringLiteral("UPDATE CKJH SET InputDate = :d WHERE BillCode = 'JH.2'"),
+                   {{":d", QDateTime(QDate(2024, 3, 1), QTime(11, 0))}});
+        setStock(1, QStringLiteral("G1"), 2);
+        setStock(1, QStringLiteral("G2"), 2);   // no bill names it
+        const db::ConnectParams params = TestPg::server(m_pgDatabase);
+        db::Connection holder;
+        holder.open(params);
+        holder.BeginTrans();
+        t.hold(holder);
+        std::atomic<bool> done{false};
+        QString failure;
+        Outcome outcome = Outcome::Gone;
+        std::thread racer([&] {
+            try {
+                db::Connection c;
+                c.open(params);
+                outcome = t.run(c);
+            } catch (const db::DbError &e) {
+                failure = e.message();
+            }
+            done = true;
+        });
+        QThread::msleep(400);
+        EXPECT_EQ(bool(done), !t.waits);
+        holder.CommitTrans();
+        racer.join();
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_EQ(outcome, t.outcome);
+        const QString sp = QString::fromLatin1(t.sp);
+        if (std::isnan(t.qty)) {
+            EXPECT_TRUE(std::isnan(qty(1, sp)));
+        } else {
+            EXPECT_EQ(qty(1, sp), t.qty);
+            EXPECT_EQ(cost(1, sp), db::Money::fromDouble(t.cost));
         }
-        done = true;
-    });
-    QThread::msleep(400);
-    EXPECT_FALSE(done);
-    audit.CommitTrans();
-    recount.join();
-    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_EQ(qty(1, QStringLiteral("G1")), 7.0);
+        if (t.savedBill)
+            EXPECT_TRUE(con().scalar(QStringLiteral("SELECT BillCode FROM SPRK WHERE BillCode = :c"),
+                                     {{":c", QString::fromLatin1(t.savedBill)}}).isValid());
+    }
 }
 
 INSTANTIATE_BOTH_ENGINES(StockToolsTest);
