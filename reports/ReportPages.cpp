@@ -2,9 +2,12 @@
 
 #include "core/bill/TfrmBaseBillInput.h"
 #include "core/report/ReportSources.h"
+#include "finance/FeeBills.h"
+#include "finance/SettlementBills.h"
 #include "production/ProductionBills.h"
 #include "purchasing/PurchaseBills.h"
 #include "sales/SalesBills.h"
+#include "warehouse/StockBills.h"
 
 namespace ReportPages {
 
@@ -40,7 +43,17 @@ BillDef ckjh() { return PurchaseBills::receipt(); }
 BillDef ckth() { return PurchaseBills::returns(); }
 BillDef ckjhd() { return PurchaseBills::order(); }
 BillDef spzz() { return assemblyBill(); }
+BillDef sprk() { return StockBills::stockIn(); }
+BillDef spck() { return StockBills::stockOut(); }
+BillDef kcpd() { return StockBills::stocktaking(); }
+BillDef ckdb() { return StockBills::transfer(); }
 BillDef spcx() { return disassemblyBill(); }
+BillDef lrch() { return materialIssueBill(); }
+BillDef tlrk() { return materialReturnBill(); }
+BillDef sxsk() { return SettlementBills::receipts(); }
+BillDef jhfk() { return SettlementBills::payments(); }
+BillDef srdj() { return FeeBills::income(); }
+BillDef zcdj() { return FeeBills::expense(); }
 
 QString handlerOf(const BillDef &b) { return b.handlerColumn.isEmpty() ? QStringLiteral("ZZMan") : b.handlerColumn; }
 
@@ -209,6 +222,163 @@ std::vector<ReportDef> details()
     return out;
 }
 
+// Stock bills: handler, goods code, name, specification, [category, warehouse].
+std::vector<ReportFilter> stockFilters(const Source &s, const char *code, const char *name, const char *kg,
+                                       const char *cls, const char *ck)
+{
+    std::vector<ReportFilter> f = {
+        filter(FilterKind::Employee, "btnMan", "cbbMan", "经手人", s.a(s.handler)),
+        filter(FilterKind::GoodsCode, "btnSpCode", "cbbSpCode", code, QStringLiteral("b.SpCode")),
+        filter(FilterKind::GoodsName, "btnSpName", "cbbSpName", name, QStringLiteral("b.SpName")),
+        filter(FilterKind::GoodsSpec, "btnSpKg", "cbbkg", kg, QStringLiteral("b.SpKg"))};
+    if (cls) {
+        f.push_back(filter(FilterKind::GoodsClass, "btnClass", "cbbClass", cls, QStringLiteral("c.classid"), false));
+        f.push_back(filter(FilterKind::Warehouse, "btnCK", "cbbCK", ck, s.a(s.warehouse), false));
+    }
+    return f;
+}
+
+std::vector<ReportDef> stockDetails()
+{
+    const BillDef in = sprk(), out = spck(), count = kcpd(), move = ckdb();
+    const Source rk = stockSource(in.table, in.handlerColumn), ck = stockSource(out.table, out.handlerColumn);
+    const Source pd = stockSource(count.table, count.handlerColumn), db = stockSource(move.table, move.handlerColumn, false);
+    auto lines = [](const char *man, bool out) {
+        std::vector<ReportColumn> c = {col("BillCode", "单据编号"), col("dDate", "业务日期"), col(man, "经手人"),
+                                       col("ISSH", "审核状态"), col("SpCode", "货品编码"), col("SpName", "货品名称"),
+                                       col("SpKg", "规格及型号"), col("SpDw", "计量单位"), col("SpQty", "数量", Mask::Count),
+                                       col("SpNote", "备注")};
+        if (out)
+            c.insert(c.end(), {col("SHMan", "审核人"), col("SpColor", "颜色"), col("BillMoney", "单据金额"),
+                               col("InOutType", "出库类型"), col("SpPrice", "单价"), col("SpMoney", "金额", Mask::Money),
+                               col("ckremark", "出库说明"), col("cknote", "摘要说明")});
+        else
+            c.insert(c.end(), {col("BillMoney", "单据金额"), col("InOutType", "入库类型"), col("SpMoney", "金额", Mask::Money),
+                               col("SpPrice", "单价"), col("rkremark", "入库说明"), col("rknote", "摘要说明")});
+        c.push_back(col("myBillCode", "自定义单号"));
+        return c;
+    };
+    return {
+        detail("TfrmSpRKDetail", "mmSPRKDetail", "其它入库明细报表", "frmSpRKDetail", &TdmDataSets::dsQrySpRKDetail,
+               "dsQrySpRKDetail", rk, sprk, lines("RKMan", false), "数量,金额",
+               stockFilters(rk, "货品编码", "货品名称", "货品规格", "货品类别", "仓库"), btRKDetail,
+               {"生成其它入库明细报表出错,请重试：", "当前没有其它入库明细报表。"}),
+        detail("TfrmSPCKDetail", "mmSPCKDetail", "其它出库明细报表", "frmSPCKDetail", &TdmDataSets::dsQrySpCKDetail,
+               "dsQrySpCKDetail", ck, spck, lines("CKMan", true), "数量,金额",
+               stockFilters(ck, "货品编码", "货品名称", "规格型号", "所属类别", "所属仓库"), btCKDetail,
+               {"生成其它出库明细报表出错,请重试：", "当前没有其它出库明细报表。"}),
+        detail("TfrmKCPDDetail", "mmKCPDDetail", "库存盘点明细报表", "frmKCPDDetail", &TdmDataSets::dsQryKCPDDetail,
+               "dsQryKCPDDetail", pd, kcpd,
+               {col("BillCode", "单据编号"), col("dDate", "业务日期"), col("PDMan", "经手人"), col("ISSH", "审核状态"),
+                col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格及型号"), col("SpDw", "计量单位"),
+                col("SpQty", "损溢数量", Mask::Count), col("SpNote", "描述"), col("SHMan", "审核人"), col("SpColor", "颜色"),
+                col("sppdqty", "实际库存"), col("SpSysQty", "系统库存"), col("myBillCode", "自定义单号")},
+               "损溢数量", stockFilters(pd, "货品编码", "货品名称", "货品规格", "商品类别", "仓库"), btPDDetail,
+               {"生成库存盘点明细报表出错,请重试：", "当前没有库存盘点单据。"}),
+        detail("TfrmCKDBDetail", "mmCKDBDetail", "仓库调拨明细报表", "frmCKDBDetail", &TdmDataSets::dsQryDBDetail,
+               "dsQryDBDetail", db, ckdb,
+               {col("BillCode", "单据编号"), col("dDate", "业务日期"), col("DBMan", "经手人"), col("ISSH", "审核状态"),
+                col("SHMan", "审核人"), col("InCkName", "调入仓"), col("OutCKName", "调出仓"), col("SpColor", "颜色"),
+                col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格型号"), col("SpDw", "单位"),
+                col("SpQty", "调拨数量", Mask::Count), col("SpPrice", "单价", Mask::Price), col("SpMoney", "金额", Mask::Money),
+                col("SpNote", "备注"), col("myBillCode", "自定义单号")},
+               "调拨数量,金额,单价", stockFilters(db, "商品编码", "商品名称", "商品规格", nullptr, nullptr), btCKDBDetail,
+               {"生成调拨明细报表出错,请重试：", "当前没有调拨单据明细报表。"})};
+}
+
+// Receipts and payments: partner and handler; the receipt's own code opens its form.
+ReportDef settlementDetail(bool sales)
+{
+    const BillDef b = sales ? sxsk() : jhfk();
+    const Source s = settlementSource(b.table, b.handlerColumn);
+    const char *unit = sales ? "客户" : "供应商";
+    const QByteArray code = QByteArray(unit) + "编码", name = QByteArray(unit) + "名称";
+    const char *amount = sales ? "收款金额" : "付款金额";
+    return detail(sales ? "TfrmSXSKDetail" : "TfrmJHFKDetail", sales ? "mmSKDetail" : "mmFKDetail",
+                  sales ? "销售收款单明细" : "采购付款单据明细", sales ? "frmSXSKDetail" : "frmJHFKDetail",
+                  sales ? &TdmDataSets::dsQrySXSKDetail : &TdmDataSets::dsQryJHFKDetail,
+                  sales ? "dsQrySXSKDetail" : "dsQryJHFKDetail", s, sales ? sxsk : jhfk,
+                  {col("BillCode", "单据编号"), col("dDate", "业务日期"), col("UnitCode", code.constData()),
+                   col("TheUnit", name.constData()), col(sales ? "SKMan" : "FKMan", "经手人"), col("IsSH", "审核状态"),
+                   col("BusBillCode", "业务单据号"), col("BillType", "单据类型"), col("ThisGet", amount, Mask::Money),
+                   col("GetNote", "备注"), col("BankCode", "卡号"), col("BankID", "", Mask::None, false),
+                   col("BankName", "银行名称"), col("SHMan", "审核人"), col(sales ? "sknote" : "fknote", "摘要说明"),
+                   col("mybillcode", "自定义单号")},
+                  amount,
+                  {filter(FilterKind::Partner, "btnUnit", "cbbUnit", "往来单位", s.a(s.partner)),
+                   filter(FilterKind::Employee, "btnMan", "cbbMan", "经手人", s.a(s.handler))},
+                  sales ? btSKDetail : btFKDetail,
+                  sales ? DetailTexts{"生成销售收款明细报表出错,请重试：", "当前没有销售收款明细报表。"}
+                        : DetailTexts{"生成采购付款明细报表出错,请重试：", "当前没有采购付款明细报表。"});
+}
+
+// Daily income and expense: handler and fee item, bills of every state.
+ReportDef feeDetail(bool income)
+{
+    const BillDef b = income ? srdj() : zcdj();
+    const Source s = feeSource(b.table, b.handlerColumn);
+    const char *amount = income ? "收入金额" : "支出金额";
+    std::vector<ReportColumn> cols = {col("BillCode", "单据编号"), col("dDate", "业务日期"),
+                                      col(income ? "SRMan" : "ZCMan", "经手人"), col("FeeName", "费用项目名称"),
+                                      col("FeeMoney", amount, Mask::Money), col("FeeNote", "描述")};
+    if (!income)
+        cols.insert(cols.end(), {col("BankCode", "卡号"), col("BankID", "", Mask::None, false), col("BankName", "银行名称"),
+                                 col("SHMan", "审核人")});
+    cols.insert(cols.end(), {col(income ? "srnote" : "zcnote", "摘要说明"),
+                             col(income ? "srremark" : "zcremark", income ? "收入说明" : "支出说明"),
+                             col("myBillCode", "自定义单号")});
+    ReportDef d = detail(income ? "TfrmSRDJDetail" : "TfrmZCDJDetail", income ? "mmSRDJDetail" : "mmZCDJDetail",
+                         income ? "收入单据明细报表" : "支出单据明细报表", income ? "frmSRDJDetail" : "frmZCDJDetail",
+                         income ? &TdmDataSets::dsQrySRDJDetail : &TdmDataSets::dsQryZCDJDetail,
+                         income ? "dsQrySRDJDetail" : "dsQryZCDJDetail", s, income ? srdj : zcdj, std::move(cols), amount,
+                         {filter(FilterKind::Employee, "btnMan", "cbbMan", "经手人", s.a(s.handler)),
+                          filter(FilterKind::FeeItem, "btnFee", "cbbFee", "费用项目", QStringLiteral("b.FeeName"))},
+                         income ? btSRDetail : btZCDetail,
+                         income ? DetailTexts{"生成收入单据明细报表出错：", "当前没有收入单据明细报表。", true}
+                                : DetailTexts{"生成支出单据明细报表出错：", "当前支出单据明细报表。", true});
+    d.state = ReportDef::NoState;
+    return d;
+}
+
+// Material issue and return: handler, taker or returner, department, goods.
+ReportDef materialDetail(bool issue)
+{
+    const BillDef b = issue ? lrch() : tlrk();
+    const Source s = materialSource(b.table, b.handlerColumn, u(issue ? "LRMan" : "TLMan"));
+    std::vector<ReportColumn> cols = {
+        col("myBillCode", "自定义单号"), col(issue ? "CKNote" : "RKNote", issue ? "摘要说明" : "搞要说明"),
+        col("BillCode", "单据编号"), col("dDate", "业务日期"), col("Man", "经手人"),
+        col(issue ? "LRMan" : "TLMan", issue ? "领料人" : "退料人"), col("ckid", "ckid"), col("DepotID", "DepotID"),
+        col("classID", "classID"), col("ISSH", "审核状态"), col("SHMan", "审核人"), col("OperMan", "操作员"),
+        col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格型号"), col("SpColor", "颜色"),
+        col("SpDW", "单位"), col("SpQty", issue ? "领料数量" : "退料数量", Mask::Count), col("SpPrice", "单价", Mask::Price)};
+    if (issue)
+        cols.insert(cols.end(), {col("SpMoney", "金额", Mask::Money), col("SpNote", "商品备注")});
+    else
+        cols.insert(cols.end(), {col("SpNote", "备注"), col("SpMoney", "金额", Mask::Money)});
+    return detail(issue ? "TfrmLRCHDetail" : "TfrmTLRKDetail", issue ? "mmLRCHDetail" : "mmTLRKDetail",
+                  issue ? "领料出库明细表" : "退料入库明细报表", issue ? "frmLRCHDetail" : "frmTLRKDetail",
+                  issue ? &TdmDataSets::dsQryLRCHDetail : &TdmDataSets::dsQryTLRKDetail,
+                  issue ? "dsQryLRCHDetail" : "dsQryTLRKDetail", s, issue ? lrch : tlrk, std::move(cols),
+                  issue ? "领料数量,金额,单价" : "退料数量,金额,单价",
+                  {filter(FilterKind::Employee, "btnMan", "cbbMan", "经手人", s.a(s.handler)),
+                   filter(FilterKind::Employee, "btnLRMan", "cbbLRMan", issue ? "领料人" : "退料人", s.a(s.person)),
+                   filter(FilterKind::Department, "btnLRDepot", "cbbLRDepot", issue ? "领料部门" : "退料部门",
+                          s.a(s.department), false),
+                   filter(FilterKind::GoodsCode, "btnSpCode", "cbbSpCode", "货品编码", QStringLiteral("b.SpCode")),
+                   filter(FilterKind::GoodsName, "btnSpName", "cbbSpName", "货品名称", QStringLiteral("b.SpName")),
+                   filter(FilterKind::GoodsSpec, "btnSpKg", "cbbkg", "货品规格", QStringLiteral("b.SpKg"))},
+                  issue ? btLRCHDetail : btTLRKDetail,
+                  issue ? DetailTexts{"生成领料明细报表出错,请重试：", "当前没有领料单据明细报表。"}
+                        : DetailTexts{"生成退料明细报表出错,请重试：", "当前没有退料单据明细报表。"});
+}
+
+std::vector<ReportDef> moneyAndMaterialDetails()
+{
+    return {settlementDetail(true), settlementDetail(false), materialDetail(true), materialDetail(false),
+            feeDetail(true), feeDetail(false)};
+}
+
 ReportDef statistics(const char *cls, const char *menu, const char *caption, DS set, std::vector<Grouping> groupings,
                      const char *failure)
 {
@@ -236,6 +406,15 @@ std::vector<ReportDef> counts()
         t.open = u(open);
         return t;
     };
+    const auto material = [](BillFn bill, const char *person, const char *qty, const char *money) {
+        const BillDef b = bill();
+        return materialTotals(materialSource(b.table, b.handlerColumn, u(person)), u(qty), u(money));
+    };
+    const auto settled = [](BillFn bill, TotalTitles t, const char *money) {
+        const BillDef b = bill();
+        t.money = u(money);
+        return settlementTotals(settlementSource(b.table, b.handlerColumn), t);
+    };
     return {
         statistics("TfrmCKDHCount", "mmCKDHCount", "采购订单统计报表", &TdmDataSets::dsQryCKDHCount,
                    totals(ckjhd, true, titles(buyer, "订货总数量", "订货总金额", "已到货总量", "未到货总量")),
@@ -251,6 +430,20 @@ std::vector<ReportDef> counts()
                    totals(sxch, false, titles(seller, "销售总数量", "销售总金额")), "生成销售统计报表出错,请重试："),
         statistics("TfrmSXTHCount", "mmSXTHCount", "销售退货单统计报表", &TdmDataSets::dsQrySXTHCount,
                    totals(sxth, false, titles(seller, "退货总数量", "退货总金额")), "生成销售退货统计报表出错,请重试："),
+        statistics("TfrmSPRKCount", "mmSPRKCount", "其它入库单统计报表", &TdmDataSets::dsQrySPRKCount,
+                   lineTotals(stockSource(sprk().table, sprk().handlerColumn), u("入库总数量"), u("入库总金额")),
+                   "生成入库统计报表出错,请重试："),
+        statistics("TfrmSPCKCount", "mmSPCKCount", "其它出库单统计报表", &TdmDataSets::dsQrySPCKCount,
+                   lineTotals(stockSource(spck().table, spck().handlerColumn), u("出库总数量"), u("出库总金额")),
+                   "生成出库统计报表出错,请重试："),
+        statistics("TfrmSXSKCount", "mmSKDJCount", "销售收款单统计报表", &TdmDataSets::dsQrySXSKCount,
+                   settled(sxsk, seller, "收款总额"), "生成收款统计报表出错,请重试："),
+        statistics("TfrmJHFKCount", "mmFKDJCount", "采购付款单统计报表", &TdmDataSets::dsQryJHFKCount,
+                   settled(jhfk, buyer, "付款总额"), "生成付款统计报表出错,请重试："),
+        statistics("TfrmLRCHCount", "mmLRCHCount", "领料出库统计表", &TdmDataSets::dsQryLRCHCount,
+                   material(lrch, "LRMan", "领料总数量", "领料总金额"), "生成领料统计报表出错,请重试："),
+        statistics("TfrmTLRKCount", "mmTLRKCount", "退料入库统计表", &TdmDataSets::dsQryTLRKCount,
+                   material(tlrk, "TLMan", "退料总数量", "退料总金额"), "生成退料统计报表出错,请重试："),
     };
 }
 
@@ -368,6 +561,9 @@ ReportDef ranking()
 std::vector<ReportDef> all()
 {
     std::vector<ReportDef> out = details();
+    for (auto *part : {stockDetails, moneyAndMaterialDetails})
+        for (ReportDef &d : part())
+            out.push_back(std::move(d));
     for (auto *part : {counts, profits})
         for (ReportDef &d : part())
             out.push_back(std::move(d));

@@ -16,6 +16,7 @@ struct Source {
     QString billMoney = QStringLiteral("BillMoney");
     QString discount = QStringLiteral("NotGetMoney");
     QString billDelivered, lineDelivered;            // orders: BillDHQty, SpDHQty
+    QString person, department;                      // material bills: LRMan, DepotID
     bool goodsJoin = true;                           // detail lines need a goods row
 
     QString lines() const { return header + QStringLiteral("_2"); }
@@ -29,8 +30,16 @@ struct Source {
 Source tradeSource(const QString &table, const QString &handler);
 // Orders: trade plus delivered quantities.
 Source orderSource(const QString &table, const QString &handler);
+// Other stock-in and stock-out, stocktaking and transfers: no partner; transfers read no goods.
+Source stockSource(const QString &table, const QString &handler, bool goodsJoin = true);
 // Assembly and disassembly: the finished goods on the header, the parts on the lines.
 Source assemblySource(const QString &table, const QString &handler);
+// Receipts and payments: partner and handler on the header, the settled bills on the lines.
+Source settlementSource(const QString &table, const QString &handler);
+// Daily income and expense: fee lines, no partner and no goods.
+Source feeSource(const QString &table, const QString &handler);
+// Material issue and return: no partner; the taker or returner and the department.
+Source materialSource(const QString &table, const QString &handler, const QString &person);
 
 // Titles of a trade or order statistics page.
 struct TotalTitles {
@@ -41,6 +50,16 @@ struct TotalTitles {
 };
 // Partner and handler groupings sum the headers; goods groupings sum the lines.
 std::vector<Grouping> headerTotals(const Source &s, const TotalTitles &t);
+
+// Handler and goods groupings, both summing the lines.
+std::vector<Grouping> lineTotals(const Source &s, const QString &qty, const QString &money);
+
+// Partner and handler groupings of receipts or payments, summing the lines' settled amounts.
+std::vector<Grouping> settlementTotals(const Source &s, const TotalTitles &t);
+
+// Department, person and goods groupings of material bills; each carries the goods columns
+// and sums the lines. A bill whose department is not on file is left out of the first.
+std::vector<Grouping> materialTotals(const Source &s, const QString &qty, const QString &money);
 
 // Deliveries and returns of sales, which profit, period sales and the ranking net.
 Source salesDeliveries();

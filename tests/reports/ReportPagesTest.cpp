@@ -7,6 +7,7 @@
 #include "platform/xlsx/Workbook.h"
 #include "reports/ReportPages.h"
 #include "reports/TfrmReportPage.h"
+#include "finance/TfrmSXSKBill.h"
 #include "sales/TfrmSXCHBill.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -93,6 +95,11 @@ TEST_F(ReportPagesTest, EveryReportItemOpensItsOnePage)
     w = std::make_unique<TfrmMain>();
     w->resize(1600, 900);
     w->show();
+    QStringList classes;
+    for (const report::ReportDef &d : ReportPages::all())
+        classes << d.className;
+    EXPECT_EQ(classes.size(), 37);
+    EXPECT_EQ(QSet<QString>(classes.begin(), classes.end()).size(), 37);
     for (const report::ReportDef &d : ReportPages::all()) {
         w->clickMenuItem(d.menuName);
         QWidget *page = w->openPage(d.className);
@@ -175,6 +182,54 @@ TEST_F(ReportPagesTest, DetailPageFiltersViewsPrintsAndExports)
     const workbook::Sheet sheet = workbook::readSheet(*workbook::open(xlsx), workbook::open(xlsx)->sheetNames().value(0));
     EXPECT_TRUE(sheet.header.contains(QStringLiteral("单据编号")));
     EXPECT_EQ(sheet.rows.size(), 4u);
+}
+
+// A receipt's lines: the partner picked, the footer of the amounts, 查看 opens the receipt itself
+// read-only, never the bill a line settles.
+TEST_F(ReportPagesTest, ReceiptDetailPageOpensTheReceiptItself)
+{
+    G.MoneySet = QStringLiteral("0.00");
+    const QDateTime d(QDate(2025, 3, 10), QTime(0, 0));
+    for (const auto &[code, unit, audited] : {std::tuple{"SK.20250310-00001", "K1", true},
+                                             std::tuple{"SK.20250310-00002", "K2", true},
+                                             std::tuple{"SK.20250310-00003", "K1", false}})
+        ReportMix::storeMoney(con(), {QStringLiteral("SXSK"), QString::fromLatin1(code), d, QString::fromLatin1(unit),
+                                      QStringLiteral("张三"), 1, audited, {{QStringLiteral("A1"), 2, 10}, {QStringLiteral("A2"), 1, 5}}});
+    TfrmReportPage *p = open("TfrmSXSKDetail");
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("销售收款单明细"));
+    ASSERT_EQ(p->dataSet()->RecordCount(), 4);
+    const int amount = footerColumn(p, QStringLiteral("收款金额"));
+    ASSERT_GE(amount, 0);
+    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
+    EXPECT_EQ(p->DBGrid->footerText(amount), QStringLiteral("30.00"));   // 20 - 5, twice
+
+    auto *check = p->findChild<QCheckBox *>(QStringLiteral("btnUnit"));
+    auto *combo = p->findChild<QComboBox *>(QStringLiteral("cbbUnit"));
+    ASSERT_TRUE(check && combo);
+    EXPECT_EQ(check->text(), QStringLiteral("往来单位"));
+    EXPECT_EQ(p->findChild<QCheckBox *>(QStringLiteral("btnSpCode")), nullptr);
+    check->click();
+    combo->showPopup();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("K1)单位K1"));
+    p->btnCount->click();
+    EXPECT_EQ(p->dataSet()->RecordCount(), 2);
+    p->RadioButton3->click();
+    EXPECT_EQ(p->dataSet()->RecordCount(), 4);
+    EXPECT_EQ(p->DBGrid->footerText(amount), QStringLiteral("30.00"));
+
+    ASSERT_TRUE(p->dataSet()->Locate(QStringLiteral("BusBillCode"), QStringLiteral("SX.A2")));
+    const QString receipt = p->dataSet()->AsString(QStringLiteral("BillCode"));
+    QString shown;
+    bool saveHidden = false;
+    onNextModal<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
+        shown = f->edtCode->text();
+        saveHidden = !f->btnSave->isVisible();
+        f->close();
+    });
+    p->btnView->click();
+    EXPECT_EQ(shown, receipt);
+    EXPECT_TRUE(saveHidden);
+    EXPECT_TRUE(dialogs->prompts.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ReportPagesTest, FailuresAndEmptyResultsAreTold)

@@ -52,30 +52,39 @@ protected:
 TEST_P(ReportsTest, StatisticsTotalsEqualTheirDetailTotals)
 {
     ReportMix::generate(con());
-    const struct { const char *detail, *count, *qty, *money; } pairs[] = {
+    // The detail's quantity and amount fields; receipts and payments have no quantity.
+    const struct { const char *detail, *count, *qty, *money, *lineQty = "SpQty", *lineMoney = "SpMoney"; } pairs[] = {
         {"TfrmSXCHDetail", "TfrmSXCHCount", "销售总数量", "销售总金额"},
         {"TfrmSXTHDetail", "TfrmSXTHCount", "退货总数量", "退货总金额"},
         {"TfrmCKJHDetail", "TfrmCKJHCount", "采购总数量", "采购总金额"},
         {"TfrmCKTHDetail", "TfrmCKTHCount", "退货总数量", "退货总金额"},
         {"TfrmCKDHDetail", "TfrmCKDHCount", "订货总数量", "订货总金额"},
-        {"TfrmSXDHDetail", "TfrmSXDHCount", "订货总数量", "订货总金额"}};
+        {"TfrmSXDHDetail", "TfrmSXDHCount", "订货总数量", "订货总金额"},
+        {"TfrmSpRKDetail", "TfrmSPRKCount", "入库总数量", "入库总金额"},
+        {"TfrmSPCKDetail", "TfrmSPCKCount", "出库总数量", "出库总金额"},
+        {"TfrmLRCHDetail", "TfrmLRCHCount", "领料总数量", "领料总金额"},
+        {"TfrmTLRKDetail", "TfrmTLRKCount", "退料总数量", "退料总金额"},
+        {"TfrmSXSKDetail", "TfrmSXSKCount", nullptr, "收款总额", nullptr, "ThisGet"},
+        {"TfrmJHFKDetail", "TfrmJHFKCount", nullptr, "付款总额", nullptr, "ThisGet"}};
     for (const auto &p : pairs) {
         const ReportDef detail = ReportPages::byClass(QString::fromLatin1(p.detail));
         const ReportDef stats = ReportPages::byClass(QString::fromLatin1(p.count));
-        ASSERT_EQ(stats.groupings.size(), 3u);
+        ASSERT_GE(stats.groupings.size(), 2u);
         for (int state : {1, 0, -1}) {
             const ReportInput in = range(QDate(2024, 3, 1), QDate(2025, 8, 31), state);
             db::DataSet &lines = run(detail, in);
             ASSERT_GT(lines.RecordCount(), 0);
-            const double qty = sumOf(lines, QStringLiteral("SpQty")), money = sumOf(lines, QStringLiteral("SpMoney"));
+            const double qty = p.qty ? sumOf(lines, QString::fromLatin1(p.lineQty)) : 0;
+            const double money = sumOf(lines, QString::fromLatin1(p.lineMoney));
             const bool order = detail.kind == ReportDef::Detail && lines.HasField(QStringLiteral("SpDHQty"));
             const double done = order ? sumOf(lines, QStringLiteral("SpDHQty")) : 0;
-            for (int g = 0; g < 3; ++g) {
+            for (int g = 0; g < int(stats.groupings.size()); ++g) {
                 ReportInput gi = in;
                 gi.choice = g;
                 db::DataSet &totals = run(stats, gi);
                 SCOPED_TRACE(std::string(p.count) + " grouping " + std::to_string(g) + " state " + std::to_string(state));
-                EXPECT_DOUBLE_EQ(sumOf(totals, QString::fromUtf8(p.qty)), qty);
+                if (p.qty)
+                    EXPECT_DOUBLE_EQ(sumOf(totals, QString::fromUtf8(p.qty)), qty);
                 EXPECT_DOUBLE_EQ(sumOf(totals, QString::fromUtf8(p.money)), money);
                 if (order) {
                     const QString delivered = stats.groupings[0].sums[1].second;
@@ -225,6 +234,60 @@ TEST_P(ReportsTest, FiltersTakeTextLiterallyAndPagesOnlyRead)
     for (const ReportDef &p : ReportPages::all())
         run(p, march);
     EXPECT_EQ(count(QStringLiteral("SXCH")) + count(QStringLiteral("SXCH_2")) + count(QStringLiteral("StockInfo")), before);
+}
+
+// Receipts, fee and material bills take their texts literally as well; a department whose
+// code part is no whole number is refused with its reason. Fee pages list drafts too.
+TEST_P(ReportsTest, MoneyAndMaterialFiltersTakeTextLiterally)
+{
+    ReportMix::goods(con(), QStringLiteral("A1"), 1);
+    const int depot = ReportMix::department(con(), QStringLiteral("车间"));
+    const QDateTime d(QDate(2025, 3, 31), QTime(23, 59, 59));
+    int n = 0;
+    for (const char *man : {"O'Neil", "%", "张三"}) {
+        const QString name = QString::fromUtf8(man);
+        ++n;
+        for (const char *table : {"SXSK", "SRDJ", "LRCH"}) {
+            ReportMix::Bill b{QString::fromLatin1(table), QStringLiteral("%1-%2").arg(QLatin1String(table)).arg(n), d,
+                              QStringLiteral("K%1").arg(n), name, 1, n != 3, {}};
+            b.lines = {{QString::fromLatin1(table) == QLatin1String("SRDJ") ? name : QStringLiteral("A1"), 1, 5}};
+            b.person = name;
+            b.depot = n == 2 ? depot + 1 : depot;
+            if (b.table == QLatin1String("LRCH"))
+                ReportMix::storeStock(con(), b);
+            else
+                ReportMix::storeMoney(con(), b);
+        }
+    }
+    const ReportInput march = range(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const QString inDepot = QStringLiteral("%1)车间").arg(depot);
+    const struct { const char *page, *check; QString value; int rows; } cases[] = {
+        {"TfrmSXSKDetail", "btnMan", QStringLiteral("O'Neil"), 1}, {"TfrmSXSKDetail", "btnMan", QStringLiteral("%"), 1},
+        {"TfrmSXSKDetail", "btnUnit", QStringLiteral("K1)单位K1"), 1}, {"TfrmSXSKDetail", "btnUnit", QStringLiteral("K1"), 0},
+        {"TfrmSXSKDetail", "btnSpCode", QStringLiteral("A1"), 2},    // a filter the page lacks adds nothing
+        {"TfrmSRDJDetail", "btnFee", QStringLiteral("O'Neil"), 1}, {"TfrmSRDJDetail", "btnFee", QStringLiteral("%"), 1},
+        {"TfrmSRDJDetail", "btnFee", QStringLiteral("_"), 0}, {"TfrmSRDJDetail", "btnMan", QStringLiteral("张三"), 1},
+        {"TfrmSRDJDetail", "btnUnit", QStringLiteral("K1)单位K1"), 3},
+        {"TfrmLRCHDetail", "btnLRMan", QStringLiteral("O'Neil"), 1}, {"TfrmLRCHDetail", "btnLRMan", QStringLiteral("%"), 1},
+        {"TfrmLRCHDetail", "btnMan", QStringLiteral("%"), 1}, {"TfrmLRCHDetail", "btnLRDepot", inDepot, 1},
+        {"TfrmLRCHDetail", "btnLRDepot", QStringLiteral(" %1 )").arg(depot + 1), 1}};
+    const int before = count(QStringLiteral("SXSK_2")) + count(QStringLiteral("SRDJ_2")) + count(QStringLiteral("LRCH_2"));
+    for (const auto &c : cases) {
+        const ReportDef def = ReportPages::byClass(QString::fromLatin1(c.page));
+        EXPECT_EQ(run(def, with(march, def, QString::fromLatin1(c.check), c.value)).RecordCount(), c.rows)
+            << c.page << " " << c.check << " " << c.value.toStdString();
+    }
+    const ReportDef material = ReportPages::byClass(QStringLiteral("TfrmLRCHDetail"));
+    for (const char *bad : {"x)车间", "1 OR 1=1)x", "1.5)车间"})
+        EXPECT_THROW(run(material, with(march, material, QStringLiteral("btnLRDepot"), QString::fromUtf8(bad))), db::DbError) << bad;
+    // The handler grouping of material bills is the taker, as stored.
+    const ReportDef stats = ReportPages::byClass(QStringLiteral("TfrmLRCHCount"));
+    ReportInput byPerson = march;
+    byPerson.choice = 1;
+    db::DataSet &people = run(stats, byPerson);
+    EXPECT_TRUE(people.Locate(QStringLiteral("经手人"), QStringLiteral("O'Neil")));
+    EXPECT_EQ(people.RecordCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("SXSK_2")) + count(QStringLiteral("SRDJ_2")) + count(QStringLiteral("LRCH_2")), before);
 }
 
 INSTANTIATE_BOTH_ENGINES(ReportsTest);
