@@ -5,8 +5,6 @@
 #include "platform/xlsx/Workbook.h"
 #include "platform/xlsx/XlsWriter.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <stdexcept>
 
 namespace {
@@ -125,12 +123,6 @@ bool writeImportTemplate(const ImportMember &member, const QString &fileName, QS
 }
 
 namespace {
-
-// A failed insert with the engine's own code, which tells a duplicate key apart.
-struct InsertFailed : std::runtime_error {
-    InsertFailed(const QSqlError &e) : std::runtime_error(e.text().trimmed().toStdString()), code(e.nativeErrorCode()) {}
-    QString code;
-};
 
 // A refusal of one row: the whole import goes back.
 struct RowRefused : std::runtime_error {
@@ -255,10 +247,8 @@ ImportOutcome runImport(db::Connection &con, const ImportMember &member, workboo
     try {
         db::Transaction t(con);
         // Prepared once, run for every row.
-        QSqlQuery insert(con.database());
-        if (!insert.prepare(sql))
-            throw InsertFailed(insert.lastError());
-        auto bind = [&](int i, const QVariant &v) { insert.bindValue(params[i], db::toEngineValue(con.engine(), v)); };
+        db::Query insert(con, sql);
+        auto bind = [&](int i, const QVariant &v) { insert.bind(params[i], v); };
         // Values every row shares.
         bind(0, choice.now);
         bind(1, choice.now);
@@ -297,8 +287,7 @@ ImportOutcome runImport(db::Connection &con, const ImportMember &member, workboo
                         v = valueOf(f.unmapped, choice.now);
                     bind(fixedBase + i, v);
                 }
-                if (!insert.exec())
-                    throw InsertFailed(insert.lastError());
+                insert.exec();
                 ++out.imported;
                 return true;
             });
@@ -308,10 +297,9 @@ ImportOutcome runImport(db::Connection &con, const ImportMember &member, workboo
         out.message = QString::fromStdString(e.what());
         out.errorBox = e.errorBox;
         out.imported = 0;
-    } catch (const InsertFailed &e) {
-        failed(QString::fromStdString(e.what()), Dialect::isUniqueViolation(e.code, con.engine()));
     } catch (const db::DbError &e) {
-        failed(e.message(), false);
+        // The engine's own code tells a duplicate key apart.
+        failed(e.message(), Dialect::isUniqueViolation(e.code(), con.engine()));
     } catch (const workbook::Error &e) {
         out.kind = ImportOutcome::Failed;
         out.errorBox = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The engines' own clients, the floors of the benchmarks: SQLite's C API and libpq, each on
 // a connection of its own. Link PkgConfig::SQLITE3 and PkgConfig::LIBPQ.
-#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 
 #include <QString>
 #include <libpq-fe.h>
@@ -57,3 +57,35 @@ struct Pg {
     void exec(const char *sql) { check(PQexec(conn, sql)); }
 };
 
+
+// The floor of audits: each bill flagged audited and its stock rows moved (with their new
+// cost where the bill sets it), the values worked out beforehand, as plain prepared
+// statements of the layer, one transaction per bill.
+struct StockWrite {
+    int ck;
+    QString sp;
+    double qty;
+    bool withCost;
+    db::Money cost;
+};
+
+inline void rawAudits(db::Connection &c, const QString &table, const QStringList &codes,
+                      const std::vector<std::vector<StockWrite>> &writes)
+{
+    db::Query head(c, QStringLiteral("UPDATE %1 SET IsSH = :on, SHMan = :man WHERE BillCode = :c").arg(table));
+    db::Query withCost(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q, SpMoney = :m"
+                                         " WHERE StockID = :ck AND SpCode = :sp"));
+    db::Query qtyOnly(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q WHERE StockID = :ck AND SpCode = :sp"));
+    for (int n = 0; n < int(writes.size()); ++n) {
+        db::Transaction tx(c);
+        head.bind(":on", true).bind(":man", QStringLiteral("操作员")).bind(":c", codes[n]).exec();
+        for (const StockWrite &w : writes[n]) {
+            db::Query &q = w.withCost ? withCost : qtyOnly;
+            q.bind(":q", w.qty);
+            if (w.withCost)
+                q.bind(":m", w.cost);
+            q.bind(":ck", w.ck).bind(":sp", w.sp).exec();
+        }
+        tx.commit();
+    }
+}

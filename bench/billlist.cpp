@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -71,21 +70,17 @@ void fill(db::Connection &c, int bills)
     t.commit();
 }
 
-// The floor: the month's rows read through the engine's driver, nothing kept.
+// The floor: the month's rows read by one statement on the engine, nothing kept.
 double rawRead(db::Connection &c)
 {
     QElapsedTimer t;
     t.start();
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM BLBILL WHERE dDate >= ? AND dDate < ? ORDER BY BillCode"));
-    q.addBindValue(QDateTime(QDate(2024, 3, 1), QTime()));
-    q.addBindValue(QDateTime(QDate(2024, 4, 1), QTime()));
-    q.exec();
+    db::Query q(c, QStringLiteral("SELECT * FROM BLBILL WHERE dDate >= :a AND dDate < :b ORDER BY BillCode"));
+    q.bind(":a", QDateTime(QDate(2024, 3, 1), QTime())).bind(":b", QDateTime(QDate(2024, 4, 1), QTime())).exec();
     int n = 0;
     while (q.next())
         for (int f = 0; f < 8; ++f)
-            n += q.value(f).isNull() ? 0 : 1;
+            n += q.isNull(f) ? 0 : 1;
     volatile int keep = n;
     (void)keep;
     return t.nsecsElapsed() / 1e9;

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -60,38 +59,21 @@ BillData bill(int lines)
     return b;
 }
 
-// The floor: the same header, lines and stock updates as plain prepared statements.
+// The floor: the same header, lines and stock updates as plain prepared statements of the layer.
 void raw(db::Connection &c, const BillData &b, const QString &code)
 {
     db::Transaction t(c);
-    QSqlQuery h(c.database());
-    h.prepare(QStringLiteral("INSERT INTO BNBILL (BillCode, dDate, CKid, IsSH) VALUES (?, ?, ?, ?)"));
-    h.addBindValue(code);
-    h.addBindValue(QDateTime(QDate(2024, 3, 15), QTime()));
-    h.addBindValue(1);
-    h.addBindValue(db::toEngineValue(c.engine(), false));
-    h.exec();
-    QSqlQuery ins(c.database());
-    ins.prepare(QStringLiteral("INSERT INTO BNBILL_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery upd(c.database());
-    upd.prepare(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?"));
+    db::Query h(c, QStringLiteral("INSERT INTO BNBILL (BillCode, dDate, CKid, IsSH) VALUES (:c, :d, :ck, :sh)"));
+    h.bind(":c", code).bind(":d", QDateTime(QDate(2024, 3, 15), QTime())).bind(":ck", 1).bind(":sh", false).exec();
+    db::Query ins(c, QStringLiteral("INSERT INTO BNBILL_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney) "
+                                    "VALUES (:c, :sh, :sp, :n, :q, :p, :m)"));
+    db::Query upd(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q WHERE StockID = :ck AND SpCode = :sp"));
     for (const QVariantMap &l : b.lines) {
-        ins.addBindValue(code);
-        ins.addBindValue(l.value("SH"));
-        ins.addBindValue(l.value("SpCode"));
-        ins.addBindValue(l.value("SpName"));
-        ins.addBindValue(l.value("SpQty"));
-        ins.addBindValue(l.value("SpPrice"));
-        ins.addBindValue(l.value("SpMoney"));
-        ins.exec();
+        ins.bind(":c", code).bind(":sh", l.value("SH")).bind(":sp", l.value("SpCode")).bind(":n", l.value("SpName"))
+            .bind(":q", l.value("SpQty")).bind(":p", l.value("SpPrice")).bind(":m", l.value("SpMoney")).exec();
     }
-    for (const QVariantMap &l : b.lines) {
-        upd.addBindValue(l.value("SpQty"));
-        upd.addBindValue(1);
-        upd.addBindValue(l.value("SpCode"));
-        upd.exec();
-    }
+    for (const QVariantMap &l : b.lines)
+        upd.bind(":q", l.value("SpQty")).bind(":ck", 1).bind(":sp", l.value("SpCode")).exec();
     t.commit();
 }
 

@@ -2,7 +2,7 @@
 // on SQLite and, when VARNEL_PG_* name a server, on PostgreSQL: opening to the first painted
 // rows, a pinyin code of one, two and four letters typed with Enter, a click on a category
 // with many descendants. Each is printed as a ratio over the raw floor: the same bound
-// statement with every row read by a bare QSqlQuery on the same data.
+// statement with every row read by a bare statement on the same data.
 #include "bench/BenchServer.h"
 #include "basicdata/TfrmSelectSp.h"
 #include "core/data/Dialect.h"
@@ -18,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -111,13 +109,10 @@ void fill(db::Connection &c, int rows)
 double rawRead(db::Connection &c, const QString &sql, const db::Binds &binds)
 {
     return best([&] {
-        QSqlQuery q(c.database());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (const auto &b : binds)
-            q.bindValue(b.first, db::toEngineValue(c.engine(), b.second));
+        db::Query q(c, sql);
+        q.binds(binds);
         q.exec();
-        const int n = q.record().count();
+        const int n = q.fieldCount();
         long cells = 0;
         while (q.next())
             for (int k = 0; k < n; ++k)

@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -40,54 +39,44 @@ BillData bill(int n)
     return b;
 }
 
-// The floor: what one audit (or un-audit) writes, as plain prepared statements.
+// The floor: what one audit (or un-audit) writes, as plain prepared statements of the layer.
+const QString WithCost = QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q, SpMoney = :m WHERE StockID = :ck AND SpCode = :sp");
+const QString QtyOnly = QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q WHERE StockID = :ck AND SpCode = :sp");
+
 struct Raw {
     Raw(db::Connection &c, const QString &table, bool productIn)
-        : c(c), flag(c.database()), read(c.database()), product(c.database()), part(c.database()), productIn(productIn)
+        : c(c),
+          flag(c, QStringLiteral("UPDATE %1 SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was").arg(table)),
+          read(c, QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :ck AND SpCode = :sp") + Dialect::forUpdate(c)),
+          product(c, productIn ? WithCost : QtyOnly), part(c, productIn ? QtyOnly : WithCost), productIn(productIn)
     {
-        flag.prepare(QStringLiteral("UPDATE %1 SET IsSH = ?, SHMan = ? WHERE BillCode = ? AND IsSH = ?").arg(table));
-        read.prepare(QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = ? AND SpCode = ?") + Dialect::forUpdate(c));
-        product.prepare(productIn ? QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?")
-                                  : QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?"));
-        part.prepare(productIn ? QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?")
-                               : QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?"));
     }
     // Assembly reads the product's row (its cost follows) and moves the parts by quantity;
     // disassembly moves the product by quantity and reads each part's row for its cost.
     void post(const QString &code, const BillData &b, int direction)
     {
         db::Transaction t(c);
-        flag.addBindValue(db::toEngineValue(c.engine(), direction > 0));
-        flag.addBindValue(QStringLiteral("甲"));
-        flag.addBindValue(code);
-        flag.addBindValue(db::toEngineValue(c.engine(), direction < 0));
-        flag.exec();
+        flag.bind(":on", direction > 0).bind(":man", QStringLiteral("甲")).bind(":c", code).bind(":was", direction < 0).exec();
         auto lockedRead = [this](const QVariant &ck, const QVariant &sp) {
-            read.addBindValue(ck);
-            read.addBindValue(sp);
-            read.exec();
+            read.bind(":ck", ck).bind(":sp", sp).exec();
             read.next();
             return read.value(1);
         };
         const double q = b.header.value("SpQty").toDouble() * direction * (productIn ? 1 : -1);
-        product.addBindValue(q);
+        product.bind(":q", q);
         if (productIn)
-            product.addBindValue(lockedRead(1, b.header.value("SpCode")));
-        product.addBindValue(1);
-        product.addBindValue(b.header.value("SpCode"));
-        product.exec();
+            product.bind(":m", lockedRead(1, b.header.value("SpCode")));
+        product.bind(":ck", 1).bind(":sp", b.header.value("SpCode")).exec();
         for (const QVariantMap &l : b.lines) {
-            part.addBindValue(l.value("SpQty").toDouble() * direction * (productIn ? -1 : 1));
+            part.bind(":q", l.value("SpQty").toDouble() * direction * (productIn ? -1 : 1));
             if (!productIn)
-                part.addBindValue(lockedRead(l.value("CKID"), l.value("SpCode")));
-            part.addBindValue(l.value("CKID"));
-            part.addBindValue(l.value("SpCode"));
-            part.exec();
+                part.bind(":m", lockedRead(l.value("CKID"), l.value("SpCode")));
+            part.bind(":ck", l.value("CKID")).bind(":sp", l.value("SpCode")).exec();
         }
         t.commit();
     }
     db::Connection &c;
-    QSqlQuery flag, read, product, part;
+    db::Query flag, read, product, part;
     bool productIn;
 };
 

@@ -5,6 +5,7 @@
 // Prints "ratio receiptaudit ENGINE: R".
 //   bench_purchasereceipts [receipts] [lines]
 #include "bench/BenchServer.h"
+#include "bench/RawClients.h"
 #include "core/bill/BillPosting.h"
 #include "core/bill/CostRules.h"
 #include "core/data/Schema.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -79,39 +79,21 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
     std::map<QString, std::pair<db::Money, db::Money>> stock;   // quantity, cost
     for (int g = 0; g < Goods; ++g)
         stock[QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0'))] = {db::Money::fromInt(100), db::Money::fromInt(1)};
-    struct Write { QString sp; double qty; db::Money cost; };
-    std::vector<std::vector<Write>> writes;
+    std::vector<std::vector<StockWrite>> writes;
     for (const BillData &b : bills) {
-        std::vector<Write> w;
+        std::vector<StockWrite> w;
         for (const QVariantMap &l : b.lines) {
             auto &[q, cost] = stock[l.value("SpCode").toString()];
             const db::Money qty = db::Money::fromDouble(l.value("SpQty").toDouble());
             cost = CostRules::adding(q, cost, qty, db::Money::fromVariant(l.value("SpMoney")),
                                      db::Money::fromVariant(l.value("JKPrice")));
             q += qty;
-            w.push_back({l.value("SpCode").toString(), qty.toDouble(), cost});
+            w.push_back({1, l.value("SpCode").toString(), qty.toDouble(), true, cost});
         }
         writes.push_back(w);
     }
     t.restart();
-    QSqlQuery head(c.database()), row(c.database());
-    head.prepare(QStringLiteral("UPDATE CKJH SET IsSH = ?, SHMan = ? WHERE BillCode = ?"));
-    row.prepare(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?"));
-    for (int n = 0; n < receipts; ++n) {
-        db::Transaction tx(c);
-        head.addBindValue(db::toEngineValue(c.engine(), true));
-        head.addBindValue(QStringLiteral("操作员"));
-        head.addBindValue(codes[n]);
-        head.exec();
-        for (const Write &w : writes[n]) {
-            row.addBindValue(w.qty);
-            row.addBindValue(w.cost.toVariant());
-            row.addBindValue(1);
-            row.addBindValue(w.sp);
-            row.exec();
-        }
-        tx.commit();
-    }
+    rawAudits(c, QStringLiteral("CKJH"), codes, writes);
     const double floor = t.nsecsElapsed() / 1e9;
     std::printf("%-10s audit of %d receipts of %d lines: %.3f s, raw writes %.3f s\n", engine, receipts, lines, ours,
                 floor);

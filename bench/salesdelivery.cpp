@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -30,26 +29,16 @@ double qtyOf(int bill, int line) { return 1 + (bill + line) % 5; }
 void storeDrafts(db::Connection &c, int bills, const QString &prefix)
 {
     db::Transaction t(c);
-    QSqlQuery h(c.database()), l(c.database());
-    h.prepare(QStringLiteral("INSERT INTO SXCH (BillCode, dDate, CKid, UnitCode, IsSH, GetedMoney) VALUES (?, ?, 1, 'K1', ?, 0)"));
-    l.prepare(QStringLiteral("INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, JK, JKPrice, SpMoney) "
-                             "VALUES (?, ?, ?, ?, ?, 1, 1, 1, ?)"));
+    db::Query h(c, QStringLiteral("INSERT INTO SXCH (BillCode, dDate, CKid, UnitCode, IsSH, GetedMoney)"
+                                  " VALUES (:c, :d, 1, 'K1', :sh, 0)"));
+    db::Query l(c, QStringLiteral("INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, JK, JKPrice, SpMoney) "
+                                  "VALUES (:c, :sh, :sp, :n, :q, 1, 1, 1, :m)"));
     for (int b = 0; b < bills; ++b) {
         const QString code = QStringLiteral("SX.20240315-%1%2").arg(prefix).arg(b, 5, 10, QLatin1Char('0'));
-        h.addBindValue(code);
-        h.addBindValue(QDateTime(QDate(2024, 3, 15), QTime()));
-        h.addBindValue(db::toEngineValue(c.engine(), false));
-        if (!h.exec())
-            throw db::DbError(QStringLiteral("draft header"));
+        h.bind(":c", code).bind(":d", QDateTime(QDate(2024, 3, 15), QTime())).bind(":sh", false).exec();
         for (int i = 0; i < Lines; ++i) {
-            l.addBindValue(code);
-            l.addBindValue(i + 1);
-            l.addBindValue(goodsCode(b * Lines + i));
-            l.addBindValue(goodsCode(b * Lines + i));
-            l.addBindValue(qtyOf(b, i));
-            l.addBindValue(db::Money::fromDouble(qtyOf(b, i)).toVariant());
-            if (!l.exec())
-                throw db::DbError(QStringLiteral("draft line"));
+            l.bind(":c", code).bind(":sh", i + 1).bind(":sp", goodsCode(b * Lines + i)).bind(":n", goodsCode(b * Lines + i))
+                .bind(":q", qtyOf(b, i)).bind(":m", db::Money::fromDouble(qtyOf(b, i))).exec();
         }
     }
     t.commit();
@@ -57,24 +46,17 @@ void storeDrafts(db::Connection &c, int bills, const QString &prefix)
 
 QString draft(const QString &prefix, int b) { return QStringLiteral("SX.20240315-%1%2").arg(prefix).arg(b, 5, 10, QLatin1Char('0')); }
 
-// The floor: the same state change and stock updates as plain prepared statements.
+// The floor: the same state change and stock updates as plain prepared statements of the layer.
 void rawAudits(db::Connection &c, int bills)
 {
-    QSqlQuery state(c.database()), stock(c.database());
-    state.prepare(QStringLiteral("UPDATE SXCH SET IsSH = ?, SHMan = ? WHERE BillCode = ? AND IsSH = ?"));
-    stock.prepare(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount - ? WHERE StockID = 1 AND SpCode = ?"));
+    db::Query state(c, QStringLiteral("UPDATE SXCH SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was"));
+    db::Query stock(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount - :q WHERE StockID = 1 AND SpCode = :sp"));
     for (int b = 0; b < bills; ++b) {
         db::Transaction t(c);
-        state.addBindValue(db::toEngineValue(c.engine(), true));
-        state.addBindValue(QStringLiteral("bench"));
-        state.addBindValue(draft(QStringLiteral("R"), b));
-        state.addBindValue(db::toEngineValue(c.engine(), false));
-        state.exec();
-        for (int i = 0; i < Lines; ++i) {
-            stock.addBindValue(qtyOf(b, i));
-            stock.addBindValue(goodsCode(b * Lines + i));
-            stock.exec();
-        }
+        state.bind(":on", true).bind(":man", QStringLiteral("bench")).bind(":c", draft(QStringLiteral("R"), b))
+            .bind(":was", false).exec();
+        for (int i = 0; i < Lines; ++i)
+            stock.bind(":q", qtyOf(b, i)).bind(":sp", goodsCode(b * Lines + i)).exec();
         t.commit();
     }
 }

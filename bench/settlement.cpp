@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -64,38 +63,24 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
     for (const QString &code : codes)
         c.exec(QStringLiteral("UPDATE SXSK SET IsSH = :f WHERE BillCode = :c"), {{":f", false}, {":c", code}});
     t.restart();
-    QSqlQuery head(c.database()), read(c.database()), settle(c.database()), account(c.database());
-    head.prepare(QStringLiteral("UPDATE SXSK SET IsSH = ?, SHMan = ? WHERE BillCode = ? AND IsSH = ?"));
-    read.prepare(QStringLiteral("SELECT BusBillCode, ThisGet FROM SXSK_2 WHERE BillCode = ? ORDER BY SH"));
-    settle.prepare(QStringLiteral("UPDATE SXCH SET GetedMoney = GetedMoney + ? WHERE BillCode = ? AND IsSH = ?"));
-    account.prepare(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + ? WHERE iID = ?"));
-    const QVariant yes = db::toEngineValue(c.engine(), true), no = db::toEngineValue(c.engine(), false);
+    db::Query head(c, QStringLiteral("UPDATE SXSK SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was"));
+    db::Query read(c, QStringLiteral("SELECT BusBillCode, ThisGet FROM SXSK_2 WHERE BillCode = :c ORDER BY SH"));
+    db::Query settle(c, QStringLiteral("UPDATE SXCH SET GetedMoney = GetedMoney + :m WHERE BillCode = :c AND IsSH = :on"));
+    db::Query account(c, QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :m WHERE iID = :id"));
     for (const QString &code : codes) {
         db::Transaction tx(c);
-        head.addBindValue(yes);
-        head.addBindValue(QStringLiteral("操作员"));
-        head.addBindValue(code);
-        head.addBindValue(no);
-        head.exec();
-        if (head.numRowsAffected() != 1)
+        if (head.bind(":on", true).bind(":man", QStringLiteral("操作员")).bind(":c", code).bind(":was", false).exec() != 1)
             std::abort();
-        read.addBindValue(code);
-        read.exec();
+        read.bind(":c", code).exec();
         db::Money total;
-        std::vector<std::pair<QString, QVariant>> named;
+        std::vector<std::pair<QString, db::Money>> named;
         while (read.next()) {
-            named.emplace_back(read.value(0).toString(), read.value(1));
-            total += db::Money::fromVariant(read.value(1));
+            named.emplace_back(read.value(0).toString(), read.money(1));
+            total += read.money(1);
         }
-        for (const auto &[bill, amount] : named) {
-            settle.addBindValue(db::Money::fromVariant(amount).toVariant());
-            settle.addBindValue(bill);
-            settle.addBindValue(yes);
-            settle.exec();
-        }
-        account.addBindValue(total.toVariant());
-        account.addBindValue(bank);
-        account.exec();
+        for (const auto &[bill, amount] : named)
+            settle.bind(":m", amount).bind(":c", bill).bind(":on", true).exec();
+        account.bind(":m", total).bind(":id", bank).exec();
         tx.commit();
     }
     const double floor = t.nsecsElapsed() / 1e9;

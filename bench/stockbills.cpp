@@ -5,6 +5,7 @@
 // Prints "ratio stockbills-KIND ENGINE: R".
 //   bench_stockbills [bills] [lines]
 #include "bench/BenchServer.h"
+#include "bench/RawClients.h"
 #include "core/bill/BillPosting.h"
 #include "core/bill/CostRules.h"
 #include "core/data/Schema.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -100,16 +100,9 @@ void runKind(const char *engine, db::Connection &c, const Kind &k, int count, in
     for (int ck : {1, 2})
         for (int g = 0; g < Goods; ++g)
             stock[{ck, goods(g)}] = {db::Money::fromInt(1000), db::Money::fromInt(1)};
-    struct Write {
-        int ck;
-        QString sp;
-        double qty;
-        bool withCost;
-        db::Money cost;
-    };
-    std::vector<std::vector<Write>> writes;
+    std::vector<std::vector<StockWrite>> writes;
     for (const BillData &b : bills) {
-        std::vector<Write> w;
+        std::vector<StockWrite> w;
         for (const QVariantMap &l : b.lines)
             for (const StockLeg &leg : k.def.stockLegs) {
                 const int ck = b.header.value(leg.warehouseColumn).toInt();
@@ -125,27 +118,7 @@ void runKind(const char *engine, db::Connection &c, const Kind &k, int count, in
         writes.push_back(w);
     }
     t.restart();
-    QSqlQuery head(c.database()), withCost(c.database()), qtyOnly(c.database());
-    head.prepare(QStringLiteral("UPDATE %1 SET IsSH = ?, SHMan = ? WHERE BillCode = ?").arg(k.def.table));
-    withCost.prepare(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ?, SpMoney = ? WHERE StockID = ? AND SpCode = ?"));
-    qtyOnly.prepare(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + ? WHERE StockID = ? AND SpCode = ?"));
-    for (int n = 0; n < count; ++n) {
-        db::Transaction tx(c);
-        head.addBindValue(db::toEngineValue(c.engine(), true));
-        head.addBindValue(QStringLiteral("操作员"));
-        head.addBindValue(codes[n]);
-        head.exec();
-        for (const Write &w : writes[n]) {
-            QSqlQuery &q = w.withCost ? withCost : qtyOnly;
-            q.addBindValue(w.qty);
-            if (w.withCost)
-                q.addBindValue(w.cost.toVariant());
-            q.addBindValue(w.ck);
-            q.addBindValue(w.sp);
-            q.exec();
-        }
-        tx.commit();
-    }
+    rawAudits(c, k.def.table, codes, writes);
     const double floor = t.nsecsElapsed() / 1e9;
     std::printf("%-10s audit of %d %s bills of %d lines: %.3f s, raw writes %.3f s\n", engine, count, k.name, lines,
                 ours, floor);

@@ -2,7 +2,6 @@
 #include <QtCore>
 #include <QtGui>
 #include <QtWidgets>
-#include <QtSql>
 #include <algorithm>
 #include <functional>
 #include <memory>

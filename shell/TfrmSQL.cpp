@@ -4,6 +4,7 @@
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/WaitCursor.h"
+#include "platform/db/Query.h"
 #include "shell/TfrmMain.h"
 
 #include <QFile>
@@ -13,19 +14,24 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// Typed SQL runs unprepared: its text is the statement, placeholders and all.
-void run(QSqlQuery &q, const QString &sql)
+// Typed SQL runs unprepared (no values bound): its text is the statement, placeholders and all.
+void run(db::Connection &c, const QString &sql)
 {
-    if (!q.exec(sql))
-        throw db::DbError(q.lastError().text().trimmed());
+    db::Query q(c, sql);
+    q.exec();
+}
+
+void runQuietly(db::Connection &c, const QString &sql)
+{
+    try {
+        run(c, sql);
+    } catch (const db::DbError &) {
+    }
 }
 
 } // namespace
@@ -89,47 +95,41 @@ void TfrmSQL::runQuery(db::Connection &c, const QString &sql, QTableWidget *grid
     grid->clear();
     grid->setRowCount(0);
     grid->setColumnCount(0);
-    QSqlQuery q(c.database());
     const bool sqlite = c.isSQLite();
     // A query cannot change the books, whatever its text.
-    run(q, sqlite ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("START TRANSACTION READ ONLY"));
+    run(c, sqlite ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("START TRANSACTION READ ONLY"));
     try {
-        QSqlQuery rows(c.database());
-        rows.setForwardOnly(true);
-        run(rows, sql);
-        const QSqlRecord rec = rows.record();
-        grid->setColumnCount(rec.count());
-        QStringList heads;
-        for (int i = 0; i < rec.count(); ++i)
-            heads << rec.fieldName(i);
+        db::Query rows(c, sql);
+        rows.exec();
+        const QStringList heads = rows.fieldNames();
+        grid->setColumnCount(heads.size());
         grid->setHorizontalHeaderLabels(heads);
         while (rows.next()) {
             const int r = grid->rowCount();
             grid->insertRow(r);
-            for (int i = 0; i < rec.count(); ++i)
+            for (int i = 0; i < heads.size(); ++i)
                 grid->setItem(r, i, new QTableWidgetItem(rows.value(i).toString()));
         }
     } catch (...) {
-        q.exec(sqlite ? QStringLiteral("PRAGMA query_only = 0") : QStringLiteral("ROLLBACK"));
+        runQuietly(c, sqlite ? QStringLiteral("PRAGMA query_only = 0") : QStringLiteral("ROLLBACK"));
         grid->clear();
         grid->setRowCount(0);
         grid->setColumnCount(0);
         throw;
     }
-    q.exec(sqlite ? QStringLiteral("PRAGMA query_only = 0") : QStringLiteral("ROLLBACK"));
+    runQuietly(c, sqlite ? QStringLiteral("PRAGMA query_only = 0") : QStringLiteral("ROLLBACK"));
 }
 
 TfrmSQL::ScriptResult TfrmSQL::runScript(db::Connection &c, const QString &text)
 {
     ScriptResult r;
     const QStringList lines = text.split(QLatin1Char('\n'));
-    QSqlQuery q(c.database());
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
         try {
-            run(q, line);
+            run(c, line);
         } catch (const db::DbError &e) {
             r.failedLine = i + 1;
             r.reason = e.message();

@@ -1,7 +1,9 @@
 #include "core/forms/SystemDialogs.h"
+#include "core/forms/MsgBox.h"
 #include "core/forms/PleaseWait.h"
 #include "core/system/Busy.h"
 #include "core/system/Dialogs.h"
+#include "platform/db/DataSet.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -88,4 +90,7 @@ void installSystemDialogs()
         };
         return std::make_unique<Window>(text);
     });
+    // A list whose rest is read after it shows: a failure then (a damaged file) is shown as
+    // any failed read is, the rows read so far stay.
+    db::DataSet::setReadFailureHandler([](const QString &message) { ShowError(message, QStringLiteral("错误提示")); });
 }

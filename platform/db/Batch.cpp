@@ -1,15 +1,17 @@
 #include "platform/db/Batch.h"
-#include "platform/db/Query.h"
+#include "platform/db/Native.h"
 
-#include <QSqlError>
+#include <optional>
 
 namespace db {
 
 namespace {
-// Values per statement: well inside both engines' limits on bound values, and large enough
-// that the round trip of a group costs little beside its rows.
+// SQLite: values per statement well inside its limit on bound values.
 constexpr int ValuesPerStatement = 4000;
 constexpr int MaxGroupRows = 500;
+// PostgreSQL: rows sent before waiting for their answers, few enough that neither side's
+// buffers fill while the other waits.
+constexpr int PipelineRows = 1000;
 } // namespace
 
 Batch::Batch(Connection &c, const QString &table, const QStringList &columns)
@@ -17,21 +19,42 @@ Batch::Batch(Connection &c, const QString &table, const QStringList &columns)
 {
     if (columns.isEmpty())
         throw DbError(QStringLiteral("没有要保存的字段"));
-    m_groupRows = std::clamp(ValuesPerStatement / int(columns.size()), 1, MaxGroupRows);
+    m_groupRows = c.engine() == Engine::SQLite ? std::clamp(ValuesPerStatement / int(columns.size()), 1, MaxGroupRows)
+                                               : PipelineRows;
     m_values.reserve(qsizetype(m_groupRows) * columns.size());
 }
 
-Batch::~Batch() = default;
-
-QString Batch::insertText(int rows) const
+Batch::~Batch()
 {
-    QString row = QStringLiteral("(?");
-    for (int i = 1; i < m_columns.size(); ++i)
-        row += QStringLiteral(", ?");
-    row += QLatin1Char(')');
-    QStringList rowsText(rows, row);
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(m_table, m_columns.join(QStringLiteral(", ")), rowsText.join(QStringLiteral(", ")));
+    releaseStatements();
+    if (m_adopted && !m_connectionGone)
+        m_c.release(this);
+}
+
+void Batch::releaseStatements()
+{
+    if (m_full) {
+        sqlite3_finalize(m_full);
+        m_full = nullptr;
+    }
+    native::deallocatePg(m_connectionGone ? nullptr : m_c.pgHandle(), &m_pgName);
+}
+
+QByteArray Batch::insertText(int rows) const
+{
+    const bool lite = m_c.isSQLite();
+    QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, m_columns.join(QStringLiteral(", ")));
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        text += r ? QStringLiteral(", (") : QStringLiteral("(");
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (i)
+                text += QStringLiteral(", ");
+            text += lite ? QStringLiteral("?") : QLatin1Char('$') + QString::number(++n);
+        }
+        text += QLatin1Char(')');
+    }
+    return text.toUtf8();
 }
 
 void Batch::add(const QVariantList &values)
@@ -40,43 +63,121 @@ void Batch::add(const QVariantList &values)
         throw DbError(QStringLiteral("批量写入的值与字段数不符"));
     if (!m_c.isOpen())
         throw DbError(QStringLiteral("数据库连接未打开"));
-    const Engine engine = m_c.engine();
-    for (const QVariant &v : values)
-        m_values.push_back(toEngineValue(engine, v));
+    m_values.append(values);
     if (++m_pending < m_groupRows)
         return;
-    if (!m_full) {
-        m_full = std::make_unique<QSqlQuery>(m_c.database());
-        if (!m_full->prepare(insertText(m_groupRows))) {
-            const QString why = m_full->lastError().text().trimmed();
-            m_full.reset();
-            throw DbError(why);
-        }
-    }
-    write(*m_full, m_pending);
+    write(m_pending);
 }
 
 int Batch::finish()
 {
-    if (m_pending > 0) {
-        QSqlQuery rest(m_c.database());
-        if (!rest.prepare(insertText(m_pending)))
-            throw DbError(rest.lastError().text().trimmed());
-        write(rest, m_pending);
-    }
+    if (m_pending > 0)
+        write(m_pending);
     return m_written;
 }
 
-void Batch::write(QSqlQuery &q, int rows)
+void Batch::write(int rows)
 {
-    for (int i = 0; i < m_values.size(); ++i)
-        q.bindValue(i, m_values[i]);
-    const bool ok = q.exec();
+    if (!m_c.isOpen())
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    if (!m_adopted) {
+        m_c.adopt(this);
+        m_adopted = true;
+    }
+    try {
+        if (m_c.isSQLite())
+            writeLite(rows);
+        else
+            writePg(rows);
+    } catch (...) {
+        m_values.clear();
+        m_pending = 0;
+        throw;
+    }
     m_values.clear();
     m_pending = 0;
-    if (!ok)
-        throw DbError(q.lastError().text().trimmed());
     m_written += rows;
+}
+
+void Batch::writeLite(int rows)
+{
+    sqlite3 *db = m_c.liteHandle();
+    if (m_c.hasReaders())
+        m_c.finishReads();   // lists still being read are read as they stood
+    sqlite3_stmt *rest = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (rows == m_groupRows) {
+        if (!m_full)
+            m_full = native::litePrepare(db, insertText(rows));
+        st = m_full;
+    } else {
+        st = rest = native::litePrepare(db, insertText(rows));
+    }
+    for (int i = 0; i < int(m_values.size()); ++i)
+        native::bindLite(st, i + 1, m_values[i]);
+    const int rc = sqlite3_step(st);
+    const DbError e = rc == SQLITE_DONE ? DbError(QString()) : native::liteError(db);
+    sqlite3_reset(st);
+    if (rest)
+        sqlite3_finalize(rest);
+    if (rc != SQLITE_DONE)
+        throw e;
+}
+
+void Batch::writePg(int rows)
+{
+    PGconn *pg = m_c.pgHandle();
+    const int n = int(m_columns.size());
+    if (m_pgName.isEmpty()) {
+        const QByteArray name = m_c.newStatementName();
+        PGresult *prep = PQprepare(pg, name.constData(), insertText(1).constData(), 0, nullptr);
+        if (PQresultStatus(prep) != PGRES_COMMAND_OK) {
+            const DbError e = native::pgError(pg, prep);
+            PQclear(prep);
+            throw e;
+        }
+        PQclear(prep);
+        m_pgName = name;
+    }
+    if (!PQenterPipelineMode(pg))
+        throw native::pgError(pg, nullptr);
+    native::PgParams params;
+    params.resize(n);
+    bool sent = true;
+    for (int r = 0; r < rows && sent; ++r) {
+        for (int i = 0; i < n; ++i)
+            params.set(i, m_values[r * n + i]);
+        sent = PQsendQueryPrepared(pg, m_pgName.constData(), n, params.values(), params.lengths(), params.formats(), 0);
+    }
+    std::optional<DbError> failure;
+    if (!sent)
+        failure = native::pgError(pg, nullptr);
+    if (!PQpipelineSync(pg) && !failure)
+        failure = native::pgError(pg, nullptr);
+    // Every answer up to the sync is read, the first failure kept.
+    for (int nulls = 0; nulls < 3;) {
+        PGresult *res = PQgetResult(pg);
+        if (!res) {
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        const ExecStatusType st = PQresultStatus(res);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        if (st != PGRES_COMMAND_OK && st != PGRES_PIPELINE_ABORTED && !failure)
+            failure = native::pgError(pg, res);
+        PQclear(res);
+        if (PQstatus(pg) != CONNECTION_OK)
+            break;
+    }
+    PQexitPipelineMode(pg);
+    if (!failure && PQstatus(pg) != CONNECTION_OK)
+        failure = native::pgError(pg, nullptr);
+    if (failure)
+        throw *failure;
 }
 
 } // namespace db

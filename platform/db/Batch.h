@@ -1,19 +1,19 @@
 #pragma once
 #include "platform/db/Connection.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
-#include <memory>
+
+struct sqlite3_stmt;
 
 namespace db {
 
-// Many rows into one table at once (a bill's lines, stock rows, an import, a restore):
-// rows are gathered and written as multi-row inserts both engines accept, values bound, so
-// PostgreSQL waits for one round trip per group instead of one per row. Run it inside the
-// caller's transaction, whose rollback takes every row with it. A full group is written by
-// add(), the rest by finish(); rows not finished are dropped.
-class Batch {
+// Many rows into one table at once (a bill's lines, stock rows, an import, a restore), values
+// bound: on SQLite as multi-row inserts, on PostgreSQL as one prepared insert sent row after
+// row in pipeline mode, so a group of rows waits for one round trip instead of one per row.
+// Run it inside the caller's transaction, whose rollback takes every row with it. A full
+// group is written by add(), the rest by finish(); rows not finished are dropped.
+class Batch : private StatementOwner {
 public:
     // Column names come from code, never from input.
     Batch(Connection &c, const QString &table, const QStringList &columns);
@@ -29,17 +29,22 @@ public:
     int pending() const { return m_pending; }
 
 private:
-    void write(QSqlQuery &q, int rows);
-    QString insertText(int rows) const;
+    void releaseStatements() override;
+    void write(int rows);
+    void writeLite(int rows);
+    void writePg(int rows);
+    QByteArray insertText(int rows) const;
 
     Connection &m_c;
     QString m_table;
     QStringList m_columns;
-    QVariantList m_values;     // the pending rows' values, row after row, ready for the engine
+    QVariantList m_values;     // the pending rows' values, row after row, as the caller gave them
     int m_pending = 0;
     int m_written = 0;
     int m_groupRows = 1;
-    std::unique_ptr<QSqlQuery> m_full;   // the statement of a full group, prepared once
+    sqlite3_stmt *m_full = nullptr;   // SQLite: the insert of a full group, prepared once
+    QByteArray m_pgName;              // PostgreSQL: the one-row insert, prepared once
+    bool m_adopted = false;
 };
 
 } // namespace db

@@ -1,74 +1,99 @@
 #include "platform/db/Connection.h"
+#include "platform/db/Native.h"
 #include "platform/db/Query.h"
 
-#include <QAtomicInt>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QFile>
 
 namespace db {
 
-namespace {
-QAtomicInt g_connectionSerial;
-
-QString errorText(const QSqlError &e)
-{
-    QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("未知的数据库错误") : t;
-}
-} // namespace
-
-Connection::Connection()
-    : m_name(QStringLiteral("varnel_conn_%1").arg(g_connectionSerial.fetchAndAddOrdered(1)))
-{
-}
+Connection::Connection() = default;
 
 Connection::~Connection()
 {
     close();
+    // Statements that outlive their connection must not reach back into it.
+    for (StatementOwner *o : m_owners) {
+        o->releaseStatements();
+        o->connectionGone();
+    }
 }
 
-QSqlDatabase Connection::database() const
+void Connection::adopt(StatementOwner *o) { m_owners.push_back(o); }
+
+void Connection::release(StatementOwner *o)
 {
-    return QSqlDatabase::database(m_name, false);
+    const auto it = std::find(m_owners.begin(), m_owners.end(), o);
+    if (it != m_owners.end()) {
+        *it = m_owners.back();
+        m_owners.pop_back();
+    }
 }
 
-bool Connection::isOpen() const
+void Connection::removeReader(StatementOwner *r)
 {
-    return QSqlDatabase::contains(m_name) && database().isOpen();
+    std::erase(m_readers, r);
 }
+
+void Connection::finishReads()
+{
+    for (StatementOwner *r : std::vector<StatementOwner *>(m_readers))
+        if (std::find(m_readers.begin(), m_readers.end(), r) != m_readers.end())
+            r->finishRead();
+}
+
+void Connection::releaseAll()
+{
+    // Each owner lets go of its statements; it stays registered and prepares again on the
+    // next open.
+    for (StatementOwner *o : std::vector<StatementOwner *>(m_owners))
+        o->releaseStatements();
+}
+
+QByteArray Connection::newStatementName() { return "varnel_s" + QByteArray::number(++m_statementSerial); }
 
 void Connection::open(const ConnectParams &params)
 {
     close();
     m_params = params;
-    {
-        QSqlDatabase db;
-        if (params.engine == Engine::SQLite) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-            db.setDatabaseName(params.file);
-            // Never create a missing file by opening it; callers check existence first.
-            QString opts = QStringLiteral("QSQLITE_OPEN_READWRITE");
-            if (m_timeout > 0)
-                opts += QStringLiteral(";QSQLITE_BUSY_TIMEOUT=%1").arg(m_timeout * 1000);
-            db.setConnectOptions(opts);
-        } else {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-            db.setHostName(params.host);
-            db.setPort(params.port);
-            db.setDatabaseName(params.database);
-            db.setUserName(params.user);
-            db.setPassword(params.password);
-            QString opts = QStringLiteral("application_name=varnel");
-            if (params.connectTimeoutSec > 0)
-                opts += QStringLiteral(";connect_timeout=%1").arg(params.connectTimeoutSec);
-            db.setConnectOptions(opts);
+    if (params.engine == Engine::SQLite) {
+        // Never create a missing file by opening it; callers check existence first. A
+        // connection serves one thread at a time: the engine need not lock each call.
+        sqlite3 *lite = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(params.file).constData(), &lite,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const DbError e = lite ? native::liteError(lite) : DbError(QStringLiteral("无法打开数据库文件"));
+            sqlite3_close_v2(lite);
+            throw e;
         }
-        if (!db.open()) {
-            const QString why = errorText(db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
-            throw DbError(why);
+        sqlite3_extended_result_codes(lite, 1);
+        // Until the time-out is applied below, a file another program holds is waited for.
+        sqlite3_busy_timeout(lite, m_timeout > 0 ? m_timeout * 1000 : 5000);
+        m_lite = lite;
+    } else {
+        const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port),
+                         dbname = params.database.toUtf8(), user = params.user.toUtf8(),
+                         password = params.password.toUtf8(), timeout = QByteArray::number(params.connectTimeoutSec);
+        std::vector<const char *> keys{"host", "port", "dbname", "user", "password", "application_name",
+                                       "client_encoding"};
+        std::vector<const char *> values{host.constData(), port.constData(), dbname.constData(), user.constData(),
+                                         password.constData(), "varnel", "UTF8"};
+        if (params.connectTimeoutSec > 0) {
+            keys.push_back("connect_timeout");
+            values.push_back(timeout.constData());
         }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn *pg = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (!pg || PQstatus(pg) != CONNECTION_OK) {
+            const DbError e = pg ? native::pgError(pg, nullptr) : DbError(QStringLiteral("无法连接到数据库服务器"));
+            PQfinish(pg);
+            throw e;
+        }
+        // Notices (a table that is not there to drop, ...) are no errors and not shown.
+        PQsetNoticeProcessor(pg, [](void *, const char *) {}, nullptr);
+        m_pg = pg;
+        run("SET datestyle = 'ISO'");
     }
     try {
         if (params.engine == Engine::SQLite) {
@@ -86,16 +111,55 @@ void Connection::open(const ConnectParams &params)
 
 void Connection::close()
 {
-    if (!QSqlDatabase::contains(m_name))
+    if (!isOpen())
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
+    // Lists still being read keep every row.
+    try {
+        finishReads();
+    } catch (const DbError &) {
     }
-    QSqlDatabase::removeDatabase(m_name);
+    releaseAll();
+    if (m_lite) {
+        sqlite3_close_v2(m_lite);
+        m_lite = nullptr;
+    }
+    if (m_pg) {
+        PQfinish(m_pg);
+        m_pg = nullptr;
+    }
     m_transDepth = 0;
     m_rollbackOnly = false;
+}
+
+QStringList Connection::tables()
+{
+    Query q(*this, isSQLite() ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+                              : QStringLiteral("SELECT table_name FROM information_schema.tables"
+                                               " WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+void Connection::run(const QByteArray &sql)
+{
+    if (m_lite) {
+        if (sqlite3_exec(m_lite, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw native::liteError(m_lite);
+        return;
+    }
+    if (!m_pg)
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    PGresult *r = PQexec(m_pg, sql.constData());
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const DbError e = native::pgError(m_pg, r);
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
 }
 
 void Connection::setCommandTimeout(int seconds)
@@ -108,9 +172,9 @@ void Connection::setCommandTimeout(int seconds)
 void Connection::applyTimeout()
 {
     if (m_params.engine == Engine::SQLite)
-        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_timeout * 1000));
+        sqlite3_busy_timeout(m_lite, m_timeout * 1000);
     else
-        exec(QStringLiteral("SET statement_timeout = %1").arg(m_timeout * 1000));
+        run("SET statement_timeout = " + QByteArray::number(m_timeout * 1000));
 }
 
 void Connection::BeginTrans()
@@ -118,15 +182,9 @@ void Connection::BeginTrans()
     if (!isOpen())
         throw DbError(QStringLiteral("数据库连接未打开"));
     if (m_transDepth == 0) {
-        if (m_params.engine == Engine::SQLite) {
-            // IMMEDIATE takes the write lock up front, so two savers queue instead of
-            // deadlocking on a lock upgrade.
-            exec(QStringLiteral("BEGIN IMMEDIATE"));
-        } else {
-            QSqlDatabase db = database();
-            if (!db.transaction())
-                throw DbError(errorText(db.lastError()));
-        }
+        // SQLite: IMMEDIATE takes the write lock up front, so two savers queue instead of
+        // deadlocking on a lock upgrade.
+        run(m_lite ? "BEGIN IMMEDIATE" : "BEGIN");
         m_rollbackOnly = false;
     }
     ++m_transDepth;
@@ -143,16 +201,24 @@ void Connection::CommitTrans()
         RollbackTrans();
         throw DbError(QStringLiteral("事务已回滚"));
     }
-    if (m_params.engine == Engine::SQLite) {
-        exec(QStringLiteral("COMMIT"));
-    } else {
-        QSqlDatabase db = database();
-        if (!db.commit()) {
-            const QString why = errorText(db.lastError());
-            db.rollback();
-            throw DbError(why);
-        }
+    if (m_lite) {
+        run("COMMIT");
+        return;
     }
+    if (!m_pg)
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    PGresult *r = PQexec(m_pg, "COMMIT");
+    // The server answers a failed transaction's COMMIT with a rollback, not an error.
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "ROLLBACK") != 0;
+    if (!ok) {
+        DbError e = native::pgError(m_pg, r);
+        if (PQresultStatus(r) == PGRES_COMMAND_OK)
+            e = DbError(QStringLiteral("事务已回滚"));
+        PQclear(r);
+        PQclear(PQexec(m_pg, "ROLLBACK"));
+        throw e;
+    }
+    PQclear(r);
 }
 
 void Connection::RollbackTrans()
@@ -164,12 +230,18 @@ void Connection::RollbackTrans()
         return;
     }
     m_rollbackOnly = false;
-    if (m_params.engine == Engine::SQLite) {
-        QSqlQuery q(database());
-        q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        database().rollback();
+    if (m_lite) {
+        // A read still going would be cut off by the rollback.
+        if (hasReaders()) {
+            try {
+                finishReads();
+            } catch (const DbError &) {
+            }
+        }
+        sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    else if (m_pg)
+        PQclear(PQexec(m_pg, "ROLLBACK"));
 }
 
 int Connection::exec(const QString &sql, const Binds &binds)

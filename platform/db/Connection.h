@@ -1,10 +1,14 @@
 #pragma once
-#include <QSqlDatabase>
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+struct sqlite3;
+struct pg_conn;
 
 namespace db {
 
@@ -13,8 +17,17 @@ enum class Engine { SQLite, PostgreSQL };
 // A database failure; the message is the engine's reason, ready to follow a fixed text.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit DbError(const QString &message, const QString &code = {})
+        : std::runtime_error(message.toStdString()), m_code(code)
+    {
+    }
     QString message() const { return QString::fromStdString(what()); }
+    // The engine's own code when it gave one: SQLite's extended result code, PostgreSQL's
+    // SQLSTATE (a duplicate key is told apart by it).
+    const QString &code() const { return m_code; }
+
+private:
+    QString m_code;
 };
 
 struct ConnectParams {
@@ -25,13 +38,27 @@ struct ConnectParams {
     QString database;
     QString user;
     QString password;
-    int connectTimeoutSec = 0;   // 0: the driver's default
+    int connectTimeoutSec = 0;   // 0: the client library's default
 };
 
 using Binds = std::vector<std::pair<QString, QVariant>>;
 
-// The account-set connection (the system's ADO connection): one named Qt SQL connection,
-// with nested transaction counting and a command time-out.
+// Something holding engine statements on a connection; they are released when it closes.
+class StatementOwner {
+public:
+    virtual void releaseStatements() = 0;
+    // A statement that changes data is about to run on the connection: a read still going
+    // finishes first, so it gives the rows as they stood when it began.
+    virtual void finishRead() {}
+    void connectionGone() { m_connectionGone = true; }
+
+protected:
+    ~StatementOwner() = default;
+    bool m_connectionGone = false;   // the connection was destroyed first
+};
+
+// The account-set connection (the system's ADO connection), straight on the engine's own
+// client (SQLite's C API, libpq), with nested transaction counting and a command time-out.
 class Connection {
 public:
     Connection();
@@ -39,15 +66,15 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Opens (closing first when open); throws DbError with the driver's reason.
+    // Opens (closing first when open); throws DbError with the engine's reason.
     void open(const ConnectParams &params);
     void close();
-    bool isOpen() const;
+    bool isOpen() const { return m_lite || m_pg; }
     const ConnectParams &params() const { return m_params; }
     Engine engine() const { return m_params.engine; }
     bool isSQLite() const { return m_params.engine == Engine::SQLite; }
-    QSqlDatabase database() const;
-    QString connectionName() const { return m_name; }
+    // The tables of the database (PostgreSQL: of the current schema).
+    QStringList tables();
 
     // Seconds a statement may run (SQLite: wait on a locked file); 0 means no limit.
     void setCommandTimeout(int seconds);
@@ -63,14 +90,33 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const Binds &binds = {});
 
+    // For the statement classes of this layer.
+    sqlite3 *liteHandle() const { return m_lite; }
+    pg_conn *pgHandle() const { return m_pg; }
+    QByteArray newStatementName();
+    void adopt(StatementOwner *o);
+    void release(StatementOwner *o);
+    // Reads that go on after their statement ran (lists read in chunks).
+    void addReader(StatementOwner *r) { m_readers.push_back(r); }
+    void removeReader(StatementOwner *r);
+    void finishReads();
+    bool hasReaders() const { return !m_readers.empty(); }
+    // Runs a statement text as it stands (no values), for the layer itself.
+    void run(const QByteArray &sql);
+
 private:
     void applyTimeout();
+    void releaseAll();
 
-    QString m_name;
+    sqlite3 *m_lite = nullptr;
+    pg_conn *m_pg = nullptr;
     ConnectParams m_params;
     int m_timeout = 0;
     int m_transDepth = 0;
     bool m_rollbackOnly = false;
+    quint64 m_statementSerial = 0;
+    std::vector<StatementOwner *> m_owners;
+    std::vector<StatementOwner *> m_readers;
 };
 
 // Rolls back unless committed: every save and posting runs inside one.

@@ -1,8 +1,11 @@
 #include "platform/db/DataSet.h"
 
 #include <QCollator>
-#include <QSet>
-#include <QSqlRecord>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QTimer>
 #include <numeric>
 
 namespace db {
@@ -20,6 +23,192 @@ DataSet &DataSet::bind(const QString &name, const QVariant &value)
     return *this;
 }
 
+namespace {
+// A list read in chunks: the rows of the first screen at Open, then rows for this long at
+// a time on the event loop.
+constexpr int FirstScreenRows = 150;
+constexpr qint64 ChunkNs = 12'000'000;
+constexpr int SharedTexts = 64;
+
+std::function<void(const QString &)> &readFailureHandler()
+{
+    static std::function<void(const QString &)> fn;
+    return fn;
+}
+
+// A text repeated down a column (a unit, a state, an operator) is held once; a column whose
+// first values are all distinct is left alone. Texts are matched on their bytes, before a
+// string is made of them.
+struct SharedTexts_ {
+    QHash<QByteArray, QString> texts;
+    bool off = false;
+    int hits = 0;
+    int misses = 0;
+};
+} // namespace
+
+struct DataSet::Reader final : StatementOwner {
+    Reader(DataSet &ds, Connection &c, const QString &sql) : ds(ds), conn(c), q(c, sql) {}
+    ~Reader()
+    {
+        if (timer) {
+            // The timer may be the one whose timeout is running now.
+            timer->stop();
+            QObject::disconnect(timer, nullptr, nullptr, nullptr);
+            timer->deleteLater();
+        }
+        if (registered)
+            conn.removeReader(this);
+        if (waiting)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    void releaseStatements() override {}
+    // A write on the connection is coming: the rest is read first.
+    void finishRead() override { ds.FetchAll(); }
+
+    DataSet &ds;
+    Connection &conn;
+    Query q;
+    std::vector<SharedTexts_> shared;
+    QTimer *timer = nullptr;   // made when rows are left for the event loop
+    bool registered = false;
+    bool waiting = false;
+};
+
+DataSet::DataSet() = default;
+DataSet::DataSet(Connection *c) : m_conn(c) {}
+DataSet::~DataSet() { stopReading(); }
+
+void DataSet::setReadFailureHandler(std::function<void(const QString &message)> fn)
+{
+    readFailureHandler() = std::move(fn);
+}
+
+void DataSet::stopReading()
+{
+    m_reader.reset();
+}
+
+// Reads up to limit rows (0: no limit, -1: for one chunk's time) onto the end of the set;
+// true when the select has no more.
+bool DataSet::readRows(int limit)
+{
+    Query &q = m_reader->q;
+    const int n = int(m_fields.size()) - int(m_calcFirst >= 0 ? m_calcNames.size() : 0);
+    const int calc = m_calcFirst >= 0 ? int(m_calcNames.size()) : 0;
+    std::vector<SharedTexts_> &shared = m_reader->shared;
+    QElapsedTimer clock;
+    if (limit < 0)
+        clock.start();
+    const int first = int(m_rows.size());
+    std::vector<QVariantList> rows;
+    bool done = false;
+    for (int got = 0;; ++got) {
+        if (limit > 0 && got >= limit)
+            break;
+        if (limit < 0 && (got & 255) == 255 && clock.nsecsElapsed() > ChunkNs)
+            break;
+        if (m_maxRecords > 0 && first + int(rows.size()) >= m_maxRecords) {
+            done = true;
+            break;
+        }
+        if (!q.next()) {
+            done = true;
+            break;
+        }
+        QVariantList row;
+        row.reserve(n + calc);
+        for (int i = 0; i < n; ++i) {
+            SharedTexts_ &sh = shared[i];
+            const char *text = nullptr;
+            int size = 0;
+            if (!sh.off && q.textBytes(i, &text, &size)) {
+                const auto it = sh.texts.constFind(QByteArray::fromRawData(text, size));
+                if (it != sh.texts.constEnd()) {
+                    ++sh.hits;
+                    row.append(QVariant(*it));
+                    continue;
+                }
+                QString s = QString::fromUtf8(text, size);
+                if (sh.texts.size() < SharedTexts)
+                    sh.texts.insert(QByteArray(text, size), s);
+                // Mostly new texts: looking them up costs more than it saves.
+                else if (first + int(rows.size()) < 4 * SharedTexts || (++sh.misses > 1024 && sh.misses > sh.hits))
+                    sh.off = true;
+                row.append(QVariant(std::move(s)));
+                continue;
+            }
+            row.append(q.value(i));
+        }
+        for (int i = 0; i < calc; ++i)
+            row.append(QVariant());
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) {
+        if (done)
+            stopReading();
+        return done;
+    }
+    const bool tell = m_active;
+    if (tell)
+        notify(DataSetChange::RowsInserted, true, first, int(rows.size()));
+    if (m_rows.empty())
+        m_rows = std::move(rows);
+    else
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    fillCalc(first);
+    if (done)
+        stopReading();   // before the views hear of the last rows: the set is whole then
+    if (tell)
+        notify(DataSetChange::RowsInserted, false, first, int(m_rows.size()) - first);
+    return done;
+}
+
+void DataSet::fillCalc(int firstRow)
+{
+    if (m_calcFirst >= 0 && m_calcFill)
+        for (int r = firstRow; r < int(m_rows.size()); ++r)
+            m_calcFill(*this, r);
+}
+
+void DataSet::readChunk()
+{
+    if (!m_reader)
+        return;
+    try {
+        if (readRows(-1)) {
+            stopReading();
+            notify(DataSetChange::ReadDone, false);
+            return;
+        }
+    } catch (const DbError &e) {
+        // The rows read stay; the failure is shown, as any failed read is.
+        stopReading();
+        notify(DataSetChange::ReadDone, false);
+        if (readFailureHandler())
+            readFailureHandler()(e.message());
+        else
+            qWarning("%s", e.what());
+        return;
+    }
+    m_reader->timer->start(0);
+}
+
+void DataSet::FetchAll()
+{
+    if (!m_reader)
+        return;
+    try {
+        readRows(0);
+    } catch (...) {
+        stopReading();
+        notify(DataSetChange::ReadDone, false);
+        throw;
+    }
+    stopReading();
+    notify(DataSetChange::ReadDone, false);
+}
+
 void DataSet::Open()
 {
     if (!m_conn && m_sql.isEmpty() && !m_memFields.isEmpty()) {
@@ -29,53 +218,51 @@ void DataSet::Open()
     if (!m_conn)
         throw DbError(QStringLiteral("数据集没有连接"));
     Close();
-    Query q(*m_conn, m_sql);
-    q.binds(m_binds);
-    q.exec();
-    std::vector<QVariantList> rows;
-    const QStringList fields = q.fieldNames();
+    auto reader = std::make_unique<Reader>(*this, *m_conn, m_sql);
+    reader->q.binds(m_binds);
+    reader->q.exec();
+    const QStringList fields = reader->q.fieldNames();
     std::vector<QMetaType> types;
-    const QSqlRecord rec = q.raw().record();
-    for (int i = 0; i < rec.count(); ++i)
-        types.push_back(rec.field(i).metaType());
-    const int n = fields.size();
-    // A text repeated down a column (a unit, a state, an operator) is held once; a column
-    // whose first values are all distinct is left alone.
-    struct Shared {
-        QSet<QString> texts;
-        bool off = false;
-    };
-    std::vector<Shared> shared(n);
-    constexpr int SharedTexts = 64;
-    while ((m_maxRecords <= 0 || int(rows.size()) < m_maxRecords) && q.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
-            Shared &sh = shared[i];
-            if (!sh.off && v.typeId() == QMetaType::QString && !v.isNull()) {
-                const QString text = v.toString();
-                const auto it = sh.texts.constFind(text);
-                if (it != sh.texts.constEnd())
-                    v = QVariant(*it);
-                else if (sh.texts.size() < SharedTexts)
-                    sh.texts.insert(text);
-                else
-                    sh.off = sh.texts.size() >= SharedTexts && int(rows.size()) < 4 * SharedTexts;
-            }
-            row << std::move(v);
-        }
-        rows.push_back(std::move(row));
-    }
-    resetRows([&] {
+    for (int i = 0; i < reader->q.fieldCount(); ++i)
+        types.push_back(reader->q.fieldType(i));
+    reader->shared.resize(fields.size());
+    m_reader = std::move(reader);
+    try {
+        // Views hear of the rows once they are in: the first screen of a list read in
+        // chunks, all of any other set.
         m_fields = fields;
         m_types = std::move(types);
-        m_rows = std::move(rows);
+        m_rows.clear();
+        addCalcFields();
+        readRows(m_chunked ? FirstScreenRows : 0);
+    } catch (...) {
+        stopReading();
+        m_fields.clear();
+        m_types.clear();
+        m_rows.clear();
+        m_calcFirst = -1;
+        throw;
+    }
+    resetRows([&] {
         m_active = true;
         m_cur = m_rows.empty() ? -1 : 0;
         m_eof = m_bof = m_rows.empty();
-        addCalcFields();
     });
+    if (!m_reader)
+        return;
+    // The rest follows on the event loop; a write on the connection or a caller that needs
+    // the whole set reads it at once.
+    Reader &r = *m_reader;
+    r.timer = new QTimer;
+    r.timer->setSingleShot(true);
+    QObject::connect(r.timer, &QTimer::timeout, [this] { readChunk(); });
+    m_conn->addReader(&r);
+    r.registered = true;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        r.waiting = true;
+    }
+    r.timer->start(0);
 }
 
 void DataSet::setCalcFields(const QStringList &names, std::function<void(DataSet &, int row)> fill)
@@ -95,9 +282,7 @@ void DataSet::addCalcFields()
     for (auto &row : m_rows)
         for (int i = 0; i < m_calcNames.size(); ++i)
             row << QVariant();
-    if (m_calcFill)
-        for (int r = 0; r < int(m_rows.size()); ++r)
-            m_calcFill(*this, r);
+    fillCalc(0);
 }
 
 QVariant DataSet::Value(int row, const QString &field) const { return Value(row, FieldIndex(field)); }
@@ -111,6 +296,7 @@ void DataSet::setCalcValue(int row, const QString &field, const QVariant &value)
 
 void DataSet::Close()
 {
+    stopReading();
     if (!m_active && m_rows.empty() && m_fields.isEmpty())
         return;
     resetRows([&] {
@@ -179,6 +365,7 @@ bool DataSet::IsTextField(int column) const
 
 void DataSet::CreateDataSet(const QStringList &fields, const std::vector<QMetaType> &types)
 {
+    stopReading();
     resetRows([&] {
         m_memFields = fields;
         m_memTypes = types;
@@ -197,6 +384,7 @@ void DataSet::CreateDataSet(const QStringList &fields, const std::vector<QMetaTy
 
 void DataSet::EmptyDataSet()
 {
+    stopReading();
     resetRows([&] {
         m_rows.clear();
         m_cur = -1;
@@ -207,6 +395,7 @@ void DataSet::EmptyDataSet()
 
 void DataSet::AppendRecord(const QVariantList &values)
 {
+    settle();
     QVariantList row = values;
     while (row.size() < m_fields.size())
         row << QVariant();
@@ -219,6 +408,7 @@ void DataSet::AppendRecord(const QVariantList &values)
 
 void DataSet::LoadRows(std::vector<QVariantList> rows)
 {
+    stopReading();
     for (QVariantList &row : rows) {
         while (row.size() < m_fields.size())
             row << QVariant();
@@ -251,6 +441,7 @@ int DataSet::fieldIndexOrThrow(const QString &name) const
 
 void DataSet::Append()
 {
+    settle();
     if (!m_active)
         throw DbError(QStringLiteral("数据集没有打开"));
     if (m_state != dsBrowse)
@@ -262,6 +453,7 @@ void DataSet::Append()
 
 void DataSet::Edit()
 {
+    settle();
     if (m_cur < 0)
         throw DbError(QStringLiteral("数据集没有当前记录"));
     if (m_state != dsBrowse)
@@ -273,6 +465,7 @@ void DataSet::Edit()
 
 void DataSet::setFieldValue(const QString &name, const QVariant &value)
 {
+    settle();
     const int i = fieldIndexOrThrow(name);
     if (m_cur < 0)
         throw DbError(QStringLiteral("数据集没有当前记录"));
@@ -285,6 +478,7 @@ void DataSet::setFieldValue(const QString &name, const QVariant &value)
 
 void DataSet::Post()
 {
+    settle();
     if (m_state == dsBrowse)
         return;
     if (!m_updTable.isEmpty()) {
@@ -319,7 +513,7 @@ void DataSet::Post()
                     if (q.next())
                         row[key] = q.value(0);
                 } else {
-                    row[key] = q.raw().lastInsertId();
+                    row[key] = q.lastInsertId();
                 }
             }
         } else if (!cols.isEmpty()) {
@@ -361,6 +555,7 @@ void DataSet::Cancel()
 
 void DataSet::Delete()
 {
+    settle();
     if (m_cur < 0)
         throw DbError(QStringLiteral("数据集没有当前记录"));
     if (m_state == dsInsert) {
@@ -399,10 +594,16 @@ void DataSet::setCur(int row)
 }
 
 void DataSet::First() { setCur(0); }
-void DataSet::Last() { setCur(int(m_rows.size()) - 1); }
+void DataSet::Last()
+{
+    settle();
+    setCur(int(m_rows.size()) - 1);
+}
 
 void DataSet::Next()
 {
+    if (m_reader && m_cur >= int(m_rows.size()) - 1)
+        settle();   // a walk reaches the rows still to be read
     if (m_rows.empty() || m_cur >= int(m_rows.size()) - 1) {
         m_eof = true;
         return;
@@ -429,7 +630,12 @@ void DataSet::MoveBy(int n)
     for (; n < 0; ++n) Prior();
 }
 
-void DataSet::setRecNo(int row) { setCur(row); }
+void DataSet::setRecNo(int row)
+{
+    if (m_reader && row >= int(m_rows.size()))
+        settle();
+    setCur(row);
+}
 
 int DataSet::FieldIndex(const QString &name) const
 {
@@ -451,6 +657,8 @@ QVariant DataSet::FieldByName(const QString &name) const
 
 QVariant DataSet::Value(int row, int column) const
 {
+    if (m_reader && row >= int(m_rows.size()))
+        settle();
     if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_fields.size())
         return {};
     return m_rows[row][column];
@@ -458,6 +666,7 @@ QVariant DataSet::Value(int row, int column) const
 
 bool DataSet::Locate(const QString &field, const QVariant &value, bool caseInsensitive)
 {
+    settle();
     const int col = FieldIndex(field);
     if (col < 0)
         return false;
@@ -476,6 +685,7 @@ bool DataSet::Locate(const QString &field, const QVariant &value, bool caseInsen
 
 void DataSet::Sort(const QString &field, bool descending)
 {
+    settle();
     const int col = FieldIndex(field);
     if (col < 0)
         return;

@@ -5,13 +5,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace db {
 
 // What changed in a dataset; views hear of it before and after (before == true first).
 struct DataSetChange {
-    enum Kind { Reset, RowsInserted, RowsRemoved, RowChanged, CurrentChanged } kind;
+    // ReadDone: the last rows of a set read in chunks are in.
+    enum Kind { Reset, RowsInserted, RowsRemoved, RowChanged, CurrentChanged, ReadDone } kind;
     bool before = false;
     int first = -1;
     int count = 0;
@@ -19,15 +21,19 @@ struct DataSetChange {
 
 // A client-side dataset (the system's ADO dataset with client cursor): the rows of one
 // select held in memory, fields by name without regard to case, navigation, locate and
-// in-memory sort. Closed until opened.
+// in-memory sort. Closed until opened. Read in chunks (setReadInChunks), Open reads the
+// first screen and the rest follows on the event loop; whatever needs the whole set (the
+// count, a walk, a locate, a sort, a change) reads the rest first, so no caller sees part
+// of a set.
 // With an update table it also writes its rows back (Append/Edit, Post, Delete); without a
 // connection it is an in-memory table made by CreateDataSet.
 class DataSet {
 public:
     enum State { dsBrowse, dsInsert, dsEdit };
 
-    DataSet() = default;
-    explicit DataSet(Connection *c) : m_conn(c) {}
+    DataSet();
+    explicit DataSet(Connection *c);
+    ~DataSet();
     DataSet(const DataSet &) = delete;
     DataSet &operator=(const DataSet &) = delete;
 
@@ -47,13 +53,25 @@ public:
     void setMaxRecords(int n) { m_maxRecords = n; }
     int maxRecords() const { return m_maxRecords; }
 
+    // A list shown in a grid: the first screen at Open, the rest read on the event loop.
+    void setReadInChunks(bool on) { m_chunked = on; }
+    bool readInChunks() const { return m_chunked; }
+    // True while rows of the open select are still to be read.
+    bool Reading() const { return m_reader != nullptr; }
+    // Rows read so far: what a view may show without waiting for the rest.
+    int LoadedCount() const { return int(m_rows.size()); }
+    // Reads the rest now; throws DbError.
+    void FetchAll();
+    // Shows a failure of a read that goes on after Open (set once by the program).
+    static void setReadFailureHandler(std::function<void(const QString &message)> fn);
+
     void Open();                 // throws DbError
     void Close();
     bool Active() const { return m_active; }
     void Requery() { Close(); Open(); }
 
-    int RecordCount() const { return int(m_rows.size()); }
-    bool IsEmpty() const { return m_rows.empty(); }
+    int RecordCount() const { settle(); return int(m_rows.size()); }
+    bool IsEmpty() const { return m_rows.empty() && (settle(), m_rows.empty()); }
     int RecNo() const { return m_cur; }          // 0-based; -1 when empty
     void First();
     void Last();
@@ -75,7 +93,7 @@ public:
     bool AsBoolean(const QString &name) const { return variantToBool(FieldByName(name)); }
     Money AsMoney(const QString &name) const { return Money::fromVariant(FieldByName(name)); }
     QVariant Value(int row, int column) const;
-    const std::vector<QVariantList> &Rows() const { return m_rows; }
+    const std::vector<QVariantList> &Rows() const { settle(); return m_rows; }
     // Type of a column as the driver reports it (invalid when unknown).
     QMetaType FieldType(int column) const;
     bool IsTextField(int column) const;
@@ -119,6 +137,12 @@ public:
     bool SortDescending() const { return m_sortDesc; }
 
 private:
+    struct Reader;
+    void settle() const { if (m_reader) const_cast<DataSet *>(this)->FetchAll(); }
+    bool readRows(int limit);
+    void readChunk();
+    void stopReading();
+    void fillCalc(int firstRow);
     void setCur(int row);
     void notify(DataSetChange::Kind kind, bool before, int first = -1, int count = 0);
     void resetRows(const std::function<void()> &change);
@@ -152,6 +176,8 @@ private:
     QStringList m_calcNames;
     std::function<void(DataSet &, int)> m_calcFill;
     int m_calcFirst = -1;               // first calculated column while open
+    bool m_chunked = false;
+    std::unique_ptr<Reader> m_reader;   // the select still being read
 };
 
 } // namespace db

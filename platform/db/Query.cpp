@@ -1,7 +1,5 @@
 #include "platform/db/Query.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
+#include "platform/db/Native.h"
 
 namespace db {
 
@@ -74,14 +72,8 @@ bool isNameChar(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
 }
 
-// ":name" and "name" both name the placeholder ":name".
-bool sameHolder(const QString &key, const QString &name)
-{
-    return name.startsWith(QLatin1Char(':')) ? key == name : QStringView(key).mid(1) == name;
-}
-} // namespace
-
-QString toPositional(const QString &sql, QStringList *holders)
+// The statement with each ":name" outside quotes turned into a position: "?" or "$n".
+QString positional(const QString &sql, QStringList *holders, bool dollar)
 {
     QString out;
     out.reserve(sql.size());
@@ -96,7 +88,10 @@ QString toPositional(const QString &sql, QStringList *holders)
             while (end < n && isNameChar(sql[end]))
                 ++end;
             holders->append(sql.mid(i, end - i));
-            out += QLatin1Char('?');
+            if (dollar)
+                out += QLatin1Char('$') + QString::number(holders->size());
+            else
+                out += QLatin1Char('?');
             i = end;
             continue;
         }
@@ -107,45 +102,108 @@ QString toPositional(const QString &sql, QStringList *holders)
     }
     return out;
 }
+} // namespace
 
-Query::Query(Connection &c, const QString &sql) : m_c(c), m_q(c.database())
+QString toPositional(const QString &sql, QStringList *holders)
+{
+    return positional(sql, holders, false);
+}
+
+bool HolderName::is(const QString &bare) const
+{
+    if (m_latin1) {
+        const char *p = *m_latin1 == ':' ? m_latin1 + 1 : m_latin1;
+        return QLatin1StringView(p) == bare;
+    }
+    QStringView v(*m_text);
+    if (v.startsWith(QLatin1Char(':')))
+        v = v.mid(1);
+    return v == bare;
+}
+
+QString HolderName::bare() const
+{
+    if (m_latin1)
+        return QString::fromLatin1(*m_latin1 == ':' ? m_latin1 + 1 : m_latin1);
+    return m_text->startsWith(QLatin1Char(':')) ? m_text->mid(1) : *m_text;
+}
+
+Query::Query(Connection &c, const QString &sql) : m_c(c)
 {
     if (!sql.isEmpty())
         prepare(sql);
 }
 
+Query::~Query()
+{
+    releaseStatements();
+    if (m_adopted && !m_connectionGone)
+        m_c.release(this);
+}
+
+void Query::releaseStatements()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+    if (m_res) {
+        PQclear(m_res);
+        m_res = nullptr;
+    }
+    native::deallocatePg(m_connectionGone ? nullptr : m_c.pgHandle(), &m_pgName);
+    m_runs = 0;
+    m_active = false;
+    m_pendingRow = m_onRow = false;
+    m_row = -1;
+    m_rows = 0;
+    // Made again on the next run: the connection may open on the other engine meanwhile.
+    m_parsed = false;
+    m_text.clear();
+    m_fieldsRead = false;
+}
+
+// A statement's own rows are read by its caller; only lists read in chunks finish reads.
+void Query::finishRead() {}
+
 Query &Query::prepare(const QString &sql)
 {
+    releaseStatements();
     m_sql = sql;
-    m_binds.clear();
-    m_fields.clear();
-    m_holders.clear();
+    m_parsed = false;
+    m_text.clear();
+    m_slots.clear();
     m_holderSlot.clear();
-    m_positional.clear();
-    m_q = QSqlQuery(m_c.database());
-    m_q.setForwardOnly(true);
-    m_prepared = false;
-    m_onEngine = false;
+    m_fields.clear();
+    m_types.clear();
+    m_oids.clear();
+    m_fieldsRead = false;
     return *this;
 }
 
-int Query::slotOf(const QString &name)
+Query::Slot &Query::slotFor(const HolderName &name)
 {
-    for (int i = 0; i < int(m_binds.size()); ++i)
-        if (sameHolder(m_binds[i].first, name))
-            return i;
-    return -1;
+    for (Slot &s : m_slots)
+        if (name.is(s.name))
+            return s;
+    m_slots.push_back({name.bare(), QVariant(), false, 0});
+    return m_slots.back();
 }
 
-Query &Query::bind(const QString &name, const QVariant &value)
+Query &Query::bind(const HolderName &name, const QVariant &value)
 {
-    const int at = slotOf(name);
-    if (at >= 0) {
-        m_binds[at].second = value;
-        return *this;
-    }
-    m_binds.emplace_back(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
-    m_holderSlot.clear();   // a new name: placeholders are matched again
+    Slot &s = slotFor(name);
+    s.value = value;
+    s.isMoney = false;
+    return *this;
+}
+
+Query &Query::bind(const HolderName &name, const Money &value)
+{
+    Slot &s = slotFor(name);
+    s.value = QVariant();
+    s.isMoney = true;
+    s.raw = value.raw();
     return *this;
 }
 
@@ -160,93 +218,285 @@ int Query::exec()
 {
     if (!m_c.isOpen())
         throw DbError(QStringLiteral("数据库连接未打开"));
-    bool again = false;
-    if (m_binds.empty()) {
-        // Statements without values run directly: PostgreSQL cannot prepare SET or DDL.
-        m_fields.clear();
-        m_onEngine = false;
-        m_q = QSqlQuery(m_c.database());
-        m_q.setForwardOnly(true);
-        if (!m_q.exec(m_sql))
-            throw DbError(m_q.lastError().text().trimmed());
-    } else {
-        // Prepared once; running it again only binds the new values.
-        again = m_onEngine;
-        if (!m_onEngine) {
-            m_fields.clear();
-            m_holders.clear();
-            m_positional = toPositional(m_sql, &m_holders);
-            m_q = QSqlQuery(m_c.database());
-            m_q.setForwardOnly(true);
-            if (!m_q.prepare(m_positional))
-                throw DbError(m_q.lastError().text().trimmed());
-            m_onEngine = true;
-            m_holderSlot.clear();
-        }
-        if (m_holderSlot.size() != std::size_t(m_holders.size())) {
-            m_holderSlot.resize(m_holders.size());
-            for (int i = 0; i < m_holders.size(); ++i)
-                m_holderSlot[i] = slotOf(m_holders[i]);
-        }
-        const Engine engine = m_c.engine();
-        for (int i = 0; i < int(m_holderSlot.size()); ++i) {
-            const int slot = m_holderSlot[i];
-            m_q.bindValue(i, slot >= 0 ? toEngineValue(engine, m_binds[slot].second) : QVariant());
-        }
-        if (!m_q.exec()) {
-            m_onEngine = false;   // prepared afresh next time, as after any failure
-            throw DbError(m_q.lastError().text().trimmed());
-        }
+    if (!m_adopted) {
+        m_c.adopt(this);
+        m_adopted = true;
     }
-    m_prepared = true;
-    if (!again)
-        buildFieldIndex();
-    return m_q.isSelect() ? -1 : m_q.numRowsAffected();
+    if (!m_parsed && !m_slots.empty()) {
+        // Statements with values: the positions are found once per statement text.
+        releaseStatements();
+        QStringList holders;
+        const QString text = positional(m_sql, &holders, !m_c.isSQLite());
+        m_text = text.toUtf8();
+        m_holderSlot.clear();
+        for (const QString &h : holders) {
+            const HolderName name(h);
+            int at = -1;
+            for (int i = 0; i < int(m_slots.size()) && at < 0; ++i)
+                if (name.is(m_slots[i].name))
+                    at = i;
+            if (at < 0) {
+                m_slots.push_back({name.bare(), QVariant(), false, 0});
+                at = int(m_slots.size()) - 1;
+            }
+            m_holderSlot.push_back(at);
+        }
+        m_parsed = true;
+        m_fieldsRead = false;
+    } else if (!m_parsed && m_text.isEmpty()) {
+        // Statements without values run as written: PostgreSQL cannot prepare SET or DDL.
+        m_text = m_sql.toUtf8();
+    }
+    return m_c.isSQLite() ? execLite() : execPg();
 }
 
-void Query::buildFieldIndex()
+int Query::execLite()
 {
-    const QSqlRecord rec = m_q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString key = rec.fieldName(i).toLower();
-        if (!m_fields.contains(key))
-            m_fields.insert(key, i);
+    sqlite3 *db = m_c.liteHandle();
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+    else
+        m_stmt = native::litePrepare(db, m_text);
+    m_active = false;
+    m_pendingRow = m_onRow = m_done = false;
+    if (m_c.hasReaders() && !sqlite3_stmt_readonly(m_stmt))
+        m_c.finishReads();   // lists still being read are read as they stood
+    for (int i = 0; i < int(m_holderSlot.size()); ++i) {
+        const Slot &s = m_slots[m_holderSlot[i]];
+        if (s.isMoney)
+            native::bindLiteMoney(m_stmt, i + 1, s.raw);
+        else
+            native::bindLite(m_stmt, i + 1, s.value);
     }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        m_pendingRow = true;
+    } else if (rc == SQLITE_DONE) {
+        m_done = true;
+    } else {
+        const DbError e = native::liteError(db);
+        sqlite3_reset(m_stmt);
+        throw e;
+    }
+    if (!m_fieldsRead)
+        readFields();
+    m_active = true;
+    const bool select = sqlite3_column_count(m_stmt) > 0;
+    if (m_done) {
+        m_lastId = sqlite3_last_insert_rowid(db);
+        sqlite3_reset(m_stmt);   // a finished statement holds no lock
+    }
+    return select ? -1 : sqlite3_changes(db);
+}
+
+int Query::execPg()
+{
+    PGconn *pg = m_c.pgHandle();
+    if (m_res) {
+        PQclear(m_res);
+        m_res = nullptr;
+    }
+    m_active = false;
+    m_row = -1;
+    m_rows = 0;
+    PGresult *res = nullptr;
+    if (!m_parsed) {
+        res = PQexec(pg, m_text.constData());
+    } else {
+        static thread_local native::PgParams params;
+        const int n = int(m_holderSlot.size());
+        params.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const Slot &s = m_slots[m_holderSlot[i]];
+            if (s.isMoney)
+                params.setMoney(i, s.raw);
+            else
+                params.set(i, s.value);
+        }
+        if (m_runs == 0) {
+            // Run once: parsed, bound and run in one round trip.
+            res = PQexecParams(pg, m_text.constData(), n, nullptr, params.values(), params.lengths(),
+                               params.formats(), 0);
+        } else {
+            if (m_pgName.isEmpty()) {
+                // Run again: the server keeps the statement, each run sends only its values.
+                const QByteArray name = m_c.newStatementName();
+                PGresult *prep = PQprepare(pg, name.constData(), m_text.constData(), 0, nullptr);
+                const bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
+                if (!ok) {
+                    const DbError e = native::pgError(pg, prep);
+                    PQclear(prep);
+                    throw e;
+                }
+                PQclear(prep);
+                m_pgName = name;
+            }
+            res = PQexecPrepared(pg, m_pgName.constData(), n, params.values(), params.lengths(), params.formats(), 0);
+        }
+    }
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
+        const DbError e = native::pgError(pg, res);
+        PQclear(res);
+        throw e;
+    }
+    ++m_runs;
+    m_res = res;
+    if (!m_fieldsRead)
+        readFields();
+    m_active = true;
+    if (st == PGRES_TUPLES_OK) {
+        m_rows = PQntuples(res);
+        return -1;
+    }
+    const char *n = PQcmdTuples(res);
+    return n && *n ? std::atoi(n) : 0;
+}
+
+void Query::readFields()
+{
+    m_fields.clear();
+    m_types.clear();
+    m_oids.clear();
+    if (m_stmt) {
+        const int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i) {
+            m_fields << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+            m_types.push_back(native::liteType(m_stmt, i, m_pendingRow));
+        }
+    } else if (m_res) {
+        const int n = PQnfields(m_res);
+        for (int i = 0; i < n; ++i) {
+            m_fields << QString::fromUtf8(PQfname(m_res, i));
+            m_oids.push_back(PQftype(m_res, i));
+            m_types.push_back(native::pgType(m_oids.back()));
+        }
+    }
+    // Statements without values are run afresh each time; their fields are read again.
+    m_fieldsRead = m_parsed;
 }
 
 bool Query::next()
 {
-    return m_prepared && m_q.next();
-}
-
-int Query::fieldCount() const { return m_q.record().count(); }
-
-QStringList Query::fieldNames() const
-{
-    QStringList names;
-    const QSqlRecord rec = m_q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        names << rec.fieldName(i);
-    return names;
+    if (!m_active)
+        return false;
+    if (m_stmt) {
+        if (m_pendingRow) {
+            m_pendingRow = false;
+            m_onRow = true;
+            return true;
+        }
+        if (m_done || !m_onRow) {
+            m_onRow = false;
+            return false;
+        }
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_onRow = false;
+        m_done = true;
+        if (rc != SQLITE_DONE) {
+            const DbError e = native::liteError(m_c.liteHandle());
+            sqlite3_reset(m_stmt);
+            throw e;
+        }
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+    if (!m_res)
+        return false;
+    if (m_row + 1 < m_rows) {
+        ++m_row;
+        return true;
+    }
+    m_row = m_rows;
+    return false;
 }
 
 int Query::indexOf(const QString &field) const
 {
-    return m_fields.value(field.toLower(), -1);
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
-QVariant Query::value(int index) const { return m_q.value(index); }
-
-QVariant Query::value(const QString &field) const
+int Query::indexOrThrow(const QString &field) const
 {
     const int i = indexOf(field);
     if (i < 0)
         throw DbError(QStringLiteral("字段 %1 不存在").arg(field));
-    return m_q.value(i);
+    return i;
+}
+
+QVariant Query::value(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        return {};
+    if (m_stmt)
+        return m_onRow ? native::liteValue(m_stmt, index) : QVariant();
+    if (m_res && m_row >= 0 && m_row < m_rows)
+        return native::pgValue(m_res, m_row, index, m_oids[index]);
+    return {};
+}
+
+QVariant Query::value(const QString &field) const { return value(indexOrThrow(field)); }
+
+bool Query::isNull(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        return true;
+    if (m_stmt)
+        return !m_onRow || sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+    if (m_res && m_row >= 0 && m_row < m_rows)
+        return PQgetisnull(m_res, m_row, index);
+    return true;
+}
+
+bool Query::textBytes(int index, const char **data, int *size) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        return false;
+    if (m_stmt) {
+        if (!m_onRow || sqlite3_column_type(m_stmt, index) != SQLITE_TEXT)
+            return false;
+        *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+        *size = sqlite3_column_bytes(m_stmt, index);
+        return true;
+    }
+    if (!m_res || m_row < 0 || m_row >= m_rows || PQgetisnull(m_res, m_row, index)
+        || m_types[index].id() != QMetaType::QString)
+        return false;
+    *data = PQgetvalue(m_res, m_row, index);
+    *size = PQgetlength(m_res, m_row, index);
+    return true;
+}
+
+Money Query::money(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        return {};
+    if (m_stmt)
+        return m_onRow ? Money::fromRaw(native::liteMoney(m_stmt, index)) : Money();
+    if (m_res && m_row >= 0 && m_row < m_rows)
+        return Money::fromRaw(native::pgMoney(m_res, m_row, index, m_oids[index]));
+    return {};
 }
 
 bool Query::toBool(const QString &field) const { return variantToBool(value(field)); }
 
 QDateTime Query::dateTime(const QString &field) const { return variantToDateTime(value(field)); }
+
+QMetaType Query::fieldType(int index) const
+{
+    return index >= 0 && index < int(m_types.size()) ? m_types[index] : QMetaType();
+}
+
+QVariant Query::lastInsertId() const
+{
+    if (m_c.isSQLite())
+        return QVariant(qlonglong(m_lastId));
+    return {};
+}
 
 } // namespace db

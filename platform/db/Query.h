@@ -3,38 +3,59 @@
 #include "platform/db/Money.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QSqlQuery>
+#include <QMetaType>
 #include <QStringList>
+
+struct sqlite3_stmt;
+struct pg_result;
 
 namespace db {
 
+// The name of a placeholder as callers write it, ":name" or "name", taken without copying.
+class HolderName {
+public:
+    HolderName(const char *latin1) : m_latin1(latin1) {}
+    HolderName(const QString &text) : m_text(&text) {}
+    // Compares with a stored name held without its colon.
+    bool is(const QString &bare) const;
+    QString bare() const;
+
+private:
+    const char *m_latin1 = nullptr;
+    const QString *m_text = nullptr;
+};
+
 // One statement on a connection, values bound by name (":name"), fields read by name
-// without regard to case (PostgreSQL returns them in lower case).
-class Query {
+// without regard to case (PostgreSQL returns them in lower case). A statement with values
+// is prepared by the engine once and run again with new values.
+class Query : private StatementOwner {
 public:
     explicit Query(Connection &c, const QString &sql = {});
     Query(Transaction &t, const QString &sql = {}) : Query(t.connection(), sql) {}
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
 
     Query &prepare(const QString &sql);
     // Values are converted for the engine: booleans, dates and money alike on both.
-    Query &bind(const QString &name, const QVariant &value);
-    Query &bind(const QString &name, const Money &value) { return bind(name, value.toVariant()); }
-    Query &bind(const QString &name, const char *value) { return bind(name, QVariant(QString::fromUtf8(value))); }
-    Query &bind(const QString &name, const QString &value) { return bind(name, QVariant(value)); }
-    Query &bind(const QString &name, bool value) { return bind(name, QVariant(value)); }
-    Query &bind(const QString &name, int value) { return bind(name, QVariant(value)); }
-    Query &bind(const QString &name, qint64 value) { return bind(name, QVariant(value)); }
-    Query &bind(const QString &name, double value) { return bind(name, QVariant(value)); }
+    Query &bind(const HolderName &name, const QVariant &value);
+    Query &bind(const HolderName &name, const Money &value);
+    Query &bind(const HolderName &name, const char *value) { return bind(name, QVariant(QString::fromUtf8(value))); }
+    Query &bind(const HolderName &name, const QString &value) { return bind(name, QVariant(value)); }
+    Query &bind(const HolderName &name, bool value) { return bind(name, QVariant(value)); }
+    Query &bind(const HolderName &name, int value) { return bind(name, QVariant(value)); }
+    Query &bind(const HolderName &name, qint64 value) { return bind(name, QVariant(value)); }
+    Query &bind(const HolderName &name, double value) { return bind(name, QVariant(value)); }
     Query &binds(const Binds &values);
 
     // Runs the statement; throws DbError. Returns the affected row count (-1 for a select).
     int exec();
+    // The next row; throws DbError when the engine fails while reading.
     bool next();
-    bool isActive() const { return m_q.isActive(); }
+    bool isActive() const { return m_active; }
 
-    int fieldCount() const;
-    QStringList fieldNames() const;
+    int fieldCount() const { return int(m_fields.size()); }
+    QStringList fieldNames() const { return m_fields; }
     int indexOf(const QString &field) const;    // -1 when absent
     QVariant value(int index) const;
     QVariant value(const QString &field) const; // throws DbError for an unknown field
@@ -42,25 +63,58 @@ public:
     int toInt(const QString &field) const { return value(field).toInt(); }
     double toDouble(const QString &field) const { return value(field).toDouble(); }
     bool toBool(const QString &field) const;
-    Money money(const QString &field) const { return Money::fromVariant(value(field)); }
+    Money money(const QString &field) const { return money(indexOrThrow(field)); }
+    Money money(int index) const;   // read exactly, without a detour through a double
+    bool isNull(int index) const;
+    // The UTF-8 bytes of a text cell of the current row, without a copy; false when the cell
+    // holds no text. Valid until the next row.
+    bool textBytes(int index, const char **data, int *size) const;
     QDateTime dateTime(const QString &field) const;
-
-    QSqlQuery &raw() { return m_q; }
+    // The type of a column as the engine declares it (invalid when unknown).
+    QMetaType fieldType(int index) const;
+    // The key SQLite gave the row the last insert wrote.
+    QVariant lastInsertId() const;
 
 private:
-    void buildFieldIndex();
-    int slotOf(const QString &name);
+    struct Slot {
+        QString name;          // without the colon
+        QVariant value;
+        bool isMoney = false;
+        std::int64_t raw = 0;  // the money, when it is one
+    };
+    void releaseStatements() override;
+    void finishRead();
+    int indexOrThrow(const QString &field) const;
+    Slot &slotFor(const HolderName &name);
+    int execLite();
+    int execPg();
+    void readFields();
 
     Connection &m_c;
     QString m_sql;
-    QSqlQuery m_q;
-    bool m_prepared = false;     // executed at least once since prepare()
-    bool m_onEngine = false;     // m_q holds the statement prepared by the engine
-    Binds m_binds;               // ":name" -> value, in the order first bound
-    QString m_positional;        // the text with every ":name" turned into "?"
-    QStringList m_holders;       // the name at each "?", in order
-    std::vector<int> m_holderSlot;   // per "?", its entry in m_binds (-1: never bound, NULL)
-    QHash<QString, int> m_fields;    // lower-case name -> column
+    bool m_parsed = false;        // m_holders/m_text made from m_sql
+    QByteArray m_text;            // the engine's text: "?" (SQLite) or "$n" (PostgreSQL)
+    std::vector<int> m_holderSlot;// per position, its entry in m_slots
+    std::vector<Slot> m_slots;    // one per name, in the order first met
+    QStringList m_fields;
+    std::vector<QMetaType> m_types;
+    bool m_active = false;
+    bool m_fieldsRead = false;
+
+    // SQLite
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_pendingRow = false;    // exec stepped onto a row next() has not handed out yet
+    bool m_onRow = false;
+    bool m_done = false;
+    qint64 m_lastId = 0;
+    // PostgreSQL
+    pg_result *m_res = nullptr;
+    int m_row = -1;
+    int m_rows = 0;
+    int m_runs = 0;               // runs since prepare: the second one prepares on the server
+    QByteArray m_pgName;          // the server-side statement, once prepared
+    std::vector<unsigned> m_oids;
+    bool m_adopted = false;
 };
 
 // The text of a statement with each ":name" outside quotes turned into "?", and the names

@@ -26,6 +26,9 @@ void DataSetModel::setDataSet(db::DataSet *ds)
     if (m_ds)
         m_ds->removeListener(m_listener);
     m_ds = ds;
+    // A list in a grid shows its first screen before the rest is read.
+    if (ds)
+        ds->setReadInChunks(true);
     m_listener = ds ? ds->addListener([this](const db::DataSetChange &c) { onChange(c); }) : 0;
     if (m_onRowsReplaced)
         m_onRowsReplaced();
@@ -91,6 +94,11 @@ void DataSetModel::onChange(const db::DataSetChange &c)
     case K::CurrentChanged:
         emit currentRowMoved(c.first);
         break;
+    case K::ReadDone:
+        // The footer's count and sums wait for the whole set.
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(0, 0));
+        break;
     }
 }
 
@@ -98,7 +106,7 @@ int DataSetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_ds || !m_ds->Active())
         return 0;
-    return m_ds->RecordCount();
+    return m_ds->LoadedCount();
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
@@ -516,7 +524,8 @@ void DBGridEh::updateFooter()
 {
     m_footerValues.assign(m_columns.size(), QString());
     const db::DataSet *ds = dataSet();
-    if (m_footerOn) {
+    // Counts and sums are of the whole set: shown once it is read.
+    if (m_footerOn && !(ds && ds->Reading())) {
         for (int c = 0; c < int(m_columns.size()); ++c) {
             const DBGridColumn &col = m_columns[c];
             const int f = m_model->fieldColumn(c);

@@ -36,7 +36,7 @@ void declare()
 
 bool tableExists(db::Connection &c, const QString &name)
 {
-    return c.database().tables().contains(name, Qt::CaseInsensitive);
+    return c.tables().contains(name, Qt::CaseInsensitive);
 }
 } // namespace
 

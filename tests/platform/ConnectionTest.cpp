@@ -1,8 +1,10 @@
 #include "platform/db/Batch.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBGridEh.h"
 #include "tests/common/Fixtures.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
@@ -208,5 +210,123 @@ TEST_P(Storage, BatchWritesEveryRowAndRollsBackWithItsTransaction)
 }
 
 INSTANTIATE_BOTH_ENGINES(Storage);
+
+// A list shown in a grid is read in chunks: the first screen at once, the rest on the event
+// loop; whatever needs the whole set gets it first.
+class ChunkedRead : public Storage {
+protected:
+    static constexpr int Rows = 3000;
+    void SetUp() override
+    {
+        Storage::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db::Transaction t(con());
+        db::Batch b(con(), "TLine", {"BillCode", "SH", "SpName", "Amount"});
+        for (int i = 0; i < Rows; ++i)
+            b.add({QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')), i, name(i), db::Money::fromRaw(i).toVariant()});
+        b.finish();
+        t.commit();
+    }
+    static QString name(int i) { return QStringLiteral("名%1").arg(i % 7); }
+    void open(db::DataSet &ds)
+    {
+        ds.setCommandText(QStringLiteral("SELECT BillCode, SH, SpName, Amount FROM TLine ORDER BY SH"));
+        ds.setReadInChunks(true);
+        ds.Open();
+        ASSERT_TRUE(ds.Reading());
+        ASSERT_LT(ds.LoadedCount(), Rows);
+    }
+    static void readToEnd(const db::DataSet &ds)
+    {
+        for (int i = 0; i < 1000 && ds.Reading(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(ds.Reading());
+    }
+};
+
+TEST_P(ChunkedRead, SortSearchCountAndWalkBeforeTheReadEndsSeeTheWholeSet)
+{
+    db::DataSet sorted(&con());
+    open(sorted);
+    sorted.Sort("SH", true);
+    sorted.First();
+    EXPECT_EQ(sorted.AsInteger("SH"), Rows - 1);
+
+    db::DataSet searched(&con());
+    open(searched);
+    ASSERT_TRUE(searched.Locate("BillCode", QStringLiteral("b02999"), true));
+    EXPECT_EQ(searched.AsInteger("SH"), 2999);
+
+    db::DataSet counted(&con());
+    open(counted);
+    EXPECT_EQ(counted.RecordCount(), Rows);
+
+    db::DataSet walked(&con());
+    open(walked);
+    int n = 0;
+    for (walked.First(); !walked.Eof(); walked.Next())
+        ++n;
+    EXPECT_EQ(n, Rows);
+}
+
+TEST_P(ChunkedRead, AListChangedWhileReadKeepsTheRowsAsTheyStoodAtOpen)
+{
+    db::DataSet ds(&con());
+    open(ds);
+    con().exec(QStringLiteral("UPDATE TLine SET SpName = :n"), {{":n", QStringLiteral("改")}});
+    con().exec(QStringLiteral("DELETE FROM TLine WHERE SH >= 1000"));
+    ASSERT_EQ(ds.RecordCount(), Rows);
+    for (int r : {0, 1500, Rows - 1}) {
+        EXPECT_EQ(ds.Value(r, "SpName").toString(), name(r)) << r;
+        EXPECT_EQ(ds.Value(r, "SH").toInt(), r);
+    }
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(), 1000);
+}
+
+TEST_P(ChunkedRead, TheGridShowsTheFirstScreenAndSumsTheWholeSetOnceRead)
+{
+    db::DataSet ds(&con());
+    DBGridEh grid;
+    grid.setDataSet(&ds);
+    DBGridColumn amount;
+    amount.FieldName = QStringLiteral("Amount");
+    amount.FooterValueType = fvtSum;
+    DBGridColumn count;
+    count.FieldName = QStringLiteral("SH");
+    count.FooterValueType = fvtCount;
+    grid.setColumns({amount, count});
+    grid.setFooterVisible(true);
+    open(ds);
+    EXPECT_EQ(grid.model()->rowCount(), ds.LoadedCount());
+    EXPECT_TRUE(grid.footerText(0).isEmpty()) << "no sum of part of the set";
+    readToEnd(ds);
+    EXPECT_EQ(grid.model()->rowCount(), Rows);
+    EXPECT_EQ(grid.footerText(0), DataSetModel::formatValue(db::Money::fromRaw(qint64(Rows) * (Rows - 1) / 2).toDouble(),
+                                                            QStringLiteral("0.00")));
+    EXPECT_EQ(grid.footerText(1), QString::number(Rows));
+}
+
+TEST_P(ChunkedRead, APageClosedMidReadStopsItsRead)
+{
+    db::DataSet closed(&con());
+    open(closed);
+    closed.Close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(closed.Active());
+    EXPECT_EQ(closed.LoadedCount(), 0);
+
+    auto ds = std::make_unique<db::DataSet>(&con());
+    auto grid = std::make_unique<DBGridEh>();
+    grid->setDataSet(ds.get());
+    open(*ds);
+    grid.reset();
+    ds.reset();
+    QCoreApplication::processEvents();   // no chunk runs for a set that is gone
+    // Nothing holds the file: the rows can be changed at once.
+    EXPECT_EQ(con().exec(QStringLiteral("DELETE FROM TLine")), Rows);
+}
+
+INSTANTIATE_BOTH_ENGINES(ChunkedRead);
 
 } // namespace

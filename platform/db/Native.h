@@ -1,0 +1,53 @@
+#pragma once
+// The engines' own clients as this layer uses them: values bound and read without a
+// detour, errors with the engine's reason and code. Only platform/db includes this.
+#include "platform/db/Connection.h"
+
+#include <QMetaType>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace db::native {
+
+DbError liteError(sqlite3 *db);
+DbError pgError(PGconn *conn, const PGresult *res);
+
+// "-12.3400": the text of a four-place amount; returns its length (buf holds 24).
+int moneyText(std::int64_t raw, char *buf);
+
+// Binds a value as a caller gave it (booleans, dates and money converted as the engine
+// stores them); the value must outlive the next step of the statement.
+void bindLite(sqlite3_stmt *st, int pos, const QVariant &v);
+void bindLiteMoney(sqlite3_stmt *st, int pos, std::int64_t raw);
+QVariant liteValue(sqlite3_stmt *st, int col);
+QMetaType liteType(sqlite3_stmt *st, int col, bool onRow);
+std::int64_t liteMoney(sqlite3_stmt *st, int col);
+// The first statement of the text, prepared; throws when the text holds more than one.
+sqlite3_stmt *litePrepare(sqlite3 *db, const QByteArray &text);
+
+// Values of one statement as libpq takes them: text, or binary for byte arrays.
+class PgParams {
+public:
+    void resize(int n);
+    void set(int i, const QVariant &v);
+    void setMoney(int i, std::int64_t raw);
+    int count() const { return int(m_values.size()); }
+    const char *const *values() const { return m_values.data(); }
+    const int *lengths() const { return m_lengths.data(); }
+    const int *formats() const { return m_formats.data(); }
+
+private:
+    void setText(int i, const char *data, int len);
+    std::vector<QByteArray> m_store;
+    std::vector<const char *> m_values;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+};
+
+// Lets go of a statement the server keeps for the session (none when the name is empty).
+void deallocatePg(PGconn *conn, QByteArray *name);
+QVariant pgValue(const PGresult *res, int row, int col, Oid type);
+QMetaType pgType(Oid type);
+std::int64_t pgMoney(const PGresult *res, int row, int col, Oid type);
+
+} // namespace db::native
