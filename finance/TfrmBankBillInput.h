@@ -26,16 +26,19 @@ private:
 };
 
 class TfrmInBankBill : public TfrmBankBillInput {
+    Q_OBJECT
 public:
     explicit TfrmInBankBill(QWidget *parent = nullptr) : TfrmBankBillInput(BankBills::Kind::Deposit, parent) {}
 };
 
 class TfrmOutBankBill : public TfrmBankBillInput {
+    Q_OBJECT
 public:
     explicit TfrmOutBankBill(QWidget *parent = nullptr) : TfrmBankBillInput(BankBills::Kind::Withdrawal, parent) {}
 };
 
 class TfrmTrunBankBill : public TfrmBankBillInput {
+    Q_OBJECT
 public:
     explicit TfrmTrunBankBill(QWidget *parent = nullptr) : TfrmBankBillInput(BankBills::Kind::Transfer, parent) {}
 };

@@ -14,7 +14,17 @@ TfrmBankBillPage::TfrmBankBillPage(BankBills::Kind kind, QWidget *parent) : Tfrm
     MasterPage p;
     p.columns = def.listColumns;
     p.sumTitles = def.sumTitles;
-    p.dialog = [kind](QWidget *parent) { return new TfrmBankBillInput(kind, parent); };
+    p.dialog = [kind](QWidget *parent) -> TfrmBaseBaseInfoInput * {
+        switch (kind) {
+        case BankBills::Kind::Deposit:
+            return new TfrmInBankBill(parent);
+        case BankBills::Kind::Withdrawal:
+            return new TfrmOutBankBill(parent);
+        case BankBills::Kind::Transfer:
+            break;
+        }
+        return new TfrmTrunBankBill(parent);
+    };
     setBill(def, p);
     for (QToolButton *b : {btnView, btnPrint, btnFirst, btnUp, btnNext, btnLast})
         showToolButton(ttBar, b, false);
