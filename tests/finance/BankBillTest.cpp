@@ -13,22 +13,15 @@ namespace {
 using namespace Money;
 using K = BankBills::Kind;
 
-class BankBillTest : public BothEngines {
+class BankBillTest : public MoneyTest {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        MoneyTest::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         a = account(con(), QStringLiteral("A"));
         b = account(con(), QStringLiteral("B"));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        BothEngines::TearDown();
     }
     std::unique_ptr<BillPosting> posting(K k)
     {

@@ -4,7 +4,9 @@
 #include "finance/BankBills.h"
 #include "finance/FeeBills.h"
 #include "finance/MoneyFlows.h"
+#include "core/system/Clock.h"
 #include "platform/db/Query.h"
+#include "tests/common/Fixtures.h"
 
 namespace Money {
 
@@ -84,3 +86,21 @@ inline db::Money detailSum(db::Connection &c, int bank)
 }
 
 } // namespace Money
+
+// Money bills on both engines, saved by 操作员甲 on 2024-03-15.
+class MoneyTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped())
+            return;
+        G.LoginUserName = QStringLiteral("操作员甲");
+        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        BothEngines::TearDown();
+    }
+};

@@ -12,21 +12,8 @@ namespace {
 
 using namespace Money;
 
-class MoneyFlowsTest : public BothEngines {
+class MoneyFlowsTest : public MoneyTest {
 protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped())
-            return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        BothEngines::TearDown();
-    }
     std::unique_ptr<BillPosting> posting(const BillDef &d) { return d.posting(d, con()); }
     // Rows of the flow tables, written directly: the flows of bills other issues post.
     void flowRow(const QString &table, const QString &code, const QVariantMap &values)
