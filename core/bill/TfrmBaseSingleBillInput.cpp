@@ -316,6 +316,11 @@ bool TfrmBaseSingleBillInput::AuditBill()
             ShowWarning(QStringLiteral("本单据尚未保存，不能执行审核操作。"), QStringLiteral("系统警告"));
             return false;
         }
+        // The list's audit right, which may have changed since the dialog opened.
+        if (!m_def.menuName.isEmpty() && !dm->CanUse(m_def.menuName, QStringLiteral("ToolButton1"))) {
+            ShowWarning(QStringLiteral("您没有审核该单据的权限。"), QStringLiteral("系统警告"));
+            return false;
+        }
         // What was saved is posted, whatever the boxes show now.
         posting()->audit(m_code);
     } catch (const BillRefused &e) {
