@@ -15,6 +15,8 @@
 #include "finance/TfrmZCDJ.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/StringGrid.h"
+#include "shell/OperatorStore.h"
+#include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Scripted.h"
@@ -337,6 +339,50 @@ TEST_P(MoneyPagesTest, StatementFiltersViewAndPrintWithoutRows)
     page->cbbUnit->setCurrentIndex(page->cbbUnit->count() - 1);
     page->btnCount->click();
     EXPECT_EQ(ds->RecordCount(), 0);
+}
+
+// Without the page's audit right neither the page nor the dialog audits a deposit.
+TEST_P(MoneyPagesTest, DepositAuditNeedsThePagesAuditRight)
+{
+    OperatorStore::NewOperator op;
+    op.code = QStringLiteral("u1");
+    op.name = QStringLiteral("员工u1");
+    op.password = QStringLiteral("pw");
+    op.useState = 1;
+    op.question = QStringLiteral("问题");
+    op.answer = QStringLiteral("答案");
+    OperatorStore::addOperator(con(), op);
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1'"));
+    int page = 0;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.ModuleEnName == QLatin1String("mmInBank"))
+            page = e.MainKey;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.UpKey == page && e.ModuleEnName == QLatin1String("ToolButton1"))
+            con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'u1' AND MainKey = :k"),
+                       {{":k", e.MainKey}});
+    G.LoginUserCode = QStringLiteral("u1");
+    TfrmInBank list;
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_FALSE(list.ToolButton1->isEnabled());
+    EXPECT_TRUE(list.ToolButton2->isEnabled());
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        f->edtBank->showPopup();
+        f->edtBank->hidePopup();
+        f->edtBank->setCurrentIndex(0);
+        f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
+        f->edtMoney->setText(QStringLiteral("80"));
+        f->btnSave->click();
+        f->btnSH->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("您没有审核该单据的权限。")));
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据（审核）失败！")));
+    });
+    list.btnAdd->click();
+    EXPECT_FALSE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM InBank"))));
+    EXPECT_EQ(balance(con(), bank), db::Money());
+    list.close();
 }
 
 INSTANTIATE_BOTH_ENGINES(MoneyPagesTest);
