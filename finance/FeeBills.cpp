@@ -3,7 +3,6 @@
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
 #include "finance/MoneyFlows.h"
-#include "finance/Settlement.h"
 #include "finance/TfrmSRDJBill.h"
 #include "finance/TfrmZCDJBill.h"
 #include "platform/db/Money.h"
@@ -79,6 +78,7 @@ BillDef describe(bool income)
         d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSRDJBill(parent); };
     else
         d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmZCDJBill(parent); };
+    d.accountLegs = MoneyFlows::legsOf(d.table);
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<FeeBillPosting>(def, c);
     };
@@ -92,7 +92,7 @@ BillDef expense() { return describe(false); }
 
 } // namespace FeeBills
 
-FeeBillPosting::FeeBillPosting(const BillDef &def, db::Connection &c) : BillPosting(def, c)
+FeeBillPosting::FeeBillPosting(const BillDef &def, db::Connection &c) : AccountPosting(def, c)
 {
     for (const MoneyFlows::Flow &f : MoneyFlows::flows())
         if (f.table.compare(def.table, Qt::CaseInsensitive) == 0)
@@ -115,13 +115,3 @@ void FeeBillPosting::prepareSave(BillData &data)
     data.header.insert(QStringLiteral("BillMoney"), total.toVariant());
     data.header.remove(QStringLiteral("GetedMoney"));
 }
-
-void FeeBillPosting::post(const BillData &stored, int direction)
-{
-    const db::Money amount = db::Money::fromVariant(stored.header.value(QStringLiteral("BillMoney")));
-    Settlement::postAccount(connection(), stored.header.value(QStringLiteral("BankID")).toInt(),
-                            direction * m_sign > 0 ? amount : -amount);
-}
-
-void FeeBillPosting::onAudit(const BillData &stored) { post(stored, +1); }
-void FeeBillPosting::onUnaudit(const BillData &stored) { post(stored, -1); }

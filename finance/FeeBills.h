@@ -1,5 +1,5 @@
 #pragma once
-#include "core/bill/BillPosting.h"
+#include "finance/MoneyFlows.h"
 
 // Daily income "SR." (SRDJ) and expense "ZC." (ZCDJ) bills: fee lines, one money account.
 namespace FeeBills {
@@ -11,7 +11,7 @@ BillDef expense();
 
 // Income and expense: the total is the sum of the stored lines; audit moves the account by
 // it (in for income, out for expense), un-audit takes it back.
-class FeeBillPosting : public BillPosting {
+class FeeBillPosting : public AccountPosting {
 public:
     FeeBillPosting(const BillDef &def, db::Connection &c);
 
@@ -20,10 +20,7 @@ public:
 
 protected:
     void prepareSave(BillData &data) override;
-    void onAudit(const BillData &stored) override;
-    void onUnaudit(const BillData &stored) override;
 
 private:
-    void post(const BillData &stored, int direction);
     int m_sign = 1;
 };

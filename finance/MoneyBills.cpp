@@ -11,6 +11,18 @@ QString settleLines(int kind) { return kind == 1 ? QStringLiteral("SXSK_2") : QS
 
 namespace MoneyBills {
 
+void draftTexts(BillDef::Texts &t)
+{
+    t.auditedEdit = QStringLiteral("本单据已审核，修改失败，请作去审处理后再修改。");
+    t.auditedDelete = QStringLiteral("本单据已审核不能删除，请作去审处理后再删除。");
+    t.alreadyAudited = QStringLiteral("此单据已经处于审核状态，不需执行此操作。");
+    t.alreadyUnaudited = QStringLiteral("此单据已经处于去审核状态，不需执行此操作。");
+    t.auditOk = QStringLiteral("单据审核成功。");
+    t.auditFailed = QStringLiteral("单据审核失败。");
+    t.unauditOk = QStringLiteral("单据去审核成功。");
+    t.unauditFailed = QStringLiteral("单据去审核失败。");
+}
+
 BillDef opening(int kind)
 {
     const bool ys = kind == 1;
@@ -56,14 +68,7 @@ BillDef advance(int kind)
     t.noRow = rs ? QStringLiteral("当前没有预收款信息。") : QStringLiteral("当前没有预付款信息。");
     t.auditNoRow = t.unauditNoRow = rs ? QStringLiteral("没有预收款单据。") : QStringLiteral("没有预付款单据。");
     t.deleteQuestion = rs ? QStringLiteral("是否真的要删除当前选中的预收款信息。") : QStringLiteral("是否真的要删除当前选中的预付款信息。");
-    t.auditedEdit = QStringLiteral("本单据已审核，修改失败，请作去审处理后再修改。");
-    t.auditedDelete = QStringLiteral("本单据已审核不能删除，请作去审处理后再删除。");
-    t.alreadyAudited = QStringLiteral("此单据已经处于审核状态，不需执行此操作。");
-    t.alreadyUnaudited = QStringLiteral("此单据已经处于去审核状态，不需执行此操作。");
-    t.auditOk = QStringLiteral("单据审核成功。");
-    t.auditFailed = QStringLiteral("单据审核失败。");
-    t.unauditOk = QStringLiteral("单据去审核成功。");
-    t.unauditFailed = QStringLiteral("单据去审核失败。");
+    draftTexts(t);
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<AdvancePosting>(def, c);
     };

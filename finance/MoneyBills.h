@@ -7,6 +7,9 @@
 namespace MoneyBills {
 
 BillDef opening(int kind);
+// The texts single-row money drafts (advances, bank bills) share: edit and delete of an
+// audited bill, audit and un-audit.
+void draftTexts(BillDef::Texts &t);
 BillDef advance(int kind);
 
 } // namespace MoneyBills

@@ -1,10 +1,12 @@
 #include "finance/MoneyFlows.h"
 
 #include "core/data/Dialect.h"
+#include "finance/Settlement.h"
 #include "platform/db/Money.h"
 #include "platform/db/Query.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 
 namespace MoneyFlows {
@@ -30,6 +32,27 @@ const std::vector<Flow> &flows()
         f("采购支出", "JHFK", "BankID", "BankName", "BankCode", "FKNote", "GetedMoney", -1, "ISYF"),
     };
     return all;
+}
+
+std::vector<AccountLeg> legsOf(const QString &table)
+{
+    std::vector<AccountLeg> legs;
+    for (const Flow &f : flows())
+        if (f.table.compare(table, Qt::CaseInsensitive) == 0 && f.flagColumn.isEmpty() && f.billType == 0)
+            legs.push_back({f.account, f.amount, f.sign});
+    return legs;
+}
+
+void postLegs(db::Connection &c, const std::vector<AccountLeg> &legs, const QVariantMap &header, int direction)
+{
+    std::vector<std::pair<int, db::Money>> moves;
+    for (const AccountLeg &leg : legs) {
+        const db::Money amount = db::Money::fromVariant(header.value(leg.amount));
+        moves.emplace_back(header.value(leg.account).toInt(), direction * leg.sign > 0 ? amount : -amount);
+    }
+    std::sort(moves.begin(), moves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[id, delta] : moves)
+        Settlement::postAccount(c, id, delta);
 }
 
 namespace {
@@ -125,3 +148,6 @@ void recalculate(db::Connection &c)
 }
 
 } // namespace MoneyFlows
+
+void AccountPosting::onAudit(const BillData &stored) { MoneyFlows::postLegs(connection(), def().accountLegs, stored.header, +1); }
+void AccountPosting::onUnaudit(const BillData &stored) { MoneyFlows::postLegs(connection(), def().accountLegs, stored.header, -1); }

@@ -1,7 +1,10 @@
 #pragma once
+#include "core/bill/BillPosting.h"
+#include "finance/Settlement.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QVariantMap>
 #include <QString>
 #include <vector>
 
@@ -27,10 +30,16 @@ struct Flow {
 // The ten flows in the order the detail page lists them.
 const std::vector<Flow> &flows();
 
-struct Statement {
-    QString sql;
-    db::Binds binds;
-};
+// The account legs of a bill table's unfiltered flows (deposits, withdrawals, transfers).
+std::vector<AccountLeg> legsOf(const QString &table);
+
+// Moves the account of each leg by the header's amount (direction +1 at audit, -1 at
+// un-audit), relative to the stored balance and in ascending account order, so that two
+// bills on one pair of accounts never deadlock. Throws db::DbError naming a missing account.
+void postLegs(db::Connection &c, const std::vector<AccountLeg> &legs, const QVariantMap &header, int direction);
+
+// A bound statement, as the settlement queries return them.
+using Statement = Settlement::Statement;
 
 // One row per account id: BankID and the signed sum BillMoney of its audited flows.
 Statement balances();
@@ -45,3 +54,14 @@ Statement detail(const QDate &from, const QDate &to, int bankId = 0);
 void recalculate(db::Connection &c);
 
 } // namespace MoneyFlows
+
+// The posting of a money bill: an audit moves the accounts of its bill type's account legs by
+// the stored amounts, an un-audit takes them back.
+class AccountPosting : public BillPosting {
+public:
+    using BillPosting::BillPosting;
+
+protected:
+    void onAudit(const BillData &stored) override;
+    void onUnaudit(const BillData &stored) override;
+};

@@ -1,5 +1,6 @@
 #include "finance/TfrmFeeBillInput.h"
 
+#include "core/bill/EntryGrid.h"
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -85,6 +86,8 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
     g->addWidget(new QLabel(QStringLiteral("单据金额"), pnlHeader), 1, 6);
     g->addWidget(edtMoney, 1, 7);
 
+    // Typed amounts hold digits, "-" and "." only; a pasted text is still checked at save.
+    EntryGrid::numericKeys(strGrid, {def.lineColumnOf(QStringLiteral("FeeMoney"))});
     mmAddSp->setText(QStringLiteral("增加信息"));
     connect(btnSelectSP, &QPushButton::clicked, this, [this] { pickFee(); });
     connect(strGrid, &QTableWidget::cellChanged, this, [this] { recount(); });

@@ -45,28 +45,20 @@ QVariantMap TfrmYsYfMoneyBill::headerValues() const
 {
     db::Money m;
     moneyText(edtMoney->text(), &m);
-    const QString bank = edtBank->currentText();
-    bool ok = false;
-    const int id = TextBefore(bank, QStringLiteral(")")).trimmed().toInt(&ok);
-    return {{QStringLiteral("yyMan"), edtMan->text().trimmed()},
-            {QStringLiteral("CusCode"), TextBefore(edtCustom->text(), QStringLiteral(")")).trimmed()},
-            {QStringLiteral("CusName"), TextAfter(edtCustom->text(), QStringLiteral(")")).trimmed()},
-            {QStringLiteral("BankID"), ok ? QVariant(id) : QVariant()},
-            {QStringLiteral("BankName"), GetNameFromText(bank)},
-            {QStringLiteral("BankCode"), GetRestFromText(bank)},
-            {QStringLiteral("yyNote"), edtNote->text().trimmed()},
-            {QStringLiteral("yyMoney"), m.toVariant()}};
+    QVariantMap h{{QStringLiteral("yyMan"), edtMan->text().trimmed()},
+                  {QStringLiteral("CusCode"), TextBefore(edtCustom->text(), QStringLiteral(")")).trimmed()},
+                  {QStringLiteral("CusName"), TextAfter(edtCustom->text(), QStringLiteral(")")).trimmed()},
+                  {QStringLiteral("yyNote"), edtNote->text().trimmed()},
+                  {QStringLiteral("yyMoney"), m.toVariant()}};
+    putAccount(h, edtBank->currentText());
+    return h;
 }
 
 void TfrmYsYfMoneyBill::showHeader(const QVariantMap &header)
 {
     edtCustom->setText(header.value(QStringLiteral("CusCode")).toString().trimmed() + QLatin1Char(')')
                        + header.value(QStringLiteral("CusName")).toString().trimmed());
-    edtBank->clear();
-    if (!header.value(QStringLiteral("BankID")).isNull())
-        edtBank->addItem(QStringLiteral("%1)%2)%3").arg(header.value(QStringLiteral("BankID")).toString(),
-                                                         header.value(QStringLiteral("BankName")).toString().trimmed(),
-                                                         header.value(QStringLiteral("BankCode")).toString().trimmed()));
+    showAccount(edtBank, header);
     edtMan->setText(header.value(QStringLiteral("yyMan")).toString().trimmed());
     edtMoney->setText(NumberText(db::Money::fromVariant(header.value(QStringLiteral("yyMoney"))).toString(4)));
     edtNote->setText(header.value(QStringLiteral("yyNote")).toString().trimmed());

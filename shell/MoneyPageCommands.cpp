@@ -1,5 +1,6 @@
 #include "core/bill/BillViewers.h"
 #include "core/bill/TfrmBaseBillInput.h"
+#include "finance/TfrmBankBillPage.h"
 #include "finance/TfrmBankDetail.h"
 #include "finance/TfrmSRDJ.h"
 #include "finance/TfrmViewBankMoney.h"
@@ -17,6 +18,9 @@ void TfrmMain::installMoneyPageCommands()
 {
     bindPage<TfrmSRDJ>(QStringLiteral("mmSRDJ"));
     bindPage<TfrmZCDJ>(QStringLiteral("mmZCDJ"));
+    bindPage<TfrmInBank>(QStringLiteral("mmInBank"));
+    bindPage<TfrmOutBank>(QStringLiteral("mmOutBank"));
+    bindPage<TfrmTrunBank>(QStringLiteral("mmTrunBank"));
     bindPage<TfrmViewBankMoney>(QStringLiteral("mmBankView"));
     bindPage<TfrmBankDetail>(QStringLiteral("mmBankDetail"));
     bindPage<TfrmYsGetCount>(QStringLiteral("mmYSCount"));

@@ -26,6 +26,17 @@ const Controls &infoPage()
         {QStringLiteral("btnExcel"), QStringLiteral("导出")}, {QStringLiteral("btnPrint"), QStringLiteral("打印")}};
     return c;
 }
+// Single-row money drafts (advances, bank bills): the master-data buttons, audit and un-audit.
+const Controls &singleBillPage()
+{
+    static const Controls c = [] {
+        Controls all = infoPage();
+        all.push_back({QStringLiteral("ToolButton1"), QStringLiteral("审核")});
+        all.push_back({QStringLiteral("ToolButton2"), QStringLiteral("去审")});
+        return all;
+    }();
+    return c;
+}
 // The goods page: its print button imports, and the rebuild, labels and hide box of its own.
 const Controls &goodsPage()
 {
@@ -86,8 +97,8 @@ Controls controlsOf(const QString &menuItemName)
                                                  "mmRKDJ", "mmCKDJ", "mmCKDB", "mmKCPD", "mmLRCH", "mmTLRK",
                                                  "mmZZ", "mmCX", "mmSXSK", "mmCKFK", "mmZCDJ", "mmSRDJ"});
     static const QSet<QString> infos = lowerSet({"mmCustom", "mmEmp", "mmSpInfo", "mmCkInfo", "mmFeeClass",
-                                                 "mmBank", "mmBOM", "mmYsMoney", "mmYfMoney", "mmYs", "mmYf",
-                                                 "mmInBank", "mmOutBank", "mmTrunBank"});
+                                                 "mmBank", "mmBOM", "mmYsMoney", "mmYfMoney"});
+    static const QSet<QString> singleBills = lowerSet({"mmYs", "mmYf", "mmInBank", "mmOutBank", "mmTrunBank"});
     static const QSet<QString> classes = lowerSet({"mmCustomClass", "mmEmpClass", "mmSpClass"});
     static const QSet<QString> reports = lowerSet(
         {"mmViewStock", "mmInOutDetail", "N30", "mmYsSum", "mmYfSum", "mmYSCount", "mmYfCount", "mmBankDetail",
@@ -107,6 +118,8 @@ Controls controlsOf(const QString &menuItemName)
         return billPage();
     if (infos.contains(n))
         return infoPage();
+    if (singleBills.contains(n))
+        return singleBillPage();
     if (classes.contains(n))
         return classPage();
     if (reports.contains(n))

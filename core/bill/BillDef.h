@@ -44,6 +44,13 @@ struct StockLeg {
     bool shaded = true;                           // the summary tints the pair: green in, yellow out
 };
 
+// One money-account effect of a money bill at audit (un-audit takes it back).
+struct AccountLeg {
+    QString account;   // header column of the account id ("BankID", "BankInID")
+    QString amount;    // header column of the amount ("InMoney")
+    int sign = 1;      // +1: the account gains the amount at audit
+};
+
 // What a bill list page, its entry form and its posting need to know of a bill type.
 // A bill type fills one; the frame does the rest.
 struct BillDef {
@@ -82,6 +89,7 @@ struct BillDef {
     enum UnauditCheck { NoCheck, SalesReceiptLines, PurchasePaymentLines };
     UnauditCheck unauditCheck = NoCheck;
     std::vector<StockLeg> stockLegs;
+    std::vector<AccountLeg> accountLegs;         // money bills: the accounts an audit moves
 
     // The bill type's entry form and posting; without a posting the base's is used.
     std::function<TfrmBaseBillInput *(QWidget *parent)> form;

@@ -3,6 +3,7 @@
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
+#include "core/text/Common.h"
 #include "core/system/Clock.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
@@ -127,6 +128,29 @@ QLineEdit *TfrmBaseSingleBillInput::moneyBox(const char *name, const QString &ca
     m_money = e;
     e->installEventFilter(this);
     return e;
+}
+
+int TfrmBaseSingleBillInput::accountId(const QString &text)
+{
+    bool ok = false;
+    const int id = TextBefore(text, QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok ? id : 0;
+}
+
+void TfrmBaseSingleBillInput::putAccount(QVariantMap &header, const QString &text, const AccountColumns &cols)
+{
+    const int id = accountId(text);
+    header.insert(cols.id, id > 0 ? QVariant(id) : QVariant());
+    header.insert(cols.name, GetNameFromText(text));
+    header.insert(cols.code, GetRestFromText(text));
+}
+
+void TfrmBaseSingleBillInput::showAccount(DropDownCombo *box, const QVariantMap &header, const AccountColumns &cols)
+{
+    box->clear();
+    if (!header.value(cols.id).isNull())
+        box->addItem(QStringLiteral("%1)%2)%3").arg(header.value(cols.id).toString(), header.value(cols.name).toString().trimmed(),
+                                                     header.value(cols.code).toString().trimmed()));
 }
 
 void TfrmBaseSingleBillInput::resizeEvent(QResizeEvent *event)
@@ -290,6 +314,11 @@ bool TfrmBaseSingleBillInput::AuditBill()
     try {
         if (FOpt == otAdd && !dm->HaveValue(m_def.table, QStringLiteral("BillCode"), m_code)) {
             ShowWarning(QStringLiteral("本单据尚未保存，不能执行审核操作。"), QStringLiteral("系统警告"));
+            return false;
+        }
+        // The list's audit right, which may have changed since the dialog opened.
+        if (!m_def.menuName.isEmpty() && !dm->CanUse(m_def.menuName, QStringLiteral("ToolButton1"))) {
+            ShowWarning(QStringLiteral("您没有审核该单据的权限。"), QStringLiteral("系统警告"));
             return false;
         }
         // What was saved is posted, whatever the boxes show now.

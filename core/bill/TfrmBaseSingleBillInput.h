@@ -12,6 +12,11 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
+// The header columns of a money account chosen in a dialog.
+struct AccountColumns {
+    QString id = QStringLiteral("BankID"), name = QStringLiteral("BankName"), code = QStringLiteral("BankCode");
+};
+
 // Entry dialogs of single-row bills. The code drawn when a bill is started is the code it is
 // stored under; a code stored meanwhile refuses the save. Bills saved audited (opening
 // balances) keep the base's save flow; the others save a draft and audit it with "审核(&Y)".
@@ -51,6 +56,13 @@ protected:
     QLineEdit *pickerBox(const char *name, const QString &caption, std::function<QString()> pick);
     // A list refilled each time it drops down; typing is swallowed.
     DropDownCombo *listBox(const char *name, const QString &caption, std::function<QStringList()> items);
+    // Money accounts in a list box as "iID)BankName)BankCode", stored as the id and copies of
+    // name and number in the header columns.
+    static void putAccount(QVariantMap &header, const QString &text, const AccountColumns &cols = {});
+    // Shows the stored copies, whatever the account is called now.
+    static void showAccount(DropDownCombo *box, const QVariantMap &header, const AccountColumns &cols = {});
+    // The account id of a box's text; 0 when none is chosen.
+    static int accountId(const QString &text);
     // Takes digits, ".", "-", Backspace and Enter only.
     QLineEdit *moneyBox(const char *name, const QString &caption);
     void resizeEvent(QResizeEvent *event) override;

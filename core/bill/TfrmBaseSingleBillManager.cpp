@@ -24,8 +24,12 @@ TfrmBaseSingleBillManager::TfrmBaseSingleBillManager(QWidget *parent) : TfrmBase
                 ttBar->addWidget(b)->setVisible(true);
                 break;
             }
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ConfirRecord(); });
-    connect(ToolButton2, &QToolButton::clicked, this, [this] { CancelRecord(); });
+    // Rights are asked again at the click: they may have changed since the page opened.
+    auto allowed = [this](QToolButton *b) {
+        return !dm || m_bill.menuName.isEmpty() || dm->CanUse(m_bill.menuName, b->objectName());
+    };
+    connect(ToolButton1, &QToolButton::clicked, this, [this, allowed] { if (allowed(ToolButton1)) ConfirRecord(); });
+    connect(ToolButton2, &QToolButton::clicked, this, [this, allowed] { if (allowed(ToolButton2)) CancelRecord(); });
 }
 
 void TfrmBaseSingleBillManager::setBill(const BillDef &def, MasterPage page)

@@ -4,6 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGridEh.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,6 +40,13 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text,
     b->setCursor(Qt::PointingHandCursor);
     bar->addWidget(b);
     return b;
+}
+
+void showToolButton(QToolBar *bar, QToolButton *button, bool shown)
+{
+    for (QAction *a : bar->actions())
+        if (bar->widgetForAction(a) == button)
+            a->setVisible(shown);
 }
 
 bool buttonUsable(const QToolButton *button)

@@ -16,6 +16,8 @@ class QWidget;
 QVBoxLayout *addPageLayout(QWidget *page);
 QToolBar *addPageToolBar(QWidget *page, QVBoxLayout *layout);
 QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text, const QString &hint = {});
+// Shows or hides a button of the bar (through its action: the bar lays out actions).
+void showToolButton(QToolBar *bar, QToolButton *button, bool shown);
 // Whether rights leave a button usable: enabled and not hidden.
 bool buttonUsable(const QToolButton *button);
 // One item per (text, button); a null button adds a separator. An item clicks its button

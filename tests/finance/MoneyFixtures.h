@@ -1,9 +1,12 @@
 #pragma once
 // Accounts, fee bills and partner bills for the finance tests, through the posting classes.
 #include "core/bill/BillPosting.h"
+#include "finance/BankBills.h"
 #include "finance/FeeBills.h"
 #include "finance/MoneyFlows.h"
+#include "core/system/Clock.h"
 #include "platform/db/Query.h"
+#include "tests/common/Fixtures.h"
 
 namespace Money {
 
@@ -39,6 +42,35 @@ inline BillData feeBill(int bank, const std::vector<double> &amounts, const QDat
     return b;
 }
 
+// A deposit or withdrawal on `bank`, or a transfer from `bank` to `to`, of the amount,
+// stored under the code given (empty: none, as a dialog shows it).
+inline BillData bankBill(BankBills::Kind k, int bank, double amount, int to = 0, const QString &code = QStringLiteral("auto"))
+{
+    const BankBills::Words &w = BankBills::words(k);
+    BillData b;
+    b.insertAs = true;
+    b.header = {{QStringLiteral("BillCode"), code}, {QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime(0, 0))},
+                {w.manColumn, QStringLiteral("张三")}, {w.moneyColumn, m(amount).toVariant()}};
+    if (k == BankBills::Kind::Transfer) {
+        b.header.insert(QStringLiteral("BankOutID"), bank);
+        b.header.insert(QStringLiteral("BankInID"), to);
+    } else {
+        b.header.insert(QStringLiteral("BankID"), bank);
+    }
+    return b;
+}
+
+// Stores the bill under a fresh code of its kind (the code a dialog draws).
+inline QString saveBank(db::Connection &c, BankBills::Kind k, BillData b)
+{
+    const BillDef def = BankBills::bill(k);
+    if (b.code() == QStringLiteral("auto")) {
+        const int n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table)).toInt() + 1;
+        b.header.insert(QStringLiteral("BillCode"), def.prefix + QStringLiteral("20240315-%1").arg(n, 5, 10, QLatin1Char('0')));
+    }
+    return def.posting(def, c)->save(b);
+}
+
 inline QString saveFee(const BillDef &def, db::Connection &c, BillData b) { return def.posting(def, c)->save(b); }
 
 // Sum of the signed detail rows of the account over every date.
@@ -54,3 +86,21 @@ inline db::Money detailSum(db::Connection &c, int bank)
 }
 
 } // namespace Money
+
+// Money bills on both engines, saved by 操作员甲 on 2024-03-15.
+class MoneyTest : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped())
+            return;
+        G.LoginUserName = QStringLiteral("操作员甲");
+        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        BothEngines::TearDown();
+    }
+};

@@ -3,6 +3,7 @@
 #include "finance/FeeBills.h"
 #include "finance/MoneyFlows.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Race.h"
 #include "tests/finance/MoneyFixtures.h"
 
 #include <random>
@@ -11,21 +12,8 @@ namespace {
 
 using namespace Money;
 
-class MoneyFlowsTest : public BothEngines {
+class MoneyFlowsTest : public MoneyTest {
 protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped())
-            return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        BothEngines::TearDown();
-    }
     std::unique_ptr<BillPosting> posting(const BillDef &d) { return d.posting(d, con()); }
     // Rows of the flow tables, written directly: the flows of bills other issues post.
     void flowRow(const QString &table, const QString &code, const QVariantMap &values)
@@ -163,7 +151,42 @@ TEST_P(MoneyFlowsTest, RecalculationAndDetailFollowEveryFlow)
     EXPECT_FALSE(none.next());
 }
 
-// Random audits and un-audits: each balance equals its detail rows; a recalculation changes nothing.
+TEST_P(MoneyFlowsTest, FailureAtAFeeBillsSecondLineChangesNothing)
+{
+    const int bank = account(con(), QStringLiteral("A"));
+    const BillDef def = FeeBills::expense();
+    const QString kept = saveFee(def, con(), feeBill(bank, {7}));
+    refuseWrites(con(), QStringLiteral("no_second_line"), QStringLiteral("INSERT"), QStringLiteral("ZCDJ_2"), QStringLiteral("NEW.SH = 2"));
+    EXPECT_THROW(saveFee(def, con(), feeBill(bank, {10, 20, 30})), db::DbError);
+    EXPECT_FALSE(con().inTransaction());
+    // An edit of a stored bill that fails keeps its stored lines and total.
+    BillData edit = posting(def)->load(kept);
+    edit.lines.push_back({{QStringLiteral("SH"), 2}, {QStringLiteral("FeeName"), QStringLiteral("水费")},
+                          {QStringLiteral("FeeMoney"), m(3).toVariant()}});
+    EXPECT_THROW(posting(def)->save(edit), db::DbError);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZCDJ")).toInt(), 1);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZCDJ_2")).toInt(), 1);
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT BillMoney FROM ZCDJ"))), m(7));
+}
+
+TEST_P(MoneyFlowsTest, FailureMidRecalculationChangesNothing)
+{
+    const int a = account(con(), QStringLiteral("A")), b = account(con(), QStringLiteral("B"));
+    const BillDef def = FeeBills::income();
+    posting(def)->audit(saveFee(def, con(), feeBill(a, {10})));
+    posting(def)->audit(saveFee(def, con(), feeBill(b, {20})));
+    con().exec(QStringLiteral("UPDATE ZlBank SET BankMoney = 5"));
+    refuseWrites(con(), QStringLiteral("no_second_account"), QStringLiteral("UPDATE"), QStringLiteral("ZlBank"),
+                 QStringLiteral("NEW.iID = %1 AND NEW.BankMoney = 20").arg(b));
+    EXPECT_THROW(MoneyFlows::recalculate(con()), db::DbError);
+    EXPECT_FALSE(con().inTransaction());
+    EXPECT_EQ(balance(con(), a), m(5));
+    EXPECT_EQ(balance(con(), b), m(5));
+}
+
+// Random audits and un-audits of fee and bank bills: each balance equals its detail rows (the
+// balance shown, BankMoney + BankInitMoney, the opening balance plus them); a recalculation
+// changes nothing.
 TEST_P(MoneyFlowsTest, BalancesEqualTheirDetailThroughRandomAudits)
 {
     const int accounts[] = {account(con(), QStringLiteral("A"), 5), account(con(), QStringLiteral("B"))};
@@ -173,8 +196,13 @@ TEST_P(MoneyFlowsTest, BalancesEqualTheirDetailThroughRandomAudits)
         const BillDef def = i % 2 ? FeeBills::income() : FeeBills::expense();
         bills.emplace_back(def, saveFee(def, con(), feeBill(accounts[i % 2 ? 0 : 1], {double(rnd() % 1000) / 100 + 0.3, 0.1})));
     }
+    for (int i = 0; i < 9; ++i) {
+        const auto k = BankBills::Kind(i % 3);
+        const int from = accounts[i % 2], to = accounts[1 - i % 2];
+        bills.emplace_back(BankBills::bill(k), saveBank(con(), k, bankBill(k, from, double(rnd() % 1000) / 100 - 2.005, to)));
+    }
     std::vector<bool> audited(bills.size());
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < 60; ++step) {
         const size_t i = rnd() % bills.size();
         auto p = posting(bills[i].first);
         audited[i] ? p->unaudit(bills[i].second) : p->audit(bills[i].second);
@@ -184,6 +212,9 @@ TEST_P(MoneyFlowsTest, BalancesEqualTheirDetailThroughRandomAudits)
     for (int k = 0; k < 2; ++k) {
         before[k] = balance(con(), accounts[k]);
         EXPECT_EQ(detailSum(con(), accounts[k]), before[k]);
+        EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT BankMoney + BankInitMoney FROM ZlBank WHERE iID = :i"),
+                                                      {{":i", accounts[k]}})),
+                  detailSum(con(), accounts[k]) + m(k == 0 ? 5 : 0));
     }
     MoneyFlows::recalculate(con());
     for (int k = 0; k < 2; ++k)

@@ -1,6 +1,9 @@
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/forms/Pickers.h"
 #include "core/system/Clock.h"
+#include "core/bill/DropDownCombo.h"
+#include "finance/TfrmBankBillInput.h"
+#include "finance/TfrmBankBillPage.h"
 #include "finance/TfrmBankDetail.h"
 #include "finance/TfrmSRDJ.h"
 #include "finance/TfrmSRDJBill.h"
@@ -12,6 +15,8 @@
 #include "finance/TfrmZCDJ.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/StringGrid.h"
+#include "shell/OperatorStore.h"
+#include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Scripted.h"
@@ -50,11 +55,13 @@ protected:
         bank = account(con(), QStringLiteral("工行"));
         con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')"));
         Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return QStringLiteral("房租"); });
+        Pickers::setEmployeePicker([](QWidget *) -> std::optional<QString> { return QStringLiteral("李四"); });
     }
     void TearDown() override
     {
         w.reset();
         Pickers::setFeePicker(nullptr);
+        Pickers::setEmployeePicker(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Clock::reset();
         BothEngines::TearDown();
@@ -91,6 +98,120 @@ TEST_P(MoneyPagesTest, EveryMoneyMenuItemOpensItsPage)
     EXPECT_EQ(open<TfrmYfPayCount>("mmYfCount")->windowTitle(), QStringLiteral("应付往来账款对账单"));
     EXPECT_EQ(open<TfrmYsSum>("mmYsSum")->windowTitle(), QStringLiteral("应收客户账款总帐"));
     EXPECT_EQ(open<TfrmYfSum>("mmYfSum")->windowTitle(), QStringLiteral("应付供应商账款总帐"));
+    EXPECT_EQ(open<TfrmInBank>("mmInBank")->windowTitle(), QStringLiteral("银行存款管理"));
+    EXPECT_EQ(open<TfrmOutBank>("mmOutBank")->windowTitle(), QStringLiteral("银行取款管理"));
+    auto *transfers = open<TfrmTrunBank>("mmTrunBank");
+    ASSERT_TRUE(transfers);
+    EXPECT_EQ(transfers->windowTitle(), QStringLiteral("银行转账管理"));
+    EXPECT_FALSE(transfers->btnPrint->isVisible());
+    EXPECT_FALSE(transfers->btnView->isVisible());
+}
+
+TEST_P(MoneyPagesTest, DepositAuditedInItsDialogShowsAuditedOnItsPage)
+{
+    auto *page = open<TfrmInBank>("mmInBank");
+    ASSERT_TRUE(page);
+    dialogs->clear();
+    page->EditRecord();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("当前没有银行存款记录。")));
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        EXPECT_TRUE(f->edtCode->text().startsWith(QStringLiteral("IB.20240315-")));
+        f->btnSH->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据未保存，不能执行审核过程。")));
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("存入帐户不能为空。")));
+        f->edtBank->showPopup();
+        f->edtBank->hidePopup();
+        f->edtBank->setCurrentIndex(0);
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("经办人不能为空。")));
+        f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
+        EXPECT_EQ(f->edtMan->text(), QStringLiteral("李四"));
+        // The amount box takes digits, "-" and "." only.
+        f->edtMoney->setFocus();
+        QTest::keyClicks(f->edtMoney, QStringLiteral("2a5x0"));
+        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("250"));
+        f->edtMoney->setText(QStringLiteral("0"));
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("请输入本次存入金额。")));
+        f->edtMoney->setText(QStringLiteral("250"));
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。")));
+        EXPECT_FALSE(f->btnSave->isEnabled());
+        // What was saved is audited, not what the box says now.
+        f->edtMoney->setText(QStringLiteral("9"));
+        f->btnSH->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功,本单已生效！")));
+        EXPECT_TRUE(f->btnAdd->isEnabled());
+        // The list behind the dialog shows the stored bill, audited.
+        db::DataSet *ds = f->bill().dataSet;
+        EXPECT_EQ(ds->RecordCount(), 1);
+        EXPECT_TRUE(ds->AsBoolean(QStringLiteral("IsSH")));
+        f->grab().save(QStringLiteral("/tmp/TfrmInBankBill.png"));
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(balance(con(), bank), m(250));
+    db::DataSet *ds = page->DBGrid->dataSet();
+    ASSERT_EQ(ds->RecordCount(), 1);
+    EXPECT_TRUE(ds->AsBoolean(QStringLiteral("IsSH")));
+    EXPECT_EQ(ds->AsMoney(QStringLiteral("InMoney")), m(250));
+    page->grab().save(QStringLiteral("/tmp/TfrmInBank.png"));
+
+    dialogs->clear();
+    page->EditRecord();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("本单据已审核，修改失败，请作去审处理后再修改。")));
+    page->DelRecord();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("本单据已审核不能删除，请作去审处理后再删除。")));
+    page->ToolButton1->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("此单据已经处于审核状态，不需执行此操作。")));
+    page->ToolButton2->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据去审核成功。")));
+    EXPECT_EQ(balance(con(), bank), db::Money());
+    page->ToolButton2->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("此单据已经处于去审核状态，不需执行此操作。")));
+    page->ToolButton1->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功。")));
+    EXPECT_EQ(balance(con(), bank), m(250));
+    page->ToolButton2->click();
+    dialogs->answers = {true};
+    page->DelRecord();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("是否真的要删除当前选中的存款信息。")));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM InBank")).toInt(), 0);
+}
+
+TEST_P(MoneyPagesTest, TransferDialogRefusesOneAccountByIdAndAuditsBothLegs)
+{
+    const int other = account(con(), QStringLiteral("建行"));
+    auto *page = open<TfrmTrunBank>("mmTrunBank");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmTrunBankBill>([&](TfrmTrunBankBill *f) {
+        Closer closer{f};
+        auto pick = [](DropDownCombo *box, const QString &text) {
+            box->showPopup();
+            box->hidePopup();
+            box->setCurrentIndex(box->findText(text));
+        };
+        const QString bankText = QStringLiteral("%1)工行)622-工行").arg(bank), otherText = QStringLiteral("%1)建行)622-建行").arg(other);
+        pick(f->edtInBank, otherText);
+        // The paying account shown under a stale copy of its name is still the same account.
+        f->edtOutBank->clear();
+        f->edtOutBank->addItem(QStringLiteral("%1)旧名)622").arg(other));
+        f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
+        f->edtMoney->setText(QStringLiteral("200"));
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("转入转出帐户不能相同。")));
+        pick(f->edtOutBank, bankText);
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。")));
+        f->btnSH->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功,本单已生效！")));
+        f->grab().save(QStringLiteral("/tmp/TfrmTrunBankBill.png"));
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(balance(con(), bank), m(-200));
+    EXPECT_EQ(balance(con(), other), m(200));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT BankOutName FROM TrunBank")).toString(), QStringLiteral("工行"));
 }
 
 TEST_P(MoneyPagesTest, IncomeBillEnteredWithPickerAndEnterKeysIsSavedAndAudited)
@@ -112,6 +233,18 @@ TEST_P(MoneyPagesTest, IncomeBillEnteredWithPickerAndEnterKeysIsSavedAndAudited)
         EXPECT_EQ(f->strGrid->Col(), 2);
         if (QWidget *editor = QApplication::focusWidget(); editor && editor != f->strGrid)
             QTest::keyClick(editor, Qt::Key_Escape);
+        // The amount cell takes digits, "-" and "." only.
+        f->strGrid->setCurrent(2, 1);
+        f->strGrid->editCurrent();
+        QLineEdit *cell = nullptr;
+        for (QLineEdit *e : f->strGrid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                cell = e;
+        ASSERT_TRUE(cell);
+        QTest::keyClicks(cell, "x1y2.5z");
+        EXPECT_EQ(cell->text(), QStringLiteral("12.5"));
+        QTest::keyClick(cell, Qt::Key_Escape);
+        // A pasted text gets past the keys, not past the save.
         f->strGrid->setCells(2, 1, QStringLiteral("1.2.3"));
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("第1行“收入金额”不是有效的数字，请重新输入。")));
@@ -206,6 +339,50 @@ TEST_P(MoneyPagesTest, StatementFiltersViewAndPrintWithoutRows)
     page->cbbUnit->setCurrentIndex(page->cbbUnit->count() - 1);
     page->btnCount->click();
     EXPECT_EQ(ds->RecordCount(), 0);
+}
+
+// Without the page's audit right neither the page nor the dialog audits a deposit.
+TEST_P(MoneyPagesTest, DepositAuditNeedsThePagesAuditRight)
+{
+    OperatorStore::NewOperator op;
+    op.code = QStringLiteral("u1");
+    op.name = QStringLiteral("员工u1");
+    op.password = QStringLiteral("pw");
+    op.useState = 1;
+    op.question = QStringLiteral("问题");
+    op.answer = QStringLiteral("答案");
+    OperatorStore::addOperator(con(), op);
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1'"));
+    int page = 0;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.ModuleEnName == QLatin1String("mmInBank"))
+            page = e.MainKey;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.UpKey == page && e.ModuleEnName == QLatin1String("ToolButton1"))
+            con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'u1' AND MainKey = :k"),
+                       {{":k", e.MainKey}});
+    G.LoginUserCode = QStringLiteral("u1");
+    TfrmInBank list;
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_FALSE(list.ToolButton1->isEnabled());
+    EXPECT_TRUE(list.ToolButton2->isEnabled());
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        f->edtBank->showPopup();
+        f->edtBank->hidePopup();
+        f->edtBank->setCurrentIndex(0);
+        f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
+        f->edtMoney->setText(QStringLiteral("80"));
+        f->btnSave->click();
+        f->btnSH->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("您没有审核该单据的权限。")));
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据（审核）失败！")));
+    });
+    list.btnAdd->click();
+    EXPECT_FALSE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM InBank"))));
+    EXPECT_EQ(balance(con(), bank), db::Money());
+    list.close();
 }
 
 INSTANTIATE_BOTH_ENGINES(MoneyPagesTest);

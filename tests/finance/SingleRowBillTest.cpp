@@ -2,6 +2,7 @@
 #include "core/system/Clock.h"
 #include "platform/db/Query.h"
 #include "tests/common/Fixtures.h"
+#include "tests/finance/MoneyFixtures.h"
 
 namespace {
 
@@ -58,21 +59,8 @@ protected:
     }
 };
 
-class SingleRowBillTest : public BothEngines {
+class SingleRowBillTest : public MoneyTest {
 protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped())
-            return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        BothEngines::TearDown();
-    }
     QVariant value(const QString &table, const QString &code, const char *column)
     {
         return con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = :c").arg(QLatin1String(column), table),

@@ -219,16 +219,14 @@ INSTANTIATE_BOTH_ENGINES(MaterialPostingTest);
 #include "purchasing/PurchaseBills.h"
 #include "sales/SalesBills.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include "tests/common/Race.h"
 
 namespace {
 
 // Two workstations at once on PostgreSQL, each on a connection of its own.
 class MaterialConcurrencyTest : public AccountSetTest {
 protected:
-    using Job = std::function<void(db::Connection &)>;
+    using Job = Race::Job;
     void SetUp() override
     {
         AccountSetTest::SetUp();
@@ -265,46 +263,8 @@ protected:
     {
         return [def, code](db::Connection &c) { def.posting(def, c)->audit(code); };
     }
-    // Both transactions begin before either posts; the first posts and holds its locks a
-    // while, the second posts meanwhile and must wait. How many were refused.
-    int together(const Job &first, const Job &second)
-    {
-        std::atomic<int> begun{0}, refused{0};
-        std::atomic<bool> firstDone{false};
-        const db::ConnectParams params = TestPg::server(m_pgDatabase);
-        auto run = [&](const Job &job, bool isFirst) {
-            db::Connection c;
-            c.open(params);
-            c.BeginTrans();
-            ++begun;
-            while (begun < 2)
-                std::this_thread::yield();
-            if (!isFirst)
-                while (!firstDone)
-                    std::this_thread::yield();
-            try {
-                job(c);
-                if (isFirst) {
-                    firstDone = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                }
-                c.CommitTrans();
-            } catch (const BillRefused &) {
-                firstDone = true;
-                ++refused;
-                c.RollbackTrans();
-            } catch (const db::DbError &e) {
-                firstDone = true;
-                ADD_FAILURE() << e.message().toStdString();
-                c.RollbackTrans();
-            }
-            c.close();
-        };
-        std::thread a(run, first, true), b(run, second, false);
-        a.join();
-        b.join();
-        return refused;
-    }
+    // How many of the two were refused, run as two workstations at once.
+    int together(const Job &first, const Job &second) { return Race::together(TestPg::server(m_pgDatabase), first, second); }
     std::pair<double, db::Money> stock(int ck, const QString &code)
     {
         db::Query q(con(), QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c"));

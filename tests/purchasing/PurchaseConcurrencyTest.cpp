@@ -1,10 +1,8 @@
 #include "core/system/Clock.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Race.h"
 #include "tests/purchasing/PurchasePosting.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -27,47 +25,13 @@ protected:
         Clock::reset();
         AccountSetTest::TearDown();
     }
-    // Audits the two receipts at once: both transactions begin before either posts, the
-    // first posts and holds its locks a while, the second posts meanwhile (and waits for
-    // them). Returns how many audits were refused.
+    // Audits the two receipts at once, as two workstations. Returns how many were refused.
     int auditTogether(const QString &first, const QString &second)
     {
-        std::atomic<int> begun{0}, refused{0};
-        std::atomic<bool> firstPosted{false};
-        const db::ConnectParams params = TestPg::server(m_pgDatabase);
-        auto job = [&](const QString &code, bool isFirst) {
-            db::Connection c;
-            c.open(params);
-            auto p = posting(PurchaseBills::receipt(), c);
-            c.BeginTrans();
-            ++begun;
-            while (begun < 2)
-                std::this_thread::yield();
-            if (!isFirst)
-                while (!firstPosted)
-                    std::this_thread::yield();
-            try {
-                p->audit(code);
-                if (isFirst) {
-                    firstPosted = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                }
-                c.CommitTrans();
-            } catch (const BillRefused &) {
-                firstPosted = true;
-                ++refused;
-                c.RollbackTrans();
-            } catch (const db::DbError &e) {
-                firstPosted = true;
-                ADD_FAILURE() << e.message().toStdString();
-                c.RollbackTrans();
-            }
-            c.close();
+        auto audit = [](const QString &code) {
+            return [code](db::Connection &c) { posting(PurchaseBills::receipt(), c)->audit(code); };
         };
-        std::thread a(job, first, true), b(job, second, false);
-        a.join();
-        b.join();
-        return refused;
+        return Race::together(TestPg::server(m_pgDatabase), audit(first), audit(second));
     }
 };
 

@@ -1,13 +1,11 @@
 #include "core/system/Clock.h"
 #include "sales/SalesBills.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Race.h"
 #include "tests/sales/SalesRows.h"
 #include "tests/warehouse/StockRows.h"
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -30,47 +28,9 @@ protected:
         Clock::reset();
         AccountSetTest::TearDown();
     }
-    using Job = std::function<void(db::Connection &)>;
-    // Both transactions begin before either works; the first works and holds its locks a
-    // while, the second works meanwhile. Returns how many were refused.
-    int together(const Job &first, const Job &second)
-    {
-        std::atomic<int> begun{0}, refused{0};
-        std::atomic<bool> firstDone{false};
-        const db::ConnectParams params = TestPg::server(m_pgDatabase);
-        auto run = [&](const Job &job, bool isFirst) {
-            db::Connection c;
-            c.open(params);
-            c.BeginTrans();
-            ++begun;
-            while (begun < 2)
-                std::this_thread::yield();
-            if (!isFirst)
-                while (!firstDone)
-                    std::this_thread::yield();
-            try {
-                job(c);
-                if (isFirst) {
-                    firstDone = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                }
-                c.CommitTrans();
-            } catch (const BillRefused &) {
-                firstDone = true;
-                ++refused;
-                c.RollbackTrans();
-            } catch (const db::DbError &e) {
-                firstDone = true;
-                ADD_FAILURE() << e.message().toStdString();
-                c.RollbackTrans();
-            }
-            c.close();
-        };
-        std::thread a(run, first, true), b(run, second, false);
-        a.join();
-        b.join();
-        return refused;
-    }
+    using Job = Race::Job;
+    // How many of the two were refused, run as two workstations at once.
+    int together(const Job &first, const Job &second) { return Race::together(TestPg::server(m_pgDatabase), first, second); }
     static Job audit(char kind, const QString &code)
     {
         return [kind, code](db::Connection &c) { posting(kind, c)->audit(code); };
