@@ -120,6 +120,10 @@ void Connection::close()
     }
     releaseAll();
     if (m_lite) {
+        // Statistics for the planner where this session's statements would have used them;
+        // without them SQLite walks large joins in a poor order. A failure changes nothing.
+        if (m_transDepth == 0)
+            sqlite3_exec(m_lite, "PRAGMA optimize", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_lite);
         m_lite = nullptr;
     }
