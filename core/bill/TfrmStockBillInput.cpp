@@ -29,13 +29,6 @@ db::Money money(const QString &text)
 
 QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
 
-QVariant value(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
 
 QLineEdit *edit(QWidget *parent, const QString &name, bool readOnly = false)
 {
@@ -249,15 +242,15 @@ void TfrmStockBillInput::showHeader(const QVariantMap &header)
 {
     TfrmBaseBillInput::showHeader(header);
     for (size_t i = 0; i < warehouseBoxes.size(); ++i) {
-        const QVariant id = value(header, m_traits.warehouses[i].column);
+        const QVariant id = FieldOf(header, m_traits.warehouses[i].column);
         showWarehouse(int(i), dm && !id.isNull() ? dm->GetCKInfo(id.toInt()) : QString());
     }
     if (edtInOutType)
-        edtInOutType->setText(value(header, QStringLiteral("InOutType")).toString().trimmed());
+        edtInOutType->setText(FieldOf(header, QStringLiteral("InOutType")).toString().trimmed());
     if (edtNote)
-        edtNote->setText(value(header, m_traits.noteColumn).toString().trimmed());
-    edtMoney->setText(masked(db::Money::fromVariant(value(header, QStringLiteral("BillMoney"))), G.MoneySet));
-    edtQty->setText(masked(db::Money::fromVariant(value(header, QStringLiteral("BillQty"))), G.CountSet));
+        edtNote->setText(FieldOf(header, m_traits.noteColumn).toString().trimmed());
+    edtMoney->setText(masked(db::Money::fromVariant(FieldOf(header, QStringLiteral("BillMoney"))), G.MoneySet));
+    edtQty->setText(masked(db::Money::fromVariant(FieldOf(header, QStringLiteral("BillQty"))), G.CountSet));
 }
 
 void TfrmStockBillInput::recompute()

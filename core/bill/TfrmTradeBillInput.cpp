@@ -43,13 +43,6 @@ db::Money money(const QString &text)
 
 QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
 
-QVariant value(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false)
 {
@@ -286,7 +279,7 @@ QVariantMap TfrmTradeBillInput::headerValues() const
 void TfrmTradeBillInput::showHeader(const QVariantMap &header)
 {
     TfrmBaseBillInput::showHeader(header);
-    auto text = [&](const char *name) { return value(header, QString::fromLatin1(name)).toString().trimmed(); };
+    auto text = [&](const char *name) { return FieldOf(header, QString::fromLatin1(name)).toString().trimmed(); };
     edtCustomName->setText(text("UnitCode") + QLatin1Char(')') + text("TheUnit"));
     FCusAddr = text("UnitAddr");
     FCusPhone = text("UnitPhone");
@@ -295,7 +288,7 @@ void TfrmTradeBillInput::showHeader(const QVariantMap &header)
     if (dm && FOpt == otEdit)
         SaveCusInfo(FCusCode);   // an edited bill stores the supplier's current contact data
     cbbInStock->clear();
-    const QString ck = dm ? dm->GetCKInfo(value(header, QStringLiteral("CKid")).toInt()) : QString();
+    const QString ck = dm ? dm->GetCKInfo(FieldOf(header, QStringLiteral("CKid")).toInt()) : QString();
     if (!ck.isEmpty())
         cbbInStock->addItem(ck);
     cbbInStock->setCurrentText(ck);
@@ -305,11 +298,11 @@ void TfrmTradeBillInput::showHeader(const QVariantMap &header)
     if (m_traits.invoice)
         edtFpCode->setText(text("FpCode"));
     if (dDate2)
-        dDate2->setDate(db::variantToDateTime(value(header, QStringLiteral("ODate"))).date());
-    const db::Money bill = db::Money::fromVariant(value(header, QStringLiteral("BillMoney")));
-    const db::Money discount = db::Money::fromVariant(value(header, QStringLiteral("NotGetMoney")));
+        dDate2->setDate(db::variantToDateTime(FieldOf(header, QStringLiteral("ODate"))).date());
+    const db::Money bill = db::Money::fromVariant(FieldOf(header, QStringLiteral("BillMoney")));
+    const db::Money discount = db::Money::fromVariant(FieldOf(header, QStringLiteral("NotGetMoney")));
     edtMoney->setText(masked(bill, G.MoneySet));
-    edtQty->setText(masked(db::Money::fromVariant(value(header, QStringLiteral("BillQty"))), G.CountSet));
+    edtQty->setText(masked(db::Money::fromVariant(FieldOf(header, QStringLiteral("BillQty"))), G.CountSet));
     edtYhMoney->setText(masked(discount, G.MoneySet));
     edtGetPay->setText(masked(bill - discount, G.MoneySet));
 }
