@@ -1,5 +1,6 @@
 // Opens a master-data list page over 100,000 rows offscreen: time to the first painted rows
-// and the memory the process then holds.
+// and the memory the process then holds for the rows, beyond what the same page holds over
+// no rows (the window, its fonts and the code it runs).
 #include "core/data/Dialect.h"
 #include "core/system/Globals.h"
 #include "core/data/Schema.h"
@@ -30,12 +31,12 @@ long vmRssKb()
 
 class GoodsPage : public TfrmBaseBaseInfoNotLeftManager {
 public:
-    explicit GoodsPage(db::DataSet *ds)
+    GoodsPage(db::DataSet *ds, const QString &table)
     {
         setObjectName(QStringLiteral("frmBenchGoods"));
         MasterPage p;
         p.dataSet = ds;
-        p.table = QStringLiteral("TGoods");
+        p.table = table;
         p.keyField = QStringLiteral("ID");
         p.columns = {{QStringLiteral("Code"), QStringLiteral("编码")}, {QStringLiteral("Name"), QStringLiteral("名称")},
                      {QStringLiteral("Qty"), QStringLiteral("数量")}, {QStringLiteral("Amount"), QStringLiteral("金额")},
@@ -67,9 +68,10 @@ int main(int argc, char **argv)
     params.file = file;
     module.ADOCon.open(params);
     const db::Engine e = module.ADOCon.engine();
-    module.ADOCon.exec(QStringLiteral("CREATE TABLE TGoods (ID %1, Code %2, Name %2, Qty %3, Amount %4, Note %2)")
-                           .arg(Dialect::autoIncPrimaryKey(e), Dialect::textType(e), Dialect::floatType(e),
-                                Dialect::moneyType(e)));
+    for (const char *table : {"TGoods", "TGoodsNone"})
+        module.ADOCon.exec(QStringLiteral("CREATE TABLE %5 (ID %1, Code %2, Name %2, Qty %3, Amount %4, Note %2)")
+                               .arg(Dialect::autoIncPrimaryKey(e), Dialect::textType(e), Dialect::floatType(e),
+                                    Dialect::moneyType(e), QLatin1String(table)));
     {
         db::Transaction t(module.ADOCon);
         db::Query q(module.ADOCon, QStringLiteral("INSERT INTO TGoods (Code, Name, Qty, Amount, Note) "
@@ -84,6 +86,24 @@ int main(int argc, char **argv)
         }
         t.commit();
     }
+    // The same page over no rows first: what it holds then is the page's, not the rows'.
+    qint64 coldPaint = 0;
+    {
+        QElapsedTimer cold;
+        cold.start();
+        db::DataSet none(&module.ADOCon);
+        none.setDesignText(QStringLiteral("SELECT * FROM TGoodsNone"));
+        auto *page = new GoodsPage(&none, QStringLiteral("TGoodsNone"));
+        page->resize(1200, 800);
+        page->show();
+        page->DBGrid->viewport()->repaint();
+        coldPaint = cold.elapsed();
+        QCoreApplication::processEvents();
+        page->DBGrid->titleClick(1);
+        page->DBGrid->viewport()->repaint();
+        page->close();   // deletes itself
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     const long before = vmRssKb();
 
     db::DataSet ds(&module.ADOCon);
@@ -94,12 +114,14 @@ int main(int argc, char **argv)
     const qint64 loadMs = timer.elapsed();
     ds.Close();
     timer.restart();
-    auto *page = new GoodsPage(&ds);
+    auto *page = new GoodsPage(&ds, QStringLiteral("TGoods"));
     page->resize(1200, 800);
     page->show();
     page->DBGrid->viewport()->repaint();
     const qint64 firstPaint = timer.elapsed();
     QCoreApplication::processEvents();
+    while (ds.Reading())
+        QCoreApplication::processEvents();
 
     timer.restart();
     page->DBGrid->titleClick(1);
@@ -107,8 +129,9 @@ int main(int argc, char **argv)
     const qint64 sortMs = timer.elapsed();
 
     const long after = vmRssKb();
+    std::printf("the session's first page, over no rows, painted: %lld ms\n", static_cast<long long>(coldPaint));
     std::printf("rows %d\nrows read alone: %lld ms\nfirst painted rows: %lld ms\nsort by name: %lld ms\n"
-                "VmRSS before opening: %ld kB\nVmRSS with the page open: %ld kB\nheld per row: %ld bytes\n",
+                "VmRSS with the page over no rows: %ld kB\nVmRSS with the page open: %ld kB\nheld per row: %ld bytes\n",
                 ds.RecordCount(), static_cast<long long>(loadMs), static_cast<long long>(firstPaint), static_cast<long long>(sortMs), before,
                 after, rows ? (after - before) * 1024 / rows : 0);
     page->close();

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QHash>
 #include <QTimer>
 #include <numeric>
 
@@ -28,7 +27,6 @@ namespace {
 // a time on the event loop.
 constexpr int FirstScreenRows = 150;
 constexpr qint64 ChunkNs = 12'000'000;
-constexpr int SharedTexts = 64;
 
 std::function<void(const QString &)> &readFailureHandler()
 {
@@ -36,15 +34,6 @@ std::function<void(const QString &)> &readFailureHandler()
     return fn;
 }
 
-// A text repeated down a column (a unit, a state, an operator) is held once; a column whose
-// first values are all distinct is left alone. Texts are matched on their bytes, before a
-// string is made of them.
-struct SharedTexts_ {
-    QHash<QByteArray, QString> texts;
-    bool off = false;
-    int hits = 0;
-    int misses = 0;
-};
 } // namespace
 
 struct DataSet::Reader final : StatementOwner {
@@ -69,7 +58,6 @@ struct DataSet::Reader final : StatementOwner {
     DataSet &ds;
     Connection &conn;
     Query q;
-    std::vector<SharedTexts_> shared;
     QTimer *timer = nullptr;   // made when rows are left for the event loop
     bool registered = false;
     bool waiting = false;
@@ -94,80 +82,54 @@ void DataSet::stopReading()
 bool DataSet::readRows(int limit)
 {
     Query &q = m_reader->q;
-    const int n = int(m_fields.size()) - int(m_calcFirst >= 0 ? m_calcNames.size() : 0);
-    const int calc = m_calcFirst >= 0 ? int(m_calcNames.size()) : 0;
-    std::vector<SharedTexts_> &shared = m_reader->shared;
     QElapsedTimer clock;
     if (limit < 0)
         clock.start();
-    const int first = int(m_rows.size());
-    std::vector<QVariantList> rows;
+    const int first = m_cells.rows();
     bool done = false;
-    for (int got = 0;; ++got) {
-        if (limit > 0 && got >= limit)
-            break;
-        if (limit < 0 && (got & 255) == 255 && clock.nsecsElapsed() > ChunkNs)
-            break;
-        if (m_maxRecords > 0 && first + int(rows.size()) >= m_maxRecords) {
-            done = true;
-            break;
-        }
-        if (!q.next()) {
-            done = true;
-            break;
-        }
-        QVariantList row;
-        row.reserve(n + calc);
-        for (int i = 0; i < n; ++i) {
-            SharedTexts_ &sh = shared[i];
-            const char *text = nullptr;
-            int size = 0;
-            if (!sh.off && q.textBytes(i, &text, &size)) {
-                const auto it = sh.texts.constFind(QByteArray::fromRawData(text, size));
-                if (it != sh.texts.constEnd()) {
-                    ++sh.hits;
-                    row.append(QVariant(*it));
-                    continue;
-                }
-                QString s = QString::fromUtf8(text, size);
-                if (sh.texts.size() < SharedTexts)
-                    sh.texts.insert(QByteArray(text, size), s);
-                // Mostly new texts: looking them up costs more than it saves.
-                else if (first + int(rows.size()) < 4 * SharedTexts || (++sh.misses > 1024 && sh.misses > sh.hits))
-                    sh.off = true;
-                row.append(QVariant(std::move(s)));
-                continue;
+    try {
+        for (int got = 0;; ++got) {
+            if (limit > 0 && got >= limit)
+                break;
+            if (limit < 0 && (got & 255) == 255 && clock.nsecsElapsed() > ChunkNs)
+                break;
+            if (m_maxRecords > 0 && first + got >= m_maxRecords) {
+                done = true;
+                break;
             }
-            row.append(q.value(i));
+            if (!q.next()) {
+                done = true;
+                break;
+            }
+            q.storeRow(m_cells.append());
         }
-        for (int i = 0; i < calc; ++i)
-            row.append(QVariant());
-        rows.push_back(std::move(row));
+    } catch (...) {
+        // The rows of a chunk that failed were never shown.
+        m_cells.truncate(first);
+        throw;
     }
-    if (rows.empty()) {
+    const int got = m_cells.rows() - first;
+    if (got == 0) {
         if (done)
             stopReading();
         return done;
     }
+    // The new rows are in the cells already; views ask for them only once told.
     const bool tell = m_active;
     if (tell)
-        notify(DataSetChange::RowsInserted, true, first, int(rows.size()));
-    if (m_rows.empty())
-        m_rows = std::move(rows);
-    else
-        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        notify(DataSetChange::RowsInserted, true, first, got);
     fillCalc(first);
     if (done)
         stopReading();   // before the views hear of the last rows: the set is whole then
     if (tell)
-        notify(DataSetChange::RowsInserted, false, first, int(m_rows.size()) - first);
+        notify(DataSetChange::RowsInserted, false, first, got);
     return done;
 }
 
 void DataSet::fillCalc(int firstRow)
 {
     if (m_calcFirst >= 0 && m_calcFill)
-        for (int r = firstRow; r < int(m_rows.size()); ++r)
+        for (int r = firstRow; r < m_cells.rows(); ++r)
             m_calcFill(*this, r);
 }
 
@@ -225,28 +187,27 @@ void DataSet::Open()
     std::vector<QMetaType> types;
     for (int i = 0; i < reader->q.fieldCount(); ++i)
         types.push_back(reader->q.fieldType(i));
-    reader->shared.resize(fields.size());
     m_reader = std::move(reader);
     try {
         // Views hear of the rows once they are in: the first screen of a list read in
         // chunks, all of any other set.
         m_fields = fields;
         m_types = std::move(types);
-        m_rows.clear();
         addCalcFields();
+        m_cells.reset(int(m_fields.size()));
         readRows(m_chunked ? FirstScreenRows : 0);
     } catch (...) {
         stopReading();
         m_fields.clear();
         m_types.clear();
-        m_rows.clear();
+        m_cells.reset(0);
         m_calcFirst = -1;
         throw;
     }
     resetRows([&] {
         m_active = true;
-        m_cur = m_rows.empty() ? -1 : 0;
-        m_eof = m_bof = m_rows.empty();
+        m_cur = m_cells.empty() ? -1 : 0;
+        m_eof = m_bof = m_cells.empty();
     });
     if (!m_reader)
         return;
@@ -279,10 +240,6 @@ void DataSet::addCalcFields()
     m_calcFirst = int(m_fields.size());
     m_fields += m_calcNames;
     m_types.resize(m_fields.size());
-    for (auto &row : m_rows)
-        for (int i = 0; i < m_calcNames.size(); ++i)
-            row << QVariant();
-    fillCalc(0);
 }
 
 QVariant DataSet::Value(int row, const QString &field) const { return Value(row, FieldIndex(field)); }
@@ -290,18 +247,18 @@ QVariant DataSet::Value(int row, const QString &field) const { return Value(row,
 void DataSet::setCalcValue(int row, const QString &field, const QVariant &value)
 {
     const int i = fieldIndexOrThrow(field);
-    if (row >= 0 && row < int(m_rows.size()))
-        m_rows[row][i] = value;
+    if (row >= 0 && row < m_cells.rows())
+        m_cells.set(row, i, value);
 }
 
 void DataSet::Close()
 {
     stopReading();
-    if (!m_active && m_rows.empty() && m_fields.isEmpty())
+    if (!m_active && m_cells.empty() && m_fields.isEmpty())
         return;
     resetRows([&] {
         m_active = false;
-        m_rows.clear();
+        m_cells.reset(0);
         m_fields.clear();
         m_types.clear();
         m_cur = -1;
@@ -355,11 +312,11 @@ bool DataSet::IsTextField(int column) const
     if (id != QMetaType::UnknownType)
         return false;
     // Without a driver type the first non-empty value tells.
-    for (const auto &row : m_rows) {
-        const QVariant &v = row[column];
-        if (!v.isNull())
-            return v.typeId() == QMetaType::QString;
-    }
+    if (column < 0 || column >= m_cells.columns())
+        return false;
+    for (int r = 0; r < m_cells.rows(); ++r)
+        if (!m_cells.isNull(r, column))
+            return m_cells.typeId(r, column) == QMetaType::QString;
     return false;
 }
 
@@ -373,7 +330,7 @@ void DataSet::CreateDataSet(const QStringList &fields, const std::vector<QMetaTy
         m_fields = fields;
         m_types = types;
         m_types.resize(fields.size());
-        m_rows.clear();
+        m_cells.reset(int(fields.size()));
         m_active = true;
         m_cur = -1;
         m_eof = m_bof = true;
@@ -386,7 +343,7 @@ void DataSet::EmptyDataSet()
 {
     stopReading();
     resetRows([&] {
-        m_rows.clear();
+        m_cells.reset(int(m_fields.size()));
         m_cur = -1;
         m_eof = m_bof = true;
         m_state = dsBrowse;
@@ -396,12 +353,9 @@ void DataSet::EmptyDataSet()
 void DataSet::AppendRecord(const QVariantList &values)
 {
     settle();
-    QVariantList row = values;
-    while (row.size() < m_fields.size())
-        row << QVariant();
-    const int at = int(m_rows.size());
+    const int at = m_cells.rows();
     notify(DataSetChange::RowsInserted, true, at, 1);
-    m_rows.push_back(row.mid(0, m_fields.size()));
+    m_cells.setRow(m_cells.appendRow(), values);
     notify(DataSetChange::RowsInserted, false, at, 1);
     setCur(at);
 }
@@ -409,20 +363,35 @@ void DataSet::AppendRecord(const QVariantList &values)
 void DataSet::LoadRows(std::vector<QVariantList> rows)
 {
     stopReading();
-    for (QVariantList &row : rows) {
-        while (row.size() < m_fields.size())
-            row << QVariant();
-        if (row.size() > m_fields.size())
-            row = row.mid(0, m_fields.size());
-    }
     resetRows([&] {
-        m_rows = std::move(rows);
+        m_cells.reset(int(m_fields.size()));
+        for (const QVariantList &row : rows)
+            m_cells.setRow(m_cells.appendRow(), row);
         m_state = dsBrowse;
         m_cur = -1;
-        m_eof = m_bof = m_rows.empty();
+        m_eof = m_bof = m_cells.empty();
     });
-    if (!m_rows.empty())
+    if (!m_cells.empty())
         setCur(0);
+}
+
+std::vector<QVariantList> DataSet::Rows() const
+{
+    settle();
+    std::vector<QVariantList> rows;
+    rows.reserve(std::size_t(m_cells.rows()));
+    for (int r = 0; r < m_cells.rows(); ++r)
+        rows.push_back(m_cells.row(r));
+    return rows;
+}
+
+bool DataSet::IsNull(int row, int column) const
+{
+    if (m_reader && row >= m_cells.rows())
+        settle();
+    if (row < 0 || row >= m_cells.rows() || column < 0 || column >= m_cells.columns())
+        return true;
+    return m_cells.isNull(row, column);
 }
 
 void DataSet::setUpdateTable(const QString &table, const QString &keyField)
@@ -458,7 +427,7 @@ void DataSet::Edit()
         throw DbError(QStringLiteral("数据集没有当前记录"));
     if (m_state != dsBrowse)
         return;
-    m_saved = m_rows[m_cur];
+    m_saved = m_cells.row(m_cur);
     m_dirty.assign(m_fields.size(), false);
     m_state = dsEdit;
 }
@@ -471,7 +440,7 @@ void DataSet::setFieldValue(const QString &name, const QVariant &value)
         throw DbError(QStringLiteral("数据集没有当前记录"));
     if (m_state == dsBrowse)
         Edit();
-    m_rows[m_cur][i] = value;
+    m_cells.set(m_cur, i, value);
     m_dirty[i] = true;
     notify(DataSetChange::RowChanged, false, m_cur, 1);
 }
@@ -484,7 +453,6 @@ void DataSet::Post()
     if (!m_updTable.isEmpty()) {
         if (!m_conn)
             throw DbError(QStringLiteral("数据集没有连接"));
-        QVariantList &row = m_rows[m_cur];
         // Column names come from the select's own fields, never from input.
         QStringList cols, params;
         Binds binds;
@@ -494,7 +462,7 @@ void DataSet::Post()
             const QString p = QStringLiteral(":f%1").arg(i);
             cols << m_fields[i];
             params << p;
-            binds.emplace_back(p, row[i]);
+            binds.emplace_back(p, m_cells.value(m_cur, i));
         }
         const int key = m_updKey.isEmpty() ? -1 : FieldIndex(m_updKey);
         if (m_state == dsInsert) {
@@ -511,9 +479,9 @@ void DataSet::Post()
             if (readKey) {
                 if (m_conn->engine() == Engine::PostgreSQL) {
                     if (q.next())
-                        row[key] = q.value(0);
+                        m_cells.set(m_cur, key, q.value(0));
                 } else {
-                    row[key] = q.lastInsertId();
+                    m_cells.set(m_cur, key, q.lastInsertId());
                 }
             }
         } else if (!cols.isEmpty()) {
@@ -542,11 +510,11 @@ void DataSet::Cancel()
         const int at = m_cur;
         m_state = dsBrowse;
         notify(DataSetChange::RowsRemoved, true, at, 1);
-        m_rows.erase(m_rows.begin() + at);
+        m_cells.removeRow(at);
         notify(DataSetChange::RowsRemoved, false, at, 1);
         setCur(at - 1 < 0 ? 0 : at - 1);
     } else if (m_state == dsEdit) {
-        m_rows[m_cur] = m_saved;
+        m_cells.setRow(m_cur, m_saved);
         m_state = dsBrowse;
         notify(DataSetChange::RowChanged, false, m_cur, 1);
     }
@@ -569,24 +537,24 @@ void DataSet::Delete()
         if (!m_conn || key < 0)
             throw DbError(QStringLiteral("数据集没有主键"));
         Query q(*m_conn, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(m_updTable, m_fields[key]));
-        q.bind(QStringLiteral(":key"), m_rows[m_cur][key]);
+        q.bind(QStringLiteral(":key"), m_cells.value(m_cur, key));
         q.exec();
     }
     const int at = m_cur;
     notify(DataSetChange::RowsRemoved, true, at, 1);
-    m_rows.erase(m_rows.begin() + at);
+    m_cells.removeRow(at);
     notify(DataSetChange::RowsRemoved, false, at, 1);
-    setCur(at >= int(m_rows.size()) ? int(m_rows.size()) - 1 : at);
+    setCur(at >= m_cells.rows() ? m_cells.rows() - 1 : at);
 }
 
 void DataSet::setCur(int row)
 {
     const int old = m_cur;
-    if (m_rows.empty()) {
+    if (m_cells.empty()) {
         m_cur = -1;
         m_eof = m_bof = true;
     } else {
-        m_cur = std::clamp(row, 0, int(m_rows.size()) - 1);
+        m_cur = std::clamp(row, 0, m_cells.rows() - 1);
         m_eof = m_bof = false;
     }
     if (m_cur != old)
@@ -597,14 +565,14 @@ void DataSet::First() { setCur(0); }
 void DataSet::Last()
 {
     settle();
-    setCur(int(m_rows.size()) - 1);
+    setCur(m_cells.rows() - 1);
 }
 
 void DataSet::Next()
 {
-    if (m_reader && m_cur >= int(m_rows.size()) - 1)
+    if (m_reader && m_cur >= m_cells.rows() - 1)
         settle();   // a walk reaches the rows still to be read
-    if (m_rows.empty() || m_cur >= int(m_rows.size()) - 1) {
+    if (m_cells.empty() || m_cur >= m_cells.rows() - 1) {
         m_eof = true;
         return;
     }
@@ -615,7 +583,7 @@ void DataSet::Next()
 
 void DataSet::Prior()
 {
-    if (m_rows.empty() || m_cur <= 0) {
+    if (m_cells.empty() || m_cur <= 0) {
         m_bof = true;
         return;
     }
@@ -632,7 +600,7 @@ void DataSet::MoveBy(int n)
 
 void DataSet::setRecNo(int row)
 {
-    if (m_reader && row >= int(m_rows.size()))
+    if (m_reader && row >= m_cells.rows())
         settle();
     setCur(row);
 }
@@ -652,16 +620,16 @@ QVariant DataSet::FieldByName(const QString &name) const
         throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
     if (m_cur < 0)
         return {};
-    return m_rows[m_cur][i];
+    return m_cells.value(m_cur, i);
 }
 
 QVariant DataSet::Value(int row, int column) const
 {
-    if (m_reader && row >= int(m_rows.size()))
+    if (m_reader && row >= m_cells.rows())
         settle();
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_fields.size())
+    if (row < 0 || row >= m_cells.rows() || column < 0 || column >= m_cells.columns())
         return {};
-    return m_rows[row][column];
+    return m_cells.value(row, column);
 }
 
 bool DataSet::Locate(const QString &field, const QVariant &value, bool caseInsensitive)
@@ -671,10 +639,17 @@ bool DataSet::Locate(const QString &field, const QVariant &value, bool caseInsen
     if (col < 0)
         return false;
     const QString wanted = value.toString();
-    for (int r = 0; r < int(m_rows.size()); ++r) {
-        const QVariant &v = m_rows[r][col];
-        const bool match = caseInsensitive ? v.toString().compare(wanted, Qt::CaseInsensitive) == 0
-                                           : v.toString() == wanted;
+    const QByteArray wantedUtf8 = wanted.toUtf8();
+    for (int r = 0; r < m_cells.rows(); ++r) {
+        bool match;
+        const char *text = nullptr;
+        int size = 0;
+        if (!caseInsensitive && m_cells.text(r, col, &text, &size))
+            match = QByteArrayView(text, size) == QByteArrayView(wantedUtf8);
+        else if (caseInsensitive)
+            match = m_cells.value(r, col).toString().compare(wanted, Qt::CaseInsensitive) == 0;
+        else
+            match = m_cells.value(r, col).toString() == wanted;
         if (match) {
             setCur(r);
             return true;
@@ -689,41 +664,79 @@ void DataSet::Sort(const QString &field, bool descending)
     const int col = FieldIndex(field);
     if (col < 0)
         return;
-    std::vector<int> order(m_rows.size());
+    const int n = m_cells.rows();
+    // Each key is read out once, not once per comparison, and texts go into one buffer, so
+    // a sort of many rows makes no value per row.
+    struct Key {
+        double number = 0;
+        qsizetype at = 0;     // the text in texts
+        qsizetype size = 0;
+        bool null = false;
+        bool text = false;
+        bool isNumber = false;
+    };
+    std::vector<Key> keys(static_cast<std::size_t>(n));
+    bool needTexts = false;
+    for (int r = 0; r < n; ++r) {
+        Key &k = keys[std::size_t(r)];
+        k.null = m_cells.isNull(r, col);
+        const int type = m_cells.typeId(r, col);
+        k.text = type == QMetaType::QString || type == QMetaType::QByteArray;
+        if (!k.text) {
+            bool ok = false;
+            k.number = m_cells.value(r, col).toDouble(&ok);
+            k.isNumber = ok;
+        }
+        needTexts = needTexts || (!k.null && (k.text || !k.isNumber));
+    }
+    QString texts;
+    if (needTexts) {
+        for (int r = 0; r < n; ++r) {
+            Key &k = keys[std::size_t(r)];
+            k.at = texts.size();
+            const char *utf8 = nullptr;
+            int size = 0;
+            if (m_cells.text(r, col, &utf8, &size))
+                texts += QString::fromUtf8(utf8, size);
+            else if (!k.null || !k.text)
+                texts += m_cells.value(r, col).toString();
+            k.size = texts.size() - k.at;
+        }
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setNumericMode(true);
+    auto textLess = [&](const Key &x, const Key &y) {
+        return collator.compare(QStringView(texts).mid(x.at, x.size), QStringView(texts).mid(y.at, y.size)) < 0;
+    };
     auto less = [&](int a, int b) {
-        const QVariant &x = m_rows[a][col];
-        const QVariant &y = m_rows[b][col];
-        if (x.isNull() != y.isNull())
-            return x.isNull();
-        bool okx = false, oky = false;
-        const int tx = x.typeId();
-        if (tx == QMetaType::QString || tx == QMetaType::QByteArray) {
-            return collator.compare(x.toString(), y.toString()) < 0;
-        }
-        const double dx = x.toDouble(&okx), dy = y.toDouble(&oky);
-        if (okx && oky)
-            return dx < dy;
-        return collator.compare(x.toString(), y.toString()) < 0;
+        const Key &x = keys[std::size_t(a)];
+        const Key &y = keys[std::size_t(b)];
+        if (x.null != y.null)
+            return x.null;
+        if (x.null)
+            return false;
+        if (x.text)
+            return textLess(x, y);
+        if (x.isNumber && y.isNumber)
+            return x.number < y.number;
+        return textLess(x, y);
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return descending ? less(b, a) : less(a, b);
     });
+    keys = {};
+    texts = QString();
     resetRows([&] {
-        std::vector<QVariantList> sorted;
-        sorted.reserve(m_rows.size());
         int newCur = -1;
-        for (int i = 0; i < int(order.size()); ++i) {
-            if (order[i] == m_cur)
+        for (int i = 0; i < n; ++i)
+            if (order[std::size_t(i)] == m_cur)
                 newCur = i;
-            sorted.push_back(std::move(m_rows[order[i]]));
-        }
-        m_rows = std::move(sorted);
+        m_cells.reorder(order);
         m_sortField = field;
         m_sortDesc = descending;
-        m_cur = m_rows.empty() ? -1 : (newCur < 0 ? 0 : newCur);
+        m_cur = m_cells.empty() ? -1 : (newCur < 0 ? 0 : newCur);
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/Cells.h"
 #include "platform/db/Query.h"
 
 #include <QMetaType>
@@ -59,7 +60,7 @@ public:
     // True while rows of the open select are still to be read.
     bool Reading() const { return m_reader != nullptr; }
     // Rows read so far: what a view may show without waiting for the rest.
-    int LoadedCount() const { return int(m_rows.size()); }
+    int LoadedCount() const { return m_cells.rows(); }
     // Reads the rest now; throws DbError.
     void FetchAll();
     // Shows a failure of a read that goes on after Open (set once by the program).
@@ -70,8 +71,8 @@ public:
     bool Active() const { return m_active; }
     void Requery() { Close(); Open(); }
 
-    int RecordCount() const { settle(); return int(m_rows.size()); }
-    bool IsEmpty() const { return m_rows.empty() && (settle(), m_rows.empty()); }
+    int RecordCount() const { settle(); return m_cells.rows(); }
+    bool IsEmpty() const { return m_cells.empty() && (settle(), m_cells.empty()); }
     int RecNo() const { return m_cur; }          // 0-based; -1 when empty
     void First();
     void Last();
@@ -93,7 +94,9 @@ public:
     bool AsBoolean(const QString &name) const { return variantToBool(FieldByName(name)); }
     Money AsMoney(const QString &name) const { return Money::fromVariant(FieldByName(name)); }
     QVariant Value(int row, int column) const;
-    const std::vector<QVariantList> &Rows() const { settle(); return m_rows; }
+    bool IsNull(int row, int column) const;
+    // A copy of every row (the rows are held compactly, not as value lists).
+    std::vector<QVariantList> Rows() const;
     // Type of a column as the driver reports it (invalid when unknown).
     QMetaType FieldType(int column) const;
     bool IsTextField(int column) const;
@@ -156,7 +159,7 @@ private:
     Binds m_binds;
     bool m_active = false;
     QStringList m_fields;
-    std::vector<QVariantList> m_rows;
+    Cells m_cells;
     int m_cur = -1;
     bool m_eof = true;
     bool m_bof = true;

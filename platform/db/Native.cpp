@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <charconv>
+#include <type_traits>
 #include <cstring>
 
 namespace db::native {
@@ -235,6 +236,31 @@ QVariant liteValue(sqlite3_stmt *st, int col)
     }
 }
 
+void liteCells(sqlite3_stmt *st, int n, Cells::Writer &row)
+{
+    for (int col = 0; col < n; ++col) {
+        switch (sqlite3_column_type(st, col)) {
+        case SQLITE_INTEGER:
+            row.putLongLong(col, sqlite3_column_int64(st, col));
+            break;
+        case SQLITE_FLOAT:
+            row.putDouble(col, sqlite3_column_double(st, col));
+            break;
+        case SQLITE_NULL:
+            row.putNull(col, QMetaType::QString);
+            break;
+        case SQLITE_TEXT: {
+            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+            row.putText(col, t, sqlite3_column_bytes(st, col));
+            break;
+        }
+        default:
+            row.putOther(col, liteValue(st, col));
+            break;
+        }
+    }
+}
+
 QMetaType liteType(sqlite3_stmt *st, int col, bool onRow)
 {
     if (const char *decl = sqlite3_column_decltype(st, col); decl && *decl) {
@@ -408,38 +434,63 @@ QMetaType pgType(Oid type)
     }
 }
 
+namespace {
+// How a column's values are read: the common kinds straight from their text, the rare ones
+// through their own parsers.
+enum class PgKind { Bool, LongLong, Int, Double, Text, Rare };
+
+PgKind pgKind(Oid type)
+{
+    switch (type) {
+    case BoolOid: return PgKind::Bool;
+    case Int8Oid: return PgKind::LongLong;
+    case Int2Oid:
+    case Int4Oid:
+    case OidOid:
+    case RegprocOid:
+    case XidOid:
+    case CidOid: return PgKind::Int;
+    case NumericOid:
+    case Float4Oid:
+    case Float8Oid: return PgKind::Double;
+    case DateOid:
+    case TimeOid:
+    case TimeTzOid:
+    case TimestampOid:
+    case TimestampTzOid:
+    case ByteaOid: return PgKind::Rare;
+    default: return PgKind::Text;
+    }
+}
+
+template <typename T> T numberOf(const char *s, int n)
+{
+    T v = 0;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::from_chars(s, s + n, v).ec != std::errc())
+            v = QByteArray(s, n).toDouble();
+    } else {
+        std::from_chars(s, s + n, v);
+    }
+    return v;
+}
+} // namespace
+
 QVariant pgValue(const PGresult *res, int row, int col, Oid type)
 {
     if (PQgetisnull(res, row, col))
         return nullOf(pgType(type));
     const char *s = PQgetvalue(res, row, col);
     const int n = PQgetlength(res, row, col);
+    switch (pgKind(type)) {
+    case PgKind::Bool: return QVariant(s[0] == 't');
+    case PgKind::LongLong: return QVariant(numberOf<qlonglong>(s, n));
+    case PgKind::Int: return QVariant(numberOf<int>(s, n));
+    case PgKind::Double: return QVariant(numberOf<double>(s, n));
+    case PgKind::Text: return QVariant(QString::fromUtf8(s, n));
+    case PgKind::Rare: break;
+    }
     switch (type) {
-    case BoolOid:
-        return QVariant(s[0] == 't');
-    case Int8Oid: {
-        qlonglong v = 0;
-        std::from_chars(s, s + n, v);
-        return QVariant(v);
-    }
-    case Int2Oid:
-    case Int4Oid:
-    case OidOid:
-    case RegprocOid:
-    case XidOid:
-    case CidOid: {
-        int v = 0;
-        std::from_chars(s, s + n, v);
-        return QVariant(v);
-    }
-    case NumericOid:
-    case Float4Oid:
-    case Float8Oid: {
-        double v = 0;
-        if (std::from_chars(s, s + n, v).ec != std::errc())
-            v = QByteArray(s, n).toDouble();
-        return QVariant(v);
-    }
     case DateOid:
         return QVariant(QDate::fromString(QString::fromLatin1(s, n), Qt::ISODate));
     case TimeOid:
@@ -462,6 +513,27 @@ QVariant pgValue(const PGresult *res, int row, int col, Oid type)
     }
     default:
         return QVariant(QString::fromUtf8(s, n));
+    }
+}
+
+void pgCells(const PGresult *res, int row, const std::vector<Oid> &types, Cells::Writer &to)
+{
+    for (int col = 0; col < int(types.size()); ++col) {
+        const Oid type = types[std::size_t(col)];
+        if (PQgetisnull(res, row, col)) {
+            to.putNull(col, pgType(type).id());
+            continue;
+        }
+        const char *s = PQgetvalue(res, row, col);
+        const int n = PQgetlength(res, row, col);
+        switch (pgKind(type)) {
+        case PgKind::Bool: to.putBool(col, s[0] == 't'); break;
+        case PgKind::LongLong: to.putLongLong(col, numberOf<qlonglong>(s, n)); break;
+        case PgKind::Int: to.putInt(col, numberOf<int>(s, n)); break;
+        case PgKind::Double: to.putDouble(col, numberOf<double>(s, n)); break;
+        case PgKind::Text: to.putText(col, s, n); break;
+        case PgKind::Rare: to.putOther(col, pgValue(res, row, col, type)); break;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The engines' own clients as this layer uses them: values bound and read without a
 // detour, errors with the engine's reason and code. Only platform/db includes this.
+#include "platform/db/Cells.h"
 #include "platform/db/Connection.h"
 
 #include <QMetaType>
@@ -20,6 +21,8 @@ int moneyText(std::int64_t raw, char *buf);
 void bindLite(sqlite3_stmt *st, int pos, const QVariant &v);
 void bindLiteMoney(sqlite3_stmt *st, int pos, std::int64_t raw);
 QVariant liteValue(sqlite3_stmt *st, int col);
+// The current row's first n values into a row of cells, each as liteValue reads it.
+void liteCells(sqlite3_stmt *st, int n, Cells::Writer &row);
 QMetaType liteType(sqlite3_stmt *st, int col, bool onRow);
 std::int64_t liteMoney(sqlite3_stmt *st, int col);
 // The first statement of the text, prepared; throws when the text holds more than one.
@@ -47,6 +50,8 @@ private:
 // Lets go of a statement the server keeps for the session (none when the name is empty).
 void deallocatePg(PGconn *conn, QByteArray *name);
 QVariant pgValue(const PGresult *res, int row, int col, Oid type);
+// A row's values into a row of cells, each as pgValue reads it.
+void pgCells(const PGresult *res, int row, const std::vector<Oid> &types, Cells::Writer &to);
 QMetaType pgType(Oid type);
 std::int64_t pgMoney(const PGresult *res, int row, int col, Oid type);
 

@@ -472,6 +472,16 @@ bool Query::textBytes(int index, const char **data, int *size) const
     return true;
 }
 
+void Query::storeRow(Cells::Writer &&row) const
+{
+    if (m_stmt) {
+        if (m_onRow)
+            native::liteCells(m_stmt, int(m_fields.size()), row);
+    } else if (m_res && m_row >= 0 && m_row < m_rows) {
+        native::pgCells(m_res, m_row, m_oids, row);
+    }
+}
+
 Money Query::money(int index) const
 {
     if (index < 0 || index >= int(m_fields.size()))

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/Cells.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 
@@ -69,6 +70,8 @@ public:
     // The UTF-8 bytes of a text cell of the current row, without a copy; false when the cell
     // holds no text. Valid until the next row.
     bool textBytes(int index, const char **data, int *size) const;
+    // The current row's values into a row of cells, each as value() reads it.
+    void storeRow(Cells::Writer &&row) const;
     QDateTime dateTime(const QString &field) const;
     // The type of a column as the engine declares it (invalid when unknown).
     QMetaType fieldType(int index) const;

@@ -548,10 +548,10 @@ void DBGridEh::updateFooter()
                 db::Money sum;
                 int n = 0;
                 if (rows) {
-                    for (const auto &r : ds->Rows()) {
-                        if (r[f].isNull())
+                    for (int r = 0, rows = ds->RecordCount(); r < rows; ++r) {
+                        if (ds->IsNull(r, f))
                             continue;
-                        sum += db::Money::fromVariant(r[f]);
+                        sum += db::Money::fromVariant(ds->Value(r, f));
                         ++n;
                     }
                 }

@@ -105,6 +105,79 @@ TEST_P(Storage, DataSetNavigatesLocatesAndSorts)
     EXPECT_EQ(ds.AsString("BillCode"), "A");
 }
 
+// The dataset keeps its rows compactly; every value must read back as the query read it.
+TEST_P(Storage, DataSetValuesReadBackAsTheQueryReadsThem)
+{
+    const QDateTime when(QDate(2026, 12, 15), QTime(9, 30, 0));
+    insert("SX.20261215-00001", 1, QStringLiteral("螺丝 O'Brien"), "12.3456", true, when);
+    insert("", -7, QString(), "-0.0001", false, when.addSecs(-86400 * 400));
+    con().exec(QStringLiteral("INSERT INTO TLine (BillCode) VALUES (NULL)"));
+    const QString sql = QStringLiteral(
+        "SELECT BillCode, SH, SpName, Qty, Amount, IsSH, dDate, COUNT(*) OVER () AS n,"
+        " NULL AS blank, SH * 2.5 AS half, CAST(SH AS %1) AS big FROM TLine ORDER BY SH")
+                            .arg(con().isSQLite() ? "INTEGER" : "BIGINT");
+    db::Query q(con(), sql);
+    q.exec();
+    db::DataSet ds(&con());
+    ds.setCommandText(sql);
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), 3);
+    for (int r = 0; q.next(); ++r) {
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QVariant want = q.value(c), got = ds.Value(r, c);
+            SCOPED_TRACE(QStringLiteral("row %1 %2").arg(r).arg(q.fieldNames()[c]).toStdString());
+            EXPECT_EQ(got.typeId(), want.typeId());
+            EXPECT_EQ(got.isNull(), want.isNull());
+            EXPECT_EQ(ds.IsNull(r, c), want.isNull());
+            EXPECT_EQ(got, want);
+        }
+    }
+    ASSERT_TRUE(ds.Locate("SH", -7));
+    EXPECT_FALSE(ds.Value(ds.RecNo(), 0).isNull());   // an empty text is no NULL
+    EXPECT_EQ(ds.AsString("BillCode"), "");
+}
+
+TEST(InMemoryDataSet, EveryKindOfValueSurvivesEditsCancelSortAndDelete)
+{
+    const QVariantList first{QStringLiteral("甲"), 1, qlonglong(1) << 40, 2.5, true, QDate(2026, 1, 31),
+                             QByteArray("\0x", 3), QString(), QVariant(), QStringLiteral("")};
+    const QVariantList second{QStringLiteral("乙"), -1, qlonglong(-5), -0.25, false, QDate(), QByteArray(),
+                              QStringLiteral("x"), QVariant(QMetaType::fromType<QDate>()), QStringLiteral("y")};
+    db::DataSet ds;
+    ds.CreateDataSet({"s", "i", "l", "d", "b", "day", "bytes", "nul", "none", "empty"});
+    ds.AppendRecord(first);
+    ds.AppendRecord(second);
+    auto same = [&](int row, const QVariantList &want) {
+        for (int c = 0; c < want.size(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(row).arg(c).toStdString());
+            const QVariant got = ds.Value(row, c);
+            EXPECT_EQ(got.typeId(), want[c].typeId());
+            EXPECT_EQ(got.isNull(), want[c].isNull());
+            EXPECT_EQ(got, want[c]);
+        }
+    };
+    same(0, first);
+    same(1, second);
+
+    ds.First();
+    ds.Edit();
+    ds.setFieldValue("s", QStringLiteral("改过的很长的一段文字"));
+    ds.setFieldValue("day", QDate(2027, 2, 1));
+    ds.setFieldValue("i", QVariant());
+    EXPECT_EQ(ds.AsString("S"), QStringLiteral("改过的很长的一段文字"));
+    ds.Cancel();
+    same(0, first);
+
+    ds.Sort("s", true);           // 乙 before 甲
+    same(0, second);
+    same(1, first);
+    EXPECT_EQ(ds.RecNo(), 1);     // the current row stays current
+    ds.Delete();
+    ASSERT_EQ(ds.RecordCount(), 1);
+    same(0, second);
+    EXPECT_EQ(ds.Rows(), std::vector<QVariantList>{second});
+}
+
 TEST(Placeholders, NamesOutsideQuotesBecomePositions)
 {
     struct Case {
