@@ -19,16 +19,10 @@
 #include <QToolButton>
 #include <algorithm>
 
+using EntryGrid::cellMoney;
+using EntryGrid::masked;
+
 namespace {
-
-db::Money money(const QString &text)
-{
-    db::Money m;
-    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
-QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
-
 
 QLineEdit *edit(QWidget *parent, const QString &name, bool readOnly = false)
 {
@@ -226,13 +220,13 @@ QVariantMap TfrmStockBillInput::headerValues() const
     if (edtNote)
         h.insert(m_traits.noteColumn, edtNote->text().trimmed());
     if (m_traits.amounts) {
-        h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
+        h.insert(QStringLiteral("BillMoney"), cellMoney(edtMoney->text()).toVariant());
         // The quantity total exact, whatever the display mask of the box rounds.
         const int q = column(QStringLiteral("SpQty"));
         db::Money qty;
         for (int r = 1; r < strGrid->RowCount(); ++r)
             if (lineInUse(r))
-                qty += money(strGrid->Cells(q, r));
+                qty += cellMoney(strGrid->Cells(q, r));
         h.insert(QStringLiteral("BillQty"), qty.toVariant());
     }
     return h;
@@ -406,7 +400,7 @@ bool TfrmStockBillInput::CanSave()
             const QString code = strGrid->Cells(1, r).trimmed();
             if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
                 continue;
-            if (dm->CheckStock(code, goodsWarehouse(), money(strGrid->Cells(cQty, r)))
+            if (dm->CheckStock(code, goodsWarehouse(), cellMoney(strGrid->Cells(cQty, r)))
                 && !ShowQuestion(QStringLiteral("货品【") + code
                                      + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
                                  QStringLiteral("系统询问")))

@@ -23,6 +23,9 @@
 #include <QToolButton>
 #include <cmath>
 
+using EntryGrid::cellMoney;
+using EntryGrid::masked;
+
 namespace {
 
 // A number of a cell or box: false for a blank text or one that is not a number.
@@ -34,15 +37,6 @@ bool number(const QString &text, double *out = nullptr)
         *out = v;
     return ok && std::isfinite(v);
 }
-
-db::Money money(const QString &text)
-{
-    db::Money m;
-    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
-QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
-
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false)
 {
@@ -254,14 +248,14 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     h.insert(QStringLiteral("UnitMan"), FCusMan.trimmed());
     h.insert(QStringLiteral("CKid"), warehouseId());
     h.insert(m_traits.moneyTypeColumn, cbbMoneyType->currentText().trimmed());
-    h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
+    h.insert(QStringLiteral("BillMoney"), cellMoney(edtMoney->text()).toVariant());
     // The quantity total exact, whatever the display mask of the box rounds.
     db::Money qty;
     for (int r = 1; r < strGrid->RowCount(); ++r)
         if (!strGrid->Cells(cCode, r).trimmed().isEmpty())
-            qty += money(strGrid->Cells(cQty, r));
+            qty += cellMoney(strGrid->Cells(cQty, r));
     h.insert(QStringLiteral("BillQty"), qty.toVariant());
-    h.insert(QStringLiteral("NotGetMoney"), money(NumberText(edtYhMoney->text())).toVariant());
+    h.insert(QStringLiteral("NotGetMoney"), cellMoney(NumberText(edtYhMoney->text())).toVariant());
     if (edtDBillCode)
         h.insert(QStringLiteral("DBillCode"), edtDBillCode->text().trimmed());
     if (m_traits.invoice) {
@@ -271,7 +265,7 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     if (dDate2) {
         h.insert(QStringLiteral("ODate"), QDateTime(dDate2->date(), QTime(0, 0)));
         // An order keeps its net amount where receipts keep what was paid.
-        h.insert(QStringLiteral("GetedMoney"), money(edtGetPay->text()).toVariant());
+        h.insert(QStringLiteral("GetedMoney"), cellMoney(edtGetPay->text()).toVariant());
     }
     return h;
 }
@@ -330,8 +324,8 @@ void TfrmTradeBillInput::recompute()
             strGrid->setCells(cMoney, r, masked(db::Money::fromDouble(shown).mul(q), G.MoneySet));
         }
         if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
-            qtyTotal += money(cell(cQty));
-            moneyTotal += money(cell(cMoney));
+            qtyTotal += cellMoney(cell(cQty));
+            moneyTotal += cellMoney(cell(cMoney));
         }
     }
     edtQty->setText(masked(qtyTotal, G.CountSet));
@@ -342,7 +336,7 @@ void TfrmTradeBillInput::recompute()
 
 void TfrmTradeBillInput::showTotals()
 {
-    edtGetPay->setText(masked(money(edtMoney->text()) - money(edtYhMoney->text()), G.MoneySet));
+    edtGetPay->setText(masked(cellMoney(edtMoney->text()) - cellMoney(edtYhMoney->text()), G.MoneySet));
 }
 
 bool TfrmTradeBillInput::checkWarehouse(const QString &text)
@@ -597,7 +591,7 @@ bool TfrmTradeBillInput::CanSave()
             const QString code = strGrid->Cells(cCode, r).trimmed();
             if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
                 continue;
-            if (dm->CheckStock(code, warehouseId(), money(strGrid->Cells(cQty, r)))
+            if (dm->CheckStock(code, warehouseId(), cellMoney(strGrid->Cells(cQty, r)))
                 && !ShowQuestion(QStringLiteral("货品【") + code
                                      + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
                                  QStringLiteral("系统询问")))
@@ -611,7 +605,7 @@ bool TfrmTradeBillInput::CanSave()
             const QString code = strGrid->Cells(cCode, r).trimmed();
             const QString price = strGrid->Cells(cPrice, r).trimmed();
             if (!code.isEmpty() && !price.isEmpty())
-                prices.push_back({code, strGrid->Cells(cName, r).trimmed(), money(price).toVariant()});
+                prices.push_back({code, strGrid->Cells(cName, r).trimmed(), cellMoney(price).toVariant()});
         }
         dm->SaveLastPrices(Tdm::LastPriceKind::Purchase, warehouseId(), partnerCode(), prices);
     }
