@@ -57,7 +57,8 @@ std::vector<BillLineColumn> tradeLineColumns()
 }
 
 BillDef namedBill(const char *table, const char *prefix, const char *man, const char *note, const char *menu,
-                  const char *caption, const char *billName, const char *kind, TBillType report, db::DataSet *list)
+                  const char *caption, const char *billName, const char *kind, TBillType report, db::DataSet *list,
+                  const char *form)
 {
     BillDef d;
     d.table = QString::fromLatin1(table);
@@ -65,7 +66,7 @@ BillDef namedBill(const char *table, const char *prefix, const char *man, const 
     d.handlerColumn = QString::fromLatin1(man);
     d.remarkColumn = QString::fromLatin1(note);
     d.menuName = QString::fromLatin1(menu);
-    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
+    d.formName = form ? QString::fromLatin1(form) : QStringLiteral("frm%1Bill").arg(d.table);
     d.caption = QString::fromUtf8(caption);
     d.billName = QString::fromUtf8(billName);
     d.lineKind = QString::fromLatin1(kind);
