@@ -24,14 +24,6 @@
 namespace {
 enum { cCode = 1, cType = 2, cBill = 3, cDue = 5, cDone = 6, cOpen = 7, cNow = 8 };
 
-db::Money amount(const QString &text)
-{
-    db::Money m;
-    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
-QString masked(const db::Money &m) { return DataSetModel::formatValue(m.toDouble(), G.MoneySet); }
-
 } // namespace
 
 TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side side, const Traits &traits, QWidget *parent)
@@ -236,7 +228,7 @@ void TfrmSettleBillInput::showHeader(const QVariantMap &header)
     cbbBank->clear();
     if (!bank.isEmpty())
         cbbBank->addItem(bank);
-    edtMoney->setText(masked(db::Money::fromVariant(header.value(QStringLiteral("GetedMoney")))));
+    edtMoney->setText(EntryGrid::masked(db::Money::fromVariant(header.value(QStringLiteral("GetedMoney"))), G.MoneySet));
     btnYsMoney->setChecked(db::variantToBool(header.value(s.advanceFlag)));
 }
 
@@ -246,7 +238,7 @@ void TfrmSettleBillInput::edtCustomNameRightButtonClick()
     // The lines picked before stay, whichever partner comes now.
     edtCustomName->setText(p ? p->idName() : QString());
     const db::Money advance = p ? (m_side == Settlement::Side::Sales ? p->YsMoney : p->YfMoney) : db::Money();
-    edtYs->setText(masked(advance));
+    edtYs->setText(EntryGrid::masked(advance, G.MoneySet));
 }
 
 void TfrmSettleBillInput::btnSelectSPClick()
@@ -318,9 +310,9 @@ void TfrmSettleBillInput::recompute()
         for (int c : {cCode, cType, cDue, cDone, cOpen, cNow})
             complete = complete && !strGrid->Cells(c, r).trimmed().isEmpty();
         if (complete)
-            total += amount(strGrid->Cells(cNow, r));
+            total += EntryGrid::cellMoney(strGrid->Cells(cNow, r));
     }
-    edtMoney->setText(masked(total));
+    edtMoney->setText(EntryGrid::masked(total, G.MoneySet));
 }
 
 bool TfrmSettleBillInput::CanSave()
@@ -339,7 +331,9 @@ bool TfrmSettleBillInput::CanSave()
         return refuse(cbbBank, m_traits.noAccount);
     if (edtCustomName->text().trimmed().isEmpty())
         return refuse(nullptr, m_traits.noPartnerSave);
-    if (btnYsMoney->isChecked() && amount(edtMoney->text().remove(QLatin1Char(','))) > amount(edtYs->text().remove(QLatin1Char(','))))
+    if (btnYsMoney->isChecked()
+        && EntryGrid::cellMoney(edtMoney->text().remove(QLatin1Char(',')))
+               > EntryGrid::cellMoney(edtYs->text().remove(QLatin1Char(','))))
         return refuse(btnYsMoney, m_traits.advanceTooLow);
     bool any = false;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
