@@ -1,7 +1,7 @@
 #include "core/bill/TfrmBaseBillInput.h"
 
+#include "core/bill/DropDownCombo.h"
 #include "core/bill/EntryGrid.h"
-
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pickers.h"
@@ -324,9 +324,7 @@ void TfrmBaseBillInput::showStamp(bool audited)
 
 void TfrmBaseBillInput::addEmployeePicker(int gridColumn)
 {
-    btnEmp = new QToolButton(pnlHeader);
-    btnEmp->setObjectName(QStringLiteral("btnEmp"));
-    btnEmp->setText(QStringLiteral("..."));
+    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
     if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout()))
         g->addWidget(btnEmp, 0, gridColumn);
     connect(btnEmp, &QToolButton::clicked, this, [this] {
@@ -884,6 +882,46 @@ void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
     q.exec();
     while (q.next())
         box->addItem(q.str(QStringLiteral("ID")) + QLatin1Char(')') + q.str(QStringLiteral("CKName")));
+}
+
+QLineEdit *TfrmBaseBillInput::lineEdit(QWidget *parent, const QString &name, bool readOnly)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QToolButton *TfrmBaseBillInput::pickerButton(QWidget *parent, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QStringLiteral("..."));
+    return b;
+}
+
+void TfrmBaseBillInput::showChoice(QComboBox *box, const QString &idName)
+{
+    box->clear();
+    if (!idName.isEmpty())
+        box->addItem(idName);
+    box->setCurrentText(idName);
+}
+
+int TfrmBaseBillInput::idOf(const QString &idName)
+{
+    bool ok = false;
+    const int id = TextBefore(idName.trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok ? id : -1;
+}
+
+void TfrmBaseBillInput::listWarehouses(DropDownCombo *box)
+{
+    box->onDropDown = [this, box] {
+        const QString keep = box->currentText();
+        FillCKInfo(box);
+        box->setCurrentIndex(box->findText(keep));
+    };
 }
 
 void TfrmBaseBillInput::FillDepotInfo(QComboBox *box)

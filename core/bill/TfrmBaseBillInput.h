@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class DropDownCombo;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -96,6 +97,16 @@ protected:
     void addEmployeePicker(int gridColumn);
     virtual void enterInGrid();
     void placePickers();
+
+    // A box, or a "..." picker button, of a bill form's own header or totals.
+    static QLineEdit *lineEdit(QWidget *parent, const QString &name, bool readOnly = false);
+    static QToolButton *pickerButton(QWidget *parent, const QString &name);
+    // One id-name text (or none) shown as the combo's only item.
+    static void showChoice(QComboBox *box, const QString &idName);
+    // The id before ")" of an id-name text; -1 when there is none.
+    static int idOf(const QString &idName);
+    // The box lists the warehouses each time it drops down, keeping its choice.
+    void listWarehouses(DropDownCombo *box);
 
     bool FormKeyPress(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -24,14 +24,6 @@ using EntryGrid::masked;
 
 namespace {
 
-QLineEdit *edit(QWidget *parent, const QString &name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 bool numericKind(BillLineColumn::Kind k)
 {
     return k == BillLineColumn::Quantity || k == BillLineColumn::Price || k == BillLineColumn::Money
@@ -58,21 +50,15 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         box->setObjectName(w.name);
         listOnly(box);
         box->setMinimumWidth(140);
-        box->onDropDown = [this, box] {
-            const QString keep = box->currentText();
-            FillCKInfo(box);
-            box->setCurrentIndex(box->findText(keep));
-        };
+        listWarehouses(box);
         connect(box, &QComboBox::activated, this, [this, i](int) { warehouseChosen(int(i)); });
         g->addWidget(new QLabel(w.label, pnlHeader), 2, col++);
         g->addWidget(box, 2, col++);
         warehouseBoxes.push_back(box);
     }
     if (!traits.typeBox.isEmpty()) {
-        edtInOutType = edit(pnlHeader, traits.typeBox);
-        btnInOutType = new QToolButton(pnlHeader);
-        btnInOutType->setObjectName(QStringLiteral("btnInOutType"));
-        btnInOutType->setText(QStringLiteral("..."));
+        edtInOutType = lineEdit(pnlHeader, traits.typeBox);
+        btnInOutType = pickerButton(pnlHeader, QStringLiteral("btnInOutType"));
         auto *type = new QHBoxLayout;
         type->addWidget(edtInOutType, 1);
         type->addWidget(btnInOutType);
@@ -81,13 +67,13 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         connect(btnInOutType, &QToolButton::clicked, this, [this] { btnInOutTypeClick(); });
     }
     if (!traits.noteColumn.isEmpty()) {
-        edtNote = edit(pnlHeader, QStringLiteral("edtNote"));
+        edtNote = lineEdit(pnlHeader, QStringLiteral("edtNote"));
         g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 3, 0);
         g->addWidget(edtNote, 3, 1, 1, 3);
         connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
     }
     if (!traits.barcodeKind.isEmpty()) {
-        edtSn = edit(pnlHeader, QStringLiteral("edtSn"));
+        edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
         g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
         g->addWidget(edtSn, 3, 5);
         connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
@@ -102,8 +88,8 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
     pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
     auto *t = new QHBoxLayout(pnlTotal);
     t->setContentsMargins(8, 0, 8, 0);
-    edtMoney = edit(pnlTotal, QStringLiteral("edtMoney"), true);
-    edtQty = edit(pnlTotal, QStringLiteral("edtQty"), true);
+    edtMoney = lineEdit(pnlTotal, QStringLiteral("edtMoney"), true);
+    edtQty = lineEdit(pnlTotal, QStringLiteral("edtQty"), true);
     for (QLineEdit *e : {edtMoney, edtQty})
         e->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     t->addWidget(new QLabel(traits.moneyLabel, pnlTotal));
@@ -163,18 +149,12 @@ int TfrmStockBillInput::warehouseId(int box) const
 {
     if (box < 0 || size_t(box) >= warehouseBoxes.size())
         return -1;
-    bool ok = false;
-    const int id = TextBefore(warehouseBoxes[box]->currentText().trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
-    return ok ? id : -1;
+    return idOf(warehouseBoxes[box]->currentText());
 }
 
 void TfrmStockBillInput::showWarehouse(int box, const QString &idName)
 {
-    DropDownCombo *b = warehouseBoxes.at(box);
-    b->clear();
-    if (!idName.isEmpty())
-        b->addItem(idName);
-    b->setCurrentText(idName);
+    showChoice(warehouseBoxes.at(box), idName);
 }
 
 bool TfrmStockBillInput::NewBill()

@@ -38,22 +38,6 @@ bool number(const QString &text, double *out = nullptr)
     return ok && std::isfinite(v);
 }
 
-QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QToolButton *button(QWidget *parent, const char *name)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("..."));
-    return b;
-}
-
 // Columns of the trade line layout.
 enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cJK = 8, cJKPrice = 9, cMoney = 10 };
 
@@ -70,7 +54,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
         g->removeWidget(lbFp);
     g->removeWidget(edtFpCode);
     // The handler is picked, never typed.
-    btnEmp = button(pnlHeader, "btnEmp");
+    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
     auto *emp = new QHBoxLayout;
     g->removeWidget(edtEmp);
     emp->addWidget(edtEmp, 1);
@@ -81,8 +65,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
             edtEmp->setText(*name);
     });
 
-    edtCustomName = edit(pnlHeader, "edtCustomName", true);
-    btnCustom = button(pnlHeader, "btnCustom");
+    edtCustomName = lineEdit(pnlHeader, QStringLiteral("edtCustomName"), true);
+    btnCustom = pickerButton(pnlHeader, QStringLiteral("btnCustom"));
     auto *partner = new QHBoxLayout;
     partner->addWidget(edtCustomName, 1);
     partner->addWidget(btnCustom);
@@ -90,11 +74,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     g->addLayout(partner, 2, 1);
     cbbInStock = new DropDownCombo(pnlHeader);
     cbbInStock->setObjectName(QStringLiteral("cbbInStock"));
-    cbbInStock->onDropDown = [this] {
-        const QString keep = cbbInStock->currentText();
-        FillCKInfo(cbbInStock);
-        cbbInStock->setCurrentIndex(cbbInStock->findText(keep));
-    };
+    listWarehouses(cbbInStock);
     g->addWidget(new QLabel(traits.warehouseLabel, pnlHeader), 2, 2);
     g->addWidget(cbbInStock, 2, 3);
     cbbMoneyType = new DropDownCombo(pnlHeader);
@@ -120,10 +100,10 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     int col = 0;
     if (traits.orderBox != OrderBox::None) {
         const bool pick = traits.orderBox == OrderBox::Pick;
-        edtDBillCode = edit(pnlHeader, "edtDBillCode", pick);
+        edtDBillCode = lineEdit(pnlHeader, QStringLiteral("edtDBillCode"), pick);
         g->addWidget(new QLabel(pick ? QStringLiteral("选择订单") : QStringLiteral("订单号"), pnlHeader), 3, col++);
         if (pick) {
-            btnDBill = button(pnlHeader, "btnDBill");
+            btnDBill = pickerButton(pnlHeader, QStringLiteral("btnDBill"));
             auto *order = new QHBoxLayout;
             order->addWidget(edtDBillCode, 1);
             order->addWidget(btnDBill);
@@ -148,7 +128,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
         g->addWidget(new QLabel(QStringLiteral("交货日期 "), pnlHeader), 3, col++);
         g->addWidget(dDate2, 3, col++);
     }
-    edtSn = edit(pnlHeader, "edtSn");
+    edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
     g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
     g->addWidget(edtSn, 3, 5);
 
@@ -156,11 +136,11 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
     auto *t = new QHBoxLayout(pnlTotal);
     t->setContentsMargins(8, 0, 8, 0);
-    edtMoney = edit(pnlTotal, "edtMoney", true);
-    edtQty = edit(pnlTotal, "edtQty", true);
-    edtYhMoney = edit(pnlTotal, "edtYhMoney");
+    edtMoney = lineEdit(pnlTotal, QStringLiteral("edtMoney"), true);
+    edtQty = lineEdit(pnlTotal, QStringLiteral("edtQty"), true);
+    edtYhMoney = lineEdit(pnlTotal, QStringLiteral("edtYhMoney"));
     edtYhMoney->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edtYhMoney));
-    edtGetPay = edit(pnlTotal, "edtGetPay", true);
+    edtGetPay = lineEdit(pnlTotal, QStringLiteral("edtGetPay"), true);
     const std::pair<const char *, QLineEdit *> totals[] = {
         {"合计金额", edtMoney}, {"合计数量", edtQty}, {"优惠金额", edtYhMoney}, {"本单应付", edtGetPay}};
     for (const auto &[label, box] : totals) {
@@ -197,9 +177,7 @@ void TfrmTradeBillInput::resizeEvent(QResizeEvent *event)
 
 int TfrmTradeBillInput::warehouseId() const
 {
-    bool ok = false;
-    const int id = TextBefore(cbbInStock->currentText().trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
-    return ok ? id : -1;
+    return idOf(cbbInStock->currentText());
 }
 
 QString TfrmTradeBillInput::partnerCode() const
@@ -224,13 +202,8 @@ bool TfrmTradeBillInput::NewBill()
         edtEmp->setText(G.DefaultEmp);
         if (dDate2)
             dDate2->setDate(Clock::today());
-        if (dm) {
-            const QString ck = dm->GetDefaultCK();
-            cbbInStock->clear();
-            if (!ck.isEmpty())
-                cbbInStock->addItem(ck);
-            cbbInStock->setCurrentText(ck);
-        }
+        if (dm)
+            showChoice(cbbInStock, dm->GetDefaultCK());
         return true;
     } catch (const std::exception &) {
         return false;
@@ -281,11 +254,7 @@ void TfrmTradeBillInput::showHeader(const QVariantMap &header)
     FCusCode = text("UnitCode");
     if (dm && FOpt == otEdit)
         SaveCusInfo(FCusCode);   // an edited bill stores the supplier's current contact data
-    cbbInStock->clear();
-    const QString ck = dm ? dm->GetCKInfo(FieldOf(header, QStringLiteral("CKid")).toInt()) : QString();
-    if (!ck.isEmpty())
-        cbbInStock->addItem(ck);
-    cbbInStock->setCurrentText(ck);
+    showChoice(cbbInStock, dm ? dm->GetCKInfo(FieldOf(header, QStringLiteral("CKid")).toInt()) : QString());
     cbbMoneyType->setEditText(text(m_traits.moneyTypeColumn.toLatin1().constData()));
     if (edtDBillCode)
         edtDBillCode->setText(text("DBillCode"));
@@ -487,11 +456,7 @@ void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
             edtCustomName->setText(q.str(QStringLiteral("UnitCode")).trimmed() + QLatin1Char(')')
                                    + q.str(QStringLiteral("TheUnit")).trimmed());
             edtDBillCode->setText(choice->orderCode);
-            cbbInStock->clear();
-            const QString ck = dm->GetCKInfo(q.toInt(QStringLiteral("CKid")));
-            if (!ck.isEmpty())
-                cbbInStock->addItem(ck);
-            cbbInStock->setCurrentText(ck);
+            showChoice(cbbInStock, dm->GetCKInfo(q.toInt(QStringLiteral("CKid"))));
             cbbMoneyType->setEditText(q.str(m_traits.orderWayColumn).trimmed());
             edtRemark->setText(q.str(m_traits.orderNoteColumn).trimmed());
             // The order's whole discount goes with a bill only while nothing of it has come.
