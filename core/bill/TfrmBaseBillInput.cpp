@@ -924,6 +924,18 @@ void TfrmBaseBillInput::listWarehouses(DropDownCombo *box)
     };
 }
 
+bool TfrmBaseBillInput::openTypedGoods(const QString &keyword)
+{
+    try {
+        EntryGrid::openGoodsByKeyword(keyword, true);
+        return true;
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        dm->dsQrySelectSp.Close();
+        return false;
+    }
+}
+
 void TfrmBaseBillInput::FillDepotInfo(QComboBox *box)
 {
     box->clear();

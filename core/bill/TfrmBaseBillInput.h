@@ -107,6 +107,9 @@ protected:
     static int idOf(const QString &idName);
     // The box lists the warehouses each time it drops down, keeping its choice.
     void listWarehouses(DropDownCombo *box);
+    // Reopens dm->dsQrySelectSp on the goods a keyword typed in the grid finds; a failure is
+    // shown, the list closed, and false.
+    bool openTypedGoods(const QString &keyword);
 
     bool FormKeyPress(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

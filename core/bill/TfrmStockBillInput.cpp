@@ -264,14 +264,8 @@ void TfrmStockBillInput::findGoods(const QString &keyword)
 {
     if (!checkWarehouse(m_traits.noWarehouseEnter))
         return;
-    try {
-        EntryGrid::openGoodsByKeyword(keyword, true);
-    } catch (const db::DbError &e) {
-        ShowError(e.message(), QStringLiteral("错误提示"));
-        dm->dsQrySelectSp.Close();
-        return;
-    }
-    pickGoods(true);
+    if (openTypedGoods(keyword))
+        pickGoods(true);
 }
 
 void TfrmStockBillInput::btnSelectSPClick()

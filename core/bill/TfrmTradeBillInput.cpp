@@ -335,14 +335,8 @@ void TfrmTradeBillInput::findGoods(const QString &keyword)
         ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
         return;
     }
-    try {
-        EntryGrid::openGoodsByKeyword(keyword, true);
-    } catch (const db::DbError &e) {
-        ShowError(e.message(), QStringLiteral("错误提示"));
-        dm->dsQrySelectSp.Close();
-        return;
-    }
-    pickGoods(true);
+    if (openTypedGoods(keyword))
+        pickGoods(true);
 }
 
 void TfrmTradeBillInput::btnSelectSPClick()
