@@ -936,6 +936,37 @@ bool TfrmBaseBillInput::openTypedGoods(const QString &keyword)
     }
 }
 
+bool TfrmBaseBillInput::codeAndHandlerGiven()
+{
+    if (edtCode->text().trimmed().isEmpty()) {
+        edtCode->setFocus();
+        ShowWarning(QStringLiteral("单据编号不能为空。"), QStringLiteral("系统警告"));
+        return false;
+    }
+    if (edtEmp->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请选择经手人。"), QStringLiteral("系统警告"));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmBaseBillInput::stockQuestionsAnswered(int qtyColumn, int warehouseId)
+{
+    if (G.NoOutStock != 1 || !dm)
+        return true;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        const QString code = strGrid->Cells(1, r).trimmed();
+        if (code.isEmpty() || strGrid->Cells(qtyColumn, r).trimmed().isEmpty())
+            continue;
+        if (dm->CheckStock(code, warehouseId, EntryGrid::cellMoney(strGrid->Cells(qtyColumn, r)))
+            && !ShowQuestion(QStringLiteral("货品【") + code
+                                 + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
+                             QStringLiteral("系统询问")))
+            return false;
+    }
+    return true;
+}
+
 void TfrmBaseBillInput::FillDepotInfo(QComboBox *box)
 {
     box->clear();

@@ -110,6 +110,11 @@ protected:
     // Reopens dm->dsQrySelectSp on the goods a keyword typed in the grid finds; a failure is
     // shown, the list closed, and false.
     bool openTypedGoods(const QString &keyword);
+    // The save's first checks, a bill code and a handler: a warning and false without one.
+    bool codeAndHandlerGiven();
+    // With NoOutStock, a question for each line whose quantity is above the warehouse's stock;
+    // false when the user declines one.
+    bool stockQuestionsAnswered(int qtyColumn, int warehouseId);
 
     bool FormKeyPress(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -327,13 +327,7 @@ bool TfrmStockBillInput::CanSave()
         ShowWarning(text, QStringLiteral("系统警告"));
         return false;
     };
-    if (edtCode->text().trimmed().isEmpty()) {
-        edtCode->setFocus();
-        return refuse(QStringLiteral("单据编号不能为空。"));
-    }
-    if (edtEmp->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请选择经手人。"));
-    if (!peopleFilled())
+    if (!codeAndHandlerGiven() || !peopleFilled())
         return false;
     for (size_t i = 0; i < warehouseBoxes.size(); ++i)
         if (warehouseId(int(i)) < 0)
@@ -368,20 +362,7 @@ bool TfrmStockBillInput::CanSave()
     BillData d;
     if (!gridToBill(d, true))
         return false;
-    if (m_traits.stockQuestion && G.NoOutStock == 1 && dm) {
-        const int cQty = column(QStringLiteral("SpQty"));
-        for (int r = 1; r < strGrid->RowCount(); ++r) {
-            const QString code = strGrid->Cells(1, r).trimmed();
-            if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
-                continue;
-            if (dm->CheckStock(code, goodsWarehouse(), cellMoney(strGrid->Cells(cQty, r)))
-                && !ShowQuestion(QStringLiteral("货品【") + code
-                                     + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
-                                 QStringLiteral("系统询问")))
-                return false;
-        }
-    }
-    return true;
+    return !m_traits.stockQuestion || stockQuestionsAnswered(column(QStringLiteral("SpQty")), goodsWarehouse());
 }
 
 bool TfrmStockBillInput::ShBill()

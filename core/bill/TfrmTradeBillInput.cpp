@@ -502,12 +502,8 @@ bool TfrmTradeBillInput::CanSave()
         ShowWarning(text, QStringLiteral("系统警告"));
         return false;
     };
-    if (edtCode->text().trimmed().isEmpty()) {
-        edtCode->setFocus();
-        return refuse(QStringLiteral("单据编号不能为空。"));
-    }
-    if (edtEmp->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请选择经手人。"));
+    if (!codeAndHandlerGiven())
+        return false;
     if (partnerCode().isEmpty())
         return refuse(m_traits.noPartnerSave);
     if (warehouseId() < 0) {
@@ -545,18 +541,8 @@ bool TfrmTradeBillInput::CanSave()
         edtYhMoney->setFocus();
         return refuse(QStringLiteral("优惠金额不是有效的数字，请重新输入。"));
     }
-    if (m_traits.stockQuestion && G.NoOutStock == 1 && dm) {
-        for (int r = 1; r < strGrid->RowCount(); ++r) {
-            const QString code = strGrid->Cells(cCode, r).trimmed();
-            if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
-                continue;
-            if (dm->CheckStock(code, warehouseId(), cellMoney(strGrid->Cells(cQty, r)))
-                && !ShowQuestion(QStringLiteral("货品【") + code
-                                     + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
-                                 QStringLiteral("系统询问")))
-                return false;
-        }
-    }
+    if (m_traits.stockQuestion && !stockQuestionsAnswered(cQty, warehouseId()))
+        return false;
     if (m_traits.lastPrices && dm) {
         // Before the bill, in a transaction of their own: a failure costs only the proposal.
         std::vector<Tdm::LastPriceLine> prices;
