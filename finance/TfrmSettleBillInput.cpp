@@ -34,9 +34,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     if (QLayoutItem *fp = g->itemAtPosition(2, 0))
         g->removeWidget(fp->widget());
     g->removeWidget(edtFpCode);
-    btnEmp = new QToolButton(pnlHeader);
-    btnEmp->setObjectName(QStringLiteral("btnEmp"));
-    btnEmp->setText(QStringLiteral("..."));
+    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
     g->removeWidget(edtEmp);
     auto *emp = new QHBoxLayout;
     emp->addWidget(edtEmp, 1);
@@ -49,12 +47,8 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
             edtEmp->clear();
     });
 
-    edtCustomName = new QLineEdit(pnlHeader);
-    edtCustomName->setObjectName(QStringLiteral("edtCustomName"));
-    edtCustomName->setReadOnly(true);
-    btnCustom = new QToolButton(pnlHeader);
-    btnCustom->setObjectName(QStringLiteral("btnCustom"));
-    btnCustom->setText(QStringLiteral("..."));
+    edtCustomName = lineEdit(pnlHeader, QStringLiteral("edtCustomName"), true);
+    btnCustom = pickerButton(pnlHeader, QStringLiteral("btnCustom"));
     auto *partner = new QHBoxLayout;
     partner->addWidget(edtCustomName, 1);
     partner->addWidget(btnCustom);
@@ -74,9 +68,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     };
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 2);
     g->addWidget(cbbBank, 2, 3);
-    edtYs = new QLineEdit(pnlHeader);
-    edtYs->setObjectName(traits.advanceBox);
-    edtYs->setReadOnly(true);
+    edtYs = lineEdit(pnlHeader, traits.advanceBox, true);
     g->addWidget(new QLabel(traits.advanceLabel, pnlHeader), 2, 4);
     g->addWidget(edtYs, 2, 5);
     btnYsMoney = new QCheckBox(side == Settlement::Side::Sales ? QStringLiteral("是否使用预收款余额结算")
@@ -84,9 +76,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
                                pnlHeader);
     btnYsMoney->setObjectName(side == Settlement::Side::Sales ? QStringLiteral("btnYsMoney") : QStringLiteral("btnYfMoney"));
     g->addWidget(btnYsMoney, 3, 0, 1, 2);
-    edtMoney = new QLineEdit(pnlHeader);
-    edtMoney->setObjectName(QStringLiteral("edtMoney"));
-    edtMoney->setReadOnly(true);
+    edtMoney = lineEdit(pnlHeader, QStringLiteral("edtMoney"), true);
     edtMoney->setText(QStringLiteral("0"));
     g->addWidget(new QLabel(traits.totalLabel, pnlHeader), 3, 4);
     g->addWidget(edtMoney, 3, 5);
