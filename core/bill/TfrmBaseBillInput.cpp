@@ -931,6 +931,21 @@ bool TfrmBaseBillInput::openTypedGoods(const QString &keyword)
     }
 }
 
+bool TfrmBaseBillInput::chooseGoods(const QString &pickerKind, int warehouseId, bool filtered, int fillWarehouse)
+{
+    Pickers::GoodsRequest request;
+    request.billType = pickerKind;
+    request.warehouseId = warehouseId;
+    request.snScan = filtered;
+    request.onChosen = [this, fillWarehouse](DBGridEh *grid) {
+        FillSpToGrid(QString(), m_def.lineKind, grid, fillWarehouse);
+    };
+    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
+    if (dm)
+        dm->dsQrySelectSp.Close();
+    return chosen.has_value();
+}
+
 bool TfrmBaseBillInput::codeAndHandlerGiven()
 {
     if (edtCode->text().trimmed().isEmpty()) {

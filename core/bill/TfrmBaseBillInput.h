@@ -110,6 +110,9 @@ protected:
     // Reopens dm->dsQrySelectSp on the goods a keyword typed in the grid finds; a failure is
     // shown, the list closed, and false.
     bool openTypedGoods(const QString &keyword);
+    // The goods picker of a kind on a warehouse (filtered: the keyword search's goods); the
+    // goods chosen fill lines, priced for `fillWarehouse` (-1: none). False when none is chosen.
+    bool chooseGoods(const QString &pickerKind, int warehouseId, bool filtered, int fillWarehouse);
     // The save's first checks, a bill code and a handler: a warning and false without one.
     bool codeAndHandlerGiven();
     // With NoOutStock, a question for each line whose quantity is above the warehouse's stock;

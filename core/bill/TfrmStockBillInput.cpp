@@ -7,7 +7,6 @@
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QGridLayout>
@@ -278,17 +277,8 @@ void TfrmStockBillInput::btnSelectSPClick()
 void TfrmStockBillInput::pickGoods(bool filtered)
 {
     const int ck = goodsWarehouse();
-    const int fillCk = m_traits.fillWithWarehouse ? ck : -1;
     const int row = std::max(1, strGrid->Row());
-    Pickers::GoodsRequest request;
-    request.billType = m_traits.pickerKind;
-    request.warehouseId = ck;
-    request.snScan = filtered;
-    request.onChosen = [this, fillCk](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, fillCk); };
-    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
-    if (dm)
-        dm->dsQrySelectSp.Close();
-    if (!chosen)
+    if (!chooseGoods(m_traits.pickerKind, ck, filtered, m_traits.fillWithWarehouse ? ck : -1))
         return;
     recompute();
     // The first figure the user types: the quantity (the counted quantity of a stocktaking).

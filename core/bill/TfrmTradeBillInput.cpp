@@ -10,7 +10,6 @@
 #include "core/text/Common.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QDateEdit>
@@ -356,16 +355,7 @@ void TfrmTradeBillInput::pickGoods(bool filtered)
 {
     const int ck = warehouseId();
     const int row = std::max(1, strGrid->Row());
-    Pickers::GoodsRequest request;
-    request.billType = m_traits.pickerKind;
-    request.warehouseId = ck;
-    request.snScan = filtered;
-    const int priceCk = m_traits.fillWithWarehouse ? ck : -1;
-    request.onChosen = [this, priceCk](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, priceCk); };
-    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
-    if (dm)
-        dm->dsQrySelectSp.Close();
-    if (!chosen)
+    if (!chooseGoods(m_traits.pickerKind, ck, filtered, m_traits.fillWithWarehouse ? ck : -1))
         return;
     recompute();
     strGrid->setFocus();
