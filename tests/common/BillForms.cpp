@@ -15,6 +15,15 @@ void BillFormTest::SetUp()
     setBillFormSettings();
 }
 
+void BillFormBothEngines::SetUp()
+{
+    BillFormTest::SetUp();
+    if (GetParam() == db::Engine::PostgreSQL) {
+        REQUIRE_PG();
+        usePostgres();
+    }
+}
+
 void BillFormTest::TearDown()
 {
     Pickers::clear();

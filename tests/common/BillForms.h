@@ -41,3 +41,9 @@ protected:
     // Each case arranged and saved: its message shown, nothing in `table`, saving still open.
     void expectRefusals(QAbstractButton *save, const QString &table, const std::vector<Refusal> &cases);
 };
+
+// The same on both engines: TEST_P cases, instantiated with INSTANTIATE_BOTH_ENGINES.
+class BillFormBothEngines : public BillFormTest, public ::testing::WithParamInterface<db::Engine> {
+protected:
+    void SetUp() override;
+};
