@@ -2,18 +2,9 @@
 // inserts and updates of the same rows in one transaction, on SQLite and (when VARNEL_PG_*
 // name a server) on PostgreSQL. Prints "ratio billsave ENGINE: R".
 //   bench_billposting [lines]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "core/bill/BillPosting.h"
 #include "core/data/BillSchema.h"
-#include "core/data/Schema.h"
-#include "core/system/Clock.h"
-#include "platform/db/Query.h"
-#include "shell/AllTables.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -86,39 +77,21 @@ void run(const char *engine, db::Connection &c, int lines)
     BillData warm = model;
     p.audit(p.save(warm));
 
-    double best = 1e9, bestRaw = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
+    const double ours = best(3, [&] {
         BillData b = model;
         p.audit(p.save(b));
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-        t.restart();
-        raw(c, model, QStringLiteral("RAW-%1").arg(round));
-        bestRaw = std::min(bestRaw, t.nsecsElapsed() / 1e9);
-    }
-    std::printf("%-10s save+audit of %d lines: %.3f s, raw writes %.3f s\n", engine, lines, best, bestRaw);
-    std::printf("ratio billsave %s: %.2f\n", engine, best / bestRaw);
+    });
+    int round = 0;
+    const double floor = best(3, [&] { raw(c, model, QStringLiteral("RAW-%1").arg(round++)); });
+    std::printf("%-10s save+audit of %d lines: %.3f s, raw writes %.3f s\n", engine, lines, ours, floor);
+    std::printf("ratio billsave %s: %.2f\n", engine, ours / floor);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
-    declareAccountSetSchema();
-    declareBench();
-    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, lines);
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_bill"),
-                         [&](db::Connection &c) { run("PostgreSQL", c, lines); });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_bill"), .declare = declareBench},
+                    [&](const char *engine, db::Connection &c) { run(engine, c, lines); });
 }

@@ -6,20 +6,12 @@
 // its own missing rows. SQLite and (when VARNEL_PG_* name a server) PostgreSQL. Prints
 // "ratio material-issue-audit ENGINE: R" and "ratio material-issue-unaudit ENGINE: R".
 //   bench_material [bills]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "bench/RawClients.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
-#include "platform/db/Query.h"
 #include "production/MaterialPosting.h"
 #include "production/ProductionBills.h"
-#include "shell/AllTables.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <functional>
 #include <string>
 
 namespace {
@@ -180,28 +172,22 @@ void run(const char *engine, db::Connection &c, int bills, const std::function<v
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int bills = argc > 1 ? std::atoi(argv[1]) : 10000;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     G.LoginUserName = QStringLiteral("甲");
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, bills, [&file](const std::vector<RawBill> &b, int d) {
-            Lite l(file);
-            liteFloor(l, b, d);
-        });
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_material"), [bills](db::Connection &c) {
-        int round = 0;
-        run("PostgreSQL", c, bills, [&c, &round](const std::vector<RawBill> &b, int d) {
-            Pg p(c.params());
-            pgFloor(p, b, d, ++round);
-        });
-    });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_material")},
+                    [bills](const char *engine, db::Connection &c) {
+                        if (c.engine() == db::Engine::SQLite) {
+                            const QString file = c.params().file;
+                            run(engine, c, bills, [file](const std::vector<RawBill> &b, int d) {
+                                Lite l(file);
+                                liteFloor(l, b, d);
+                            });
+                            return;
+                        }
+                        int round = 0;
+                        run(engine, c, bills, [&c, &round](const std::vector<RawBill> &b, int d) {
+                            Pg p(c.params());
+                            pgFloor(p, b, d, ++round);
+                        });
+                    });
 }

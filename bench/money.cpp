@@ -7,22 +7,12 @@
 // server) PostgreSQL. Prints "ratio statement ENGINE: R", "ratio ledger ENGINE: R" and
 // "ratio recalc ENGINE: R".
 //   bench_money [bills]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "bench/RawClients.h"
-#include "core/data/Schema.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "finance/AccountStatements.h"
 #include "finance/MoneyFlows.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Query.h"
-#include "shell/AllTables.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <functional>
 #include <map>
 
 namespace {
@@ -32,12 +22,7 @@ constexpr int Customers = 1000, Accounts = 10;
 // Deliveries, income bills and deposits made by the engine itself (not measured).
 void generate(db::Connection &c, int bills)
 {
-    const bool lite = c.engine() == db::Engine::SQLite;
-    const QString day = lite ? QStringLiteral("date('2024-03-01', '+' || (i % 31) || ' days') || ' 00:00:00'")
-                             : QStringLiteral("TIMESTAMP '2024-03-01 00:00:00' + (i % 31) * INTERVAL '1 day'");
-    auto series = [](int n) {
-        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-    };
+    const QString day = seriesDay(c, QStringLiteral("2024-03-01"), QStringLiteral("00:00:00"), 31);
     db::Transaction t(c);
     c.exec(QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney) ") + series(Accounts)
            + QStringLiteral("SELECT 'B' || i, '622' || i, 0, 0 FROM n"));
@@ -57,19 +42,6 @@ void generate(db::Connection &c, int bills)
     c.exec(QStringLiteral("ANALYZE"));
 }
 
-template <class F>
-double best(int rounds, F &&f)
-{
-    double t = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        t = std::min(t, timer.nsecsElapsed() / 1e9);
-    }
-    return t;
-}
-
 // Opens the statement as the page does and sums its footers.
 double opened(db::Connection &c, const Settlement::Statement &s, const QStringList &footers, int *rows)
 {
@@ -78,16 +50,8 @@ double opened(db::Connection &c, const Settlement::Statement &s, const QStringLi
     for (const auto &[name, value] : s.binds)
         ds.bind(name, value);
     ds.Open();
-    double total = 0;
-    for (const QString &f : footers) {
-        const int col = ds.FieldIndex(f);
-        db::Money sum;
-        for (int r = 0; r < ds.RecordCount(); ++r)
-            sum += db::Money::fromVariant(ds.Value(r, col));
-        total += sum.toDouble();
-    }
     *rows = ds.RecordCount();
-    return total;
+    return footerSums(ds, footers);
 }
 
 // The floors: a grouped sum read whole (keys kept, sums added), and the recalculation's sums
@@ -214,23 +178,11 @@ void run(const char *engine, db::Connection &c, int bills, const Floor &floor)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int bills = argc > 1 ? std::atoi(argv[1]) : 100000;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
     G.LoginUserName = QStringLiteral("操作员");
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    try {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, bills, sqliteFloor(file));
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "SQLite: %s\n", e.what());
-        return 1;
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_money"), [&](db::Connection &c) {
-        run("PostgreSQL", c, bills, pgFloor(c.params()));
-    });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_money"), .now = QDateTime(QDate(2024, 4, 2), QTime(9, 0))},
+                    [&](const char *engine, db::Connection &c) {
+                        const bool lite = c.engine() == db::Engine::SQLite;
+                        run(engine, c, bills, lite ? sqliteFloor(c.params().file) : pgFloor(c.params()));
+                    });
 }

@@ -6,19 +6,11 @@
 // server) PostgreSQL. Prints "ratio assembly-audit ENGINE: R" and
 // "ratio disassembly-audit ENGINE: R".
 //   bench_production [bills]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "core/data/Dialect.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
-#include "platform/db/Query.h"
 #include "production/ProductPosting.h"
 #include "production/ProductionBills.h"
-#include "shell/AllTables.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -135,19 +127,8 @@ void run(const char *engine, db::Connection &c, int bills)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int bills = argc > 1 ? std::atoi(argv[1]) : 1000;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     G.LoginUserName = QStringLiteral("甲");
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, bills);
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_production"), [bills](db::Connection &c) { run("PostgreSQL", c, bills); });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_production")},
+                    [bills](const char *engine, db::Connection &c) { run(engine, c, bills); });
 }

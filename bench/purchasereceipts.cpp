@@ -4,21 +4,13 @@
 // transaction per receipt. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
 // Prints "ratio receiptaudit ENGINE: R".
 //   bench_purchasereceipts [receipts] [lines]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "bench/RawClients.h"
 #include "core/bill/BillPosting.h"
 #include "core/bill/CostRules.h"
-#include "core/data/Schema.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
-#include "platform/db/Query.h"
 #include "purchasing/PurchaseBills.h"
-#include "shell/AllTables.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -36,8 +28,8 @@ BillData receipt(int n, int lines)
         const double qty = 1 + (n + i) % 9;
         const db::Money price = db::Money::fromRaw(10000 + 37 * ((n + i) % 101));
         b.lines.push_back({{QStringLiteral("SH"), i + 1},
-                           {QStringLiteral("SpCode"), QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0'))},
-                           {QStringLiteral("SpName"), QStringLiteral("商品%1").arg(g)},
+                           {QStringLiteral("SpCode"), sampleCode(g)},
+                           {QStringLiteral("SpName"), sampleName(g)},
                            {QStringLiteral("SpQty"), qty},
                            {QStringLiteral("SpPrice"), price.toVariant()},
                            {QStringLiteral("JK"), 1},
@@ -52,13 +44,7 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
     const BillDef def = PurchaseBills::receipt();
     auto posting = def.posting(def, c);
     // Every goods item in stock beforehand, so both sides rewrite existing rows.
-    {
-        db::Transaction t(c);
-        for (int g = 0; g < Goods; ++g)
-            c.exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney) VALUES (1, :c, :n, 100, 1)"),
-                   {{":c", QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0'))}, {":n", QStringLiteral("商品%1").arg(g)}});
-        t.commit();
-    }
+    fillStock(c, {1}, Goods, 100);
     QStringList codes;
     std::vector<BillData> bills;
     for (int n = 0; n < receipts; ++n) {
@@ -67,18 +53,16 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
         bills.push_back(b);
     }
 
-    QElapsedTimer t;
-    t.start();
-    for (const QString &code : codes)
-        posting->audit(code);
-    const double ours = t.nsecsElapsed() / 1e9;
+    const double ours = seconds([&] {
+        for (const QString &code : codes)
+            posting->audit(code);
+    });
 
     // The floor: the same writes with the values worked out beforehand in memory.
-    for (const QString &code : codes)
-        c.exec(QStringLiteral("UPDATE CKJH SET IsSH = :f WHERE BillCode = :c"), {{":f", false}, {":c", code}});
+    clearAudited(c, QStringLiteral("CKJH"), codes);
     std::map<QString, std::pair<db::Money, db::Money>> stock;   // quantity, cost
     for (int g = 0; g < Goods; ++g)
-        stock[QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0'))] = {db::Money::fromInt(100), db::Money::fromInt(1)};
+        stock[sampleCode(g)] = {db::Money::fromInt(100), db::Money::fromInt(1)};
     std::vector<std::vector<StockWrite>> writes;
     for (const BillData &b : bills) {
         std::vector<StockWrite> w;
@@ -92,9 +76,7 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
         }
         writes.push_back(w);
     }
-    t.restart();
-    rawAudits(c, QStringLiteral("CKJH"), codes, writes);
-    const double floor = t.nsecsElapsed() / 1e9;
+    const double floor = seconds([&] { rawAudits(c, QStringLiteral("CKJH"), codes, writes); });
     std::printf("%-10s audit of %d receipts of %d lines: %.3f s, raw writes %.3f s\n", engine, receipts, lines, ours,
                 floor);
     std::printf("ratio receiptaudit %s: %.2f\n", engine, ours / floor);
@@ -104,21 +86,9 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int receipts = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int lines = argc > 2 ? std::atoi(argv[2]) : 10;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     G.LoginUserName = QStringLiteral("操作员");
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, receipts, lines);
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_receipts"),
-                         [&](db::Connection &c) { run("PostgreSQL", c, receipts, lines); });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_receipts")},
+                    [&](const char *engine, db::Connection &c) { run(engine, c, receipts, lines); });
 }

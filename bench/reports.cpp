@@ -3,19 +3,11 @@
 // client library, on SQLite and (when VARNEL_PG_* name a server) on PostgreSQL.
 // Prints "ratio monthly-sales ENGINE: R" and "ratio goods-profit ENGINE: R".
 //   bench_reports [lines]
-#include "bench/BenchServer.h"
-#include "core/data/Schema.h"
+#include "bench/BenchMain.h"
 #include "core/data/TdmDataSets.h"
 #include "core/report/ReportDef.h"
-#include "core/system/Clock.h"
-#include "platform/db/Query.h"
 #include "reports/ReportPages.h"
-#include "shell/AllTables.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -26,11 +18,8 @@ constexpr int LinesPerBill = 20;
 // Bills, lines, goods and costs made by the engine itself (not measured).
 void generate(db::Connection &c, int lines)
 {
-    const bool lite = c.engine() == db::Engine::SQLite;
-    const QString day = lite ? QStringLiteral("date('2024-01-01', '+' || (i % 730) || ' days') || ' 10:00:00'")
-                             : QStringLiteral("TIMESTAMP '2024-01-01 10:00:00' + (i % 730) * INTERVAL '1 day'");
+    const QString day = seriesDay(c, QStringLiteral("2024-01-01"), QStringLiteral("10:00:00"), 730);
     const int bills = lines / LinesPerBill;
-    auto series = [](int n) { return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1); };
     db::Transaction t(c);
     c.exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) ") + series(2000)
            + QStringLiteral("SELECT 'G' || i, 'N' || i FROM n"));
@@ -110,32 +99,6 @@ double pgFloor(const db::ConnectParams &p, const QByteArray &sql, int qtyCol, in
     return total;
 }
 
-double footerSums(db::DataSet &ds, const QStringList &fields)
-{
-    double total = 0;
-    for (const QString &f : fields) {
-        const int col = ds.FieldIndex(f);
-        db::Money sum;
-        for (int r = 0; r < ds.RecordCount(); ++r)
-            sum += db::Money::fromVariant(ds.Value(r, col));
-        total += sum.toDouble();
-    }
-    return total;
-}
-
-template <class F>
-double best(int rounds, F &&f)
-{
-    double t = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        t = std::min(t, timer.nsecsElapsed() / 1e9);
-    }
-    return t;
-}
-
 void run(const char *engine, db::Connection &c, int lines, const std::function<double(const QByteArray &, int, int, int)> &floor)
 {
     generate(c, lines);
@@ -169,26 +132,12 @@ void run(const char *engine, db::Connection &c, int lines, const std::function<d
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2025, 1, 15), QTime(9, 0)));
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    try {
-        db::ConnectParams lite;
-        lite.engine = db::Engine::SQLite;
-        lite.file = file;
-        db::Connection c;
-        c.open(lite);
-        run("SQLite", c, lines, [&](const QByteArray &sql, int q, int m, int k) { return sqliteFloor(file, sql, q, m, k); });
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "SQLite: %s\n", e.what());
-        return 1;
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_reports"), [&](db::Connection &c) {
-        const db::ConnectParams p = c.params();
-        run("PostgreSQL", c, lines, [&](const QByteArray &sql, int q, int m, int k) { return pgFloor(p, sql, q, m, k); });
-    });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_reports"), .now = QDateTime(QDate(2025, 1, 15), QTime(9, 0))},
+                    [&](const char *engine, db::Connection &c) {
+                        const db::ConnectParams p = c.params();
+                        run(engine, c, lines, [&](const QByteArray &sql, int q, int m, int k) {
+                            return p.engine == db::Engine::SQLite ? sqliteFloor(p.file, sql, q, m, k) : pgFloor(p, sql, q, m, k);
+                        });
+                    });
 }

@@ -3,19 +3,10 @@
 // line, prepared once, one transaction per bill), on SQLite and (when VARNEL_PG_* name a
 // server) on PostgreSQL. Prints "ratio sxchaudit ENGINE: R".
 //   bench_salesdelivery [bills]
-#include "bench/BenchServer.h"
-#include "core/data/Schema.h"
-#include "core/system/Clock.h"
+#include "bench/BenchMain.h"
 #include "core/system/Globals.h"
-#include "platform/db/Query.h"
 #include "sales/SXCHPosting.h"
 #include "sales/SalesBills.h"
-#include "shell/AllTables.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -65,25 +56,16 @@ void run(const char *engine, db::Connection &c, int bills)
 {
     G.LoginUserName = QStringLiteral("bench");
     c.exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('总仓')"));
-    {
-        db::Transaction t(c);
-        for (int g = 0; g < Goods; ++g)
-            c.exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney) VALUES (1, :c, :c2, 1000000, 1)"),
-                   {{":c", goodsCode(g)}, {":c2", goodsCode(g)}});
-        t.commit();
-    }
+    fillStock(c, {1}, Goods, 1000000, goodsCode, goodsCode);
     storeDrafts(c, bills, QStringLiteral("P"));
     storeDrafts(c, bills, QStringLiteral("R"));
 
     SXCHPosting posting(sxchBill(), c);
-    QElapsedTimer timer;
-    timer.start();
-    for (int b = 0; b < bills; ++b)
-        posting.audit(draft(QStringLiteral("P"), b));
-    const double ours = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    rawAudits(c, bills);
-    const double floor = timer.nsecsElapsed() / 1e9;
+    const double ours = seconds([&] {
+        for (int b = 0; b < bills; ++b)
+            posting.audit(draft(QStringLiteral("P"), b));
+    });
+    const double floor = seconds([&] { rawAudits(c, bills); });
     std::printf("%-10s audit of %d deliveries of %d lines: %.3f s, raw writes %.3f s\n", engine, bills, Lines, ours, floor);
     std::printf("ratio sxchaudit %s: %.2f\n", engine, ours / floor);
 }
@@ -92,21 +74,7 @@ void run(const char *engine, db::Connection &c, int bills)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int bills = argc > 1 ? std::atoi(argv[1]) : 10000;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    try {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, bills);
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "SQLite: %s\n", e.what());
-        return 1;
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_sxch"), [&](db::Connection &c) { run("PostgreSQL", c, bills); });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_sxch")},
+                    [&](const char *engine, db::Connection &c) { run(engine, c, bills); });
 }

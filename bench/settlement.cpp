@@ -4,19 +4,10 @@
 // transaction per receipt. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
 // Prints "ratio settlement-audit ENGINE: R".
 //   bench_settlement [receipts] [lines]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "core/bill/BillPosting.h"
-#include "core/data/Schema.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "finance/SettlementBills.h"
-#include "platform/db/Query.h"
-#include "shell/AllTables.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -54,15 +45,14 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
         codes << posting->save(b);
     }
 
+    const double ours = seconds([&] {
+        for (const QString &code : codes)
+            posting->audit(code);
+    });
+
+    clearAudited(c, QStringLiteral("SXSK"), codes);
     QElapsedTimer t;
     t.start();
-    for (const QString &code : codes)
-        posting->audit(code);
-    const double ours = t.nsecsElapsed() / 1e9;
-
-    for (const QString &code : codes)
-        c.exec(QStringLiteral("UPDATE SXSK SET IsSH = :f WHERE BillCode = :c"), {{":f", false}, {":c", code}});
-    t.restart();
     db::Query head(c, QStringLiteral("UPDATE SXSK SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was"));
     db::Query read(c, QStringLiteral("SELECT BusBillCode, ThisGet FROM SXSK_2 WHERE BillCode = :c ORDER BY SH"));
     db::Query settle(c, QStringLiteral("UPDATE SXCH SET GetedMoney = GetedMoney + :m WHERE BillCode = :c AND IsSH = :on"));
@@ -93,21 +83,9 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int receipts = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int lines = argc > 2 ? std::atoi(argv[2]) : 5;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     G.LoginUserName = QStringLiteral("操作员");
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("sqlite", c, receipts, lines);
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_settlement"),
-                         [&](db::Connection &c) { run("postgres", c, receipts, lines); });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_settlement"), .sqlite = "sqlite", .postgres = "postgres"},
+                    [&](const char *engine, db::Connection &c) { run(engine, c, receipts, lines); });
 }

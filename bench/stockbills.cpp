@@ -4,28 +4,19 @@
 // transaction per bill. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
 // Prints "ratio stockbills-KIND ENGINE: R".
 //   bench_stockbills [bills] [lines]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "bench/RawClients.h"
 #include "core/bill/BillPosting.h"
 #include "core/bill/CostRules.h"
-#include "core/data/Schema.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
-#include "platform/db/Query.h"
-#include "shell/AllTables.h"
 #include "warehouse/StockBills.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <map>
 
 namespace {
 
 constexpr int Goods = 200;
 
-QString goods(int g) { return QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0')); }
 
 struct Kind {
     const char *name;
@@ -50,8 +41,8 @@ BillData makeBill(const BillDef &def, int n, int lines)
         const int g = (n * 7 + i * 13) % Goods;
         const double qty = 1 + (n + i) % 9;
         const db::Money price = db::Money::fromRaw(10000 + 37 * ((n + i) % 101));
-        QVariantMap l{{QStringLiteral("SH"), i + 1}, {QStringLiteral("SpCode"), goods(g)},
-                      {QStringLiteral("SpName"), QStringLiteral("商品%1").arg(g)}};
+        QVariantMap l{{QStringLiteral("SH"), i + 1}, {QStringLiteral("SpCode"), sampleCode(g)},
+                      {QStringLiteral("SpName"), sampleName(g)}};
         if (counted) {
             l.insert(QStringLiteral("SpPDQty"), 100 + qty);
             l.insert(QStringLiteral("SpSysQty"), 100);
@@ -69,16 +60,8 @@ void runKind(const char *engine, db::Connection &c, const Kind &k, int count, in
 {
     auto posting = k.def.posting(k.def, c);
     // Every goods item in stock in both warehouses beforehand, so both sides rewrite rows.
-    {
-        db::Transaction t(c);
-        c.exec(QStringLiteral("DELETE FROM StockInfo"));
-        for (int ck : {1, 2})
-            for (int g = 0; g < Goods; ++g)
-                c.exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney) "
-                                      "VALUES (:s, :c, :n, 1000, 1)"),
-                       {{":s", ck}, {":c", goods(g)}, {":n", QStringLiteral("商品%1").arg(g)}});
-        t.commit();
-    }
+    c.exec(QStringLiteral("DELETE FROM StockInfo"));
+    fillStock(c, {1, 2}, Goods, 1000);
     QStringList codes;
     std::vector<BillData> bills;
     for (int n = 0; n < count; ++n) {
@@ -87,19 +70,17 @@ void runKind(const char *engine, db::Connection &c, const Kind &k, int count, in
         bills.push_back(posting->load(codes.back()));
     }
 
-    QElapsedTimer t;
-    t.start();
-    for (const QString &code : codes)
-        posting->audit(code);
-    const double ours = t.nsecsElapsed() / 1e9;
+    const double ours = seconds([&] {
+        for (const QString &code : codes)
+            posting->audit(code);
+    });
 
     // The floor: the same writes with the values worked out beforehand in memory.
-    for (const QString &code : codes)
-        c.exec(QStringLiteral("UPDATE %1 SET IsSH = :f WHERE BillCode = :c").arg(k.def.table), {{":f", false}, {":c", code}});
+    clearAudited(c, k.def.table, codes);
     std::map<std::pair<int, QString>, std::pair<db::Money, db::Money>> stock;   // quantity, cost
     for (int ck : {1, 2})
         for (int g = 0; g < Goods; ++g)
-            stock[{ck, goods(g)}] = {db::Money::fromInt(1000), db::Money::fromInt(1)};
+            stock[{ck, sampleCode(g)}] = {db::Money::fromInt(1000), db::Money::fromInt(1)};
     std::vector<std::vector<StockWrite>> writes;
     for (const BillData &b : bills) {
         std::vector<StockWrite> w;
@@ -117,9 +98,7 @@ void runKind(const char *engine, db::Connection &c, const Kind &k, int count, in
             }
         writes.push_back(w);
     }
-    t.restart();
-    rawAudits(c, k.def.table, codes, writes);
-    const double floor = t.nsecsElapsed() / 1e9;
+    const double floor = seconds([&] { rawAudits(c, k.def.table, codes, writes); });
     std::printf("%-10s audit of %d %s bills of %d lines: %.3f s, raw writes %.3f s\n", engine, count, k.name, lines,
                 ours, floor);
     std::printf("ratio stockbills-%s %s: %.2f\n", k.name, engine, ours / floor);
@@ -140,21 +119,9 @@ void run(const char *engine, db::Connection &c, int count, int lines)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int lines = argc > 2 ? std::atoi(argv[2]) : 10;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     G.LoginUserName = QStringLiteral("操作员");
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, count, lines);
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_stockbills"),
-                         [&](db::Connection &c) { run("PostgreSQL", c, count, lines); });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_stockbills")},
+                    [&](const char *engine, db::Connection &c) { run(engine, c, count, lines); });
 }

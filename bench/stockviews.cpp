@@ -5,20 +5,12 @@
 // interface (SQLite's C API, libpq), every row read. SQLite and, when VARNEL_PG_* name a
 // server, PostgreSQL. Prints "ratio stock_summary ENGINE: R" and "ratio stock_recount ENGINE: R".
 //   bench_stockviews [lines]
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "core/bill/BillTypes.h"
 #include "core/bill/StockMovement.h"
-#include "core/system/Clock.h"
 #include "platform/db/Batch.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Query.h"
-#include "shell/AllTables.h"
 #include "warehouse/StockTools.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <libpq-fe.h>
 #include <map>
 #include <sqlite3.h>
@@ -201,20 +193,10 @@ void measure(const char *engine, db::Connection &c, int lines, const std::functi
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    declareAccountSetSchema();
-    Clock::set(QDateTime(QDate(2024, 12, 31), QTime(9, 0)));
-
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        measure("SQLite", c, lines, [&] { return liteFloor(file); });
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_stockviews"), [lines](db::Connection &c) {
-        measure("PostgreSQL", c, lines, [&] { return pgFloor(c.params()); });
-    });
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_stockviews"), .now = QDateTime(QDate(2024, 12, 31), QTime(9, 0))},
+                    [lines](const char *engine, db::Connection &c) {
+                        const db::ConnectParams p = c.params();
+                        measure(engine, c, lines, [&] { return p.engine == db::Engine::SQLite ? liteFloor(p.file) : pgFloor(p); });
+                    });
 }

@@ -69,19 +69,15 @@ std::vector<DBGridColumn> listColumns(const Words &w)
 BillDef bill(Kind k)
 {
     const Words &w = words(k);
-    BillDef d;
-    d.table = w.table;
-    d.prefix = k == Kind::Deposit ? QStringLiteral("IB.") : k == Kind::Withdrawal ? QStringLiteral("OB.") : QStringLiteral("TB.");
-    d.handlerColumn = w.manColumn;
-    d.remarkColumn = w.noteColumn;
-    d.menuName = QStringLiteral("mm") + w.table;
-    d.formName = QStringLiteral("frm%1Bill").arg(w.table);
-    d.caption = k == Kind::Deposit      ? QStringLiteral("银行存款管理")
-                : k == Kind::Withdrawal ? QStringLiteral("银行取款管理")
-                                        : QStringLiteral("银行转账管理");
-    d.billName = QStringLiteral("银行") + w.listWord;
-    d.dataSet = dm ? (k == Kind::Deposit ? &dm->dsQryInBank : k == Kind::Withdrawal ? &dm->dsQryOutBank : &dm->dsQryTrunBank)
-                   : nullptr;
+    // Bank bills print no report of their own: their report kind stays the default.
+    BillDef d = namedBill(
+        w.table, k == Kind::Deposit ? QStringLiteral("IB.") : k == Kind::Withdrawal ? QStringLiteral("OB.") : QStringLiteral("TB."),
+        w.manColumn, w.noteColumn, QStringLiteral("mm") + w.table,
+        k == Kind::Deposit      ? QStringLiteral("银行存款管理")
+        : k == Kind::Withdrawal ? QStringLiteral("银行取款管理")
+                                : QStringLiteral("银行转账管理"),
+        QStringLiteral("银行") + w.listWord, QString(), BillDef().reportKind,
+        dm ? (k == Kind::Deposit ? &dm->dsQryInBank : k == Kind::Withdrawal ? &dm->dsQryOutBank : &dm->dsQryTrunBank) : nullptr);
     d.listColumns = listColumns(w);
     d.sumTitles = w.amountCaption;
     d.lineless = true;

@@ -31,17 +31,12 @@ std::vector<DBGridColumn> columns(std::initializer_list<std::tuple<const char *,
 BillDef describe(bool income)
 {
     const char *t = income ? "SR" : "ZC";
-    BillDef d;
-    d.table = QStringLiteral("%1DJ").arg(QLatin1String(t));
-    d.prefix = QStringLiteral("%1.").arg(QLatin1String(t));
-    d.handlerColumn = QStringLiteral("%1Man").arg(QLatin1String(t));
-    d.remarkColumn = QStringLiteral("%1Remark").arg(QLatin1String(t));
-    d.menuName = QStringLiteral("mm%1").arg(d.table);
-    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
-    d.caption = income ? QStringLiteral("日常收入管理") : QStringLiteral("日常支出管理");
-    d.billName = income ? QStringLiteral("收入单据") : QStringLiteral("支出单据");
-    d.reportKind = income ? btSRDJ : btZCDJ;
-    d.dataSet = dm ? (income ? &dm->dsQrySRDJ1 : &dm->dsQryZCDJ1) : nullptr;
+    const QString table = QStringLiteral("%1DJ").arg(QLatin1String(t));
+    BillDef d = namedBill(table, QStringLiteral("%1.").arg(QLatin1String(t)), QStringLiteral("%1Man").arg(QLatin1String(t)),
+                          QStringLiteral("%1Remark").arg(QLatin1String(t)), QStringLiteral("mm%1").arg(table),
+                          income ? QStringLiteral("日常收入管理") : QStringLiteral("日常支出管理"),
+                          income ? QStringLiteral("收入单据") : QStringLiteral("支出单据"), QString(),
+                          income ? btSRDJ : btZCDJ, dm ? (income ? &dm->dsQrySRDJ1 : &dm->dsQryZCDJ1) : nullptr);
     const QByteArray man = d.handlerColumn.toLatin1(), note = (QLatin1String(t) + QStringLiteral("Note")).toLatin1(),
                      remark = d.remarkColumn.toLatin1();
     d.listColumns = columns({{"BillCode", "单据编号", true}, {"dDate", "业务日期", true}, {man.constData(), "经手人", true},

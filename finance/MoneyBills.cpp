@@ -26,16 +26,9 @@ void draftTexts(BillDef::Texts &t)
 BillDef opening(int kind)
 {
     const bool ys = kind == 1;
-    BillDef d;
-    d.table = QStringLiteral("ZlInitMoney");
-    d.prefix = ys ? QStringLiteral("YS.") : QStringLiteral("YF.");
-    d.handlerColumn = QStringLiteral("InMan");
-    d.remarkColumn = QStringLiteral("InNote");
-    d.menuName = ys ? QStringLiteral("mmYsMoney") : QStringLiteral("mmYfMoney");
-    d.formName = QStringLiteral("frmEditInitMoney");
-    d.caption = ys ? QStringLiteral("应收账款期初管理") : QStringLiteral("应付账款期初管理");
-    d.billName = ys ? QStringLiteral("期初应收款") : QStringLiteral("期初应付款");
-    d.dataSet = dm ? (ys ? &dm->dsQryYsMoney : &dm->dsQryYfMoney) : nullptr;
+    BillDef d = namedBill("ZlInitMoney", ys ? "YS." : "YF.", "InMan", "InNote", ys ? "mmYsMoney" : "mmYfMoney",
+                          ys ? "应收账款期初管理" : "应付账款期初管理", ys ? "期初应收款" : "期初应付款", nullptr,
+                          btCKJH, dm ? (ys ? &dm->dsQryYsMoney : &dm->dsQryYfMoney) : nullptr, "frmEditInitMoney");
     d.lineless = true;
     d.savedAudited = true;
     d.kindColumn = QStringLiteral("BillType");
@@ -51,16 +44,9 @@ BillDef opening(int kind)
 BillDef advance(int kind)
 {
     const bool rs = kind == 1;
-    BillDef d;
-    d.table = QStringLiteral("YSYFMoney");
-    d.prefix = rs ? QStringLiteral("RS.") : QStringLiteral("RF.");
-    d.handlerColumn = QStringLiteral("yyMan");
-    d.remarkColumn = QStringLiteral("yyNote");
-    d.menuName = rs ? QStringLiteral("mmYs") : QStringLiteral("mmYf");
-    d.formName = QStringLiteral("frmYsYfMoneyBill");
-    d.caption = rs ? QStringLiteral("预收款单据管理") : QStringLiteral("预付款单据管理");
-    d.billName = rs ? QStringLiteral("预收款") : QStringLiteral("预付款");
-    d.dataSet = dm ? (rs ? &dm->dsQryrsMoney : &dm->dsQryRFMoney) : nullptr;
+    BillDef d = namedBill("YSYFMoney", rs ? "RS." : "RF.", "yyMan", "yyNote", rs ? "mmYs" : "mmYf",
+                          rs ? "预收款单据管理" : "预付款单据管理", rs ? "预收款" : "预付款", nullptr, btCKJH,
+                          dm ? (rs ? &dm->dsQryrsMoney : &dm->dsQryRFMoney) : nullptr, "frmYsYfMoneyBill");
     d.lineless = true;
     d.kindColumn = QStringLiteral("BillType");
     d.kind = kind;

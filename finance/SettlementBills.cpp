@@ -39,17 +39,10 @@ BillDef describe(Settlement::Side side)
 {
     const bool sales = side == Settlement::Side::Sales;
     const Settlement::SideDef &s = Settlement::side(side);
-    BillDef d;
-    d.table = s.table;
-    d.prefix = s.prefix;
-    d.handlerColumn = s.handler;
-    d.remarkColumn = s.note;
-    d.menuName = sales ? QStringLiteral("mmSXSK") : QStringLiteral("mmCKFK");
-    d.formName = QStringLiteral("frm%1Bill").arg(s.table);
-    d.caption = sales ? QStringLiteral("销售收款单据管理") : QStringLiteral("采购付款单据管理");
-    d.billName = sales ? QStringLiteral("收款单") : QStringLiteral("付款单");
-    d.reportKind = sales ? btSXSK : btCKFK;
-    d.dataSet = dm ? (sales ? &dm->dsQrySK1 : &dm->dsQryFK1) : nullptr;
+    BillDef d = namedBill(s.table, s.prefix, s.handler, s.note, sales ? QStringLiteral("mmSXSK") : QStringLiteral("mmCKFK"),
+                          sales ? QStringLiteral("销售收款单据管理") : QStringLiteral("采购付款单据管理"),
+                          sales ? QStringLiteral("收款单") : QStringLiteral("付款单"), QString(), sales ? btSXSK : btCKFK,
+                          dm ? (sales ? &dm->dsQrySK1 : &dm->dsQryFK1) : nullptr);
     // The titles of the due, settled, outstanding and settled-now amounts.
     const QString due = sales ? QStringLiteral("本单应收") : QStringLiteral("本单应付");
     const QString done = sales ? QStringLiteral("已收金额") : QStringLiteral("已付金额");

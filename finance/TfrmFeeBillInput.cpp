@@ -48,9 +48,7 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
     if (QLayoutItem *it = g->itemAtPosition(1, 0))
         if (auto *l = qobject_cast<QLabel *>(it->widget()))
             l->setText(traits.remarkLabel);
-    btnEmpPick = new QToolButton(pnlHeader);
-    btnEmpPick->setObjectName(QStringLiteral("btnEmp"));
-    btnEmpPick->setText(QStringLiteral("..."));
+    btnEmpPick = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
     btnEmp = btnEmpPick;
     auto *emp = new QHBoxLayout;
     g->removeWidget(edtEmp);
@@ -61,8 +59,7 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
         const auto name = Pickers::selectEmployee(this);
         edtEmp->setText(name ? *name : QString());
     });
-    edtNote = new QLineEdit(pnlHeader);
-    edtNote->setObjectName(traits.noteObjectName);
+    edtNote = lineEdit(pnlHeader, traits.noteObjectName);
     g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 2, 0);
     g->addWidget(edtNote, 2, 1, 1, 3);
     cbbBank = new DropDownCombo(pnlHeader);
@@ -80,9 +77,8 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
     };
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 4);
     g->addWidget(cbbBank, 2, 5);
-    edtMoney = new QLineEdit(QStringLiteral("0"), pnlHeader);
-    edtMoney->setObjectName(QStringLiteral("edtMoney"));
-    edtMoney->setReadOnly(true);
+    edtMoney = lineEdit(pnlHeader, QStringLiteral("edtMoney"), true);
+    edtMoney->setText(QStringLiteral("0"));
     g->addWidget(new QLabel(QStringLiteral("单据金额"), pnlHeader), 1, 6);
     g->addWidget(edtMoney, 1, 7);
 

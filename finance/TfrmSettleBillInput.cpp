@@ -24,14 +24,6 @@
 namespace {
 enum { cCode = 1, cType = 2, cBill = 3, cDue = 5, cDone = 6, cOpen = 7, cNow = 8 };
 
-db::Money amount(const QString &text)
-{
-    db::Money m;
-    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
-QString masked(const db::Money &m) { return DataSetModel::formatValue(m.toDouble(), G.MoneySet); }
-
 } // namespace
 
 TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side side, const Traits &traits, QWidget *parent)
@@ -42,9 +34,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     if (QLayoutItem *fp = g->itemAtPosition(2, 0))
         g->removeWidget(fp->widget());
     g->removeWidget(edtFpCode);
-    btnEmp = new QToolButton(pnlHeader);
-    btnEmp->setObjectName(QStringLiteral("btnEmp"));
-    btnEmp->setText(QStringLiteral("..."));
+    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
     g->removeWidget(edtEmp);
     auto *emp = new QHBoxLayout;
     emp->addWidget(edtEmp, 1);
@@ -57,12 +47,8 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
             edtEmp->clear();
     });
 
-    edtCustomName = new QLineEdit(pnlHeader);
-    edtCustomName->setObjectName(QStringLiteral("edtCustomName"));
-    edtCustomName->setReadOnly(true);
-    btnCustom = new QToolButton(pnlHeader);
-    btnCustom->setObjectName(QStringLiteral("btnCustom"));
-    btnCustom->setText(QStringLiteral("..."));
+    edtCustomName = lineEdit(pnlHeader, QStringLiteral("edtCustomName"), true);
+    btnCustom = pickerButton(pnlHeader, QStringLiteral("btnCustom"));
     auto *partner = new QHBoxLayout;
     partner->addWidget(edtCustomName, 1);
     partner->addWidget(btnCustom);
@@ -82,9 +68,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     };
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 2);
     g->addWidget(cbbBank, 2, 3);
-    edtYs = new QLineEdit(pnlHeader);
-    edtYs->setObjectName(traits.advanceBox);
-    edtYs->setReadOnly(true);
+    edtYs = lineEdit(pnlHeader, traits.advanceBox, true);
     g->addWidget(new QLabel(traits.advanceLabel, pnlHeader), 2, 4);
     g->addWidget(edtYs, 2, 5);
     btnYsMoney = new QCheckBox(side == Settlement::Side::Sales ? QStringLiteral("是否使用预收款余额结算")
@@ -92,9 +76,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
                                pnlHeader);
     btnYsMoney->setObjectName(side == Settlement::Side::Sales ? QStringLiteral("btnYsMoney") : QStringLiteral("btnYfMoney"));
     g->addWidget(btnYsMoney, 3, 0, 1, 2);
-    edtMoney = new QLineEdit(pnlHeader);
-    edtMoney->setObjectName(QStringLiteral("edtMoney"));
-    edtMoney->setReadOnly(true);
+    edtMoney = lineEdit(pnlHeader, QStringLiteral("edtMoney"), true);
     edtMoney->setText(QStringLiteral("0"));
     g->addWidget(new QLabel(traits.totalLabel, pnlHeader), 3, 4);
     g->addWidget(edtMoney, 3, 5);
@@ -236,7 +218,7 @@ void TfrmSettleBillInput::showHeader(const QVariantMap &header)
     cbbBank->clear();
     if (!bank.isEmpty())
         cbbBank->addItem(bank);
-    edtMoney->setText(masked(db::Money::fromVariant(header.value(QStringLiteral("GetedMoney")))));
+    edtMoney->setText(EntryGrid::masked(db::Money::fromVariant(header.value(QStringLiteral("GetedMoney"))), G.MoneySet));
     btnYsMoney->setChecked(db::variantToBool(header.value(s.advanceFlag)));
 }
 
@@ -246,7 +228,7 @@ void TfrmSettleBillInput::edtCustomNameRightButtonClick()
     // The lines picked before stay, whichever partner comes now.
     edtCustomName->setText(p ? p->idName() : QString());
     const db::Money advance = p ? (m_side == Settlement::Side::Sales ? p->YsMoney : p->YfMoney) : db::Money();
-    edtYs->setText(masked(advance));
+    edtYs->setText(EntryGrid::masked(advance, G.MoneySet));
 }
 
 void TfrmSettleBillInput::btnSelectSPClick()
@@ -318,9 +300,9 @@ void TfrmSettleBillInput::recompute()
         for (int c : {cCode, cType, cDue, cDone, cOpen, cNow})
             complete = complete && !strGrid->Cells(c, r).trimmed().isEmpty();
         if (complete)
-            total += amount(strGrid->Cells(cNow, r));
+            total += EntryGrid::cellMoney(strGrid->Cells(cNow, r));
     }
-    edtMoney->setText(masked(total));
+    edtMoney->setText(EntryGrid::masked(total, G.MoneySet));
 }
 
 bool TfrmSettleBillInput::CanSave()
@@ -339,7 +321,9 @@ bool TfrmSettleBillInput::CanSave()
         return refuse(cbbBank, m_traits.noAccount);
     if (edtCustomName->text().trimmed().isEmpty())
         return refuse(nullptr, m_traits.noPartnerSave);
-    if (btnYsMoney->isChecked() && amount(edtMoney->text().remove(QLatin1Char(','))) > amount(edtYs->text().remove(QLatin1Char(','))))
+    if (btnYsMoney->isChecked()
+        && EntryGrid::cellMoney(edtMoney->text().remove(QLatin1Char(',')))
+               > EntryGrid::cellMoney(edtYs->text().remove(QLatin1Char(','))))
         return refuse(btnYsMoney, m_traits.advanceTooLow);
     bool any = false;
     for (int r = 1; r < strGrid->RowCount(); ++r) {

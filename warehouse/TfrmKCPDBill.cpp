@@ -34,12 +34,6 @@ TfrmStockBillInput::Traits formTraits()
     return t;
 }
 
-db::Money quantity(const QString &text)
-{
-    db::Money m;
-    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
 const QString NoRow = QStringLiteral("该仓库下没有此货品存在。");
 
 } // namespace
@@ -156,7 +150,7 @@ void TfrmKCPDBill::recompute()
         auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
         if (cell(cCode).isEmpty() || cell(cName).isEmpty() || cell(cCounted).isEmpty() || cell(cBook).isEmpty())
             continue;
-        const db::Money diff = quantity(cell(cCounted)) - quantity(cell(cBook));
+        const db::Money diff = EntryGrid::cellMoney(cell(cCounted)) - EntryGrid::cellMoney(cell(cBook));
         strGrid->setCells(cDiff, r, DataSetModel::formatValue(diff.toDouble(), G.CountSet));
     }
     m_recomputing = false;

@@ -57,18 +57,29 @@ std::vector<BillLineColumn> tradeLineColumns()
 }
 
 BillDef namedBill(const char *table, const char *prefix, const char *man, const char *note, const char *menu,
-                  const char *caption, const char *billName, const char *kind, TBillType report, db::DataSet *list)
+                  const char *caption, const char *billName, const char *kind, TBillType report, db::DataSet *list,
+                  const char *form)
+{
+    return namedBill(QString::fromLatin1(table), QString::fromLatin1(prefix), QString::fromLatin1(man),
+                     QString::fromLatin1(note), QString::fromLatin1(menu), QString::fromUtf8(caption),
+                     QString::fromUtf8(billName), QString::fromLatin1(kind), report, list,
+                     form ? QString::fromLatin1(form) : QString());
+}
+
+BillDef namedBill(const QString &table, const QString &prefix, const QString &man, const QString &note,
+                  const QString &menu, const QString &caption, const QString &billName, const QString &kind,
+                  TBillType report, db::DataSet *list, const QString &form)
 {
     BillDef d;
-    d.table = QString::fromLatin1(table);
-    d.prefix = QString::fromLatin1(prefix);
-    d.handlerColumn = QString::fromLatin1(man);
-    d.remarkColumn = QString::fromLatin1(note);
-    d.menuName = QString::fromLatin1(menu);
-    d.formName = QStringLiteral("frm%1Bill").arg(d.table);
-    d.caption = QString::fromUtf8(caption);
-    d.billName = QString::fromUtf8(billName);
-    d.lineKind = QString::fromLatin1(kind);
+    d.table = table;
+    d.prefix = prefix;
+    d.handlerColumn = man;
+    d.remarkColumn = note;
+    d.menuName = menu;
+    d.formName = form.isNull() ? QStringLiteral("frm%1Bill").arg(d.table) : form;
+    d.caption = caption;
+    d.billName = billName;
+    d.lineKind = kind;
     d.reportKind = report;
     d.dataSet = list;
     return d;

@@ -113,10 +113,15 @@ struct BillDef {
     Texts resolvedTexts() const;
 };
 
-// A bill type's names; its entry form is "frm" + table + "Bill". Null texts stay empty.
+// A bill type's names; its entry form is `form`, or without one "frm" + table + "Bill". Null
+// texts stay empty.
 BillDef namedBill(const char *table, const char *prefix, const char *man, const char *note, const char *menu,
                   const char *caption, const char *billName, const char *kind, TBillType report,
-                  db::DataSet *list = nullptr);
+                  db::DataSet *list = nullptr, const char *form = nullptr);
+// The same for names built from parts (a null `form` gives the default one).
+BillDef namedBill(const QString &table, const QString &prefix, const QString &man, const QString &note,
+                  const QString &menu, const QString &caption, const QString &billName, const QString &kind,
+                  TBillType report, db::DataSet *list = nullptr, const QString &form = {});
 
 // The trade line layout of purchase and sales bills: code, name, colour, specification,
 // unit, quantity, price, discount, discounted price, amount, note.

@@ -148,13 +148,15 @@ bool openGoodsByKeyword(const QString &keyword, bool activeOnly)
     return true;
 }
 
-namespace {
 db::Money cellMoney(const QString &text)
 {
     db::Money m;
     return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
 }
 
+QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
+
+namespace {
 // a x b rounded once to `places` decimals (0..4), half to even.
 db::Money roundedProduct(db::Money a, db::Money b, int places)
 {
@@ -179,7 +181,7 @@ StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask)
             continue;
         if (!cell(cName).isEmpty() && !cell(cQty).isEmpty() && !cell(cPrice).isEmpty()) {
             const db::Money amount = roundedProduct(cellMoney(cell(cQty)), cellMoney(cell(cPrice)), places);
-            const QString shown = DataSetModel::formatValue(amount.toDouble(), moneyMask);
+            const QString shown = masked(amount, moneyMask);
             if (grid->Cells(cMoney, r) != shown)
                 grid->setCells(cMoney, r, shown);
         }

@@ -62,4 +62,9 @@ void numericKeys(StringGrid *grid, const std::vector<int> &columns);
 // Money and prices as plain decimal text: no grouping, no trailing zeros.
 QString plainNumber(const QVariant &v);
 
+// The figure of a cell or box (money, price, quantity); 0 for a blank text or no number.
+db::Money cellMoney(const QString &text);
+// A figure as a display mask shows it (G.MoneySet, G.CountSet, G.PriceSet).
+QString masked(const db::Money &m, const QString &mask);
+
 } // namespace EntryGrid

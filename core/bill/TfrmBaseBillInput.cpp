@@ -1,7 +1,7 @@
 #include "core/bill/TfrmBaseBillInput.h"
 
+#include "core/bill/DropDownCombo.h"
 #include "core/bill/EntryGrid.h"
-
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pickers.h"
@@ -155,15 +155,10 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     lbEmp = new QLabel(QStringLiteral("经手人"), pnlHeader);
     lbEmp->setObjectName(QStringLiteral("lbEmp"));
-    edtEmp = new QLineEdit(pnlHeader);
-    edtEmp->setObjectName(QStringLiteral("edtEmp"));
-    edtEmp->setReadOnly(true);
-    edtRemark = new QLineEdit(pnlHeader);
-    edtRemark->setObjectName(QStringLiteral("edtRemark"));
-    edtMyCode = new QLineEdit(pnlHeader);
-    edtMyCode->setObjectName(QStringLiteral("edtMyCode"));
-    edtFpCode = new QLineEdit(pnlHeader);
-    edtFpCode->setObjectName(QStringLiteral("edtFpCode"));
+    edtEmp = lineEdit(pnlHeader, QStringLiteral("edtEmp"), true);
+    edtRemark = lineEdit(pnlHeader, QStringLiteral("edtRemark"));
+    edtMyCode = lineEdit(pnlHeader, QStringLiteral("edtMyCode"));
+    edtFpCode = lineEdit(pnlHeader, QStringLiteral("edtFpCode"));
     g->addWidget(lbCode, 0, 0);
     g->addWidget(edtCode, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("业务日期 "), pnlHeader), 0, 2);
@@ -324,9 +319,7 @@ void TfrmBaseBillInput::showStamp(bool audited)
 
 void TfrmBaseBillInput::addEmployeePicker(int gridColumn)
 {
-    btnEmp = new QToolButton(pnlHeader);
-    btnEmp->setObjectName(QStringLiteral("btnEmp"));
-    btnEmp->setText(QStringLiteral("..."));
+    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
     if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout()))
         g->addWidget(btnEmp, 0, gridColumn);
     connect(btnEmp, &QToolButton::clicked, this, [this] {
@@ -884,6 +877,104 @@ void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
     q.exec();
     while (q.next())
         box->addItem(q.str(QStringLiteral("ID")) + QLatin1Char(')') + q.str(QStringLiteral("CKName")));
+}
+
+QLineEdit *TfrmBaseBillInput::lineEdit(QWidget *parent, const QString &name, bool readOnly)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QToolButton *TfrmBaseBillInput::pickerButton(QWidget *parent, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QStringLiteral("..."));
+    return b;
+}
+
+void TfrmBaseBillInput::showChoice(QComboBox *box, const QString &idName)
+{
+    box->clear();
+    if (!idName.isEmpty())
+        box->addItem(idName);
+    box->setCurrentText(idName);
+}
+
+int TfrmBaseBillInput::idOf(const QString &idName)
+{
+    bool ok = false;
+    const int id = TextBefore(idName.trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
+    return ok ? id : -1;
+}
+
+void TfrmBaseBillInput::listWarehouses(DropDownCombo *box)
+{
+    box->onDropDown = [this, box] {
+        const QString keep = box->currentText();
+        FillCKInfo(box);
+        box->setCurrentIndex(box->findText(keep));
+    };
+}
+
+bool TfrmBaseBillInput::openTypedGoods(const QString &keyword)
+{
+    try {
+        EntryGrid::openGoodsByKeyword(keyword, true);
+        return true;
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        dm->dsQrySelectSp.Close();
+        return false;
+    }
+}
+
+bool TfrmBaseBillInput::chooseGoods(const QString &pickerKind, int warehouseId, bool filtered, int fillWarehouse)
+{
+    Pickers::GoodsRequest request;
+    request.billType = pickerKind;
+    request.warehouseId = warehouseId;
+    request.snScan = filtered;
+    request.onChosen = [this, fillWarehouse](DBGridEh *grid) {
+        FillSpToGrid(QString(), m_def.lineKind, grid, fillWarehouse);
+    };
+    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
+    if (dm)
+        dm->dsQrySelectSp.Close();
+    return chosen.has_value();
+}
+
+bool TfrmBaseBillInput::codeAndHandlerGiven()
+{
+    if (edtCode->text().trimmed().isEmpty()) {
+        edtCode->setFocus();
+        ShowWarning(QStringLiteral("单据编号不能为空。"), QStringLiteral("系统警告"));
+        return false;
+    }
+    if (edtEmp->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请选择经手人。"), QStringLiteral("系统警告"));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmBaseBillInput::stockQuestionsAnswered(int qtyColumn, int warehouseId)
+{
+    if (G.NoOutStock != 1 || !dm)
+        return true;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        const QString code = strGrid->Cells(1, r).trimmed();
+        if (code.isEmpty() || strGrid->Cells(qtyColumn, r).trimmed().isEmpty())
+            continue;
+        if (dm->CheckStock(code, warehouseId, EntryGrid::cellMoney(strGrid->Cells(qtyColumn, r)))
+            && !ShowQuestion(QStringLiteral("货品【") + code
+                                 + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
+                             QStringLiteral("系统询问")))
+            return false;
+    }
+    return true;
 }
 
 void TfrmBaseBillInput::FillDepotInfo(QComboBox *box)

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class DropDownCombo;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -96,6 +97,27 @@ protected:
     void addEmployeePicker(int gridColumn);
     virtual void enterInGrid();
     void placePickers();
+
+    // A box, or a "..." picker button, of a bill form's own header or totals.
+    static QLineEdit *lineEdit(QWidget *parent, const QString &name, bool readOnly = false);
+    static QToolButton *pickerButton(QWidget *parent, const QString &name);
+    // One id-name text (or none) shown as the combo's only item.
+    static void showChoice(QComboBox *box, const QString &idName);
+    // The id before ")" of an id-name text; -1 when there is none.
+    static int idOf(const QString &idName);
+    // The box lists the warehouses each time it drops down, keeping its choice.
+    void listWarehouses(DropDownCombo *box);
+    // Reopens dm->dsQrySelectSp on the goods a keyword typed in the grid finds; a failure is
+    // shown, the list closed, and false.
+    bool openTypedGoods(const QString &keyword);
+    // The goods picker of a kind on a warehouse (filtered: the keyword search's goods); the
+    // goods chosen fill lines, priced for `fillWarehouse` (-1: none). False when none is chosen.
+    bool chooseGoods(const QString &pickerKind, int warehouseId, bool filtered, int fillWarehouse);
+    // The save's first checks, a bill code and a handler: a warning and false without one.
+    bool codeAndHandlerGiven();
+    // With NoOutStock, a question for each line whose quantity is above the warehouse's stock;
+    // false when the user declines one.
+    bool stockQuestionsAnswered(int qtyColumn, int warehouseId);
 
     bool FormKeyPress(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -7,7 +7,6 @@
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QGridLayout>
@@ -19,24 +18,10 @@
 #include <QToolButton>
 #include <algorithm>
 
+using EntryGrid::cellMoney;
+using EntryGrid::masked;
+
 namespace {
-
-db::Money money(const QString &text)
-{
-    db::Money m;
-    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
-QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
-
-
-QLineEdit *edit(QWidget *parent, const QString &name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    return e;
-}
 
 bool numericKind(BillLineColumn::Kind k)
 {
@@ -64,21 +49,15 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         box->setObjectName(w.name);
         listOnly(box);
         box->setMinimumWidth(140);
-        box->onDropDown = [this, box] {
-            const QString keep = box->currentText();
-            FillCKInfo(box);
-            box->setCurrentIndex(box->findText(keep));
-        };
+        listWarehouses(box);
         connect(box, &QComboBox::activated, this, [this, i](int) { warehouseChosen(int(i)); });
         g->addWidget(new QLabel(w.label, pnlHeader), 2, col++);
         g->addWidget(box, 2, col++);
         warehouseBoxes.push_back(box);
     }
     if (!traits.typeBox.isEmpty()) {
-        edtInOutType = edit(pnlHeader, traits.typeBox);
-        btnInOutType = new QToolButton(pnlHeader);
-        btnInOutType->setObjectName(QStringLiteral("btnInOutType"));
-        btnInOutType->setText(QStringLiteral("..."));
+        edtInOutType = lineEdit(pnlHeader, traits.typeBox);
+        btnInOutType = pickerButton(pnlHeader, QStringLiteral("btnInOutType"));
         auto *type = new QHBoxLayout;
         type->addWidget(edtInOutType, 1);
         type->addWidget(btnInOutType);
@@ -87,13 +66,13 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         connect(btnInOutType, &QToolButton::clicked, this, [this] { btnInOutTypeClick(); });
     }
     if (!traits.noteColumn.isEmpty()) {
-        edtNote = edit(pnlHeader, QStringLiteral("edtNote"));
+        edtNote = lineEdit(pnlHeader, QStringLiteral("edtNote"));
         g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 3, 0);
         g->addWidget(edtNote, 3, 1, 1, 3);
         connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
     }
     if (!traits.barcodeKind.isEmpty()) {
-        edtSn = edit(pnlHeader, QStringLiteral("edtSn"));
+        edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
         g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
         g->addWidget(edtSn, 3, 5);
         connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
@@ -108,8 +87,8 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
     pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
     auto *t = new QHBoxLayout(pnlTotal);
     t->setContentsMargins(8, 0, 8, 0);
-    edtMoney = edit(pnlTotal, QStringLiteral("edtMoney"), true);
-    edtQty = edit(pnlTotal, QStringLiteral("edtQty"), true);
+    edtMoney = lineEdit(pnlTotal, QStringLiteral("edtMoney"), true);
+    edtQty = lineEdit(pnlTotal, QStringLiteral("edtQty"), true);
     for (QLineEdit *e : {edtMoney, edtQty})
         e->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     t->addWidget(new QLabel(traits.moneyLabel, pnlTotal));
@@ -169,18 +148,12 @@ int TfrmStockBillInput::warehouseId(int box) const
 {
     if (box < 0 || size_t(box) >= warehouseBoxes.size())
         return -1;
-    bool ok = false;
-    const int id = TextBefore(warehouseBoxes[box]->currentText().trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
-    return ok ? id : -1;
+    return idOf(warehouseBoxes[box]->currentText());
 }
 
 void TfrmStockBillInput::showWarehouse(int box, const QString &idName)
 {
-    DropDownCombo *b = warehouseBoxes.at(box);
-    b->clear();
-    if (!idName.isEmpty())
-        b->addItem(idName);
-    b->setCurrentText(idName);
+    showChoice(warehouseBoxes.at(box), idName);
 }
 
 bool TfrmStockBillInput::NewBill()
@@ -226,13 +199,13 @@ QVariantMap TfrmStockBillInput::headerValues() const
     if (edtNote)
         h.insert(m_traits.noteColumn, edtNote->text().trimmed());
     if (m_traits.amounts) {
-        h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
+        h.insert(QStringLiteral("BillMoney"), cellMoney(edtMoney->text()).toVariant());
         // The quantity total exact, whatever the display mask of the box rounds.
         const int q = column(QStringLiteral("SpQty"));
         db::Money qty;
         for (int r = 1; r < strGrid->RowCount(); ++r)
             if (lineInUse(r))
-                qty += money(strGrid->Cells(q, r));
+                qty += cellMoney(strGrid->Cells(q, r));
         h.insert(QStringLiteral("BillQty"), qty.toVariant());
     }
     return h;
@@ -290,14 +263,8 @@ void TfrmStockBillInput::findGoods(const QString &keyword)
 {
     if (!checkWarehouse(m_traits.noWarehouseEnter))
         return;
-    try {
-        EntryGrid::openGoodsByKeyword(keyword, true);
-    } catch (const db::DbError &e) {
-        ShowError(e.message(), QStringLiteral("错误提示"));
-        dm->dsQrySelectSp.Close();
-        return;
-    }
-    pickGoods(true);
+    if (openTypedGoods(keyword))
+        pickGoods(true);
 }
 
 void TfrmStockBillInput::btnSelectSPClick()
@@ -310,17 +277,8 @@ void TfrmStockBillInput::btnSelectSPClick()
 void TfrmStockBillInput::pickGoods(bool filtered)
 {
     const int ck = goodsWarehouse();
-    const int fillCk = m_traits.fillWithWarehouse ? ck : -1;
     const int row = std::max(1, strGrid->Row());
-    Pickers::GoodsRequest request;
-    request.billType = m_traits.pickerKind;
-    request.warehouseId = ck;
-    request.snScan = filtered;
-    request.onChosen = [this, fillCk](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, fillCk); };
-    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
-    if (dm)
-        dm->dsQrySelectSp.Close();
-    if (!chosen)
+    if (!chooseGoods(m_traits.pickerKind, ck, filtered, m_traits.fillWithWarehouse ? ck : -1))
         return;
     recompute();
     // The first figure the user types: the quantity (the counted quantity of a stocktaking).
@@ -359,13 +317,7 @@ bool TfrmStockBillInput::CanSave()
         ShowWarning(text, QStringLiteral("系统警告"));
         return false;
     };
-    if (edtCode->text().trimmed().isEmpty()) {
-        edtCode->setFocus();
-        return refuse(QStringLiteral("单据编号不能为空。"));
-    }
-    if (edtEmp->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请选择经手人。"));
-    if (!peopleFilled())
+    if (!codeAndHandlerGiven() || !peopleFilled())
         return false;
     for (size_t i = 0; i < warehouseBoxes.size(); ++i)
         if (warehouseId(int(i)) < 0)
@@ -400,20 +352,7 @@ bool TfrmStockBillInput::CanSave()
     BillData d;
     if (!gridToBill(d, true))
         return false;
-    if (m_traits.stockQuestion && G.NoOutStock == 1 && dm) {
-        const int cQty = column(QStringLiteral("SpQty"));
-        for (int r = 1; r < strGrid->RowCount(); ++r) {
-            const QString code = strGrid->Cells(1, r).trimmed();
-            if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
-                continue;
-            if (dm->CheckStock(code, goodsWarehouse(), money(strGrid->Cells(cQty, r)))
-                && !ShowQuestion(QStringLiteral("货品【") + code
-                                     + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
-                                 QStringLiteral("系统询问")))
-                return false;
-        }
-    }
-    return true;
+    return !m_traits.stockQuestion || stockQuestionsAnswered(column(QStringLiteral("SpQty")), goodsWarehouse());
 }
 
 bool TfrmStockBillInput::ShBill()

@@ -10,7 +10,6 @@
 #include "core/text/Common.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QDateEdit>
@@ -23,6 +22,9 @@
 #include <QToolButton>
 #include <cmath>
 
+using EntryGrid::cellMoney;
+using EntryGrid::masked;
+
 namespace {
 
 // A number of a cell or box: false for a blank text or one that is not a number.
@@ -33,31 +35,6 @@ bool number(const QString &text, double *out = nullptr)
     if (ok && out)
         *out = v;
     return ok && std::isfinite(v);
-}
-
-db::Money money(const QString &text)
-{
-    db::Money m;
-    return db::Money::parse(text.trimmed(), &m) ? m : db::Money();
-}
-
-QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
-
-
-QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QToolButton *button(QWidget *parent, const char *name)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("..."));
-    return b;
 }
 
 // Columns of the trade line layout.
@@ -76,7 +53,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
         g->removeWidget(lbFp);
     g->removeWidget(edtFpCode);
     // The handler is picked, never typed.
-    btnEmp = button(pnlHeader, "btnEmp");
+    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
     auto *emp = new QHBoxLayout;
     g->removeWidget(edtEmp);
     emp->addWidget(edtEmp, 1);
@@ -87,8 +64,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
             edtEmp->setText(*name);
     });
 
-    edtCustomName = edit(pnlHeader, "edtCustomName", true);
-    btnCustom = button(pnlHeader, "btnCustom");
+    edtCustomName = lineEdit(pnlHeader, QStringLiteral("edtCustomName"), true);
+    btnCustom = pickerButton(pnlHeader, QStringLiteral("btnCustom"));
     auto *partner = new QHBoxLayout;
     partner->addWidget(edtCustomName, 1);
     partner->addWidget(btnCustom);
@@ -96,11 +73,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     g->addLayout(partner, 2, 1);
     cbbInStock = new DropDownCombo(pnlHeader);
     cbbInStock->setObjectName(QStringLiteral("cbbInStock"));
-    cbbInStock->onDropDown = [this] {
-        const QString keep = cbbInStock->currentText();
-        FillCKInfo(cbbInStock);
-        cbbInStock->setCurrentIndex(cbbInStock->findText(keep));
-    };
+    listWarehouses(cbbInStock);
     g->addWidget(new QLabel(traits.warehouseLabel, pnlHeader), 2, 2);
     g->addWidget(cbbInStock, 2, 3);
     cbbMoneyType = new DropDownCombo(pnlHeader);
@@ -126,10 +99,10 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     int col = 0;
     if (traits.orderBox != OrderBox::None) {
         const bool pick = traits.orderBox == OrderBox::Pick;
-        edtDBillCode = edit(pnlHeader, "edtDBillCode", pick);
+        edtDBillCode = lineEdit(pnlHeader, QStringLiteral("edtDBillCode"), pick);
         g->addWidget(new QLabel(pick ? QStringLiteral("选择订单") : QStringLiteral("订单号"), pnlHeader), 3, col++);
         if (pick) {
-            btnDBill = button(pnlHeader, "btnDBill");
+            btnDBill = pickerButton(pnlHeader, QStringLiteral("btnDBill"));
             auto *order = new QHBoxLayout;
             order->addWidget(edtDBillCode, 1);
             order->addWidget(btnDBill);
@@ -154,7 +127,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
         g->addWidget(new QLabel(QStringLiteral("交货日期 "), pnlHeader), 3, col++);
         g->addWidget(dDate2, 3, col++);
     }
-    edtSn = edit(pnlHeader, "edtSn");
+    edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
     g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
     g->addWidget(edtSn, 3, 5);
 
@@ -162,11 +135,11 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
     auto *t = new QHBoxLayout(pnlTotal);
     t->setContentsMargins(8, 0, 8, 0);
-    edtMoney = edit(pnlTotal, "edtMoney", true);
-    edtQty = edit(pnlTotal, "edtQty", true);
-    edtYhMoney = edit(pnlTotal, "edtYhMoney");
+    edtMoney = lineEdit(pnlTotal, QStringLiteral("edtMoney"), true);
+    edtQty = lineEdit(pnlTotal, QStringLiteral("edtQty"), true);
+    edtYhMoney = lineEdit(pnlTotal, QStringLiteral("edtYhMoney"));
     edtYhMoney->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edtYhMoney));
-    edtGetPay = edit(pnlTotal, "edtGetPay", true);
+    edtGetPay = lineEdit(pnlTotal, QStringLiteral("edtGetPay"), true);
     const std::pair<const char *, QLineEdit *> totals[] = {
         {"合计金额", edtMoney}, {"合计数量", edtQty}, {"优惠金额", edtYhMoney}, {"本单应付", edtGetPay}};
     for (const auto &[label, box] : totals) {
@@ -203,9 +176,7 @@ void TfrmTradeBillInput::resizeEvent(QResizeEvent *event)
 
 int TfrmTradeBillInput::warehouseId() const
 {
-    bool ok = false;
-    const int id = TextBefore(cbbInStock->currentText().trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
-    return ok ? id : -1;
+    return idOf(cbbInStock->currentText());
 }
 
 QString TfrmTradeBillInput::partnerCode() const
@@ -230,13 +201,8 @@ bool TfrmTradeBillInput::NewBill()
         edtEmp->setText(G.DefaultEmp);
         if (dDate2)
             dDate2->setDate(Clock::today());
-        if (dm) {
-            const QString ck = dm->GetDefaultCK();
-            cbbInStock->clear();
-            if (!ck.isEmpty())
-                cbbInStock->addItem(ck);
-            cbbInStock->setCurrentText(ck);
-        }
+        if (dm)
+            showChoice(cbbInStock, dm->GetDefaultCK());
         return true;
     } catch (const std::exception &) {
         return false;
@@ -254,14 +220,14 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     h.insert(QStringLiteral("UnitMan"), FCusMan.trimmed());
     h.insert(QStringLiteral("CKid"), warehouseId());
     h.insert(m_traits.moneyTypeColumn, cbbMoneyType->currentText().trimmed());
-    h.insert(QStringLiteral("BillMoney"), money(edtMoney->text()).toVariant());
+    h.insert(QStringLiteral("BillMoney"), cellMoney(edtMoney->text()).toVariant());
     // The quantity total exact, whatever the display mask of the box rounds.
     db::Money qty;
     for (int r = 1; r < strGrid->RowCount(); ++r)
         if (!strGrid->Cells(cCode, r).trimmed().isEmpty())
-            qty += money(strGrid->Cells(cQty, r));
+            qty += cellMoney(strGrid->Cells(cQty, r));
     h.insert(QStringLiteral("BillQty"), qty.toVariant());
-    h.insert(QStringLiteral("NotGetMoney"), money(NumberText(edtYhMoney->text())).toVariant());
+    h.insert(QStringLiteral("NotGetMoney"), cellMoney(NumberText(edtYhMoney->text())).toVariant());
     if (edtDBillCode)
         h.insert(QStringLiteral("DBillCode"), edtDBillCode->text().trimmed());
     if (m_traits.invoice) {
@@ -271,7 +237,7 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     if (dDate2) {
         h.insert(QStringLiteral("ODate"), QDateTime(dDate2->date(), QTime(0, 0)));
         // An order keeps its net amount where receipts keep what was paid.
-        h.insert(QStringLiteral("GetedMoney"), money(edtGetPay->text()).toVariant());
+        h.insert(QStringLiteral("GetedMoney"), cellMoney(edtGetPay->text()).toVariant());
     }
     return h;
 }
@@ -287,11 +253,7 @@ void TfrmTradeBillInput::showHeader(const QVariantMap &header)
     FCusCode = text("UnitCode");
     if (dm && FOpt == otEdit)
         SaveCusInfo(FCusCode);   // an edited bill stores the supplier's current contact data
-    cbbInStock->clear();
-    const QString ck = dm ? dm->GetCKInfo(FieldOf(header, QStringLiteral("CKid")).toInt()) : QString();
-    if (!ck.isEmpty())
-        cbbInStock->addItem(ck);
-    cbbInStock->setCurrentText(ck);
+    showChoice(cbbInStock, dm ? dm->GetCKInfo(FieldOf(header, QStringLiteral("CKid")).toInt()) : QString());
     cbbMoneyType->setEditText(text(m_traits.moneyTypeColumn.toLatin1().constData()));
     if (edtDBillCode)
         edtDBillCode->setText(text("DBillCode"));
@@ -330,8 +292,8 @@ void TfrmTradeBillInput::recompute()
             strGrid->setCells(cMoney, r, masked(db::Money::fromDouble(shown).mul(q), G.MoneySet));
         }
         if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
-            qtyTotal += money(cell(cQty));
-            moneyTotal += money(cell(cMoney));
+            qtyTotal += cellMoney(cell(cQty));
+            moneyTotal += cellMoney(cell(cMoney));
         }
     }
     edtQty->setText(masked(qtyTotal, G.CountSet));
@@ -342,7 +304,7 @@ void TfrmTradeBillInput::recompute()
 
 void TfrmTradeBillInput::showTotals()
 {
-    edtGetPay->setText(masked(money(edtMoney->text()) - money(edtYhMoney->text()), G.MoneySet));
+    edtGetPay->setText(masked(cellMoney(edtMoney->text()) - cellMoney(edtYhMoney->text()), G.MoneySet));
 }
 
 bool TfrmTradeBillInput::checkWarehouse(const QString &text)
@@ -372,14 +334,8 @@ void TfrmTradeBillInput::findGoods(const QString &keyword)
         ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
         return;
     }
-    try {
-        EntryGrid::openGoodsByKeyword(keyword, true);
-    } catch (const db::DbError &e) {
-        ShowError(e.message(), QStringLiteral("错误提示"));
-        dm->dsQrySelectSp.Close();
-        return;
-    }
-    pickGoods(true);
+    if (openTypedGoods(keyword))
+        pickGoods(true);
 }
 
 void TfrmTradeBillInput::btnSelectSPClick()
@@ -399,16 +355,7 @@ void TfrmTradeBillInput::pickGoods(bool filtered)
 {
     const int ck = warehouseId();
     const int row = std::max(1, strGrid->Row());
-    Pickers::GoodsRequest request;
-    request.billType = m_traits.pickerKind;
-    request.warehouseId = ck;
-    request.snScan = filtered;
-    const int priceCk = m_traits.fillWithWarehouse ? ck : -1;
-    request.onChosen = [this, priceCk](DBGridEh *grid) { FillSpToGrid(QString(), bill().lineKind, grid, priceCk); };
-    const std::optional<QString> chosen = Pickers::selectGoods(request, this);
-    if (dm)
-        dm->dsQrySelectSp.Close();
-    if (!chosen)
+    if (!chooseGoods(m_traits.pickerKind, ck, filtered, m_traits.fillWithWarehouse ? ck : -1))
         return;
     recompute();
     strGrid->setFocus();
@@ -493,11 +440,7 @@ void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
             edtCustomName->setText(q.str(QStringLiteral("UnitCode")).trimmed() + QLatin1Char(')')
                                    + q.str(QStringLiteral("TheUnit")).trimmed());
             edtDBillCode->setText(choice->orderCode);
-            cbbInStock->clear();
-            const QString ck = dm->GetCKInfo(q.toInt(QStringLiteral("CKid")));
-            if (!ck.isEmpty())
-                cbbInStock->addItem(ck);
-            cbbInStock->setCurrentText(ck);
+            showChoice(cbbInStock, dm->GetCKInfo(q.toInt(QStringLiteral("CKid"))));
             cbbMoneyType->setEditText(q.str(m_traits.orderWayColumn).trimmed());
             edtRemark->setText(q.str(m_traits.orderNoteColumn).trimmed());
             // The order's whole discount goes with a bill only while nothing of it has come.
@@ -549,12 +492,8 @@ bool TfrmTradeBillInput::CanSave()
         ShowWarning(text, QStringLiteral("系统警告"));
         return false;
     };
-    if (edtCode->text().trimmed().isEmpty()) {
-        edtCode->setFocus();
-        return refuse(QStringLiteral("单据编号不能为空。"));
-    }
-    if (edtEmp->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请选择经手人。"));
+    if (!codeAndHandlerGiven())
+        return false;
     if (partnerCode().isEmpty())
         return refuse(m_traits.noPartnerSave);
     if (warehouseId() < 0) {
@@ -592,18 +531,8 @@ bool TfrmTradeBillInput::CanSave()
         edtYhMoney->setFocus();
         return refuse(QStringLiteral("优惠金额不是有效的数字，请重新输入。"));
     }
-    if (m_traits.stockQuestion && G.NoOutStock == 1 && dm) {
-        for (int r = 1; r < strGrid->RowCount(); ++r) {
-            const QString code = strGrid->Cells(cCode, r).trimmed();
-            if (code.isEmpty() || strGrid->Cells(cQty, r).trimmed().isEmpty())
-                continue;
-            if (dm->CheckStock(code, warehouseId(), money(strGrid->Cells(cQty, r)))
-                && !ShowQuestion(QStringLiteral("货品【") + code
-                                     + QStringLiteral("】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"),
-                                 QStringLiteral("系统询问")))
-                return false;
-        }
-    }
+    if (m_traits.stockQuestion && !stockQuestionsAnswered(cQty, warehouseId()))
+        return false;
     if (m_traits.lastPrices && dm) {
         // Before the bill, in a transaction of their own: a failure costs only the proposal.
         std::vector<Tdm::LastPriceLine> prices;
@@ -611,7 +540,7 @@ bool TfrmTradeBillInput::CanSave()
             const QString code = strGrid->Cells(cCode, r).trimmed();
             const QString price = strGrid->Cells(cPrice, r).trimmed();
             if (!code.isEmpty() && !price.isEmpty())
-                prices.push_back({code, strGrid->Cells(cName, r).trimmed(), money(price).toVariant()});
+                prices.push_back({code, strGrid->Cells(cName, r).trimmed(), cellMoney(price).toVariant()});
         }
         dm->SaveLastPrices(Tdm::LastPriceKind::Purchase, warehouseId(), partnerCode(), prices);
     }

@@ -42,6 +42,58 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text,
     return b;
 }
 
+namespace {
+struct SharedButton {
+    const char *name;
+    const char16_t *text;
+    const char16_t *hint;
+};
+
+// The buttons the master and bill lists both show, with the same caption and hint.
+constexpr SharedButton sharedButtons[] = {
+    {"btnAdd", u"新增", u"打开新增记录窗体"},
+    {"btnMod", u"修改", u"打开修改当前记录的窗体"},
+    {"btnDel", u"删除", u"删除记录选中的记录"},
+    {"btnView", u"查看", u"打开查看当前记录的窗体"},
+    {"btnRefresh", u"刷新", u"刷新当前数据列表"},
+    {"btnExcel", u"导出", u"把当前数据列表中的所有记录导出到EXCEL文件"},
+    {"btnPrint", u"打印", u"打印当前数据列表中的所有记录"},
+    {"btnFirst", u"首笔", u"定位到第一条记录"},
+    {"btnUp", u"上笔", u"当前记录的上一条记录"},
+    {"btnNext", u"下笔", u"当前记录的下一条记录"},
+    {"btnLast", u"尾笔", u"定位到最后一条记录"},
+    {"btnClose", u"退出", u"退出当前窗体"},
+    {"btnSet", u"设置", nullptr},
+};
+
+const SharedButton *sharedButton(const char *name)
+{
+    for (const SharedButton &b : sharedButtons)
+        if (qstrcmp(b.name, name) == 0)
+            return &b;
+    return nullptr;
+}
+
+QString sharedText(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+} // namespace
+
+void addToolButtons(QToolBar *bar, std::initializer_list<ToolButtonRow> rows)
+{
+    for (const ToolButtonRow &row : rows) {
+        if (!row.slot) {
+            bar->addSeparator();
+            continue;
+        }
+        const SharedButton *shared = sharedButton(row.name);
+        const QString text = row.text.isNull() && shared ? sharedText(shared->text) : row.text;
+        const QString hint = row.hint.isNull() && shared ? sharedText(shared->hint) : row.hint;
+        *row.slot = addToolButton(bar, row.name, text, hint);
+    }
+}
+
 void showToolButton(QToolBar *bar, QToolButton *button, bool shown)
 {
     for (QAction *a : bar->actions())

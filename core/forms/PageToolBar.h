@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,21 @@ class QWidget;
 QVBoxLayout *addPageLayout(QWidget *page);
 QToolBar *addPageToolBar(QWidget *page, QVBoxLayout *layout);
 QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text, const QString &hint = {});
+// One button of a page's toolbar: where the page keeps it, its name (which picks its image and
+// is the right it stands for), caption and hint. A caption or hint left out is the one the list
+// pages share for that name (btnAdd ... btnSet); a row without a slot is a separator.
+struct ToolButtonRow {
+    ToolButtonRow() = default;
+    ToolButtonRow(QToolButton **slot, const char *name, const QString &text = {}, const QString &hint = {})
+        : slot(slot), name(name), text(text), hint(hint)
+    {
+    }
+    QToolButton **slot = nullptr;
+    const char *name = nullptr;
+    QString text;
+    QString hint;
+};
+void addToolButtons(QToolBar *bar, std::initializer_list<ToolButtonRow> rows);
 // Shows or hides a button of the bar (through its action: the bar lays out actions).
 void showToolButton(QToolBar *bar, QToolButton *button, bool shown);
 // Whether rights leave a button usable: enabled and not hidden.

@@ -24,19 +24,11 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     QVBoxLayout *top = addPageLayout(this);
     ttBar = addPageToolBar(this, top);
 
-    btnAdd = addToolButton(ttBar, "btnAdd", QStringLiteral("      新增      "), QStringLiteral("打开新增记录窗体"));
-    btnMod = addToolButton(ttBar, "btnMod", QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"));
-    btnDel = addToolButton(ttBar, "btnDel", QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"));
-    btnView = addToolButton(ttBar, "btnView", QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"));
-    btnRefresh = addToolButton(ttBar, "btnRefresh", QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"));
-    btnExcel = addToolButton(ttBar, "btnExcel", QStringLiteral("导出"), QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"));
-    btnPrint = addToolButton(ttBar, "btnPrint", QStringLiteral("打印"), QStringLiteral("打印当前数据列表中的所有记录"));
-    btnFirst = addToolButton(ttBar, "btnFirst", QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"));
-    btnUp = addToolButton(ttBar, "btnUp", QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"));
-    btnNext = addToolButton(ttBar, "btnNext", QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"));
-    btnLast = addToolButton(ttBar, "btnLast", QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"));
-    btnClose = addToolButton(ttBar, "btnClose", QStringLiteral("退出"), QStringLiteral("退出当前窗体"));
-    btnSet = addToolButton(ttBar, "btnSet", QStringLiteral("设置"), QString());
+    addToolButtons(ttBar, {{&btnAdd, "btnAdd", QStringLiteral("      新增      ")}, {&btnMod, "btnMod"},
+                           {&btnDel, "btnDel"}, {&btnView, "btnView"}, {&btnRefresh, "btnRefresh"},
+                           {&btnExcel, "btnExcel"}, {&btnPrint, "btnPrint"}, {&btnFirst, "btnFirst"},
+                           {&btnUp, "btnUp"}, {&btnNext, "btnNext"}, {&btnLast, "btnLast"},
+                           {&btnClose, "btnClose"}, {&btnSet, "btnSet"}});
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);

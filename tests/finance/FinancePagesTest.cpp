@@ -17,9 +17,9 @@
 #include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/TfrmMain.h"
-#include "tests/common/Fixtures.h"
+#include "tests/common/BillForms.h"
+#include "tests/common/MenuPages.h"
 #include "tests/finance/FinanceRows.h"
-#include "tests/shell/ModalDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,17 +34,11 @@ using namespace FinanceRows;
 
 namespace {
 
-class FinancePagesTest : public AccountSetTest {
+class FinancePagesTest : public BillFormTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        G.LoginUserName = QStringLiteral("操作员甲");
-        G.SaveAndSh = 0;
-        G.SavedPopPrint = 0;
-        G.DefaultEmp = QStringLiteral("张三");
-        G.MoneySet = QStringLiteral("0.00");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        BillFormTest::SetUp();
         partner(con(), QStringLiteral("K1"), 80, 0);
         bank = account(con(), QStringLiteral("A"));
         Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
@@ -55,20 +49,6 @@ protected:
             return p;
         });
         Pickers::setEmployeePicker([](QWidget *) -> std::optional<QString> { return QStringLiteral("李四"); });
-    }
-    void TearDown() override
-    {
-        Pickers::clear();
-        Clock::reset();
-        AccountSetTest::TearDown();
-    }
-    template <class F>
-    void onForm(std::function<void(F *)> steps)
-    {
-        onNextModal<F>([steps](F *f) {
-            steps(f);
-            f->close();
-        });
     }
     // The picker marks the rows of these codes (none: closes with nothing marked).
     void pickBills(const QStringList &codes)
@@ -83,48 +63,18 @@ protected:
             p->btnSelectClick();
         });
     }
-    static void chooseFirst(DropDownCombo *box)
-    {
-        box->showPopup();
-        box->hidePopup();
-        box->setCurrentIndex(0);
-    }
-    static void type(StringGrid *g, int col, int row, const QString &text)
-    {
-        g->setCurrent(col, row);
-        g->editCurrent();
-        // The editor just opened (an earlier one may await its deletion).
-        const QList<QLineEdit *> editors = g->findChildren<QLineEdit *>();
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *e : editors)
-            if (e->isVisible())
-                editor = e;
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Tab);
-    }
     QVariant value(const QString &sql) { return con().scalar(sql); }
     int bank = 0;
 };
 
 TEST_F(FinancePagesTest, MenuItemsOpenTheSixPages)
 {
-    G.SysTip = 0;
-    G.FirstRun = 1;
-    TfrmMain w;
-    w.resize(1024, 720);
-    w.show();
-    const struct { const char *item, *caption; } items[] = {
-        {"mmYsMoney", "应收账款期初管理"}, {"mmYfMoney", "应付账款期初管理"}, {"mmYs", "预收款单据管理"},
-        {"mmYf", "预付款单据管理"},       {"mmSXSK", "销售收款单据管理"},   {"mmCKFK", "采购付款单据管理"}};
-    for (const auto &i : items) {
-        w.menuItem(QString::fromLatin1(i.item))->trigger();
-        EXPECT_EQ(w.tabs()->tabText(w.tabs()->count() - 1), QString::fromUtf8(i.caption)) << i.item;
-    }
-    EXPECT_NE(w.openPage<TfrmYsMoney>(), nullptr);
-    EXPECT_NE(w.openPage<TfrmRfMoney>(), nullptr);
-    EXPECT_NE(w.openPage<TfrmJHFK>(), nullptr);
+    const auto w = showMainWindow();
+    expectMenuCaptions(*w, {{"mmYsMoney", "应收账款期初管理"}, {"mmYfMoney", "应付账款期初管理"}, {"mmYs", "预收款单据管理"},
+                            {"mmYf", "预付款单据管理"}, {"mmSXSK", "销售收款单据管理"}, {"mmCKFK", "采购付款单据管理"}});
+    EXPECT_NE(w->openPage<TfrmYsMoney>(), nullptr);
+    EXPECT_NE(w->openPage<TfrmRfMoney>(), nullptr);
+    EXPECT_NE(w->openPage<TfrmJHFK>(), nullptr);
 }
 
 TEST_F(FinancePagesTest, ReceiptThroughThePickerSavedAndAudited)

@@ -4,12 +4,10 @@
 #include "purchasing/PurchaseBills.h"
 #include "sales/SalesBills.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Race.h"
 #include "tests/finance/FinanceRows.h"
 
-#include <atomic>
-#include <chrono>
 #include <random>
-#include <thread>
 
 using namespace FinanceRows;
 using Settlement::Side;
@@ -344,41 +342,11 @@ protected:
         BillData b = settlement(Side::Sales, QStringLiteral("K1"), bank, lines);
         return d.posting(d, con())->save(b);
     }
-    // Runs both at once: the first inside a transaction it holds a while after its work, the
-    // second starting meanwhile. Returns how many were refused.
-    int together(const std::function<void(db::Connection &)> &first, const std::function<void(db::Connection &)> &second)
+    // The first works in a transaction it holds a while, the second works meanwhile. Returns
+    // how many were refused.
+    int together(const Race::Job &first, const Race::Job &second)
     {
-        std::atomic<int> refused{0};
-        std::atomic<bool> firstDone{false};
-        const db::ConnectParams params = TestPg::server(m_pgDatabase);
-        auto job = [&](bool isFirst) {
-            db::Connection c;
-            c.open(params);
-            if (!isFirst)
-                while (!firstDone)
-                    std::this_thread::yield();
-            try {
-                if (isFirst) {
-                    c.BeginTrans();
-                    first(c);
-                    firstDone = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                    c.CommitTrans();
-                } else {
-                    second(c);
-                }
-            } catch (const std::exception &) {
-                if (isFirst) {
-                    firstDone = true;
-                    c.RollbackTrans();
-                }
-                ++refused;
-            }
-        };
-        std::thread a(job, true), b(job, false);
-        a.join();
-        b.join();
-        return refused;
+        return Race::together(TestPg::server(m_pgDatabase), first, second);
     }
     static void audit(db::Connection &c, const QString &code)
     {

@@ -12,10 +12,9 @@
 #include "production/TfrmTLRKBill.h"
 #include "core/bill/TfrmTradeBillInput.h"
 #include "shell/TfrmMain.h"
-#include "tests/common/Fixtures.h"
-#include "tests/common/ScriptedPickers.h"
+#include "tests/common/BillForms.h"
+#include "tests/common/MenuPages.h"
 #include "tests/sales/SalesRows.h"
-#include "tests/shell/ModalDriver.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -45,12 +44,11 @@ public:
     std::vector<std::pair<TBillType, QString>> bills;
 };
 
-class MaterialPagesTest : public AccountSetTest {
+class MaterialPagesTest : public BillFormTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        setBillFormSettings();
+        BillFormTest::SetUp();
         a = warehouse(con(), QStringLiteral("原料仓"));
         b = warehouse(con(), QStringLiteral("车间仓"));
         con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (0, '生产部')"));
@@ -65,33 +63,7 @@ protected:
     void TearDown() override
     {
         report::setPrintHandler(nullptr);
-        Pickers::clear();
-        Clock::reset();
-        AccountSetTest::TearDown();
-    }
-    template <class F>
-    void onForm(std::function<void(F *)> steps)
-    {
-        onNextModal<F>([steps](F *f) {
-            steps(f);
-            f->close();
-        });
-    }
-    static void choose(DropDownCombo *box, const QString &text)
-    {
-        box->showPopup();
-        box->hidePopup();
-        box->setCurrentIndex(box->findText(text));
-    }
-    static void type(StringGrid *g, int col, int row, const QString &text)
-    {
-        g->setCurrent(col, row);
-        g->editCurrent();
-        auto *editor = g->findChild<QLineEdit *>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Tab);
+        BillFormTest::TearDown();
     }
     // Header, department and warehouses of a new issue from A into B.
     void fillIssueHeader(TfrmLRCHBill *f)
@@ -126,17 +98,10 @@ protected:
 
 TEST_F(MaterialPagesTest, MenuItemsOpenBothPages)
 {
-    G.SysTip = 0;
-    G.FirstRun = 1;
-    TfrmMain w;
-    w.resize(1024, 720);
-    w.show();
-    for (const auto &[item, caption] : {std::pair{"mmLRCH", "领料出库单管理"}, std::pair{"mmTLRK", "退料入库单管理"}}) {
-        w.menuItem(QString::fromLatin1(item))->trigger();
-        EXPECT_EQ(w.tabs()->tabText(w.tabs()->count() - 1), QString::fromUtf8(caption)) << item;
-    }
-    EXPECT_NE(w.openPage<TfrmLRCH>(), nullptr);
-    EXPECT_NE(w.openPage<TfrmTLRK>(), nullptr);
+    const auto w = showMainWindow();
+    expectMenuCaptions(*w, {{"mmLRCH", "领料出库单管理"}, {"mmTLRK", "退料入库单管理"}});
+    EXPECT_NE(w->openPage<TfrmLRCH>(), nullptr);
+    EXPECT_NE(w->openPage<TfrmTLRK>(), nullptr);
 }
 
 TEST_F(MaterialPagesTest, NewIssueByPickerCodeSearchAndBarcodeSavedAndAudited)
@@ -235,10 +200,7 @@ TEST_F(MaterialPagesTest, SaveRefusalsLeaveTheFormAndTheBooks)
     TfrmLRCHBill f;
     f.NewBill();
     f.show();
-    const struct {
-        std::function<void()> arrange;
-        const char *text;
-    } cases[] = {
+    expectRefusals(f.btnSave, QStringLiteral("LRCH"), {
         {[&] { f.edtEmp->clear(); }, "请选择经手人。"},
         {[&] { f.edtEmp->setText(QStringLiteral("张三")); }, "请选择领料人。"},
         {[&] { employee = QStringLiteral("李四"); f.btnLRMan->click(); }, "请选择领料仓。"},
@@ -255,15 +217,7 @@ TEST_F(MaterialPagesTest, SaveRefusalsLeaveTheFormAndTheBooks)
              dialogs->answers = {false};
          },
          "货品【A】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"},
-    };
-    for (const auto &c : cases) {
-        dialogs->clear();
-        c.arrange();
-        f.btnSave->click();
-        EXPECT_TRUE(dialogs->shown(QString::fromUtf8(c.text))) << c.text << dialogs->texts().join('|').toStdString();
-        EXPECT_EQ(rows(con(), QStringLiteral("LRCH")), 0);
-        EXPECT_TRUE(f.btnSave->isEnabled());
-    }
+    });
     // "是" goes on; one warehouse on both sides is no refusal; never audited by the form.
     dialogs->clear();
     dialogs->answers = {true, false};

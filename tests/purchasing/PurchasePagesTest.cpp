@@ -8,7 +8,7 @@
 #include "purchasing/TfrmCKTH.h"
 #include "purchasing/TfrmCKTHBill.h"
 #include "shell/TfrmMain.h"
-#include "tests/common/Fixtures.h"
+#include "tests/common/BillForms.h"
 #include "tests/common/MenuPages.h"
 #include "tests/purchasing/PurchasePosting.h"
 #include "tests/shell/ModalDriver.h"
@@ -25,24 +25,17 @@ namespace {
 
 using namespace Purchase;
 
-class PurchasePagesTest : public BothEngines {
+class PurchasePagesTest : public BillFormBothEngines {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        BillFormBothEngines::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
         G.SysTip = 0;
         G.FirstRun = 1;
         G.StartWarningPending = 0;
-        G.DefaultEmp = QStringLiteral("张三");
-        G.SaveAndSh = 0;
-        G.SavedPopPrint = 0;
-        G.NoOutStock = 0;
         G.JHPrice = 1;
-        G.PriceSet = G.MoneySet = QStringLiteral("0.00");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (:n)"), {{":n", QStringLiteral("总仓")}});
         ck = con().scalar(QStringLiteral("SELECT MAX(ID) FROM ZlCKInfo")).toInt();
         G.DefaultCK = QStringLiteral("总仓");
@@ -59,8 +52,7 @@ protected:
     void TearDown() override
     {
         pages.close();
-        Clock::reset();
-        BothEngines::TearDown();
+        BillFormBothEngines::TearDown();
     }
     // A page of the purchasing menu opened through the main window.
     template <class Page>

@@ -12,10 +12,9 @@
 #include "sales/TfrmSXTH.h"
 #include "sales/TfrmSXTHBill.h"
 #include "shell/TfrmMain.h"
-#include "tests/common/Fixtures.h"
-#include "tests/common/ScriptedPickers.h"
+#include "tests/common/BillForms.h"
+#include "tests/common/MenuPages.h"
 #include "tests/sales/SalesRows.h"
-#include "tests/shell/ModalDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,12 +29,11 @@ using namespace SalesRows;
 
 namespace {
 
-class SalesFormsTest : public AccountSetTest {
+class SalesFormsTest : public BillFormTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        setBillFormSettings();
+        BillFormTest::SetUp();
         G.SXPrice = 1;
         G.DefaultCK = QStringLiteral("总仓");
         ck = warehouse(con(), QStringLiteral("总仓"));
@@ -53,31 +51,6 @@ protected:
         });
         scriptGoodsPicker(chosen, &requests);
     }
-    void TearDown() override
-    {
-        Pickers::clear();
-        Clock::reset();
-        AccountSetTest::TearDown();
-    }
-    // Runs `steps` on the modal entry form once it shows, then closes it.
-    template <class F>
-    void onForm(std::function<void(F *)> steps)
-    {
-        onNextModal<F>([steps](F *f) {
-            steps(f);
-            f->close();
-        });
-    }
-    static void type(StringGrid *g, int col, int row, const QString &text)
-    {
-        g->setCurrent(col, row);
-        g->editCurrent();
-        auto *editor = g->findChild<QLineEdit *>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Tab);   // commits, as leaving the cell does
-    }
     QVariant sxch(const char *column)
     {
         return con().scalar(QStringLiteral("SELECT %1 FROM SXCH").arg(QLatin1String(column)));
@@ -90,19 +63,11 @@ protected:
 
 TEST_F(SalesFormsTest, MenuItemsOpenTheThreePages)
 {
-    G.SysTip = 0;
-    TfrmMain w;
-    w.resize(1024, 720);
-    w.show();
-    const struct { const char *item, *caption; } items[] = {
-        {"mmSXDH", "销售订货单据管理"}, {"mmSXCH", "销售出库单管理"}, {"mmSXTH", "销售退货单管理"}};
-    for (const auto &i : items) {
-        w.menuItem(QString::fromLatin1(i.item))->trigger();
-        EXPECT_EQ(w.tabs()->tabText(w.tabs()->count() - 1), QString::fromUtf8(i.caption)) << i.item;
-    }
-    EXPECT_NE(w.openPage<TfrmSXCH>(), nullptr);
-    EXPECT_NE(w.openPage<TfrmSXTH>(), nullptr);
-    EXPECT_NE(w.openPage<TfrmSXCHD>(), nullptr);
+    const auto w = showMainWindow();
+    expectMenuCaptions(*w, {{"mmSXDH", "销售订货单据管理"}, {"mmSXCH", "销售出库单管理"}, {"mmSXTH", "销售退货单管理"}});
+    EXPECT_NE(w->openPage<TfrmSXCH>(), nullptr);
+    EXPECT_NE(w->openPage<TfrmSXTH>(), nullptr);
+    EXPECT_NE(w->openPage<TfrmSXCHD>(), nullptr);
 }
 
 TEST_F(SalesFormsTest, NewDeliveryThroughPickersAndBarcodeSavedAndAudited)
@@ -196,10 +161,7 @@ TEST_F(SalesFormsTest, SaveRefusalsLeaveTheFormAndTheBooks)
     TfrmSXCHBill f;
     f.NewBill();
     f.show();
-    const struct {
-        std::function<void()> arrange;
-        const char *warning;
-    } cases[] = {
+    expectRefusals(f.btnSave, QStringLiteral("SXCH"), {
         {[&] { f.edtEmp->clear(); }, "请选择经手人。"},
         {[&] { f.edtEmp->setText(QStringLiteral("张三")); }, "请选择销售出库客户。"},
         {[&] {
@@ -222,15 +184,7 @@ TEST_F(SalesFormsTest, SaveRefusalsLeaveTheFormAndTheBooks)
              dialogs->answers = {false};
          },
          "货品【A】的当前出库数量大于该货品的库存数量，是否继续保存该单据？"},
-    };
-    for (const auto &c : cases) {
-        dialogs->clear();
-        c.arrange();
-        f.btnSave->click();
-        EXPECT_TRUE(dialogs->shown(QString::fromUtf8(c.warning))) << c.warning << dialogs->texts().join('|').toStdString();
-        EXPECT_EQ(rows(con(), QStringLiteral("SXCH")), 0);
-        EXPECT_TRUE(f.btnSave->isEnabled());
-    }
+    });
     // Five in stock: no question, saved.
     dialogs->clear();
     f.strGrid->setCells(6, 1, QStringLiteral("5"));

@@ -5,7 +5,7 @@
 #include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/TfrmMain.h"
-#include "tests/common/Fixtures.h"
+#include "tests/common/BillForms.h"
 #include "tests/common/MenuPages.h"
 #include "tests/common/ScriptedPickers.h"
 #include "tests/shell/ModalDriver.h"
@@ -30,14 +30,13 @@ namespace {
 
 using namespace Stock;
 
-class StockFormsTest : public BothEngines {
+class StockFormsTest : public BillFormBothEngines {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        BillFormBothEngines::SetUp();
         if (IsSkipped())
             return;
-        setBillFormSettings();
         G.SysTip = 0;
         G.FirstRun = 1;
         G.StartWarningPending = 0;
@@ -64,8 +63,7 @@ protected:
     {
         report::setPrintHandler(nullptr);
         pages.close();
-        Clock::reset();
-        BothEngines::TearDown();
+        BillFormBothEngines::TearDown();
     }
     template <class Page>
     Page *open(const char *item)

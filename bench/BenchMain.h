@@ -1,0 +1,125 @@
+#pragma once
+// What the bill and money benchmarks share: their run on both engines, the timing of a measure,
+// and the sample rows they fill an account set with (written by the engine, not measured).
+#include "bench/BenchServer.h"
+#include "core/data/Schema.h"
+#include "core/system/Clock.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "shell/AllTables.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+
+struct BenchRun {
+    QString database;   // the PostgreSQL database, made and dropped for the run
+    QDateTime now = QDateTime(QDate(2024, 3, 15), QTime(9, 0));
+    const char *sqlite = "SQLite", *postgres = "PostgreSQL";   // the engines' names in the lines
+    std::function<void()> declare;   // the benchmark's own tables, declared after the account set's
+};
+
+// The whole run of a benchmark: the measures on a fresh SQLite account set in a temporary
+// folder, then (when VARNEL_PG_* name a server) on a fresh PostgreSQL one. 0 when done, 1 on a
+// database failure (reported).
+inline int runBench(int &argc, char **argv, const BenchRun &run,
+                    const std::function<void(const char *engine, db::Connection &)> &measures)
+{
+    QCoreApplication app(argc, argv);
+    declareAccountSetSchema();
+    if (run.declare)
+        run.declare();
+    Clock::set(run.now);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bench.MDB");
+    try {
+        Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+        db::Connection c;
+        c.open({db::Engine::SQLite, file});
+        measures(run.sqlite, c);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "SQLite: %s\n", e.what());
+        return 1;
+    }
+    return onBenchServer(run.database, [&](db::Connection &c) { measures(run.postgres, c); });
+}
+
+// The seconds one run of `f` takes.
+template <class F>
+double seconds(F &&f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    f();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The fastest of `rounds` runs of `f`, in seconds.
+template <class F>
+double best(int rounds, F &&f)
+{
+    double t = 1e30;
+    for (int i = 0; i < rounds; ++i)
+        t = std::min(t, seconds(f));
+    return t;
+}
+
+// The page's footer sums over `fields` of an open dataset, added up.
+inline double footerSums(db::DataSet &ds, const QStringList &fields)
+{
+    double total = 0;
+    for (const QString &f : fields) {
+        const int col = ds.FieldIndex(f);
+        db::Money sum;
+        for (int r = 0; r < ds.RecordCount(); ++r)
+            sum += db::Money::fromVariant(ds.Value(r, col));
+        total += sum.toDouble();
+    }
+    return total;
+}
+
+// The rows i = 0 .. n - 1 a generating INSERT ... SELECT reads.
+inline QString series(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+}
+
+// Row i's day in such a series: `first` plus i modulo `days`, at `time`.
+inline QString seriesDay(const db::Connection &c, const QString &first, const QString &time, int days)
+{
+    return c.engine() == db::Engine::SQLite
+               ? QStringLiteral("date('%1', '+' || (i % %2) || ' days') || ' %3'").arg(first).arg(days).arg(time)
+               : QStringLiteral("TIMESTAMP '%1 %3' + (i % %2) * INTERVAL '1 day'").arg(first).arg(days).arg(time);
+}
+
+// Goods item g of the samples: "S0042", "商品42".
+inline QString sampleCode(int g) { return QStringLiteral("S%1").arg(g, 4, 10, QLatin1Char('0')); }
+inline QString sampleName(int g) { return QStringLiteral("商品%1").arg(g); }
+
+// Every goods item (code and name from its number) in stock in each warehouse beforehand, so
+// both sides of a measure rewrite existing rows.
+inline void fillStock(db::Connection &c, std::initializer_list<int> warehouses, int goods, double count,
+                      const std::function<QString(int)> &code = sampleCode,
+                      const std::function<QString(int)> &name = sampleName)
+{
+    db::Transaction t(c);
+    db::Query ins(c, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney) "
+                                    "VALUES (:s, :c, :n, :q, 1)"));
+    for (int ck : warehouses)
+        for (int g = 0; g < goods; ++g)
+            ins.bind(":s", ck).bind(":c", code(g)).bind(":n", name(g)).bind(":q", count).exec();
+    t.commit();
+}
+
+// The bills' audited flags cleared again, so the floor audits them once more.
+inline void clearAudited(db::Connection &c, const QString &table, const QStringList &codes)
+{
+    for (const QString &code : codes)
+        c.exec(QStringLiteral("UPDATE %1 SET IsSH = :f WHERE BillCode = :c").arg(table), {{":f", false}, {":c", code}});
+}
