@@ -176,6 +176,9 @@ TEST_P(Goods, BadInputShowsItsMessageAndSavesNothing)
          "是否真的要停用该货品资料？停用后将不能在业务单据中使用本货品资料，继续吗？"},
         {"price", [](TfrmEditSp *d) { d->edtPrices->setText("1.2.3"); }, "提示：预设进价“1.2.3”不是有效的数字。"},
         {"limit", [](TfrmEditSp *d) { d->edtLow->setText("5-"); }, "提示：库存下限“5-”不是有效的数字。"},
+        {"price beyond the range", [](TfrmEditSp *d) { d->edtOutPrice->setText("10000000000000000"); },
+         "提示：预设售价“10000000000000000”超出范围。"},
+        {"limit beyond the range", [](TfrmEditSp *d) { d->edtHi->setText("-1e15"); }, "提示：库存上限“-1e15”超出范围。"},
     };
     for (const Case &c : cases) {
         dialogs->clear();
