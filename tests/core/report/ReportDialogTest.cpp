@@ -158,6 +158,17 @@ TEST_F(BillPrinting, AssemblyPrintsItsProductAndPrintedTextIsWhatThePageShows)
         EXPECT_TRUE(assembly.contains(want)) << want.toStdString() << "\n" << assembly.toStdString();
     EXPECT_FALSE(assembly.contains(QStringLiteral("优惠金额")));
 
+    // A material issue names both its warehouses.
+    exec("INSERT INTO ZlCKInfo (ID, CKName) VALUES (4, '车间仓库')");
+    db::Query issue(con(), QStringLiteral("INSERT INTO LRCH (BillCode, dDate, CKid, inCKID, Man, OperMan, SHMan, IsSH, BillMoney) "
+                                          "VALUES ('LR.20261216-00001', :d, 3, 4, '张三', 'admin', '', :no, 50)"));
+    issue.bind(QStringLiteral(":d"), QDateTime(QDate(2026, 12, 16), QTime())).bind(QStringLiteral(":no"), false).exec();
+    header.EmptyDataSet();
+    header.AppendRecord({QStringLiteral("LR.20261216-00001")});
+    const QString material = previewToPdf([&] { return report::printBillData(btLRCH, header, lines); });
+    EXPECT_TRUE(material.contains(QStringLiteral("出库仓库：东区仓库"))) << material.toStdString();
+    EXPECT_TRUE(material.contains(QStringLiteral("领入仓库：车间仓库"))) << material.toStdString();
+
     storeBill(QStringLiteral("CKJH"), QStringLiteral("JH.20261216-00001"), QStringLiteral("JhMan"));
     openList(dm->dsQryCKJH1, QStringLiteral("JH.20261216-00001"));
     const QString receipt = previewToPdf([] { return report::printBill(btCKJH, QStringLiteral("JH.20261216-00001")); });
