@@ -1,5 +1,7 @@
 #include "basicdata/TfrmEditCustom.h"
+
 #include "basicdata/EntryFields.h"
+#include "core/bill/EntryGrid.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/system/Clock.h"
@@ -98,7 +100,7 @@ bool TfrmEditCustom::fillFromRow()
         for (const TextField &f : TextFields)
             (this->*f.edit)->setText(ds.AsString(QString::fromLatin1(f.column)).trimmed());
         cbbState->setCurrentText(ds.AsString(QStringLiteral("CusState")).trimmed());
-        edtJK->setText(ds.AsMoney(QStringLiteral("CusPrice")).toString(2));
+        edtJK->setText(EntryGrid::plainNumber(ds.FieldByName(QStringLiteral("CusPrice"))));
         edtIMCode->setText(ds.AsString(QStringLiteral("IMCode")).trimmed());
         edtClass->setText(dm->GetZlClassCodeAndName(QStringLiteral("ZlCustomClass"), ds.AsInteger(QStringLiteral("ClassID"))));
     } catch (const std::exception &e) {

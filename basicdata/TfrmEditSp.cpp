@@ -1,5 +1,7 @@
 #include "basicdata/TfrmEditSp.h"
+
 #include "basicdata/TfrmGroup.h"
+#include "core/bill/EntryGrid.h"
 #include "core/data/CodeChange.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -189,8 +191,9 @@ void TfrmEditSp::fillFromRow()
         cbbState->setEditText(text("SpState"));
         edtPrices->setText(moneyText(ds.FieldByName(QStringLiteral("SpPrice"))));
         edtOutPrice->setText(moneyText(ds.FieldByName(QStringLiteral("SpOutPrice"))));
-        edtLow->setText(QString::number(ds.AsFloat(QStringLiteral("SpLow"))));
-        edtHi->setText(QString::number(ds.AsFloat(QStringLiteral("SpHi"))));
+        // Every figure shown as stored (to four places), so a save unchanged changes nothing.
+        edtLow->setText(EntryGrid::plainNumber(ds.FieldByName(QStringLiteral("SpLow"))));
+        edtHi->setText(EntryGrid::plainNumber(ds.FieldByName(QStringLiteral("SpHi"))));
         edtSN->setText(text("SpSN"));
         edtRemark->setText(text("SpNote"));
         edtClass->setText(dm->GetZlClassCodeAndName(QStringLiteral("ZlSpClass"), ds.AsInteger(QStringLiteral("ClassID"))));
@@ -277,17 +280,13 @@ bool TfrmEditSp::fillRow(bool append)
     // Checked before the row is touched: a text that is no number is refused, never stored as 0.
     for (Number &n : numbers) {
         const QString t = n.box->text().trimmed();
-        bool ok = false;
-        if (n.money) {
-            db::Money m;
-            ok = db::Money::parse(t, &m);
-            n.value = m.toVariant();
-        } else {
-            const double d = t.toDouble(&ok);
-            n.value = d;
-        }
+        db::Money m;
+        const bool ok = db::Money::parse(t, &m);
+        n.value = n.money ? m.toVariant() : QVariant(m.toDouble());
         if (!ok) {
-            ShowWarning(QStringLiteral("提示：%1“%2”不是有效的数字。").arg(n.caption, t), Warn);
+            ShowWarning(db::Money::isOutOfRange(t) ? QStringLiteral("提示：%1“%2”超出范围。").arg(n.caption, t)
+                                                   : QStringLiteral("提示：%1“%2”不是有效的数字。").arg(n.caption, t),
+                        Warn);
             n.box->setFocus();
             n.box->selectAll();
             return false;

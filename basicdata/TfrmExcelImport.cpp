@@ -201,6 +201,22 @@ void TfrmExcelImport::cbbSheetChange()
     loadSheet();
 }
 
+namespace {
+QString tooLarge(const QString &sheet, int limit)
+{
+    return QStringLiteral("工作表“%1”超过%2行，超出了一次导入可以容纳的行数。").arg(sheet).arg(limit);
+}
+} // namespace
+
+int TfrmExcelImport::previewLimit(int columns)
+{
+    // The rows a sheet may have (its header aside), fewer for a wide sheet: the preview holds
+    // every cell in memory.
+    constexpr int SheetRows = 1048575;
+    constexpr int PreviewCells = 1 << 24;
+    return std::min(SheetRows, PreviewCells / std::max(columns, 1));
+}
+
 void TfrmExcelImport::loadSheet()
 {
     DBGrid->setDataSet(nullptr);
@@ -211,6 +227,11 @@ void TfrmExcelImport::loadSheet()
         return;
     try {
         WaitCursor wait;
+        // A sheet beyond the limit is refused before any of it is held.
+        const workbook::Extent extent = m_reader->extent(sheet);
+        const int limit = previewLimit(extent.columns);
+        if (extent.lastRow - 1 > limit)
+            throw workbook::Error(tooLarge(sheet, limit));
         bool created = false;
         m_reader->readRows(
             sheet,
@@ -220,6 +241,8 @@ void TfrmExcelImport::loadSheet()
                 created = true;
             },
             [&](int, const workbook::Row &row) {
+                if (ADOQuery1.RecordCount() >= limit)
+                    throw workbook::Error(tooLarge(sheet, limit));
                 QVariantList values;
                 values.reserve(int(row.size()));
                 for (const auto &cell : row)
@@ -232,6 +255,8 @@ void TfrmExcelImport::loadSheet()
         if (created)
             ADOQuery1.First();
     } catch (const workbook::Error &e) {
+        ADOQuery1.Close();
+        m_header.clear();
         ShowError(QStringLiteral("错误，") + e.message(), ErrorTitle);
         return;
     }

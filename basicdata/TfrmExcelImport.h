@@ -61,6 +61,8 @@ public:
 
     // Rows of the sheet sampled when the grid's columns are fitted.
     static constexpr int FitSampleRows = 200;
+    // The most rows the preview (and so the import) takes of a sheet this wide.
+    static int previewLimit(int columns);
 
 private:
     void loadSheet();

@@ -119,22 +119,23 @@ void TfrmFeeBillInput::FillSpToGrid(const QString &AstrSpCode, const QString &, 
     strGrid->setCells(1, strGrid->Row(), stored.toString().trimmed());
 }
 
-db::Money TfrmFeeBillInput::total() const
+EntryGrid::Total TfrmFeeBillInput::total() const
 {
-    db::Money sum;
+    EntryGrid::Total sum;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         const QString fee = strGrid->Cells(1, r).trimmed(), amount = strGrid->Cells(2, r).trimmed();
-        if (fee.isEmpty() || amount.isEmpty())
-            continue;
-        bool ok = false;
-        const double v = amount.toDouble(&ok);
-        if (ok)
-            sum += db::Money::fromDouble(v);
+        if (!fee.isEmpty() && !amount.isEmpty())
+            sum.add(amount);
     }
     return sum;
 }
 
-void TfrmFeeBillInput::recount() { edtMoney->setText(plainNumber(total().toVariant())); }
+void TfrmFeeBillInput::recount()
+{
+    const EntryGrid::Total t = total();
+    const QVariant v = t.value();
+    edtMoney->setText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : plainNumber(v));
+}
 
 bool TfrmFeeBillInput::CanSave()
 {
@@ -157,7 +158,7 @@ bool TfrmFeeBillInput::CanSave()
     recount();
     if (edtMoney->text().trimmed().isEmpty())
         return refuse(QStringLiteral("本次发生的单据金额不能为空。"), nullptr);
-    if (total() == db::Money())
+    if (total().value() == db::Money().toVariant())
         return refuse(QStringLiteral("本次发生的单据金额为0，请填写。"), nullptr);
     bool any = false;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
@@ -219,7 +220,7 @@ QVariantMap TfrmFeeBillInput::headerValues() const
     h.insert(QStringLiteral("BankID"), id > 0 ? QVariant(id) : QVariant());
     h.insert(QStringLiteral("BankName"), GetNameFromText(account).trimmed());
     h.insert(QStringLiteral("BankCode"), GetRestFromText(account).trimmed());
-    h.insert(QStringLiteral("BillMoney"), total().toVariant());
+    h.insert(QStringLiteral("BillMoney"), total().value());
     return h;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/bill/EntryGrid.h"
 #include "core/bill/TfrmBaseBillInput.h"
 #include "platform/db/Money.h"
 
@@ -30,7 +31,7 @@ public:
     // Puts the fee item named AstrSpCode on the current line; a name another line has warns.
     void FillSpToGrid(const QString &AstrSpCode, const QString &AstrBillType, QTableView *gdGrid, int iCK) override;
     // The counted lines' total, each amount rounded to four places (no number counts 0).
-    db::Money total() const;
+    EntryGrid::Total total() const;
     void recount();
 
 protected:

@@ -200,6 +200,11 @@ TfrmEditBom::TfrmEditBom(QWidget *parent) : TfrmBase(parent)
             pickComponents(true);
     });
     connect(strGrid->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { recomputeAmounts(); });
+    // Quantity and price take number keys only.
+    QStyledItemDelegate *numbers = EntryGrid::numberDelegate(strGrid);
+    for (int c : {6, 7})
+        strGrid->setItemDelegateForColumn(c, numbers);
+    connect(numbers, &QAbstractItemDelegate::commitData, this, [this] { recomputeAmounts(); });
 
     resize(862, 530);
     InitGrid();
@@ -315,9 +320,7 @@ void TfrmEditBom::recomputeAmounts()
                       p = strGrid->Cells(7, r).trimmed();
         if (code.isEmpty() || q.isEmpty() || p.isEmpty())
             continue;
-        bool okq = false, okp = false;
-        double vq = q.toDouble(&okq), vp = p.toDouble(&okp);
-        const QString amount = DataSetModel::formatValue((okq ? vq : 0) * (okp ? vp : 0), G.PriceSet);
+        const QString amount = EntryGrid::maskedProduct(q, p, G.PriceSet);
         if (strGrid->Cells(8, r) != amount)
             strGrid->setCells(8, r, amount);
     }
@@ -429,11 +432,17 @@ bool TfrmEditBom::CanSave()
         if (strGrid->Cells(1, r).trimmed().isEmpty())
             continue;
         any = true;
-        if (strGrid->Cells(2, r).trimmed().isEmpty() || !isNumber(strGrid->Cells(6, r)) || !isNumber(strGrid->Cells(7, r))
-            || !isNumber(strGrid->Cells(8, r))) {
+        if (strGrid->Cells(2, r).trimmed().isEmpty() || strGrid->Cells(6, r).trimmed().isEmpty()
+            || strGrid->Cells(7, r).trimmed().isEmpty()) {
             strGrid->setCurrent(1, r);
             return refuse(Incomplete, strGrid);
         }
+        // A pasted text that is no number is named, never counted as 0.
+        for (int c : {6, 7, 8})
+            if (!isNumber(strGrid->Cells(c, r))) {
+                strGrid->setCurrent(c, r);
+                return refuse(EntryGrid::notANumber(r, QString::fromUtf8(Titles[c])), strGrid);
+            }
     }
     if (!any)
         return refuse(Incomplete, strGrid);

@@ -121,6 +121,11 @@ TfrmProductBill::TfrmProductBill(const BillDef &def, ProductPosting::Direction d
         if (strGrid->Col() == col("SpQty") || strGrid->Col() == col("SpPrice"))
             recomputeRow(strGrid->Row());
     });
+    // Quantity and price take number keys only.
+    QStyledItemDelegate *numbers = EntryGrid::numberDelegate(strGrid);
+    for (int c : {col("SpQty"), col("SpPrice")})
+        strGrid->setItemDelegateForColumn(c, numbers);
+    connect(numbers, &QAbstractItemDelegate::commitData, this, [this] { recomputeRow(strGrid->Row()); });
     resize(862, 560);
 }
 
@@ -230,13 +235,7 @@ void TfrmProductBill::recomputeRow(int row)
                   p = strGrid->Cells(cp, row).trimmed();
     if (code.isEmpty() || q.isEmpty() || p.isEmpty())
         return;
-    bool okq = false, okp = false;
-    double vq = q.toDouble(&okq), vp = p.toDouble(&okp);
-    if (!okq)
-        vq = 0;
-    if (!okp)
-        vp = 0;
-    strGrid->setCells(cm, row, DataSetModel::formatValue(vq * vp, G.PriceSet));
+    strGrid->setCells(cm, row, EntryGrid::maskedProduct(q, p, G.PriceSet));
 }
 
 void TfrmProductBill::recomputeAmounts()
@@ -322,13 +321,18 @@ bool TfrmProductBill::CanSave()
         if (!lineInUse(r))
             continue;
         any = true;
-        const bool complete = !strGrid->Cells(2, r).trimmed().isEmpty() && isNumber(strGrid->Cells(cq, r))
-                              && isNumber(strGrid->Cells(cp, r)) && isNumber(strGrid->Cells(cm, r))
-                              && warehouseListed(strGrid->Cells(cw, r));
+        const bool complete = !strGrid->Cells(2, r).trimmed().isEmpty() && !strGrid->Cells(cq, r).trimmed().isEmpty()
+                              && !strGrid->Cells(cp, r).trimmed().isEmpty() && warehouseListed(strGrid->Cells(cw, r));
         if (!complete) {
             strGrid->setCurrent(1, r);
             return refuse(incomplete, strGrid);
         }
+        // A pasted text that is no number is named, never counted as 0.
+        for (int c : {cq, cp, cm})
+            if (!isNumber(strGrid->Cells(c, r))) {
+                strGrid->setCurrent(c, r);
+                return refuse(EntryGrid::notANumber(r, bill().lineColumns[std::size_t(c - 1)].title), strGrid);
+            }
     }
     if (!any)
         return refuse(incomplete, strGrid);

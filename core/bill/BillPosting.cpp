@@ -6,6 +6,7 @@
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "core/system/KillPoint.h"
+#include "core/text/Common.h"
 #include "platform/db/Batch.h"
 #include "platform/db/Query.h"
 
@@ -64,6 +65,75 @@ QVariantMap rowOf(const db::Query &q, const Schema::Table *t)
     return row;
 }
 } // namespace
+
+namespace {
+// A value for a Float or Money column that does not fit the four-place range. A text that
+// is no number is not this check's concern.
+bool beyondRange(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    db::Money m;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return !db::Money::fromDouble(v.toDouble(), &m);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return !db::Money::fits(__int128(v.toLongLong()) * db::Money::Scale);
+    case QMetaType::QString:
+        return db::Money::isOutOfRange(v.toString());
+    default:
+        return false;
+    }
+}
+
+bool figureColumn(const Schema::Table *t, const QString &name)
+{
+    if (t)
+        for (const Schema::Column &c : t->columns)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return c.type == Schema::Type::Float || c.type == Schema::Type::Money;
+    return false;
+}
+} // namespace
+
+void BillPosting::checkFigures(const BillData &data) const
+{
+    const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, m_def.table);
+    const Schema::Table *l = Schema::catalog().find(Schema::Scope::AccountSet, m_def.linesTable());
+    auto title = [&](const QString &field) {
+        for (const BillLineColumn &c : m_def.lineColumns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0 && !c.title.isEmpty())
+                return c.title;
+        return QStringLiteral("数值");
+    };
+    std::vector<__int128> sums(m_def.stockLegs.size(), 0);
+    for (const QVariantMap &line : data.lines) {
+        const int sh = line.value(QStringLiteral("SH")).toInt();
+        for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+            if (figureColumn(l, it.key()) && beyondRange(it.value()))
+                throw BillRefused(QStringLiteral("第%1行的%2超出范围。").arg(sh).arg(title(it.key())));
+        // The amount a leg posts is the line's quantity at its price, and the legs' sums.
+        for (size_t i = 0; i < m_def.stockLegs.size(); ++i) {
+            const StockLeg &leg = m_def.stockLegs[i];
+            if (leg.fromHeader)
+                continue;
+            const QVariant q = FieldOf(line, leg.qtyColumn), p = FieldOf(line, leg.priceColumn);
+            if (!q.isNull() && !p.isNull()) {
+                const __int128 product = __int128(db::Money::fromVariant(q).raw()) * db::Money::fromVariant(p).raw();
+                if (!db::Money::fits(db::roundHalfEvenDiv128(product, db::Money::Scale)))
+                    throw BillRefused(QStringLiteral("第%1行的金额超出范围。").arg(sh));
+            }
+            sums[i] += db::Money::fromVariant(FieldOf(line, leg.amountColumn)).raw();
+            if (!db::Money::fits(sums[i]))
+                throw BillRefused(QStringLiteral("第%1行的金额使单据金额超出范围。").arg(sh));
+        }
+    }
+    for (auto it = data.header.constBegin(); it != data.header.constEnd(); ++it)
+        if (figureColumn(h, it.key()) && beyondRange(it.value()))
+            throw BillRefused(QStringLiteral("单据金额超出范围。"));
+}
 
 BillData BillPosting::loadStored(const QString &code) const
 {
@@ -140,7 +210,25 @@ QString BillPosting::save(BillData &data)
             throw BillRefused(QStringLiteral("行号%1重复，不能保存。").arg(sh));
         numbers.insert(sh);
     }
+    // Before the bill type's own steps read the figures, and again for what they set.
+    checkFigures(data);
     prepareSave(data);
+    checkFigures(data);
+    // A quantity that moves stock is kept to four places from its save on, so that the line,
+    // its audit and a recount all see one figure.
+    for (const StockLeg &leg : m_def.stockLegs) {
+        auto round = [&](QVariantMap &row) {
+            for (auto it = row.begin(); it != row.end(); ++it)
+                if (it.key().compare(leg.qtyColumn, Qt::CaseInsensitive) == 0 && !it.value().isNull()
+                    && it.value().typeId() != QMetaType::QString)
+                    *it = db::Money::fromVariant(*it).toDouble();
+        };
+        if (leg.fromHeader)
+            round(data.header);
+        else
+            for (QVariantMap &line : data.lines)
+                round(line);
+    }
     try {
         db::Transaction prices(m_c);
         beforeSave(data);

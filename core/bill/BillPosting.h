@@ -81,6 +81,9 @@ protected:
     virtual QString guardRefusal(bool toAudited) const;
 
 private:
+    // A figure of a line or the header, a line's quantity at its price or a sum beyond the
+    // money range is refused, naming its line, before anything is written.
+    void checkFigures(const BillData &data) const;
     void setState(const QString &code, bool to);
     void insertLines(const QString &code, const std::vector<QVariantMap> &lines);
     QString column(const QString &table, const QString &name) const;

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -157,37 +158,91 @@ db::Money cellMoney(const QString &text)
 QString masked(const db::Money &m, const QString &mask) { return DataSetModel::formatValue(m.toDouble(), mask); }
 
 namespace {
-// a x b rounded once to `places` decimals (0..4), half to even.
-db::Money roundedProduct(db::Money a, db::Money b, int places)
+// A figure as typed: true with its value when it is a number, in range or not.
+bool figure(const QString &text, db::Money *m, double *d)
 {
-    places = std::clamp(places, 0, 4);
+    if (db::Money::parse(text, m)) {
+        *d = m->toDouble();
+        return true;
+    }
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    *d = t.toDouble(&ok);
+    *m = db::Money();
+    return ok && std::isfinite(*d) && db::Money::isOutOfRange(text);
+}
+} // namespace
+
+QString maskedProduct(const QString &a, const QString &b, const QString &mask)
+{
+    const int places = std::clamp(CountDecimals(mask), 0, 4);
+    db::Money x, y;
+    double dx = 0, dy = 0;
+    if (!figure(a, &x, &dx) || !figure(b, &y, &dy))
+        return masked(db::Money(), mask);   // a text that is no number counts 0
+    // Rounded once to the places shown, half to even.
     __int128 den = 1, up = 1;
     for (int i = 0; i < 8 - places; ++i)
         den *= 10;
     for (int i = places; i < 4; ++i)
         up *= 10;
-    return db::Money::fromRaw(std::int64_t(db::roundHalfEvenDiv(__int128(a.raw()) * b.raw(), den) * up));
+    const bool exact = !db::Money::isOutOfRange(a) && !db::Money::isOutOfRange(b);
+    const __int128 raw = exact ? db::roundHalfEvenDiv128(__int128(x.raw()) * y.raw(), den) * up : 0;
+    if (exact && db::Money::fits(raw))
+        return masked(db::Money::fromRaw(std::int64_t(raw)), mask);
+    // Beyond the range: the plain product, which the save refuses naming its line.
+    return DataSetModel::formatValue(dx * dy, mask);
 }
-} // namespace
+
+void Total::add(const QString &text, int sign)
+{
+    db::Money m;
+    double d = 0;
+    if (figure(text, &m, &d)) {
+        raw += __int128(sign) * m.raw();
+        wide += sign * d;
+        beyond = beyond || db::Money::isOutOfRange(text);
+    }
+}
+
+QVariant Total::value() const
+{
+    if (!beyond && db::Money::fits(raw))
+        return db::Money::fromRaw(std::int64_t(raw)).toVariant();
+    return wide;
+}
+
+QVariant figureValue(const QString &text)
+{
+    Total t;
+    t.add(text);
+    return t.value();
+}
+
+QString masked(const Total &t, const QString &mask)
+{
+    if (!t.beyond && db::Money::fits(t.raw))
+        return masked(db::Money::fromRaw(std::int64_t(t.raw)), mask);
+    return DataSetModel::formatValue(t.wide, mask);
+}
 
 StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask)
 {
     enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cMoney = 8 };
     StockTotals t;
-    const int places = CountDecimals(moneyMask);
     for (int r = 1; r < grid->RowCount(); ++r) {
         auto cell = [&](int c) { return grid->Cells(c, r).trimmed(); };
         if (cell(cCode).isEmpty())
             continue;
         if (!cell(cName).isEmpty() && !cell(cQty).isEmpty() && !cell(cPrice).isEmpty()) {
-            const db::Money amount = roundedProduct(cellMoney(cell(cQty)), cellMoney(cell(cPrice)), places);
-            const QString shown = masked(amount, moneyMask);
+            const QString shown = maskedProduct(cell(cQty), cell(cPrice), moneyMask);
             if (grid->Cells(cMoney, r) != shown)
                 grid->setCells(cMoney, r, shown);
         }
         if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
-            t.qty += cellMoney(cell(cQty));
-            t.money += cellMoney(cell(cMoney));
+            t.qty.add(cell(cQty));
+            t.money.add(cell(cMoney));
         }
     }
     return t;
@@ -234,5 +289,10 @@ QString plainNumber(const QVariant &v)
 }
 
 QStyledItemDelegate *numberDelegate(QObject *parent) { return new NumberDelegate(parent); }
+
+QString notANumber(int row, const QString &title)
+{
+    return QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(row).arg(title);
+}
 
 } // namespace EntryGrid

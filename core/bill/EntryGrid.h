@@ -36,12 +36,30 @@ void restoreLayout(QWidget *form, StringGrid *grid, const QString &file);
 // False for a blank keyword.
 bool openGoodsByKeyword(const QString &keyword, bool activeOnly = false);
 
+// A sum of figures as typed in cells or boxes. Beyond the money range it still shows the
+// plain sum, which the save refuses.
+struct Total {
+    __int128 raw = 0;
+    double wide = 0;
+    bool beyond = false;   // a figure added was beyond the range
+    void add(const QString &text, int sign = 1);
+    // The value to store: four-place money, beyond the range the plain number.
+    QVariant value() const;
+};
+QString masked(const Total &t, const QString &mask);
+// The value to store for one figure of a box or cell, as Total::value.
+QVariant figureValue(const QString &text);
+// a × b (figures as typed) rounded once to the places of the mask and shown with it, half to
+// even; a text that is no number counts 0. Beyond the money range it shows the plain
+// product, which the save refuses naming its line.
+QString maskedProduct(const QString &a, const QString &b, const QString &mask);
+
 // The stock line layout (code 1, name 2, quantity 6, price 7, amount 8): a line with code,
-// name, quantity and price gets amount = quantity × price rounded once to the places of
-// `moneyMask` and shown with it (a text that is no number counts 0); the totals sum the
-// quantities and amounts of the lines with code, quantity, price and amount.
+// name, quantity and price gets amount = quantity × price by maskedProduct with
+// `moneyMask`; the totals sum the quantities and amounts of the lines with code, quantity,
+// price and amount.
 struct StockTotals {
-    db::Money qty, money;
+    Total qty, money;
 };
 StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask);
 
@@ -58,6 +76,9 @@ void clearRows(StringGrid *grid);
 QStyledItemDelegate *numberDelegate(QObject *parent);
 // The cells of these columns take digits, "-" and "." only.
 void numericKeys(StringGrid *grid, const std::vector<int> &columns);
+
+// The warning for a figure of a line that is no number: "第3行“数量”不是有效的数字，请重新输入。".
+QString notANumber(int row, const QString &title);
 
 // Money and prices as plain decimal text: no grouping, no trailing zeros.
 QString plainNumber(const QVariant &v);

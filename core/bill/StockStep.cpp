@@ -117,10 +117,19 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         held[key] = {roundQty(exists.value(0).toDouble()), db::Money::fromVariant(exists.value(1))};
     }
 
-    db::Query qtyOnly(c, QStringLiteral(
-        "UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q WHERE StockID = :s AND SpCode = :c"));
-    db::Query withCost(c, QStringLiteral(
-        "UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q, SpMoney = :m WHERE StockID = :s AND SpCode = :c"));
+    // Every posting rewrites the row's copies of the goods' texts from its line; a text the
+    // line does not carry stays as it was.
+    const QString copies = QStringLiteral(
+        ", SpName = COALESCE(:n, SpName), SpKg = COALESCE(:k, SpKg), SpDW = COALESCE(:d, SpDW),"
+        " SpColor = COALESCE(:o, SpColor)");
+    db::Query qtyOnly(c, QStringLiteral("UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q") + copies
+                             + QStringLiteral(" WHERE StockID = :s AND SpCode = :c"));
+    db::Query withCost(c, QStringLiteral("UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q, SpMoney = :m")
+                              + copies + QStringLiteral(" WHERE StockID = :s AND SpCode = :c"));
+    auto copy = [](const QVariantMap &goods, const char *name) {
+        const QVariant v = FieldOf(goods, QLatin1String(name));
+        return v.isValid() && !v.isNull() ? QVariant(v.toString()) : QVariant(QMetaType::fromType<QString>());
+    };
     for (const Move &m : moves) {
         Held &h = held[Key{m.stockId, m.spCode}];
         db::Query *q = &qtyOnly;
@@ -133,7 +142,9 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
             q = &withCost;
         }
         q->bind(QStringLiteral(":q"), m.qty).bind(QStringLiteral(":s"), m.stockId)
-            .bind(QStringLiteral(":c"), m.spCode);
+            .bind(QStringLiteral(":c"), m.spCode)
+            .bind(QStringLiteral(":n"), copy(*m.goods, "SpName")).bind(QStringLiteral(":k"), copy(*m.goods, "SpKg"))
+            .bind(QStringLiteral(":d"), copy(*m.goods, "SpDW")).bind(QStringLiteral(":o"), copy(*m.goods, "SpColor"));
         if (q->exec() != 1)
             throw db::DbError(QStringLiteral("库存记录更新失败：") + m.spCode);
         h.qty = roundQty(h.qty + m.qty);

@@ -487,9 +487,15 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
                 line.insert(c.field, text);
                 continue;
             }
+            // Figures are read as the masks show them ("1,234.50"); a quantity or amount is
+            // kept to four places, one beyond the range goes on as typed for the save to refuse.
+            db::Money m;
+            const bool exact = text.isEmpty() || db::Money::parse(text, &m);
+            QString plainText = text;
+            plainText.remove(QLatin1Char(','));
             bool ok = true;
-            double v = text.isEmpty() ? 0 : text.toDouble(&ok);
-            if (!ok || !std::isfinite(v)) {
+            const double v = text.isEmpty() ? 0 : plainText.toDouble(&ok);
+            if (!ok || !std::isfinite(v) || (!exact && !db::Money::isOutOfRange(text))) {
                 if (warn) {
                     ShowWarning(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(c.title),
                                 QStringLiteral("系统警告"));
@@ -498,10 +504,12 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
                 }
                 return false;
             }
-            if (c.kind == BillLineColumn::Quantity || c.kind == BillLineColumn::Rate)
+            if (!exact || c.kind == BillLineColumn::Rate)
                 line.insert(c.field, v);
+            else if (c.kind == BillLineColumn::Quantity)
+                line.insert(c.field, m.toDouble());
             else
-                line.insert(c.field, db::Money::fromDouble(v).toVariant());
+                line.insert(c.field, m.toVariant());
         }
         out.lines.push_back(line);
     }

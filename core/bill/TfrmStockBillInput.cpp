@@ -199,7 +199,7 @@ QVariantMap TfrmStockBillInput::headerValues() const
     if (edtNote)
         h.insert(m_traits.noteColumn, edtNote->text().trimmed());
     if (m_traits.amounts) {
-        h.insert(QStringLiteral("BillMoney"), cellMoney(edtMoney->text()).toVariant());
+        h.insert(QStringLiteral("BillMoney"), EntryGrid::figureValue(edtMoney->text()));
         // The quantity total exact, whatever the display mask of the box rounds.
         const int q = column(QStringLiteral("SpQty"));
         db::Money qty;

@@ -27,14 +27,12 @@ using EntryGrid::masked;
 
 namespace {
 
-// A number of a cell or box: false for a blank text or one that is not a number.
-bool number(const QString &text, double *out = nullptr)
+// A number of a cell or box as its mask shows it ("1,234.50"): false for a blank text or
+// one that is not a number. One beyond the money range is a number the save refuses.
+bool number(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (ok && out)
-        *out = v;
-    return ok && std::isfinite(v);
+    db::Money m;
+    return db::Money::parse(text, &m) || db::Money::isOutOfRange(text);
 }
 
 // Columns of the trade line layout.
@@ -220,14 +218,14 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     h.insert(QStringLiteral("UnitMan"), FCusMan.trimmed());
     h.insert(QStringLiteral("CKid"), warehouseId());
     h.insert(m_traits.moneyTypeColumn, cbbMoneyType->currentText().trimmed());
-    h.insert(QStringLiteral("BillMoney"), cellMoney(edtMoney->text()).toVariant());
+    h.insert(QStringLiteral("BillMoney"), EntryGrid::figureValue(edtMoney->text()));
     // The quantity total exact, whatever the display mask of the box rounds.
-    db::Money qty;
+    EntryGrid::Total qty;
     for (int r = 1; r < strGrid->RowCount(); ++r)
         if (!strGrid->Cells(cCode, r).trimmed().isEmpty())
-            qty += cellMoney(strGrid->Cells(cQty, r));
-    h.insert(QStringLiteral("BillQty"), qty.toVariant());
-    h.insert(QStringLiteral("NotGetMoney"), cellMoney(NumberText(edtYhMoney->text())).toVariant());
+            qty.add(strGrid->Cells(cQty, r));
+    h.insert(QStringLiteral("BillQty"), qty.value());
+    h.insert(QStringLiteral("NotGetMoney"), EntryGrid::figureValue(edtYhMoney->text()));
     if (edtDBillCode)
         h.insert(QStringLiteral("DBillCode"), edtDBillCode->text().trimmed());
     if (m_traits.invoice) {
@@ -237,7 +235,7 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     if (dDate2) {
         h.insert(QStringLiteral("ODate"), QDateTime(dDate2->date(), QTime(0, 0)));
         // An order keeps its net amount where receipts keep what was paid.
-        h.insert(QStringLiteral("GetedMoney"), cellMoney(edtGetPay->text()).toVariant());
+        h.insert(QStringLiteral("GetedMoney"), EntryGrid::figureValue(edtGetPay->text()));
     }
     return h;
 }
@@ -274,26 +272,20 @@ void TfrmTradeBillInput::recompute()
     if (m_recomputing)
         return;
     m_recomputing = true;
-    db::Money qtyTotal, moneyTotal;
+    EntryGrid::Total qtyTotal, moneyTotal;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
         if (cell(cCode).isEmpty())
             continue;
         if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cJK).isEmpty()) {
-            double q = 0, p = 0, k = 0;
-            number(cell(cQty), &q);
-            number(cell(cPrice), &p);
-            number(cell(cJK), &k);
             // The amount is taken from the discounted price as shown, which is what is saved.
-            const QString jkPrice = masked(db::Money::fromDouble(p).mul(k), G.PriceSet);
+            const QString jkPrice = EntryGrid::maskedProduct(cell(cPrice), cell(cJK), G.PriceSet);
             strGrid->setCells(cJKPrice, r, jkPrice);
-            double shown = 0;
-            number(jkPrice, &shown);
-            strGrid->setCells(cMoney, r, masked(db::Money::fromDouble(shown).mul(q), G.MoneySet));
+            strGrid->setCells(cMoney, r, EntryGrid::maskedProduct(jkPrice, cell(cQty), G.MoneySet));
         }
         if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
-            qtyTotal += cellMoney(cell(cQty));
-            moneyTotal += cellMoney(cell(cMoney));
+            qtyTotal.add(cell(cQty));
+            moneyTotal.add(cell(cMoney));
         }
     }
     edtQty->setText(masked(qtyTotal, G.CountSet));
@@ -304,7 +296,10 @@ void TfrmTradeBillInput::recompute()
 
 void TfrmTradeBillInput::showTotals()
 {
-    edtGetPay->setText(masked(cellMoney(edtMoney->text()) - cellMoney(edtYhMoney->text()), G.MoneySet));
+    EntryGrid::Total pay;
+    pay.add(edtMoney->text());
+    pay.add(edtYhMoney->text(), -1);
+    edtGetPay->setText(masked(pay, G.MoneySet));
 }
 
 bool TfrmTradeBillInput::checkWarehouse(const QString &text)

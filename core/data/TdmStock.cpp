@@ -83,7 +83,7 @@ bool Tdm::CheckStock(const QString &spCode, int ckId, const db::Money &qty)
     if (!count.isValid())
         return false;
     // Compared at four places, so a residue such as 0.3 - 0.1 is not below 0.2.
-    return db::Money::fromDouble(count.toDouble()) < qty.round(4);
+    return db::Money::fromVariant(count.toDouble()) < qty.round(4);
 }
 
 QString Tdm::GetDefaultCK()

@@ -1,6 +1,8 @@
 #include "core/text/Common.h"
 #include "core/forms/WaitCursor.h"
 #include "core/forms/PleaseWait.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DBGridEh.h"
 #include "platform/xlsx/Xlsx.h"
 
 #include <QAbstractItemModel>
@@ -69,6 +71,35 @@ int textWidth(const QString &s)
     return w;
 }
 
+// The places a shown figure has ("1,234.50": 2).
+int shownDecimals(const QString &text)
+{
+    const int dot = int(text.lastIndexOf(QLatin1Char('.')));
+    return dot < 0 ? 0 : std::clamp(int(text.size()) - dot - 1, 0, 10);
+}
+
+// What a column's cells are written as: its dataset field's type where the grid shows a
+// dataset, so a code that looks like a number stays text; otherwise the look of the text.
+enum class Kind { ByLook, Text, Number, Date };
+Kind columnKind(const QAbstractItemModel *model, int column)
+{
+    const auto *m = dynamic_cast<const DataSetModel *>(model);
+    if (!m || !m->dataSet() || m->fieldColumn(column) < 0)
+        return Kind::ByLook;
+    const db::DataSet &ds = *m->dataSet();
+    const int f = m->fieldColumn(column);
+    if (ds.IsTextField(f))
+        return Kind::Text;
+    switch (ds.FieldType(f).id()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return Kind::Date;
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::QByteArray: return Kind::ByLook;
+    default: return Kind::Number;
+    }
+}
+
 } // namespace
 
 bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &fileName)
@@ -130,6 +161,20 @@ bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &file
         return f;
     };
 
+    lxw_format *dateFormat = nullptr, *stampFormat = nullptr;
+    auto dateFormatFor = [&](bool withTime) {
+        lxw_format *&f = withTime ? stampFormat : dateFormat;
+        if (!f) {
+            f = x->workbook_add_format(book);
+            x->format_set_num_format(f, withTime ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd");
+        }
+        return f;
+    };
+    std::vector<Kind> kinds;
+    for (int c : columns)
+        kinds.push_back(columnKind(model, c));
+    const auto *dsModel = dynamic_cast<const DataSetModel *>(model);
+
     std::vector<int> widths(columns.size(), 0);
     for (size_t c = 0; ok && c < columns.size(); ++c) {
         const QString title = model->headerData(columns[c], Qt::Horizontal).toString();
@@ -149,7 +194,27 @@ bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &file
             double number = 0;
             int decimals = 0;
             lxw_error e = LXW_NO_ERROR;
-            if (isNumericType(v))
+            const Kind kind = kinds[c];
+            const QVariant value = kind == Kind::ByLook || kind == Kind::Text
+                                       ? QVariant()
+                                       : dsModel->dataSet()->Value(r, dsModel->fieldColumn(columns[c]));
+            if (kind == Kind::Text) {
+                if (!text.isEmpty())
+                    e = x->worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), nullptr);
+            } else if (kind == Kind::Number && !value.isNull() && value.isValid() && !text.isEmpty()) {
+                bool isNumber = false;
+                const double d = value.toDouble(&isNumber);
+                e = isNumber ? x->worksheet_write_number(sheet, row, lxw_col_t(c), d, formatFor(shownDecimals(text)))
+                             : x->worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), nullptr);
+            } else if (kind == Kind::Date && !value.isNull() && value.toDateTime().isValid()) {
+                const QDateTime dt = value.toDateTime();
+                lxw_datetime when{dt.date().year(), dt.date().month(), dt.date().day(),
+                                  dt.time().hour(), dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
+                e = x->worksheet_write_datetime(sheet, row, lxw_col_t(c), &when, dateFormatFor(dt.time() != QTime(0, 0)));
+            } else if (kind != Kind::ByLook) {
+                if (!text.isEmpty())
+                    e = x->worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), nullptr);
+            } else if (isNumericType(v))
                 e = x->worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
             else if (plainNumber(text, &number, &decimals))
                 e = x->worksheet_write_number(sheet, row, lxw_col_t(c), number, formatFor(decimals));

@@ -272,7 +272,7 @@ void runReport(const ReportDef &def, const ReportInput &in, db::Connection &c, d
 
 db::Money profitOf(db::Money amount, double quantity, db::Money cost)
 {
-    const db::Money q = db::Money::fromDouble(quantity);
+    const db::Money q = db::Money::fromVariant(quantity);   // a stored figure: never throws
     const __int128 num = __int128(amount.raw()) * db::Money::Scale - __int128(q.raw()) * cost.raw();
     return db::Money::fromRaw(db::roundHalfEvenDiv(num, db::Money::Scale));
 }

@@ -1,6 +1,7 @@
 #include "platform/db/Cells.h"
 
 #include <QString>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -198,8 +199,10 @@ const char *Cells::keepText(const char *data, std::size_t size)
         to = m_longTexts.back().data;
     } else {
         if (size > m_textLeft) {
+            // The next block of the growing sizes, but never smaller than the text itself.
             const std::size_t n = m_textBlocks.size();
-            m_textBlocks.push_back(allocate(n < GrowingTextBlocks ? FirstTextBlock << n : BigBlock));
+            const std::size_t next = n < GrowingTextBlocks ? FirstTextBlock << n : BigBlock;
+            m_textBlocks.push_back(allocate(std::max(next, size)));
             m_textLeft = m_textBlocks.back().bytes;
         }
         Block &b = m_textBlocks.back();

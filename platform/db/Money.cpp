@@ -4,7 +4,9 @@
 
 namespace db {
 
-std::int64_t roundHalfEvenDiv(__int128 num, __int128 den)
+MoneyRangeError::MoneyRangeError() : DbError(QStringLiteral("数值超出范围。")) {}
+
+__int128 roundHalfEvenDiv128(__int128 num, __int128 den)
 {
     if (den < 0) { num = -num; den = -den; }
     __int128 q = num / den;
@@ -13,19 +15,61 @@ std::int64_t roundHalfEvenDiv(__int128 num, __int128 den)
     __int128 twice = r * 2;
     if (twice > den || (twice == den && (q % 2 != 0)))
         q += 1;
+    return q;
+}
+
+std::int64_t roundHalfEvenDiv(__int128 num, __int128 den)
+{
+    const __int128 q = roundHalfEvenDiv128(num, den);
+    if (q > INT64_MAX || q < INT64_MIN)
+        throw MoneyRangeError();
     return static_cast<std::int64_t>(q);
+}
+
+Money Money::checked(__int128 raw)
+{
+    if (!fits(raw))
+        throw MoneyRangeError();
+    return fromRaw(static_cast<std::int64_t>(raw));
+}
+
+Money Money::fromInt(std::int64_t units) { return checked((__int128)units * Scale); }
+
+bool Money::fits(double v)
+{
+    // The bound as a double is a little above the exact one; the check on the raw count decides.
+    return std::isfinite(v) && std::fabs(v) < 9.3e14;
+}
+
+bool Money::fromDouble(double v, Money *out)
+{
+    if (!fits(v))
+        return false;
+    // Doubles read from SQLite carry binary noise; go through the shortest text form so
+    // that 0.1 + 0.2 stored as 0.30000000000000004 reads as 0.3.
+    return parse(QString::number(v, 'f', 8), out);
 }
 
 Money Money::fromDouble(double v)
 {
     if (!std::isfinite(v))
         return {};
-    // Doubles read from SQLite carry binary noise; go through the shortest text form so
-    // that 0.1 + 0.2 stored as 0.30000000000000004 reads as 0.3.
     Money m;
-    if (parse(QString::number(v, 'f', 8), &m))
-        return m;
-    return fromRaw(static_cast<std::int64_t>(std::nearbyint(v * Scale)));
+    if (!fromDouble(v, &m))
+        throw MoneyRangeError();
+    return m;
+}
+
+bool Money::isOutOfRange(const QString &text)
+{
+    Money m;
+    if (parse(text, &m))
+        return false;
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok && !std::isnan(d);
 }
 
 bool Money::parse(const QString &text, Money *out)
@@ -55,8 +99,10 @@ bool Money::parse(const QString &text, Money *out)
             // Exponent form (rare, from doubles): fall back to the double path.
             bool ok = false;
             const double d = t.toDouble(&ok);
-            if (!ok || std::fabs(d) > 9.0e14) return false;
-            *out = fromRaw(static_cast<std::int64_t>(std::nearbyint(d * Scale)));
+            if (!ok || !fits(d)) return false;
+            const __int128 raw = static_cast<__int128>(std::nearbyint(d * Scale));
+            if (!fits(raw)) return false;
+            *out = fromRaw(static_cast<std::int64_t>(raw));
             return true;
         }
         if (!c.isDigit() || c.unicode() > '9') return false;
@@ -76,6 +122,7 @@ bool Money::parse(const QString &text, Money *out)
     std::int64_t fracRaw = fracDigits ? roundHalfEvenDiv(frac * Scale, den) : 0;
     __int128 raw = whole * Scale + fracRaw;
     if (neg) raw = -raw;
+    if (!fits(raw)) return false;
     *out = fromRaw(static_cast<std::int64_t>(raw));
     return true;
 }
@@ -84,20 +131,34 @@ Money Money::fromVariant(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
+    // A stored figure beyond the range (damaged books, or SQLite keeping the largest ones
+    // as the nearest double) reads as the bound it passes, never as garbage or a throw.
+    auto bound = [](bool negative) { return fromRaw(negative ? -MaxRaw : MaxRaw); };
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return fromInt(v.toLongLong());
+    case QMetaType::UInt: {
+        const qlonglong n = v.toLongLong();
+        return fits((__int128)n * Scale) ? fromRaw(n * Scale) : bound(n < 0);
+    }
+    case QMetaType::ULongLong: {
+        const qulonglong n = v.toULongLong();
+        return fits((__int128)n * Scale) ? fromRaw(std::int64_t(n) * Scale) : bound(false);
+    }
     case QMetaType::Double:
-    case QMetaType::Float:
-        return fromDouble(v.toDouble());
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return std::isinf(d) ? bound(d < 0) : Money();
+        Money m;
+        return fromDouble(d, &m) ? m : bound(d < 0);
+    }
     default: {
         Money m;
-        if (parse(v.toString(), &m))
+        const QString text = v.toString();
+        if (parse(text, &m))
             return m;
-        return {};
+        return isOutOfRange(text) ? bound(text.trimmed().startsWith(QLatin1Char('-'))) : Money();
     }
     }
 }
@@ -129,12 +190,12 @@ Money Money::mul(double factor) const
 
 Money Money::mul(Money o) const
 {
-    return fromRaw(roundHalfEvenDiv((__int128)m_raw * o.m_raw, Scale));
+    return checked(roundHalfEvenDiv128((__int128)m_raw * o.m_raw, Scale));
 }
 
 Money Money::div(Money o) const
 {
-    return fromRaw(roundHalfEvenDiv((__int128)m_raw * Scale, o.m_raw));
+    return checked(roundHalfEvenDiv128((__int128)m_raw * Scale, o.m_raw));
 }
 
 Money Money::round(int places) const
@@ -143,7 +204,7 @@ Money Money::round(int places) const
     std::int64_t unit = 1;
     for (int k = places; k < 4; ++k) unit *= 10;
     if (unit == 1) return *this;
-    return fromRaw(roundHalfEvenDiv(m_raw, unit) * unit);
+    return checked(roundHalfEvenDiv128(m_raw, unit) * unit);
 }
 
 } // namespace db

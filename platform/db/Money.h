@@ -1,23 +1,37 @@
 #pragma once
+#include "platform/db/Connection.h"
+
 #include <QString>
 #include <QVariant>
 #include <compare>
 #include <cstdint>
+#include <stdexcept>
 
 namespace db {
 
 // Four-place fixed point: a 64-bit count of ten-thousandths. Every money and price value
-// passes through this type; rounding is half to even, once per quotient.
+// passes through this type; rounding is half to even, once per quotient. The range is
+// ±922,337,203,685,477.5807; a conversion, sum, product or quotient beyond it throws
+// MoneyRangeError, never wraps.
 class Money {
 public:
     static constexpr std::int64_t Scale = 10000;
+    static constexpr std::int64_t MaxRaw = INT64_MAX;   // -MaxRaw is the least value
 
     constexpr Money() = default;
     static constexpr Money fromRaw(std::int64_t raw) { Money m; m.m_raw = raw; return m; }
+    // A non-finite value gives 0; a finite one beyond the range throws.
     static Money fromDouble(double v);
-    static Money fromInt(std::int64_t units) { return fromRaw(units * Scale); }
-    // Parses "1234.5678", "-0.5", "1,234.50"; false on anything else.
+    static Money fromInt(std::int64_t units);
+    // The value rounded to four places, false beyond the range or when not finite.
+    static bool fromDouble(double v, Money *out);
+    // A raw count of ten-thousandths (wider than 64 bits) that fits the range.
+    static bool fits(__int128 raw) { return raw >= -(__int128)MaxRaw && raw <= (__int128)MaxRaw; }
+    static bool fits(double v);
+    // Parses "1234.5678", "-0.5", "1,234.50"; false on anything else and beyond the range.
     static bool parse(const QString &text, Money *out);
+    // A number beyond the range, told apart from a text that is no number.
+    static bool isOutOfRange(const QString &text);
     // A value read from either engine: NUMERIC text, double, integer or null (0).
     static Money fromVariant(const QVariant &v);
 
@@ -28,11 +42,13 @@ public:
     // The value to bind for a NUMERIC(19,4) column.
     QVariant toVariant() const;
 
-    Money operator+(Money o) const { return fromRaw(m_raw + o.m_raw); }
-    Money operator-(Money o) const { return fromRaw(m_raw - o.m_raw); }
-    Money operator-() const { return fromRaw(-m_raw); }
-    Money &operator+=(Money o) { m_raw += o.m_raw; return *this; }
-    Money &operator-=(Money o) { m_raw -= o.m_raw; return *this; }
+    Money operator+(Money o) const { return checked((__int128)m_raw + o.m_raw); }
+    Money operator-(Money o) const { return checked((__int128)m_raw - o.m_raw); }
+    Money operator-() const { return checked(-(__int128)m_raw); }
+    Money &operator+=(Money o) { return *this = *this + o; }
+    Money &operator-=(Money o) { return *this = *this - o; }
+    // The raw count as a Money; throws MoneyRangeError beyond the range.
+    static Money checked(__int128 raw);
     // Products and quotients are rounded once to four places.
     Money mul(double factor) const;
     Money mul(Money o) const;
@@ -45,7 +61,16 @@ private:
     std::int64_t m_raw = 0;
 };
 
-// Rounds a ratio of two integers half to even.
+// A figure beyond the money range; a failure of the step that met it, like any other.
+class MoneyRangeError : public DbError {
+public:
+    MoneyRangeError();
+};
+
+// Rounds a ratio of two integers half to even; throws MoneyRangeError when the result
+// does not fit 64 bits.
 std::int64_t roundHalfEvenDiv(__int128 num, __int128 den);
+// The same without the 64-bit bound.
+__int128 roundHalfEvenDiv128(__int128 num, __int128 den);
 
 } // namespace db

@@ -58,10 +58,12 @@ bool parseDecimal(const char *s, int n, std::int64_t *raw)
         return false;
     for (; places < 4; ++places)
         frac *= 10;
-    std::int64_t r = whole * Money::Scale + frac;
+    __int128 r = __int128(whole) * Money::Scale + frac;
     if (more && (beyondHalf || (half && (r % 2 != 0))))
         ++r;
-    *raw = neg ? -r : r;
+    if (!Money::fits(r))
+        return false;   // the slow path reads it as the bound it passes
+    *raw = std::int64_t(neg ? -r : r);
     return true;
 }
 
@@ -290,9 +292,9 @@ std::int64_t liteMoney(sqlite3_stmt *st, int col)
 {
     switch (sqlite3_column_type(st, col)) {
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(st, col) * Money::Scale;
+        return Money::fromVariant(qlonglong(sqlite3_column_int64(st, col))).raw();
     case SQLITE_FLOAT:
-        return Money::fromDouble(sqlite3_column_double(st, col)).raw();
+        return Money::fromVariant(sqlite3_column_double(st, col)).raw();
     case SQLITE_NULL:
         return 0;
     default:

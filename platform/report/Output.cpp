@@ -1,4 +1,5 @@
 #include "platform/report/Output.h"
+#include "platform/report/PdfText.h"
 #include "platform/xlsx/Xlsx.h"
 
 #include <QDir>
@@ -113,6 +114,18 @@ bool writePdf(const Document &doc, const QString &fileName, QString *error)
         w.setPageMargins(QMarginsF(0, 0, 0, 0));
         w.setCreator(QStringLiteral("Varnel"));
         ok = paintDocument(doc, &w, error);
+    }
+    if (ok) {
+        // The text a reader takes from the file is the text the page shows.
+        QFile f(fileName);
+        if (f.open(QIODevice::ReadWrite)) {
+            const QByteArray written = f.readAll();
+            const QByteArray mended = ideographTextMaps(written);
+            if (mended != written && (!f.resize(0) || f.write(mended) != mended.size())) {
+                *error = QStringLiteral("PDF文件写入失败：%1").arg(f.errorString());
+                ok = false;
+            }
+        }
     }
     if (!ok)
         QFile::remove(fileName);

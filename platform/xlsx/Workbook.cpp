@@ -157,8 +157,12 @@ public:
 
     void readRows(const QString &sheet, const std::function<void(const QStringList &)> &onHeader,
                   const std::function<bool(int, const Row &)> &onRow) override;
+    Extent extent(const QString &sheet) override;
 
 private:
+    // Every row element of the sheet in order, with its number and its cells up to the last
+    // one not empty; the visitor returns false to stop. Throws Error.
+    void walk(const QString &sheet, const std::function<bool(int number, Row &row)> &onRow);
     struct SheetRef {
         QString name;
         QString part;
@@ -249,6 +253,7 @@ private:
     QStringList m_strings;
     std::vector<bool> m_dateStyle;
     bool m_1904 = false;
+    QHash<QString, Extent> m_extents;   // a sheet is read through for its extent once
 };
 
 void XlsxReader::readWorkbook()
@@ -341,12 +346,17 @@ void XlsxReader::readStyles()
     checkXml(xml, m_stylesPart);
 }
 
+// The format's bounds: 16,384 columns (A .. XFD) and 1,048,576 rows.
+constexpr int MaxColumns = 16384;
+constexpr qint64 MaxRows = 1048576;
+
 // "BC12": column 54 (0-based), row 12; false when the text is no reference.
 bool parseRef(QStringView ref, int *col, int *row)
 {
     int c = 0, i = 0;
     while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        // Past the last column the count stops growing, so a long run of letters cannot wrap.
+        c = std::min(c * 26 + (ref[i].toUpper().unicode() - 'A' + 1), MaxColumns + 1);
         ++i;
     }
     if (i == 0 || i == ref.size())
@@ -360,8 +370,7 @@ bool parseRef(QStringView ref, int *col, int *row)
     return true;
 }
 
-void XlsxReader::readRows(const QString &sheet, const std::function<void(const QStringList &)> &onHeader,
-                          const std::function<bool(int, const Row &)> &onRow)
+void XlsxReader::walk(const QString &sheet, const std::function<bool(int, Row &)> &onRow)
 {
     QString part;
     for (const auto &s : m_sheets)
@@ -373,53 +382,31 @@ void XlsxReader::readRows(const QString &sheet, const std::function<void(const Q
     if (!openPart(f, part))
         throw Error(QStringLiteral("工作簿中缺少工作表“%1”的内容。").arg(sheet));
     QXmlStreamReader xml(&f);
-
-    int width = 0;            // from <dimension>, widened by the header
-    bool haveHeader = false;
-    int lastRow = 0;
-    QStringList header;
     Row row;
-    Row empty;
+    int lastRow = 0;
     int rowNumber = 0;
     bool stop = false;
-
-    auto finishRow = [&] {
-        if (!haveHeader) {
-            haveHeader = true;
-            width = std::max<int>(width, int(row.size()));
-            for (int c = 0; c < width; ++c)
-                header << columnTitle(c < int(row.size()) ? row[c] : Cell{}, c);
-            makeDistinct(header);
-            onHeader(header);
-            empty.assign(width, Cell{});
-        } else {
-            // Rows the sheet leaves out are empty rows of the range.
-            for (int gap = lastRow + 1; gap < rowNumber && !stop; ++gap)
-                stop = !onRow(gap, empty);
-            row.resize(width);
-            if (!stop)
-                stop = !onRow(rowNumber, row);
-        }
-        lastRow = rowNumber;
-    };
-
+    // <dimension> is not trusted: the cells say how large the sheet is.
     while (!xml.atEnd() && !stop) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == u"row") {
-            finishRow();
+            while (!row.empty() && row.back().isEmpty())
+                row.pop_back();
+            stop = !onRow(rowNumber, row);
+            lastRow = rowNumber;
             continue;
         }
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == u"dimension") {
-            int c1, r1, c2, r2;
-            const QStringList refs = xml.attributes().value(QLatin1String("ref")).toString().split(u':');
-            if (refs.size() == 2 && parseRef(refs[0], &c1, &r1) && parseRef(refs[1], &c2, &r2))
-                width = c2 + 1;
-        } else if (xml.name() == u"row") {
-            bool ok = false;
-            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            rowNumber = ok ? r : lastRow + 1;
+        if (xml.name() == u"row") {
+            const QStringView number = xml.attributes().value(QLatin1String("r"));
+            bool ok = true;
+            const qint64 r = number.isEmpty() ? lastRow + 1 : number.toLongLong(&ok);
+            if (!ok || r < 1)
+                throw Error(QStringLiteral("工作表“%1”中有无效的行号“%2”。").arg(sheet, number.toString()));
+            if (r > MaxRows)
+                throw Error(QStringLiteral("工作表“%1”的行号%2超出了工作表的最大行数%3。").arg(sheet).arg(r).arg(MaxRows));
+            rowNumber = int(r);
             row.clear();
         } else if (xml.name() == u"c") {
             const auto a = xml.attributes();
@@ -471,7 +458,7 @@ void XlsxReader::readRows(const QString &sheet, const std::function<void(const Q
                 else
                     cell = {Cell::Number, d};
             }
-            if (col >= 0 && col < 16384) {
+            if (col >= 0 && col < MaxColumns) {
                 if (int(row.size()) <= col)
                     row.resize(col + 1);
                 row[col] = cell;
@@ -479,8 +466,57 @@ void XlsxReader::readRows(const QString &sheet, const std::function<void(const Q
         }
     }
     checkXml(xml, part);
+}
+
+Extent XlsxReader::extent(const QString &sheet)
+{
+    if (const auto known = m_extents.constFind(sheet); known != m_extents.constEnd())
+        return *known;
+    Extent e;
+    bool header = true;
+    walk(sheet, [&](int number, Row &row) {
+        e.columns = std::max(e.columns, int(row.size()));
+        if (!header && !row.empty())
+            e.lastRow = number;
+        header = false;
+        return true;
+    });
+    m_extents.insert(sheet, e);
+    return e;
+}
+
+void XlsxReader::readRows(const QString &sheet, const std::function<void(const QStringList &)> &onHeader,
+                          const std::function<bool(int, const Row &)> &onRow)
+{
+    // Two passes: the first finds the width of the cells present, so that a row is no wider
+    // than the sheet's cells and no row is made for a range the sheet only claims.
+    const Extent e = extent(sheet);
+    const int width = e.columns;
+    const Row empty(std::size_t(width), Cell{});
+    bool haveHeader = false;
+    int lastGiven = 0;   // the last row handed on (or the header's)
+    walk(sheet, [&](int number, Row &row) {
+        if (!haveHeader) {
+            haveHeader = true;
+            QStringList header;
+            for (int c = 0; c < width; ++c)
+                header << columnTitle(c < int(row.size()) ? row[c] : Cell{}, c);
+            makeDistinct(header);
+            onHeader(header);
+            lastGiven = number;
+            return true;
+        }
+        if (row.empty())
+            return true;   // empty rows go only between rows with cells
+        for (int gap = lastGiven + 1; gap < number; ++gap)
+            if (!onRow(gap, empty))
+                return false;
+        row.resize(std::size_t(width));
+        lastGiven = number;
+        return onRow(number, row);
+    });
     if (!haveHeader)
-        onHeader(header);
+        onHeader({});
 }
 
 // ----- .xls through freexl -----
@@ -527,45 +563,83 @@ public:
 
     QStringList sheetNames() const override { return m_names; }
 
+    Extent extent(const QString &sheet) override
+    {
+        Extent e;
+        const unsigned int rows = select(sheet);
+        for (unsigned int r = 0; r < rows; ++r) {
+            const Row row = readRow(r);
+            e.columns = std::max(e.columns, int(row.size()));
+            if (r > 0 && !row.empty())
+                e.lastRow = int(r) + 1;
+        }
+        return e;
+    }
+
     void readRows(const QString &sheet, const std::function<void(const QStringList &)> &onHeader,
                   const std::function<bool(int, const Row &)> &onRow) override
+    {
+        // As for .xlsx: rows as wide as the cells present, empty rows only between rows with cells.
+        const Extent e = extent(sheet);
+        const int width = e.columns;
+        const unsigned int rows = select(sheet);
+        QStringList header;
+        if (rows > 0) {
+            const Row first = readRow(0);
+            for (int c = 0; c < width; ++c)
+                header << columnTitle(c < int(first.size()) ? first[c] : Cell{}, c);
+            makeDistinct(header);
+        }
+        onHeader(header);
+        const Row empty(std::size_t(width), Cell{});
+        unsigned int given = 0;
+        for (unsigned int r = 1; r < rows; ++r) {
+            Row row = readRow(r);
+            if (row.empty())
+                continue;
+            row.resize(std::size_t(width));
+            for (unsigned int gap = given + 1; gap < r; ++gap)
+                if (!onRow(int(gap) + 1, empty))
+                    return;
+            if (!onRow(int(r) + 1, row))
+                return;
+            given = r;
+        }
+    }
+
+private:
+    // Makes the sheet the active one; its row count, refused beyond the format's rows.
+    unsigned int select(const QString &sheet)
     {
         const int index = m_names.indexOf(sheet);
         if (index < 0)
             throw Error(QStringLiteral("工作簿中没有工作表“%1”。").arg(sheet));
         int rc = freexl_select_active_worksheet(m_handle, (unsigned short)index);
         unsigned int rows = 0;
-        unsigned short cols = 0;
         if (rc == FREEXL_OK)
-            rc = freexl_worksheet_dimensions(m_handle, &rows, &cols);
+            rc = freexl_worksheet_dimensions(m_handle, &rows, &m_cols);
         if (rc != FREEXL_OK)
             throw Error(freexlReason(rc));
-        Row row(cols);
-        auto read = [&](unsigned int r) {
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                const int rc = freexl_get_cell_value(m_handle, r, c, &v);
-                if (rc != FREEXL_OK)
-                    throw Error(freexlReason(rc));
-                row[c] = toCell(v);
-            }
-        };
-        QStringList header;
-        if (rows > 0) {
-            read(0);
-            for (int c = 0; c < cols; ++c)
-                header << columnTitle(row[c], c);
-            makeDistinct(header);
+        if (rows > MaxRows)
+            throw Error(QStringLiteral("工作表“%1”的行数%2超出了工作表的最大行数%3。").arg(sheet).arg(rows).arg(MaxRows));
+        return rows;
+    }
+    // A row of the active sheet up to its last cell not empty.
+    Row readRow(unsigned int r) const
+    {
+        Row row(m_cols);
+        for (unsigned short c = 0; c < m_cols; ++c) {
+            FreeXL_CellValue v;
+            const int rc = freexl_get_cell_value(m_handle, r, c, &v);
+            if (rc != FREEXL_OK)
+                throw Error(freexlReason(rc));
+            row[c] = toCell(v);
         }
-        onHeader(header);
-        for (unsigned int r = 1; r < rows; ++r) {
-            read(r);
-            if (!onRow(int(r) + 1, row))
-                break;
-        }
+        while (!row.empty() && row.back().isEmpty())
+            row.pop_back();
+        return row;
     }
 
-private:
     static Cell toCell(const FreeXL_CellValue &v)
     {
         switch (v.type) {
@@ -590,6 +664,7 @@ private:
     }
 
     const void *m_handle = nullptr;
+    unsigned short m_cols = 0;
     QStringList m_names;
 };
 

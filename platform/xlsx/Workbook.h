@@ -39,12 +39,23 @@ struct Sheet {
     int firstRow = 2;        // sheet row number of rows[0] (the header is the row before)
 };
 
+// How large a sheet's cells make it: the columns up to the last cell present in any row,
+// and the sheet row number of the last row after the header with a cell (0: none).
+struct Extent {
+    int columns = 0;
+    int lastRow = 0;
+};
+
 class Reader {
 public:
     virtual ~Reader() = default;
     virtual QStringList sheetNames() const = 0;
-    // Walks the sheet: the header first, then every further row in order, gaps included as
-    // empty rows; the visitor returns false to stop. Throws Error.
+    // Reads the sheet through once for its extent, whatever range the file claims. Throws Error.
+    virtual Extent extent(const QString &sheet) = 0;
+    // Walks the sheet: the header first, then every further row in order, each as wide as
+    // the extent; gaps between rows with cells come as empty rows, trailing empty rows do
+    // not come. The visitor returns false to stop. Throws Error; a row number beyond the
+    // format's 1,048,576 rows is refused.
     virtual void readRows(const QString &sheet, const std::function<void(const QStringList &header)> &onHeader,
                           const std::function<bool(int sheetRow, const Row &row)> &onRow) = 0;
 };

@@ -267,7 +267,7 @@ TEST_P(ExcelImport, UnreadableWorkbookKeepsTheOpenOne)
     ASSERT_EQ(dialogs->prompts.size(), 1u);
     EXPECT_TRUE(dialogs->prompts[0].text.startsWith(QStringLiteral("错误，")));
     EXPECT_EQ(dlg.cbbSheet->count(), 1);
-    EXPECT_EQ(dlg.ADOQuery1.RecordCount(), 5);
+    EXPECT_EQ(dlg.ADOQuery1.RecordCount(), 3);   // its two trailing empty rows are no rows
     EXPECT_TRUE(dlg.strExcel.endsWith(QStringLiteral("in.xls")));
 
     QString opened;
@@ -275,6 +275,92 @@ TEST_P(ExcelImport, UnreadableWorkbookKeepsTheOpenOne)
     dlg.btnMoudle->click();
     TfrmExcelImport::setOpenFileHook(nullptr);
     EXPECT_EQ(opened, G.AppDir + QStringLiteral("Excel/往来单位模板.xls"));
+}
+
+// The peak memory of the process in kB; resetPeak makes it the present memory, so that
+// the next reading shows what came after.
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+TEST_P(ExcelImport, SheetsClaimingHugeRangesAreRefusedWithoutTakingMemoryAndLargeOnesImport)
+{
+    const QString ns = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    auto workbookOf = [&](const QString &name, const QString &rows) {
+        const QString file = path(name);
+        EXPECT_TRUE(SampleXlsx::write(
+            file, {{QStringLiteral("Sheet1"), QStringLiteral("<worksheet xmlns=\"%1\"><dimension ref=\"A1:XFD1048576\"/>"
+                                                             "<sheetData>%2</sheetData></worksheet>").arg(ns, rows)}},
+            {}));
+        return file;
+    };
+    const QString header = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编码</t></is></c>"
+                                          "<c r=\"B1\" t=\"inlineStr\"><is><t>名称</t></is></c></row>");
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        // One cell in the last column of the last row: the whole sheet's cells.
+        {workbookOf(QStringLiteral("whole.xlsx"), header + QStringLiteral("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")),
+         QStringLiteral("错误，工作表“Sheet1”超过%1行，超出了一次导入可以容纳的行数。").arg(TfrmExcelImport::previewLimit(16384))},
+        {workbookOf(QStringLiteral("rows.xlsx"), header + QStringLiteral("<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>")),
+         QStringLiteral("错误，工作表“Sheet1”的行号2000000000超出了工作表的最大行数1048576。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TfrmExcelToCustom dlg;
+        dialogs->clear();
+        resetPeak();
+        const long before = peakKb();
+        open(dlg, c.file);
+        EXPECT_LT(peakKb() - before, 8 * 1024) << "kB more at the peak";
+        EXPECT_EQ(dialogs->texts(), QStringList{c.message});
+        EXPECT_EQ(dlg.ADOQuery1.RecordCount(), 0);
+    }
+
+    // A claimed range with the cells of a small sheet is that small sheet; trailing empty
+    // rows are not rows.
+    {
+        TfrmExcelToCustom dlg;
+        dialogs->clear();
+        open(dlg, workbookOf(QStringLiteral("small.xlsx"),
+                             header + QStringLiteral("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>K1</t></is></c>"
+                                                     "<c r=\"B3\" t=\"inlineStr\"><is><t>甲</t></is></c></row>"
+                                                     "<row r=\"9\"><c r=\"A9\"/></row><row r=\"1048576\"/>")));
+        EXPECT_TRUE(dialogs->texts().isEmpty());
+        EXPECT_EQ(dlg.ADOQuery1.FieldCount(), 2);
+        EXPECT_EQ(dlg.ADOQuery1.RecordCount(), 2);   // row 2 empty, row 3
+    }
+
+    // Real sheets of the old format's rows and beyond import whole.
+    for (const int n : {65535, 100000}) {
+        SCOPED_TRACE(n);
+        con().exec(QStringLiteral("DELETE FROM ZlCustom"));
+        Rows rows{{QStringLiteral("编码"), QStringLiteral("名称")}};
+        for (int i = 0; i < n; ++i)
+            rows.push_back({QStringLiteral("K%1").arg(i), QStringLiteral("单位%1").arg(i)});
+        TfrmExcelToCustom dlg;
+        dialogs->clear();
+        open(dlg, n < 65536 ? xls(rows, QStringLiteral("many.xls")) : xlsx(rows));
+        ASSERT_EQ(dlg.ADOQuery1.RecordCount(), n);
+        map(dlg, QStringLiteral("cbbCode"), QStringLiteral("编码"));
+        map(dlg, QStringLiteral("cbbName"), QStringLiteral("名称"));
+        chooseCategory(dlg, QStringLiteral("cbbClass"));
+        dlg.btnYesClick();
+        EXPECT_EQ(count(QStringLiteral("ZlCustom")), n);
+    }
 }
 
 INSTANTIATE_BOTH_ENGINES(ExcelImport);

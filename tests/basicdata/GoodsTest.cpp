@@ -13,8 +13,10 @@
 #include "warehouse/TfrmShowStockWarning.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -174,6 +176,9 @@ TEST_P(Goods, BadInputShowsItsMessageAndSavesNothing)
          "是否真的要停用该货品资料？停用后将不能在业务单据中使用本货品资料，继续吗？"},
         {"price", [](TfrmEditSp *d) { d->edtPrices->setText("1.2.3"); }, "提示：预设进价“1.2.3”不是有效的数字。"},
         {"limit", [](TfrmEditSp *d) { d->edtLow->setText("5-"); }, "提示：库存下限“5-”不是有效的数字。"},
+        {"price beyond the range", [](TfrmEditSp *d) { d->edtOutPrice->setText("10000000000000000"); },
+         "提示：预设售价“10000000000000000”超出范围。"},
+        {"limit beyond the range", [](TfrmEditSp *d) { d->edtHi->setText("-1e15"); }, "提示：库存上限“-1e15”超出范围。"},
     };
     for (const Case &c : cases) {
         dialogs->clear();
@@ -205,6 +210,28 @@ TEST_P(Goods, BlankNumbersBecomeZeroAndTheQuestionsLetASaveThrough)
                                              "是否真的要停用该货品资料？停用后将不能在业务单据中使用本货品资料，继续吗？",
                                              "保存成功，可继续录入下笔记录。"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = 'S2' AND SpState = '停用' AND SpPrice = 0 AND SpHi = 0"), 1);
+}
+
+TEST_P(Goods, OpenedAndSavedUnchangedEveryFigureStaysExactly)
+{
+    addGoods("S1", "螺丝");
+    const QString figures = QStringLiteral("SELECT SpPrice, SpOutPrice, SpLow, SpHi FROM ZlSpInfo WHERE SpCode = 'S1'");
+    auto stored = [&] {
+        db::Query q(con(), figures);
+        q.exec();
+        return q.next() ? QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)} : QVariantList();
+    };
+    for (const char *v : {"1234567", "0.875", "12.3456", "-0.0001", "0"}) {
+        con().exec("UPDATE ZlSpInfo SET SpPrice = :v, SpOutPrice = :v2, SpLow = :v3, SpHi = :v4",
+                   {{":v", QString::fromLatin1(v)}, {":v2", QString::fromLatin1(v)}, {":v3", QString::fromLatin1(v).toDouble()},
+                    {":v4", QString::fromLatin1(v).toDouble()}});
+        const QVariantList before = stored();
+        dm->dsQrySp.Close();
+        auto d = dialog(otEdit);
+        EXPECT_EQ(d->edtHi->text(), QString::fromLatin1(v));
+        d->btnSaveClick();
+        EXPECT_EQ(stored(), before) << v;
+    }
 }
 
 TEST_P(Goods, EditViewAndCodeChangeFromThePage)
@@ -272,6 +299,41 @@ void insertEverywhere(db::Connection &c, const QString &code)
         }
         c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, cols.join(","), params.join(",")), binds);
     }
+}
+
+// The export read back by a spreadsheet reader of its own (openpyxl), not by ours: each
+// cell's type and value as a line "title<TAB>type<TAB>value" of the first data row.
+TEST_P(Goods, TheExportKeepsEachColumnsTypeCodesStayText)
+{
+    addGoods("0012", "螺丝", -1, "启用", {}, 12.5);
+    con().exec("UPDATE ZlSpInfo SET SpSN = '6901234567890', SpKg = '100'");
+    TfrmZlSp *page = openPage();
+    ASSERT_TRUE(page);
+    const QString file = path("goods.xlsx");
+    dialogs->files = {file};
+    dialogs->answers = {false};   // not opened afterwards
+    page->btnExcel->click();
+    ASSERT_TRUE(QFile::exists(file)) << dialogs->texts().join("|").toStdString();
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for t, v in zip(ws[1], ws[2]):\n"
+                             "    print(f'{t.value}\\t{type(v.value).__name__}\\t{v.value}')\n"),
+              file});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    QMap<QString, QString> cells;
+    for (const QString &line : QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        cells.insert(f.value(0), f.value(1) + u' ' + f.value(2));
+    }
+    EXPECT_EQ(cells.value("条形码"), "str 6901234567890");
+    EXPECT_EQ(cells.value("货品编码"), "str 0012");
+    EXPECT_EQ(cells.value("规格型号"), "str 100");
+    EXPECT_EQ(cells.value("预设进价"), "float 12.5");
+    closePage(page);
 }
 
 TEST_P(Goods, CodeChangeMovesEveryTableOrNone)

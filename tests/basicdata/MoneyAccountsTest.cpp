@@ -136,6 +136,20 @@ TEST_F(MoneyAccounts, EditAcceptsAnotherAccountsNumberAndLeavesTheRunningBalance
               db::Money::fromInt(40));
 }
 
+TEST_F(MoneyAccounts, OpenedAndSavedUnchangedTheStoredFiguresStayExactly)
+{
+    const int id = addAccount(QStringLiteral("农行"), QStringLiteral("6228"));
+    for (const char *v : {"1234567", "0.875", "12.3456", "-0.0001", "0"}) {
+        con().exec(QStringLiteral("UPDATE ZlBank SET BankInitMoney = :v WHERE iID = :id"),
+                   {{":v", QString::fromLatin1(v)}, {":id", id}});
+        const QVariant before = con().scalar(QStringLiteral("SELECT BankInitMoney FROM ZlBank WHERE iID = :id"), {{":id", id}});
+        page->btnRefresh->click();
+        ASSERT_TRUE(page->page().dataSet->Locate(QStringLiteral("iID"), id));
+        runDialog(page->btnMod, [](TfrmEditBank *) {});
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT BankInitMoney FROM ZlBank WHERE iID = :id"), {{":id", id}}), before) << v;
+    }
+}
+
 TEST_F(MoneyAccounts, DeleteIsRefusedWhileABillNamesTheAccountOrItHasABalance)
 {
     const QString inUse = QStringLiteral("该银行帐户已经开始在使用，不能删除，如不使用本帐户请修改为停止状态。");

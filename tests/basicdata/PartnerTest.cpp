@@ -75,6 +75,23 @@ TEST_F(PartnerDialogTest, SaveChecksComeInOrder)
     EXPECT_EQ(q.str(QStringLiteral("OperMan")), QStringLiteral("管理员"));
 }
 
+TEST_F(PartnerDialogTest, OpenedAndSavedUnchangedTheDiscountStaysExactly)
+{
+    for (const char *v : {"1234567", "0.875", "12.3456", "-0.0001", "0"}) {
+        con().exec(QStringLiteral("UPDATE ZlCustom SET CusPrice = :v WHERE CusCode = 'K1'"), {{":v", QString::fromLatin1(v)}});
+        const QVariant before = con().scalar(QStringLiteral("SELECT CusPrice FROM ZlCustom WHERE CusCode = 'K1'"));
+        dm->dsQryZlCustom.Requery();
+        ASSERT_TRUE(dm->dsQryZlCustom.Locate(QStringLiteral("CusCode"), QStringLiteral("K1")));
+        onNextModal<TfrmEditCustom>([](TfrmEditCustom *d) {
+            d->btnSaveClick();
+            d->close();
+        });
+        TfrmEditCustom dlg;
+        dlg.EditRecord(QStringLiteral("K1"));
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT CusPrice FROM ZlCustom WHERE CusCode = 'K1'")), before) << v;
+    }
+}
+
 TEST_F(PartnerDialogTest, BlankDiscountIsStoredAsOneAndABadOneKeepsTheInputs)
 {
     TfrmEditCustom dlg;

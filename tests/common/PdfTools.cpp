@@ -20,22 +20,7 @@ namespace PdfTools {
 
 QString text(const QString &pdf)
 {
-    // The CJK font shares some glyphs between ideographs and Kangxi radicals, and the PDF's
-    // text map names the radical (⻚ for 页); compatibility normalisation reads them back.
-    const QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
-    static const QString supplement = QStringLiteral("⻚页⻆角⻓长⻔门⻋车⻅见⻉贝⻢马⻜飞⻝食⻥鱼⻦鸟⻄西⻘青⻨麦⻩黄⻬齐⻮齿⻰龙⻳龟⻛风⻈讠");
-    QString out;
-    out.reserve(raw.size());
-    for (const QChar c : raw) {
-        const int at = c.unicode() >= 0x2E80 && c.unicode() < 0x2F00 ? int(supplement.indexOf(c)) : -1;
-        if (at >= 0 && at % 2 == 0)
-            out += supplement[at + 1];
-        else if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
-            out += QString(c).normalized(QString::NormalizationForm_KC);
-        else
-            out += c;
-    }
-    return out;
+    return QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
 int pageCount(const QString &pdf)

@@ -6,8 +6,7 @@
 
 // Reading printed output back with poppler-utils and zbar-tools.
 namespace PdfTools {
-// The text of a PDF in reading order (pdftotext -layout, radicals read as ideographs); empty
-// when it cannot be read.
+// The text of a PDF in reading order as pdftotext -layout gives it; empty when it cannot be read.
 QString text(const QString &pdf);
 int pageCount(const QString &pdf);
 // Every barcode on every page, as read by zbarimg from a 300 dpi rendering.

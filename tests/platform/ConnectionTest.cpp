@@ -137,6 +137,66 @@ TEST_P(Storage, DataSetValuesReadBackAsTheQueryReadsThem)
     EXPECT_EQ(ds.AsString("BillCode"), "");
 }
 
+// Texts of every length, around the sizes where the shared text blocks change, each distinct
+// and partly Chinese so that a byte out of place shows.
+QString textOfBytes(int bytes, int seed)
+{
+    QByteArray b;
+    b.reserve(bytes);
+    const QByteArray wide = QStringLiteral("备注").toUtf8();   // six bytes
+    while (b.size() + wide.size() <= bytes / 2)
+        b += wide;
+    for (int i = 0; b.size() < bytes; ++i)
+        b += char('a' + (i + seed) % 26);
+    return QString::fromUtf8(b);
+}
+
+TEST_P(Storage, TextsOfEveryLengthReadBackWholeInAnyOrderAndSurviveEdits)
+{
+    const std::vector<int> sizes{0, 1, 1024, 1025, 3000, 16384, 16385, 1000000, 5, 1025, 2, 16000, 40000, 3};
+    std::vector<QString> texts;
+    for (int i = 0; i < int(sizes.size()); ++i) {
+        texts.push_back(textOfBytes(sizes[std::size_t(i)], i));
+        ASSERT_EQ(texts.back().toUtf8().size(), sizes[std::size_t(i)]);
+        // SH puts the long and the short ones in a third order, interleaved.
+        insert(QString::number(i), (i * 5) % int(sizes.size()), texts.back(), "1", false, QDateTime::currentDateTime());
+    }
+    for (const char *order : {"CAST(BillCode AS INTEGER)", "CAST(BillCode AS INTEGER) DESC", "SH"}) {
+        SCOPED_TRACE(order);
+        db::DataSet ds(&con());
+        ds.setCommandText(QStringLiteral("SELECT BillCode, SpName FROM TLine ORDER BY ") + QLatin1String(order));
+        ds.Open();
+        ASSERT_EQ(ds.RecordCount(), int(texts.size()));
+        for (int r = 0; r < ds.RecordCount(); ++r)
+            EXPECT_EQ(ds.Value(r, 1).toString(), texts[std::size_t(ds.Value(r, 0).toInt())]) << "row " << r;
+    }
+
+    // In memory: every row's text moved into another row, sorted and partly deleted.
+    db::DataSet ds;
+    ds.CreateDataSet({"n", "s"});
+    for (int i = 0; i < int(texts.size()); ++i)
+        ds.AppendRecord({i, texts[std::size_t(i)]});
+    for (int i = 0; i < int(texts.size()); ++i) {
+        ds.setRecNo(i);
+        ds.Edit();
+        const int from = (i + 7) % int(texts.size());
+        ds.setFieldValue("n", from);
+        ds.setFieldValue("s", texts[std::size_t(from)]);
+        ds.Post();
+    }
+    ds.Sort("n", true);
+    for (int r = ds.RecordCount() - 1; r >= 0; r -= 3) {
+        ds.setRecNo(r);
+        ds.Delete();
+    }
+    ASSERT_EQ(ds.RecordCount(), int(texts.size()) - int(texts.size() + 2) / 3);
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        EXPECT_EQ(ds.Value(r, 1).toString(), texts[std::size_t(ds.Value(r, 0).toInt())]) << "row " << r;
+        if (r > 0)
+            EXPECT_GT(ds.Value(r - 1, 0).toInt(), ds.Value(r, 0).toInt());
+    }
+}
+
 TEST(InMemoryDataSet, EveryKindOfValueSurvivesEditsCancelSortAndDelete)
 {
     const QVariantList first{QStringLiteral("甲"), 1, qlonglong(1) << 40, 2.5, true, QDate(2026, 1, 31),

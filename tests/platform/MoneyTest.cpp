@@ -36,3 +36,46 @@ TEST(Money, RoundsHalfToEvenOnce)
     EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("19.9950"))).toString(2), "20.00");
     EXPECT_EQ(Money::fromVariant(QVariant()).raw(), 0);
 }
+
+TEST(Money, NothingBeyondTheRangeWrapsOrPassesAsAValue)
+{
+    const Money max = Money::fromRaw(Money::MaxRaw), least = -max;
+    Money m;
+    // The bounds themselves parse and print exactly; a ten-thousandth more is refused.
+    ASSERT_TRUE(Money::parse(QStringLiteral("922337203685477.5807"), &m));
+    EXPECT_EQ(m, max);
+    ASSERT_TRUE(Money::parse(QStringLiteral("-922337203685477.5807"), &m));
+    EXPECT_EQ(m, least);
+    for (const char *beyond : {"922337203685477.5808", "-922337203685477.5808", "999999999999999", "1e16", "-1e15",
+                               "10000000000000000"}) {
+        EXPECT_FALSE(Money::parse(QString::fromLatin1(beyond), &m)) << beyond;
+        EXPECT_TRUE(Money::isOutOfRange(QString::fromLatin1(beyond))) << beyond;
+        EXPECT_THROW(Money::fromDouble(QString::fromLatin1(beyond).toDouble()), db::MoneyRangeError) << beyond;
+        EXPECT_FALSE(Money::fromDouble(QString::fromLatin1(beyond).toDouble(), &m)) << beyond;
+    }
+    EXPECT_FALSE(Money::isOutOfRange(QStringLiteral("abc")));
+    EXPECT_FALSE(Money::isOutOfRange(QStringLiteral("12.5")));
+
+    // Sums, differences, products, quotients and roundings that leave the range throw.
+    const Money one = Money::fromInt(1), e8 = Money::fromInt(100000000);
+    EXPECT_THROW(max + Money::fromRaw(1), db::MoneyRangeError);
+    EXPECT_THROW(least - Money::fromRaw(1), db::MoneyRangeError);
+    EXPECT_THROW(e8.mul(e8), db::MoneyRangeError);                     // 10^16
+    EXPECT_THROW(max.div(Money::fromRaw(5000)), db::MoneyRangeError);  // ÷ 0.5
+    EXPECT_THROW(max.round(0), db::MoneyRangeError);
+    EXPECT_THROW(Money::fromInt(1000000000000000), db::MoneyRangeError);
+    EXPECT_THROW(db::roundHalfEvenDiv((__int128)INT64_MAX * 4, 2), db::MoneyRangeError);
+    Money sum = max - one;
+    EXPECT_THROW(sum += one + one, db::MoneyRangeError);
+    EXPECT_EQ(sum, max - one);   // a refused sum leaves the value as it was
+    EXPECT_EQ(max.mul(one), max);
+    EXPECT_EQ(least.div(-one), max);
+
+    // What the books hold beyond the range (damaged, or SQLite's double of the largest
+    // figure) reads as the bound it passes, never as garbage.
+    EXPECT_EQ(Money::fromVariant(922337203685477.5807), max);
+    EXPECT_EQ(Money::fromVariant(-1e300), least);
+    EXPECT_EQ(Money::fromVariant(QStringLiteral("999999999999999.9999")), max);
+    EXPECT_EQ(Money::fromVariant(qlonglong(-999999999999999)), least);
+    EXPECT_EQ(Money::fromVariant(QStringLiteral("x")), Money());
+}

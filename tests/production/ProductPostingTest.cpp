@@ -26,6 +26,7 @@ TEST_P(ProductPostingTest, AssemblyMovesProductAtCostAndPartsByQuantity)
         {"no row", none, 0, 4, 2.5, 10, 4, 2.5, 0, 2.5},
         {"brings -Q to 0", -4, 7, 4, 2, 8, 0, 7, -4, 2},
         {"half to even", 30, 3, 2, 3.5, 7, 32, 3.0312, 30, 2.9999},
+        {"a quotient below zero stays and the un-audit undoes it", -5, 3, 2, 10, 20, -3, -1.6667, -5, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +72,21 @@ TEST_P(ProductPostingTest, DisassemblyMovesProductByQuantityAndPartsAtCost)
     // The part's whole quantity went back out: the cost stays.
     EXPECT_DOUBLE_EQ(qty(3, "B"), 0);
     EXPECT_EQ(cost(3, "B"), m(2.5));
+}
+
+TEST_P(ProductPostingTest, DisassemblyIntoNegativeStockGoesBelowZeroAndBack)
+{
+    DisassemblyPosting p(disassemblyBill(), con());
+    setStock(1, "P", 5, 9);
+    setStock(2, "A", -5, 3);
+    BillData b = bill(1, "P", 1, 9, 9, {{"A", 2, 2, 10}});
+    const QString code = p.save(b);
+    p.audit(code);
+    EXPECT_DOUBLE_EQ(qty(2, "A"), -3);
+    EXPECT_EQ(cost(2, "A"), m(-1.6667));   // (-15 + 20) / -3
+    p.unaudit(code);
+    EXPECT_DOUBLE_EQ(qty(2, "A"), -5);
+    EXPECT_EQ(cost(2, "A"), m(3));
 }
 
 TEST_P(ProductPostingTest, RefusalsChangeNothing)

@@ -46,6 +46,15 @@ protected:
             out.push_back(q.value(0).toInt());
         return out;
     }
+    // The product of a disassembly: P in warehouse 1, 2 at 9, typed.
+    static void disassemble(TfrmSPCXBill *f)
+    {
+        f->cbbInStock->setCurrentIndex(f->cbbInStock->findText(QStringLiteral("1)仓库1")));
+        f->edtSpCode->setText("P");
+        f->edtSpName->setText(QStringLiteral("成品"));
+        QTest::keyClicks(f->edtSpQty, "2");
+        QTest::keyClicks(f->edtSpPrice, "9");
+    }
     void setProduct(TfrmEditBom *f, const QString &qty)
     {
         f->edtSpCode->setText("P");
@@ -81,7 +90,7 @@ TEST_P(ProductionPagesTest, BomMadeEditedAndDeletedWithItsLines)
         f->strGrid->setCells(7, 2, ".");
         dialogs->clear();
         f->btnSave->click();
-        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("表格中的配料填写不完整。如数量, 成本单价等")});
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("第2行“成本单价”不是有效的数字，请重新输入。")});
         f->strGrid->setCells(7, 2, "2.5");
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("单据保存成功。")));
@@ -217,6 +226,68 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
     page.close();
 }
 
+// Quantity and price cells take number keys only; a pasted figure with a group separator is
+// read as its value, a pasted text that is no number is refused naming its line.
+TEST_P(ProductionPagesTest, BomAndAssemblyCellsTakeNumbersOnly)
+{
+    auto typeInto = [](StringGrid *g, int col, const QString &keys) {
+        g->setFocus();
+        g->setCurrent(col, 1);
+        g->editCurrent();
+        auto *editor = g->viewport()->findChild<QLineEdit *>();
+        if (!editor)
+            return QString();
+        editor->selectAll();
+        QTest::keyClicks(editor, keys);
+        return editor->text();
+    };
+    TfrmBom page;
+    page.resize(1400, 800);
+    page.show();
+    onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
+        setProduct(f, "1");
+        f->strGrid->setCurrent(1, 1);
+        f->fillGoods({goods("A", 2)});
+        EXPECT_EQ(typeInto(f->strGrid, 6, QStringLiteral("1a,0x")), QStringLiteral("10"));
+        f->strGrid->setFocus();
+        f->strGrid->setCells(6, 1, QStringLiteral("abc"));
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("第1行“所需数量”不是有效的数字，请重新输入。")});
+        f->strGrid->setCells(6, 1, QStringLiteral("1,000"));
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据保存成功。"))) << dialogs->texts().join("|").toStdString();
+        EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("2000.00"));
+        f->close();
+    });
+    page.btnAdd->click();
+    EXPECT_EQ(db::Money::fromVariant(con().scalar("SELECT SpMoney FROM BOM_2")), m(2000));
+    EXPECT_EQ(db::Money::fromVariant(con().scalar("SELECT SpQty FROM BOM_2")), m(1000));
+    page.close();
+
+    TfrmSPCX cx;
+    cx.resize(1600, 900);
+    cx.show();
+    onNextModal<TfrmSPCXBill>([&](TfrmSPCXBill *f) {
+        disassemble(f);
+        f->strGrid->setCurrent(1, 1);
+        f->fillGoods({goods("A", 5)}, f->bill().lineKind, -1);
+        f->strGrid->setCells(9, 1, QStringLiteral("3)仓库3"));
+        EXPECT_EQ(typeInto(f->strGrid, 6, QStringLiteral("x2y")), QStringLiteral("2"));
+        f->strGrid->setFocus();
+        f->strGrid->setCells(6, 1, QStringLiteral("一千"));
+        dialogs->clear();
+        f->btnSave->click();
+        ASSERT_FALSE(dialogs->texts().isEmpty());
+        EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("第1行“"))) << dialogs->texts().join("|").toStdString();
+        EXPECT_TRUE(dialogs->texts().last().endsWith(QStringLiteral("”不是有效的数字，请重新输入。")));
+        f->close();
+    });
+    cx.btnAdd->click();
+    EXPECT_EQ(countRows("SPCX"), 0);
+    cx.close();
+}
+
 TEST_P(ProductionPagesTest, DisassemblySavedThenAuditedInTheForm)
 {
     setStock(1, "P", 3, 9);
@@ -226,11 +297,7 @@ TEST_P(ProductionPagesTest, DisassemblySavedThenAuditedInTheForm)
     page.show();
     onNextModal<TfrmSPCXBill>([&](TfrmSPCXBill *f) {
         EXPECT_EQ(f->strGrid->RowCount(), 101);
-        f->cbbInStock->setCurrentIndex(f->cbbInStock->findText(QStringLiteral("1)仓库1")));
-        f->edtSpCode->setText("P");
-        f->edtSpName->setText(QStringLiteral("成品"));
-        QTest::keyClicks(f->edtSpQty, "2");
-        QTest::keyClicks(f->edtSpPrice, "9");
+        disassemble(f);
         f->strGrid->setCurrent(1, 1);
         f->fillGoods({goods("A", 5), goods("B", 2.5)}, f->bill().lineKind, -1);
         f->recomputeAmounts();

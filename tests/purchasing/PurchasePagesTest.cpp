@@ -172,6 +172,137 @@ TEST_P(PurchasePagesTest, BadLinesAreRefusedAndNothingIsStored)
     EXPECT_EQ(page->bill().dataSet->RecordCount(), 0);
 }
 
+TEST_P(PurchasePagesTest, FiguresBeyondTheMoneyRangeAreRefusedNamingTheLineAndTheLargestPostExactly)
+{
+    G.SaveAndSh = 0;
+    putStock(con(), ck, QStringLiteral("A"), 10, 5);
+    const struct {
+        std::vector<std::pair<const char *, const char *>> lines;   // quantity, price
+        const char *message;                                        // empty: saved and audited
+    } cases[] = {
+        {{{"999999999999999", "1"}}, "第1行的金额超出范围。"},
+        {{{"100000000", "100000000"}}, "第1行的金额超出范围。"},
+        {{{"1", "2"}, {"1", "10000000000000000"}}, "第2行的"},
+        {{{"-1000000000000000", "1"}}, "第1行的金额超出范围。"},
+        {{{"922337203685478", "0"}}, "第1行的数量超出范围。"},
+        {{{"500000000000000", "1"}, {"1", "1"}, {"500000000000000", "1"}}, "第3行的金额使单据金额超出范围。"},
+        {{{"922337203685467", "1"}}, ""},
+    };
+    auto *page = open<TfrmCKJH>("mmCKJH");
+    ASSERT_TRUE(page);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        dialogs->clear();
+        onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+            Closer closer{f};
+            f->btnCustom->click();
+            for (int i = 0; i < int(c.lines.size()); ++i) {
+                f->strGrid->setCurrent(1, i + 1);
+                f->fillGoods({goods(i == 0 ? QStringLiteral("A") : QStringLiteral("B%1").arg(i), 1)}, f->bill().lineKind, -1);
+                f->strGrid->setCells(6, i + 1, QString::fromLatin1(c.lines[i].first));
+                f->strGrid->setCells(7, i + 1, QString::fromLatin1(c.lines[i].second));
+            }
+            dialogs->answers = {true};
+            f->btnSave->click();
+        });
+        page->btnAdd->click();
+        const QStringList shown = dialogs->texts();
+        if (*c.message) {
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(shown.last().startsWith(QStringLiteral("保存失败\n") + QString::fromUtf8(c.message))) << shown.join("|").toStdString();
+            EXPECT_TRUE(shown.last().endsWith(QStringLiteral("超出范围。"))) << shown.join("|").toStdString();
+            EXPECT_EQ(bills("CKJH"), 0);
+            EXPECT_EQ(bills("CKJH_2"), 0);
+            EXPECT_EQ(stockOf(con(), ck, "A"), std::make_pair(10.0, m(5)));
+        } else {
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已审核入账成功。"))) << shown.join("|").toStdString();
+            EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT BillMoney FROM CKJH"))).toString(),
+                      QStringLiteral("922337203685467.0000"));
+            // 10 @ 5 and 922337203685467 @ 1: (50 + 922337203685467) / 922337203685477 is 1.0000.
+            EXPECT_EQ(stockOf(con(), ck, "A"), std::make_pair(922337203685477.0, m(1)));
+        }
+    }
+}
+
+TEST_P(PurchasePagesTest, FiguresShownWithAGroupingMaskReadBackAsTheirValues)
+{
+    G.SaveAndSh = 0;
+    G.MoneySet = G.PriceSet = QStringLiteral("#,##0.00");
+    auto *page = open<TfrmCKJH>("mmCKJH");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        Closer closer{f};
+        enter(f, "A", "2", "1234.5");
+        EXPECT_EQ(f->strGrid->Cells(9, 1), QStringLiteral("1,234.50"));
+        EXPECT_EQ(f->strGrid->Cells(10, 1), QStringLiteral("2,469.00"));
+        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("2,469.00"));
+        f->edtYhMoney->setText(QStringLiteral("1,000.25"));
+        dialogs->answers = {false};   // a draft
+        f->btnSave->click();
+    });
+    page->btnAdd->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
+        << dialogs->texts().join("|").toStdString();
+    const QString stored = QStringLiteral("SELECT BillMoney, NotGetMoney FROM CKJH");
+    auto figures = [&] {
+        db::Query q(con(), stored + QStringLiteral(" UNION ALL SELECT JKPrice, SpMoney FROM CKJH_2"));
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << q.money(QStringLiteral("BillMoney")).toString(2) + u'/' + q.money(QStringLiteral("NotGetMoney")).toString(2);
+        return out;
+    };
+    EXPECT_EQ(figures(), (QStringList{QStringLiteral("2469.00/1000.25"), QStringLiteral("1234.50/2469.00")}));
+    // Opened and saved unchanged: the shown figures go back as the same values.
+    page->btnRefresh->click();
+    onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+        Closer closer{f};
+        EXPECT_EQ(f->edtYhMoney->text(), QStringLiteral("1,000.25"));
+        dialogs->answers = {false};
+        f->btnSave->click();
+    });
+    page->btnMod->click();
+    EXPECT_EQ(figures(), (QStringList{QStringLiteral("2469.00/1000.25"), QStringLiteral("1234.50/2469.00")}));
+}
+
+TEST_P(PurchasePagesTest, ALongRemarkIsSavedAuditedListedAndReopenedWhole)
+{
+    G.SaveAndSh = 0;
+    QString remark;
+    for (int i = 0; remark.size() < 10000; ++i)
+        remark += i % 3 ? QStringLiteral("备注") : QStringLiteral("note-%1 ").arg(i);
+    remark.truncate(10000);
+    for (int pass = 0; pass < 2; ++pass) {   // the page reopened on the same books
+        auto *page = open<TfrmCKJH>("mmCKJH");
+        ASSERT_TRUE(page);
+        if (pass == 0) {
+            onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+                Closer closer{f};
+                enter(f, "A", "2", "3");
+                f->edtRemark->setText(remark);
+                dialogs->answers = {true};
+                f->btnSave->click();
+            });
+            page->btnAdd->click();
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已审核入账成功。"))) << dialogs->texts().join("|").toStdString();
+            page->btnRefresh->click();
+        }
+        db::DataSet &list = *page->bill().dataSet;
+        ASSERT_EQ(list.RecordCount(), 1);
+        list.First();
+        EXPECT_EQ(list.AsString(QStringLiteral("JhNote")), remark);
+        QString reopened;
+        onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
+            reopened = f->edtRemark->text();
+            f->close();
+        });
+        page->btnView->click();
+        EXPECT_EQ(reopened, remark);
+        pages.close();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT JhNote FROM CKJH")).toString(), remark);
+}
+
 TEST_P(PurchasePagesTest, ReceiptTakesTheOpenLinesOfAnOrder)
 {
     const QString order = auditedOrder(con(), {{"A", 10}});

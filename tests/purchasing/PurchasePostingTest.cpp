@@ -67,12 +67,12 @@ TEST_P(PurchasePostingTest, AuditFollowsTheCostRules)
         {"negative stock filled to zero", true, true, -5, 3, 5, 20, 4, 0, 3, false},
         {"first receipt makes the row", true, false, 0, 0, 4, 10, 2.5, 4, 2.5, false},
         {"negative stock made positive", true, true, -2, 4, 6, 30, 5, 4, 5.5, false},
-        {"negative quotient takes the price", true, true, -5, 3, 2, 20, 10, -3, 10, false},
+        {"a negative quotient stays as it is", true, true, -5, 3, 2, 20, 10, -3, -1.6667, true},
         {"return from stock", false, true, 15, 6, 5, 40, 8, 10, 5, true},
         {"return of all keeps the cost", false, true, 5, 8, 5, 40, 8, 0, 8, false},
         {"return without a row", false, false, 0, 0, 3, 7.5, 2.5, -3, 2.5, false},
         {"return past the stock", false, true, 2, 10, 5, 60, 12, -3, 13.3333, false},
-        {"return above the average keeps the cost", false, true, 10, 5, 5, 60, 12, 5, 5, false},
+        {"return above the average goes below zero", false, true, 10, 5, 5, 60, 12, 5, -2, true},
         // 0.1 + 0.2 as stored is not 0.3; read at four places it is, so nothing divides by it.
         {"float remainder is zero", false, true, 0.1 + 0.2, 5, 0.3, 3, 10, 0, 5, false},
     };
@@ -91,6 +91,36 @@ TEST_P(PurchasePostingTest, AuditFollowsTheCostRules)
             expectStock(sp, k.Q, k.C, k.what);
         }
     }
+}
+
+// The stock row's goods texts are copies rewritten by every posting, on rows made before too.
+TEST_P(PurchasePostingTest, EveryPostingRewritesTheStockRowsCopiesOfTheGoodsTexts)
+{
+    putStock(con(), 1, QStringLiteral("A"), 2, 5);   // an old row: old name, no unit
+    auto texts = [&](const char *sp) {
+        db::Query q(con(), QStringLiteral("SELECT SpName, SpKg, SpDW, SpColor FROM StockInfo WHERE StockID = 1 AND SpCode = :c"));
+        q.bind(QStringLiteral(":c"), QString::fromLatin1(sp)).exec();
+        return q.next() ? QStringList{q.str("SpName"), q.str("SpKg"), q.str("SpDW"), q.str("SpColor")} : QStringList();
+    };
+    auto p = posting(PurchaseBills::receipt(), con());
+    BillData b = bill({{"A", 1, 5, 5}, {"B", 1, 2, 2}});
+    for (QVariantMap &l : b.lines) {
+        l.insert(QStringLiteral("SpName"), QStringLiteral("改名后") + l.value("SpCode").toString());
+        l.insert(QStringLiteral("SpKg"), QStringLiteral("大号"));
+        l.insert(QStringLiteral("SpDw"), QStringLiteral("箱"));
+        l.insert(QStringLiteral("SpColor"), QStringLiteral("红"));
+    }
+    const QString code = save(PurchaseBills::receipt(), con(), b);
+    p->audit(code);
+    EXPECT_EQ(texts("A"), (QStringList{QStringLiteral("改名后A"), QStringLiteral("大号"), QStringLiteral("箱"), QStringLiteral("红")}));
+    EXPECT_EQ(texts("B"), (QStringList{QStringLiteral("改名后B"), QStringLiteral("大号"), QStringLiteral("箱"), QStringLiteral("红")}));
+    // Renamed again: the un-audit and a later audit write the newest texts.
+    con().exec(QStringLiteral("UPDATE CKJH_2 SET SpName = '第三个名字' WHERE SpCode = 'A'"));
+    p->unaudit(code);
+    EXPECT_EQ(texts("A").value(0), QStringLiteral("第三个名字"));
+    p->audit(code);
+    EXPECT_EQ(texts("A").value(0), QStringLiteral("第三个名字"));
+    EXPECT_EQ(texts("A").value(2), QStringLiteral("箱"));
 }
 
 TEST_P(PurchasePostingTest, UnauditOfEmptiedStockTakesTheLinePrice)

@@ -1,3 +1,4 @@
+#include "core/bill/BillPosting.h"
 #include "platform/ui/DBGridEh.h"
 #include "tests/warehouse/StockFixture.h"
 #include "warehouse/StockFilterCombo.h"
@@ -320,6 +321,37 @@ TEST_P(StockPagesTest, SummaryShowsFootersBackgroundsAndStockNow)
     page->btnCount->click();
     ASSERT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.Value(0, QStringLiteral("商品编码")).toString(), QStringLiteral("G2"));
+    page->close();
+}
+
+// A renamed goods item: the next audit of it rewrites its stock row's texts, so the stock
+// view and the summary's name filter show the new name and the unit.
+TEST_P(StockPagesTest, ARenamedGoodsItemShowsItsNewNameAndUnitAfterItsNextAudit)
+{
+    setStock(1, QStringLiteral("G1"), 4);   // made before the rename, without a unit
+    con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpName = '新名称', SpDw = '箱' WHERE SpCode = 'G1'"));
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_TRUE(in);
+    std::unique_ptr<BillPosting> p = in->posting(*in, con());
+    BillData b;
+    b.header = {{"dDate", QDateTime(QDate(2024, 3, 10), QTime(0, 0))}, {"UnitCode", QStringLiteral("K1")},
+                {"TheUnit", QStringLiteral("供应商")}, {"CKid", 1}};
+    b.lines = {{{"SH", 1}, {"SpCode", QStringLiteral("G1")}, {"SpName", QStringLiteral("新名称")}, {"SpDw", QStringLiteral("箱")},
+                {"SpQty", 2.0}, {"SpPrice", QStringLiteral("3")}, {"JK", 1}, {"JKPrice", QStringLiteral("3")},
+                {"SpMoney", QStringLiteral("6")}}};
+    p->audit(p->save(b));
+    {
+        auto view = open<TfrmViewStock>();
+        EXPECT_EQ(listed("货品名称"), QStringList{QStringLiteral("1/新名称")});
+        EXPECT_EQ(listed("单位"), QStringList{QStringLiteral("1/箱")});
+    }
+    auto page = open<TfrmInOutSum>();
+    page->btnSpName->click();
+    page->cbbSpName->setEditText(QStringLiteral("新名称"));
+    page->btnCount->click();
+    db::DataSet &ds = dm->dsQryInOutSum;
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.Value(0, QStringLiteral("单位")).toString(), QStringLiteral("箱"));
     page->close();
 }
 

@@ -1,9 +1,11 @@
 #include "core/bill/BillPosting.h"
+#include "core/bill/CostRules.h"
 #include "core/data/Schema.h"
 #include "tests/warehouse/StockFixture.h"
 #include "warehouse/StockTools.h"
 
 #include <QThread>
+#include <random>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -114,6 +116,85 @@ TEST_P(StockToolsTest, RecountAgreesWithEveryPostingAndRepairsAChangedRow)
     con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 999 WHERE StockID = 1 AND SpCode = 'G2'"));
     EXPECT_EQ(StockTools::recount(con()), 1);
     EXPECT_EQ(qty(1, QStringLiteral("G2")), before);
+}
+
+// Quantities of five and more places, audited and un-audited in a random order over every
+// bill type with a posting: a quantity is kept to four places from its save on, so the
+// recount sees what the audits posted.
+TEST_P(StockToolsTest, RecountAfterManyPlacesChangesNoRow)
+{
+    con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (0, '生产部')"));
+    std::mt19937 random(20240315);
+    std::vector<std::pair<BillDef, QString>> bills;
+    for (const BillDef &d : BillTypes::all()) {
+        if (d.stockLegs.empty() || !d.posting)
+            continue;
+        std::unique_ptr<BillPosting> p = d.posting(d, con());
+        for (int i = 0; i < 3; ++i) {
+            const double qty = std::uniform_int_distribution<int>(1, 999999)(random) / 100000.0 + 0.000001 * i;
+            const QString sp = QStringLiteral("G%1").arg(i + 1);
+            BillData b = postable(d, sp, qty, 1.5, postableTypes().at(d.table));
+            bills.emplace_back(d, p->save(b));
+        }
+    }
+    std::vector<bool> audited(bills.size(), false);
+    for (int step = 0; step < 4 * int(bills.size()); ++step) {
+        const std::size_t i = std::uniform_int_distribution<std::size_t>(0, bills.size() - 1)(random);
+        std::unique_ptr<BillPosting> p = bills[i].first.posting(bills[i].first, con());
+        if (audited[i])
+            p->unaudit(bills[i].second);
+        else
+            p->audit(bills[i].second);
+        audited[i] = !audited[i];
+    }
+    EXPECT_EQ(StockTools::recount(con()), 0);
+}
+
+// Every bill type that moves cost, through its posting: the cost rules as they stand, a
+// quotient below zero included, and each un-audit brings its rows back where the
+// arithmetic is exact.
+TEST_P(StockToolsTest, EveryCostMovingBillUnauditsBackToTheStockItFound)
+{
+    struct Case {
+        double Q, C;        // every row of the bill's goods before
+        double q, price;    // the line
+    };
+    const Case cases[] = {{10, 5, 5, 12}, {-5, 3, 2, 10}, {10, 5, 5, 8}, {-2, 5, 3, 10}};
+    int n = 0, types = 0;
+    for (const BillDef &d : BillTypes::all()) {
+        bool moves = false;
+        for (const StockLeg &l : d.stockLegs)
+            moves = moves || l.cost != StockLeg::QuantityOnly;
+        if (!moves || !d.posting || !postableTypes().count(d.table))
+            continue;
+        ++types;
+        std::unique_ptr<BillPosting> p = d.posting(d, con());
+        for (const Case &c : cases) {
+            const QString sp = QStringLiteral("V%1").arg(++n);
+            SCOPED_TRACE(d.table.toStdString() + " " + sp.toStdString());
+            for (size_t j = 0; j < d.stockLegs.size(); ++j)
+                setStock(int(j) + 1, sp, c.Q, c.C);
+            BillData b = postable(d, sp, c.q, c.price, postableTypes().at(d.table));
+            const QString code = p->save(b);
+            p->audit(code);
+            for (size_t j = 0; j < d.stockLegs.size(); ++j) {
+                const StockLeg &leg = d.stockLegs[j];
+                const db::Money Q = db::Money::fromDouble(c.Q), C = db::Money::fromDouble(c.C),
+                                q = db::Money::fromDouble(c.q), A = db::Money::fromDouble(c.q * c.price);
+                const int ck = int(j) + 1;
+                if (leg.cost == StockLeg::Adding && leg.sign > 0)
+                    EXPECT_EQ(cost(ck, sp), CostRules::adding(Q, C, q, A, A.div(q))) << "leg " << j;
+                else if (leg.cost == StockLeg::Removing && leg.sign < 0)
+                    EXPECT_EQ(cost(ck, sp), CostRules::removing(Q, C, q, A, A.div(q))) << "leg " << j;
+            }
+            p->unaudit(code);
+            for (size_t j = 0; j < d.stockLegs.size(); ++j) {
+                EXPECT_EQ(qty(int(j) + 1, sp), c.Q) << "leg " << j;
+                EXPECT_EQ(cost(int(j) + 1, sp), db::Money::fromDouble(c.C)) << "leg " << j;
+            }
+        }
+    }
+    EXPECT_GE(types, 6);
 }
 
 // Rows without audited movement keep their quantity; pairs without a row get none; costs stay.

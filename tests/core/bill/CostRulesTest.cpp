@@ -37,14 +37,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CostRulesTest, ::testing::Values(
     CostCase{"negative stock filled to zero keeps the cost", true, "-5", "3", "5", "20", "4", "3"},
     CostCase{"no stock takes the line price", true, "0", "7", "4", "10", "2.5", "2.5"},
     CostCase{"negative stock made positive", true, "-2", "4", "6", "30", "5", "5.5"},
-    CostCase{"quotient below zero takes the price", true, "-5", "3", "2", "20", "10", "10"},
-    CostCase{"negative price never becomes a cost", true, "0", "3", "2", "-4", "-2", "0"},
+    CostCase{"a quotient below zero stays as it is", true, "-5", "3", "2", "20", "10", "-1.6667"},
+    CostCase{"no stock takes even a negative price", true, "0", "3", "2", "-4", "-2", "-2"},
     CostCase{"negative line lowers stock", true, "10", "5", "-2", "-20", "10", "3.75"},
     CostCase{"return from stock", false, "15", "6", "5", "40", "8", "5"},
     CostCase{"return of everything keeps the cost", false, "5", "8", "5", "40", "8", "8"},
     CostCase{"return without stock takes the price", false, "0", "0", "3", "7.5", "2.5", "2.5"},
     CostCase{"return past the stock", false, "2", "10", "5", "60", "12", "13.3333"},
-    CostCase{"return above the average keeps the cost", false, "10", "5", "5", "60", "12", "5"},
+    CostCase{"return above the average goes below zero", false, "10", "5", "5", "60", "12", "-2"},
     CostCase{"un-audit down to nothing keeps the cost", false, "15", "6", "15", "90", "6", "6"}));
 
 TEST(DeliveryState, FollowsTheTotals)

@@ -137,6 +137,47 @@ TEST_F(BillPrinting, PurchaseReceiptFromItsListAndFromItsEntryForm)
     EXPECT_EQ(lines.RecordCount(), 2);
 }
 
+// An assembly prints its product with quantity, price and amount; the text a reader takes
+// from a printed receipt is the text on the page, no radical standing in for an ideograph.
+TEST_F(BillPrinting, AssemblyPrintsItsProductAndPrintedTextIsWhatThePageShows)
+{
+    db::Query h(con(), QStringLiteral("INSERT INTO SPZZ (BillCode, dDate, CKid, ZZMan, OperMan, SHMan, IsSH, SpCode, SpName, "
+                                      "SpKg, SpDW, SpQty, SpPrice, SpMoney) VALUES ('ZZ.20261216-00001', :d, 3, '张三', "
+                                      "'admin', '', :no, 'P001', '组装成品甲', '大号', '台', 4, 12.5, 50)"));
+    h.bind(QStringLiteral(":d"), QDateTime(QDate(2026, 12, 16), QTime())).bind(QStringLiteral(":no"), false).exec();
+    exec("INSERT INTO SPZZ_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney, CKID) "
+         "VALUES ('ZZ.20261216-00001', 1, 'S00001', '甲配件', 8, 6.25, 50, 3)");
+    db::DataSet header(&con()), lines(&con());
+    header.CreateDataSet({QStringLiteral("BillCode")});
+    header.AppendRecord({QStringLiteral("ZZ.20261216-00001")});
+    header.setConnection(&con());
+    const QString assembly = previewToPdf([&] { return report::printBillData(btSPZZ, header, lines); });
+    for (const QString &want : {QStringLiteral("组装成品甲"), QStringLiteral("P001"), QStringLiteral("数量：4"),
+                                QStringLiteral("单价：12.50"), QStringLiteral("金额：50.00"), QStringLiteral("东区仓库"),
+                                QStringLiteral("甲配件"), QStringLiteral("大写：伍拾")})
+        EXPECT_TRUE(assembly.contains(want)) << want.toStdString() << "\n" << assembly.toStdString();
+    EXPECT_FALSE(assembly.contains(QStringLiteral("优惠金额")));
+
+    // A material issue names both its warehouses.
+    exec("INSERT INTO ZlCKInfo (ID, CKName) VALUES (4, '车间仓库')");
+    db::Query issue(con(), QStringLiteral("INSERT INTO LRCH (BillCode, dDate, CKid, inCKID, Man, OperMan, SHMan, IsSH, BillMoney) "
+                                          "VALUES ('LR.20261216-00001', :d, 3, 4, '张三', 'admin', '', :no, 50)"));
+    issue.bind(QStringLiteral(":d"), QDateTime(QDate(2026, 12, 16), QTime())).bind(QStringLiteral(":no"), false).exec();
+    header.EmptyDataSet();
+    header.AppendRecord({QStringLiteral("LR.20261216-00001")});
+    const QString material = previewToPdf([&] { return report::printBillData(btLRCH, header, lines); });
+    EXPECT_TRUE(material.contains(QStringLiteral("出库仓库：东区仓库"))) << material.toStdString();
+    EXPECT_TRUE(material.contains(QStringLiteral("领入仓库：车间仓库"))) << material.toStdString();
+
+    storeBill(QStringLiteral("CKJH"), QStringLiteral("JH.20261216-00001"), QStringLiteral("JhMan"));
+    openList(dm->dsQryCKJH1, QStringLiteral("JH.20261216-00001"));
+    const QString receipt = previewToPdf([] { return report::printBill(btCKJH, QStringLiteral("JH.20261216-00001")); });
+    for (const QString &want : {QStringLiteral("金额"), QStringLiteral("日期"), QStringLiteral("页"), QStringLiteral("角")})
+        EXPECT_TRUE(receipt.contains(want)) << want.toStdString() << "\n" << receipt.toStdString();
+    for (const QChar c : receipt)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "radical U+" << std::hex << int(c.unicode());
+}
+
 // What the user does: the bill pages' own print buttons, through the report dialog and its preview.
 TEST_F(BillPrinting, BillPagesAndTheirEntryFormsPrintTheStoredBill)
 {
