@@ -70,7 +70,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
 {
     setObjectName(QStringLiteral("frmViewStock"));
     setWindowTitle(QStringLiteral("查看商品库存"));
-    btnView->hide();
+    hideToolButtons({btnView});
     btnView->setEnabled(false);
     ToolButton3 = addToolButton(ttBar, "ToolButton3", QStringLiteral("删除"));
     ToolButton2 = addToolButton(ttBar, "ToolButton2", QStringLiteral("修改成本"));
