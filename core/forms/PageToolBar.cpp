@@ -135,7 +135,7 @@ void retitleToolButton(QToolButton *button, const QString &text, const QString &
 
 bool buttonUsable(const QToolButton *button)
 {
-    return button && button->isEnabled() && !button->property(HiddenByPage).toBool();
+    return button && button->isEnabled() && !button->property(HiddenByPage).toBool() && !button->isHidden();
 }
 
 void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButton *>> &items)

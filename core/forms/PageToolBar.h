@@ -40,7 +40,8 @@ void showToolButton(QToolBar *bar, QToolButton *button, bool shown);
 void hideToolButtons(std::initializer_list<QToolButton *> buttons);
 // Gives a button another caption and the picture that goes with it.
 void retitleToolButton(QToolButton *button, const QString &text, const QString &hint = {});
-// Whether the page and the rights leave a button usable: enabled and not hidden by its page.
+// Whether the page and the rights leave a button usable: enabled, and hidden neither by its page
+// nor otherwise.
 bool buttonUsable(const QToolButton *button);
 // Runs fn on a click of the button while it is usable.
 template <class Fn>
