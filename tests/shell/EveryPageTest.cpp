@@ -145,10 +145,13 @@ protected:
                 continue;
             const db::DataSet *ds = grid->dataSet();
             ASSERT_TRUE(ds) << item.toStdString();
-            EXPECT_EQ(grid->footerText(0), QStringLiteral("合计")) << item.toStdString();
+            int first = 0;
+            while (first + 1 < int(grid->columns().size()) && !grid->columns()[first].Visible)
+                ++first;
+            EXPECT_EQ(grid->footerText(first), QStringLiteral("合计")) << item.toStdString() << ": in the first column shown";
             for (int c = 0; c < int(grid->columns().size()); ++c) {
                 const DBGridColumn &col = grid->columns()[c];
-                if (col.FooterValueType != fvtSum || c == 0)
+                if (col.FooterValueType != fvtSum || c == first)
                     continue;
                 db::Money sum;
                 const int f = ds->Active() ? ds->FieldIndex(col.FieldName) : -1;
@@ -210,11 +213,10 @@ protected:
     static void checkWidth(const QString &item, QWidget *page)
     {
         QWidget *left = page->findChild<QTabWidget *>(QStringLiteral("pgLeft"));
-        if (!left) {
-            auto *tree = page->findChild<QTreeWidget *>(QStringLiteral("tvClass"));
-            if (tree && tree->width() < page->width() / 2)
-                left = tree;
-        }
+        if (!left)
+            for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
+                if (tree->isVisible() && tree->width() < page->width() / 2)
+                    left = tree;
         if (!left || !left->isVisible())
             return;
         const int panelRight = left->mapTo(page, QPoint(left->width(), 0)).x();
