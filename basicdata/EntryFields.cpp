@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -15,12 +16,33 @@ namespace EntryFields {
 namespace {
 constexpr int CaptionWidth = 72;
 
+// Discards typed characters (and the wheel) so that a value is only picked from the list;
+// the keys that move on or open the list (Tab, Enter, Esc, F4, Alt+Down, arrows) still act.
 class KeyEater : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *, QEvent *e) override
     {
-        return e->type() == QEvent::KeyPress || e->type() == QEvent::Wheel;
+        if (e->type() == QEvent::Wheel)
+            return true;
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        switch (k->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            return false;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            return true;
+        default:
+            break;
+        }
+        const QString text = k->text();
+        return !text.isEmpty() && text.at(0).isPrint();
     }
 };
 } // namespace

@@ -26,6 +26,5 @@ TfrmBankBillPage::TfrmBankBillPage(BankBills::Kind kind, QWidget *parent) : Tfrm
         return new TfrmTrunBankBill(parent);
     };
     setBill(def, p);
-    for (QToolButton *b : {btnView, btnPrint, btnFirst, btnUp, btnNext, btnLast})
-        showToolButton(ttBar, b, false);
+    hideToolButtons({btnFirst, btnUp, btnNext, btnLast});
 }

@@ -1,5 +1,6 @@
 #include "finance/TfrmBankDetail.h"
 
+#include "core/forms/PageToolBar.h"
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -71,8 +72,7 @@ TfrmBankDetail::TfrmBankDetail(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager
     h->addStretch(1);
     bodyLayout()->insertWidget(0, bar);
     setPage(p);
-    for (QToolButton *b : {btnAdd, btnMod, btnDel, btnView, btnPrint, btnFirst, btnUp, btnNext, btnLast})
-        b->hide();
+    hideToolButtons({btnAdd, btnMod, btnDel, btnView, btnPrint, btnFirst, btnUp, btnNext, btnLast});
 }
 
 void TfrmBankDetail::btnSearchClick()

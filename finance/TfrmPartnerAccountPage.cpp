@@ -1,5 +1,6 @@
 #include "finance/TfrmPartnerAccountPage.h"
 
+#include "core/forms/PageToolBar.h"
 #include "core/bill/BillViewers.h"
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/data/Tdm.h"
@@ -35,7 +36,7 @@ TfrmPartnerAccountPage::TfrmPartnerAccountPage(View view, Side side, QWidget *pa
         setWindowTitle(sales ? QStringLiteral("应收客户账款总帐") : QStringLiteral("应付供应商账款总帐"));
         m_set = dm ? (sales ? &dm->dsQryYsSum : &dm->dsQryYfSum) : nullptr;
         m_printKind = sales ? btysSum : btYfSum;
-        btnView->hide();
+        hideToolButtons({btnView});
         btnView->setEnabled(false);
     }
 

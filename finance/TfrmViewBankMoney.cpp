@@ -34,8 +34,7 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget *parent) : TfrmBaseBaseInfoNotLeftM
                  col("LastDate", "LastDate", false), col("BMoney", "本帐户余额", true, true)};
     p.sumTitles = QStringLiteral("流动金额,期初金额,本帐户余额");
     setPage(p);
-    for (QToolButton *b : {btnAdd, btnMod, btnDel, btnView, btnPrint, btnFirst, btnUp, btnNext, btnLast})
-        b->hide();
+    hideToolButtons({btnAdd, btnMod, btnDel, btnView, btnPrint, btnFirst, btnUp, btnNext, btnLast});
     ToolButton1 = addToolButton(ttBar, "ToolButton1", QStringLiteral("重算余额"));
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
 }

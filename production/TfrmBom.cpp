@@ -1,5 +1,6 @@
 #include "production/TfrmBom.h"
 
+#include "core/forms/PageToolBar.h"
 #include "core/data/Dialect.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -52,10 +53,9 @@ TfrmBom::TfrmBom(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
     p.lineColumns = TfrmSelectBOM::lineColumns();
     setPage(p);
 
-    btnView->hide();
-    btnExcel->hide();
-    btnRefresh->show();
-    btnPrint->show();
+    hideToolButtons({btnView, btnExcel});
+    showToolButton(btnRefresh, true);
+    showToolButton(btnPrint, true);
     btnPrint->setEnabled(true);
     for (QAction *a : PopupMenu->actions())
         if (a->text().startsWith(QStringLiteral("查看记录")) || a->text().startsWith(QStringLiteral("导出EXCEL文件")))

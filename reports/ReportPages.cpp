@@ -348,8 +348,8 @@ ReportDef materialDetail(bool issue)
     std::vector<ReportColumn> cols = {
         col("myBillCode", "自定义单号"), col(issue ? "CKNote" : "RKNote", issue ? "摘要说明" : "搞要说明"),
         col("BillCode", "单据编号"), col("dDate", "业务日期"), col("Man", "经手人"),
-        col(issue ? "LRMan" : "TLMan", issue ? "领料人" : "退料人"), col("ckid", "ckid"), col("DepotID", "DepotID"),
-        col("classID", "classID"), col("ISSH", "审核状态"), col("SHMan", "审核人"), col("OperMan", "操作员"),
+        col(issue ? "LRMan" : "TLMan", issue ? "领料人" : "退料人"), col("ckid", "ckid", Mask::None, false),
+        col("DepotID", "DepotID", Mask::None, false), col("classID", "classID", Mask::None, false), col("ISSH", "审核状态"), col("SHMan", "审核人"), col("OperMan", "操作员"),
         col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格型号"), col("SpColor", "颜色"),
         col("SpDW", "单位"), col("SpQty", issue ? "领料数量" : "退料数量", Mask::Count), col("SpPrice", "单价", Mask::Price)};
     if (issue)

@@ -1,5 +1,6 @@
 #include "reports/TfrmReportPage.h"
 
+#include "core/forms/PageToolBar.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pickers.h"
@@ -167,13 +168,10 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
     buildFilters();
     buildChoices();
 
-    // A toolbar shows its buttons through their actions.
     for (auto [button, shown] : {std::pair{btnView, m_def.viewButton}, std::pair{btnPrint, m_def.printButton},
                                  std::pair{btnRefresh, m_def.refreshButton}}) {
         button->setEnabled(shown);
-        for (QAction *a : ttBar->actions())
-            if (ttBar->widgetForAction(a) == button)
-                a->setVisible(shown);
+        showToolButton(button, shown);
     }
     DBGrid->setTitleSort(m_def.titleSort);
     if (!m_def.columns.empty()) {

@@ -150,7 +150,14 @@ QString AccountSets::fileOf(const QString &name) const
     const QString n = name.trimmed();
     if (!isValidAccountSetName(n))
         return QString();
-    return m_dataDir + n + QStringLiteral(".MDB");
+    // Set names are compared with the files without regard to case, as the system always
+    // did: "tvsale" is the template's file, and no two sets differ in case only.
+    const QString file = n + QStringLiteral(".MDB");
+    const QStringList entries = QDir(m_dataDir).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &e : entries)
+        if (e.compare(file, Qt::CaseInsensitive) == 0)
+            return m_dataDir + e;
+    return m_dataDir + file;
 }
 
 bool AccountSets::fileExists(const QString &name) const

@@ -1,7 +1,10 @@
 #include "shell/HostedBackup.h"
 #include "core/data/AccountSetName.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -11,6 +14,12 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <list>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -28,13 +37,35 @@ bool writeLine(QTcpSocket &s, const QByteArray &line, int timeoutMs)
     return s.waitForBytesWritten(timeoutMs) || s.bytesToWrite() == 0;
 }
 
+// Waits for more bytes: up to timeoutMs (-1: as long as the peer stays connected). On the
+// GUI thread the windows keep painting meanwhile (the please-wait text, the progress bar).
+bool waitForBytes(QTcpSocket &s, int timeoutMs)
+{
+    const bool gui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!gui)
+        return s.waitForReadyRead(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    constexpr int Slice = 100;
+    for (;;) {
+        const int left = timeoutMs < 0 ? Slice : int(std::min<qint64>(Slice, timeoutMs - waited.elapsed()));
+        if (left <= 0)
+            return false;
+        if (s.waitForReadyRead(left))
+            return true;
+        if (s.state() != QAbstractSocket::ConnectedState)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
 // A line ended by LF, the CR before it dropped; nothing after a time-out or a closed peer.
 std::optional<QByteArray> readLine(QTcpSocket &s, int timeoutMs, int maxLength = 1024)
 {
     while (!s.canReadLine()) {
         if (s.bytesAvailable() > maxLength)
             return std::nullopt;
-        if (!s.waitForReadyRead(timeoutMs))
+        if (!waitForBytes(s, timeoutMs))
             return std::nullopt;
     }
     QByteArray line = s.readLine(maxLength + 2);
@@ -159,7 +190,7 @@ Backup::Result download(const QString &host, quint16 port, const QString &fileNa
 {
     QTcpSocket s;
     s.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
-    if (!s.waitForConnected(timeoutMs))
+    if (!s.waitForConnected(ConnectTimeoutMs))
         return Backup::Result::fail(QStringLiteral("无法连接到服务器：") + s.errorString());
     Backup::Result r;
     Inflater inflater;
@@ -170,7 +201,7 @@ Backup::Result download(const QString &host, quint16 port, const QString &fileNa
             return;
         }
         // Set names may be Chinese: sent as UTF-8 (ASCII names are unchanged).
-        writeLine(s, fileName.toUtf8(), timeoutMs);
+        writeLine(s, fileName.toUtf8(), ConnectTimeoutMs);
         const auto sizeLine = readLine(s, timeoutMs);
         if (!sizeLine) {
             fail(QStringLiteral("服务器没有回应。"));
@@ -187,11 +218,11 @@ Backup::Result download(const QString &host, quint16 port, const QString &fileNa
         if (progress)
             progress(0, size);
         while (received < size) {
-            writeLine(s, QByteArray::number(received), timeoutMs);
+            writeLine(s, QByteArray::number(received), ConnectTimeoutMs);
             const qint64 want = std::min<qint64>(size - received, BlockSize);
             QByteArray block;
             while (block.size() < want) {
-                if (s.bytesAvailable() == 0 && !s.waitForReadyRead(timeoutMs)) {
+                if (s.bytesAvailable() == 0 && !waitForBytes(s, timeoutMs)) {
                     fail(QStringLiteral("接收备份数据超时或连接已断开。"));
                     return;
                 }
@@ -214,7 +245,7 @@ Backup::Result download(const QString &host, quint16 port, const QString &fileNa
     }();
     // The server waits for it after a failure as well.
     if (s.state() == QAbstractSocket::ConnectedState) {
-        writeLine(s, "END", timeoutMs);
+        writeLine(s, "END", ConnectTimeoutMs);
         s.disconnectFromHost();
         if (s.state() != QAbstractSocket::UnconnectedState)
             s.waitForDisconnected(1000);
@@ -257,6 +288,12 @@ QByteArray payloadOf(const QString &file, QString *why)
     return out;
 }
 
+DumpHook &dumpHook()
+{
+    static DumpHook hook;
+    return hook;
+}
+
 void answer(QTcpSocket &s, const QString &folder, const db::ConnectParams &server)
 {
     const int timeout = 30000;
@@ -271,6 +308,8 @@ void answer(QTcpSocket &s, const QString &folder, const db::ConnectParams &serve
         why = QStringLiteral("refused name");
     } else {
         const QString file = QDir(folder).filePath(requested);
+        if (dumpHook())
+            dumpHook()(requested);
         if (!QFileInfo::exists(file)) {
             const Backup::Result r = Backup::dumpPostgres(server, set, file);
             if (!r.ok)
@@ -302,20 +341,69 @@ void answer(QTcpSocket &s, const QString &folder, const db::ConnectParams &serve
 
 } // namespace
 
+namespace {
+
+// Hands each accepted connection's descriptor over to its own thread.
+class Listener : public QTcpServer {
+public:
+    std::vector<qintptr> accepted;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accepted.push_back(descriptor); }
+};
+
+} // namespace
+
+void setDumpHook(DumpHook hook) { dumpHook() = std::move(hook); }
+
 bool serve(const QString &folder, quint16 port, const db::ConnectParams &server, const std::function<bool()> &stop)
 {
-    QTcpServer listener;
+    Listener listener;
     if (!listener.listen(QHostAddress::Any, port)) {
         std::fprintf(stderr, "serve-backups: %s\n", listener.errorString().toUtf8().constData());
         return false;
     }
+    // One thread per client, at most MaxClients at once: a long dump for one client does
+    // not keep the others waiting.
+    struct Client {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Client> clients;
+    auto reap = [&clients](bool all) {
+        for (auto it = clients.begin(); it != clients.end();) {
+            if (all || it->done->load()) {
+                it->thread.join();
+                it = clients.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
     while (!stop || !stop()) {
+        reap(false);
+        if (clients.size() >= size_t(MaxClients)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (!listener.waitForNewConnection(500))
             continue;
-        std::unique_ptr<QTcpSocket> s(listener.nextPendingConnection());
-        if (s)
-            answer(*s, folder, server);
+        for (const qintptr descriptor : std::exchange(listener.accepted, {})) {
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            clients.push_back({std::thread([descriptor, folder, server, done] {
+                                   QTcpSocket s;
+                                   if (s.setSocketDescriptor(descriptor)) {
+                                       answer(s, folder, server);
+                                       s.disconnectFromHost();
+                                       if (s.state() != QAbstractSocket::UnconnectedState)
+                                           s.waitForDisconnected(1000);
+                                   }
+                                   done->store(true);
+                               }),
+                               done});
+        }
     }
+    reap(true);
     return true;
 }
 

@@ -35,7 +35,7 @@ StorageFlags readStorageFlags(const QString &appDir)
     const IniFile ini(appDir + QStringLiteral("SysSet.ini"));
     if (ini.sectionExists(QStringLiteral("SysSet"))) {
         f.MultiDB = ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("MultiDB"), 326);
-        f.DBType = ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("DBType"), 326);
+        f.DBType = Globals::storageMode(ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("DBType"), 326));
     }
     return f;
 }

@@ -153,17 +153,24 @@ void TfrmClose::backupNetwork()
     if (!dm)
         return;
     const db::ConnectParams set = dm->ADOCon.params();
-    const QString file = dirWithSlash(G.ServerPath) + QStringLiteral("Backup/") + G.LoginDBName
-                         + QStringLiteral("_Dbak") + stamp() + QStringLiteral(".Bak");
+    // The dump runs here, on the workstation, so it goes to a folder of the workstation: the
+    // settings' backup folder, else "Backup" beside the program (the server's folder is the
+    // server's, and empty on a default server set-up).
+    const QString autoDir = QDir::fromNativeSeparators(G.AutoDir.trimmed());
+    const QString folder = autoDir.isEmpty() ? G.AppDir + QStringLiteral("Backup/") : dirWithSlash(autoDir);
+    const QString file = folder + G.LoginDBName + QStringLiteral("_Dbak") + stamp() + QStringLiteral(".Bak");
     Backup::Result r;
     {
         PleaseWait wait(QStringLiteral("正在备份数据，请稍候..."));
         QCoreApplication::processEvents();
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        r = Backup::dumpPostgres(set, set.database, file);
+        if (!QDir().mkpath(folder))
+            r = Backup::Result::fail(QStringLiteral("无法建立备份文件夹。"));
+        else
+            r = Backup::dumpPostgres(set, set.database, file);
     }
     if (!r.ok)
-        Dialogs::box(Dialogs::Kind::System, QString(), r.reason);
+        Dialogs::box(Dialogs::Kind::System, QString(),
+                     QStringLiteral("备份到文件夹 %1 失败：%2").arg(QDir::toNativeSeparators(folder), r.reason));
 }
 
 void TfrmClose::backupHosted()

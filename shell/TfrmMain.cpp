@@ -37,7 +37,10 @@ namespace {
 std::function<bool(const QString &)> g_launch = [](const QString &program) {
     return QProcess::startDetached(program, {});
 };
-std::function<void()> g_quit = [] { QCoreApplication::quit(); };
+// Not quit(): in Qt 6 it closes every window first, and the main window's close would show
+// the exit dialog a second time, whose "X" would keep this run alive beside the new one.
+void endRun() { QCoreApplication::exit(0); }
+std::function<void()> g_quit = endRun;
 
 constexpr int PanelWidth = 257;
 constexpr int PanelFullHeight = 253;   // the timer stops at this height or more
@@ -96,7 +99,7 @@ QString failureText(const char *what)
 void TfrmMain::setRestartHooks(std::function<bool(const QString &)> launch, std::function<void()> quit)
 {
     g_launch = std::move(launch);
-    g_quit = std::move(quit);
+    g_quit = quit ? std::move(quit) : std::function<void()>(endRun);
 }
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
@@ -504,6 +507,7 @@ void TfrmMain::restart()
 {
     // The exit dialog's answer does not matter: the program starts again either way.
     clickMenuItem(QStringLiteral("mmOut"));
+    m_restarting = true;
     if (dm)
         dm->ADOCon.close();
     g_launch(QCoreApplication::applicationFilePath());
@@ -635,6 +639,10 @@ void TfrmMain::FormPaint()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    if (m_restarting) {
+        event->accept();
+        return;
+    }
     TfrmClose dialog;
     dialog.exec();
     if (dialog.closeFlag())

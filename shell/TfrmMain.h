@@ -83,9 +83,10 @@ public:
     QFrame *reminderPanel() const { return m_panel; }
     QTimer *reminderTimer() const { return m_timer; }
 
-    // How restart starts the program again and ends this run; tests replace both.
+    // How restart starts the program again and ends this run; tests replace them (a null quit
+    // keeps the program's own: the event loop ends without closing the windows again).
     static void setRestartHooks(std::function<bool(const QString &program)> launch,
-                                std::function<void()> quit);
+                                std::function<void()> quit = {});
 
     static inline const QString DeniedText =
         QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。");
@@ -118,6 +119,7 @@ private:
     void removePage(int tag);
     void runCommand(const QString &itemName);
     void restart();
+    bool m_restarting = false;   // the exit dialog has had its say: closing asks no more
     void openManual();
     void noMoreReminders();
     void refreshReminders();

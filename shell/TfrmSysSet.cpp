@@ -400,7 +400,7 @@ bool TfrmSysSet::saveSysSet()
     };
     bool isNumber = false;
     const int typedSize = cbbFontSize->currentText().trimmed().toInt(&isNumber);
-    const int fontSize = isNumber ? typedSize : 8;
+    const int fontSize = Globals::fontSize(isNumber ? typedSize : 8);
     const QString autoDir = edtAutoDir->text().trimmed();
     for (QCheckBox *b : {btnOutTip, btnZero, btnIfOut, btnWarning, btnUpUser, btnAutoBackup})
         put(b);

@@ -1,4 +1,5 @@
 #include "shell/TfrmUserManager.h"
+#include "core/forms/Pictures.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/WaitCursor.h"
 #include "core/system/Dialogs.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTabBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +54,8 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : QWidget(parent)
         auto *b = new QToolButton(tbTop);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
+        b->setIcon(Pictures::themed(Pictures::operationPicture(b->objectName(), text)));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setCursor(Qt::PointingHandCursor);
         tbTop->addWidget(b);
         return b;
@@ -96,9 +100,11 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : QWidget(parent)
     connect(btnSelectAll, &QToolButton::clicked, this, &TfrmUserManager::btnSelectAllClick);
     connect(btnClean, &QToolButton::clicked, this, &TfrmUserManager::btnCleanClick);
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
-    connect(DBGrid, &QTableWidget::cellClicked, this, [this](int row, int) {
-        m_users.setRecNo(row);
-        LoadUserRights(selectedCode());
+    // The tree always shows the rights of the operator selected, however the selection moves.
+    connect(DBGrid, &QTableWidget::cellClicked, this, [this](int row, int) { selectRow(row); });
+    connect(DBGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (row >= 0 && row != m_users.RecNo())
+            selectRow(row);
     });
 }
 
@@ -120,7 +126,6 @@ void TfrmUserManager::showEvent(QShowEvent *event)
         error(e.message());
     }
     ReloadUserList();
-    LoadUserRights(selectedCode());
 }
 
 int TfrmUserManager::hostTag() const
@@ -193,7 +198,11 @@ void TfrmUserManager::selectRow(int row)
     if (row < 0 || row >= m_users.RecordCount())
         return;
     m_users.setRecNo(row);
-    DBGrid->selectRow(row);
+    {
+        const QSignalBlocker quiet(DBGrid);
+        DBGrid->selectRow(row);
+    }
+    LoadUserRights(selectedCode());
 }
 
 QString TfrmUserManager::selectedCode() const
@@ -319,8 +328,14 @@ void TfrmUserManager::btnAddClick()
         return;
     TfrmEditUser dlg(this);
     dlg.AddUser();
-    if (dlg.saved())
-        ReloadUserList();
+    if (!dlg.saved())
+        return;
+    ReloadUserList();
+    // The new operator is the one selected, its (empty) rights in the tree.
+    const QString added = dlg.edtCode->text().trimmed();
+    for (int r = 0; r < m_users.RecordCount(); ++r)
+        if (OperatorStore::sameOperator(m_users.Value(r, QStringLiteral("UserCode")).toString().trimmed(), added))
+            selectRow(r);
 }
 
 void TfrmUserManager::btnModClick()

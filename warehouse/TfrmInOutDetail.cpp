@@ -1,5 +1,6 @@
 #include "warehouse/TfrmInOutDetail.h"
 
+#include "core/forms/PageToolBar.h"
 #include "core/bill/StockMovement.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -33,7 +34,7 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(par
 {
     setObjectName(QStringLiteral("frmInOutDetail"));
     setWindowTitle(QStringLiteral("商品出入库明细报表"));
-    btnView->hide();
+    hideToolButtons({btnView});
     btnView->setEnabled(false);
     const QDate today = Clock::today();
     dDate1->setDate(QDate(today.year(), today.month(), 1));

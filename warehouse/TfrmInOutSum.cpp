@@ -1,5 +1,6 @@
 #include "warehouse/TfrmInOutSum.h"
 
+#include "core/forms/PageToolBar.h"
 #include "core/bill/StockMovement.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -51,10 +52,9 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmInOutSum"));
     setWindowTitle(QStringLiteral("商品进出存汇总表"));
-    for (QToolButton *b : {btnView, btnPrint}) {
-        b->hide();
+    hideToolButtons({btnView, btnPrint});
+    for (QToolButton *b : {btnView, btnPrint})
         b->setEnabled(false);
-    }
     const QDate today = Clock::today();
     dDate1->setDate(QDate(today.year(), today.month(), 1));
     dDate2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));

@@ -70,7 +70,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
 {
     setObjectName(QStringLiteral("frmViewStock"));
     setWindowTitle(QStringLiteral("查看商品库存"));
-    btnView->hide();
+    hideToolButtons({btnView});
     btnView->setEnabled(false);
     ToolButton3 = addToolButton(ttBar, "ToolButton3", QStringLiteral("删除"));
     ToolButton2 = addToolButton(ttBar, "ToolButton2", QStringLiteral("修改成本"));
@@ -134,15 +134,17 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     tvSpClass->setObjectName(QStringLiteral("tvSpClass"));
     tvSpClass->setHeaderHidden(true);
     tvSpClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvSpClass->setMaximumWidth(220);
+    tvSpClass->setFixedWidth(220);
 
     bodyLayout()->removeWidget(DBGrid);
     bodyLayout()->addWidget(Panel2);
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tvSpClass);
-    split->addWidget(DBGrid);
-    split->setStretchFactor(1, 1);
-    bodyLayout()->addWidget(split, 1);
+    // The tree keeps its width; the grid takes all the rest.
+    auto *beside = new QHBoxLayout;
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(2);
+    beside->addWidget(tvSpClass);
+    beside->addWidget(DBGrid, 1);
+    bodyLayout()->addLayout(beside, 1);
 
     const QString q = G.CountSet, m = G.MoneySet;
     std::vector<DBGridColumn> cols = {

@@ -101,11 +101,13 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
     right->addWidget(DBGridMain);
     right->addWidget(DBGridDetail);
     right->setStretchFactor(0, 1);
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(pgLeft);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    bodyLayout()->addWidget(split, 1);
+    // The panel keeps its width; the grids take all the rest.
+    auto *beside = new QHBoxLayout;
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(2);
+    beside->addWidget(pgLeft);
+    beside->addWidget(right, 1);
+    bodyLayout()->addLayout(beside, 1);
 
     thisMonth();
     lsbYear->setCurrentRow(4);
@@ -232,6 +234,13 @@ void TfrmBaseDataLeftManager::RefreshRecord()
 {
     WaitCursor wait;
     thisMonth();
+    // The panel shows the search the list now holds: this month, no field, every state.
+    lsbYear->setCurrentRow(4);
+    lsbMonth->setCurrentRow(Clock::today().month() - 1);
+    cbbField->setCurrentIndex(-1);
+    edtKey->clear();
+    cbxLike->setChecked(false);
+    btnAll->setChecked(true);
     search();
 }
 

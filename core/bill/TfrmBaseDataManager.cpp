@@ -53,14 +53,12 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
     connect(btnMod, &QToolButton::clicked, this, [this] { if (allowed(btnMod)) EditRecord(); });
     connect(btnDel, &QToolButton::clicked, this, [this] { if (allowed(btnDel)) DelRecord(); });
     connect(btnView, &QToolButton::clicked, this, [this] { if (allowed(btnView)) ViewRecord(); });
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
+    onUsableClick(btnRefresh, this, [this] { RefreshRecord(); });
     connect(btnPrint, &QToolButton::clicked, this, [this] { if (allowed(btnPrint)) PrintRecord(); });
     connect(btnSh, &QToolButton::clicked, this, [this] { if (allowed(btnSh)) ConfirRecord(); });
     connect(btnNoSh, &QToolButton::clicked, this, [this] { if (allowed(btnNoSh)) CancelRecord(); });
-    connect(btnExcel, &QToolButton::clicked, this, [this] {
-        ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed());
-    });
-    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    onUsableClick(btnExcel, this, [this] { ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed()); });
+    onUsableClick(btnClose, this, [this] { close(); });
     connectGridButtons(this, DBGridMain, btnFirst, btnUp, btnNext, btnLast, btnSet);
     connect(DBGridMain, &DBGridEh::rowDoubleClicked, this, [this] {
         if (buttonUsable(btnView))

@@ -13,7 +13,9 @@
 
 TfrmBaseSingleBillManager::TfrmBaseSingleBillManager(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
 {
-    btnRefresh->setVisible(true);
+    showToolButton(btnRefresh, true);
+    // Single bills are neither viewed read-only nor printed from their pages.
+    hideToolButtons({btnView, btnPrint});
     ToolButton1 = addToolButton(ttBar, "ToolButton1", QStringLiteral("审核"), QStringLiteral("审核当前单据"));
     ToolButton2 = addToolButton(ttBar, "ToolButton2", QStringLiteral("去审"), QStringLiteral("去审当前单据"));
     // After the base buttons, before "退出" and "设置": those two move to the end.
@@ -28,8 +30,8 @@ TfrmBaseSingleBillManager::TfrmBaseSingleBillManager(QWidget *parent) : TfrmBase
     auto allowed = [this](QToolButton *b) {
         return !dm || m_bill.menuName.isEmpty() || dm->CanUse(m_bill.menuName, b->objectName());
     };
-    connect(ToolButton1, &QToolButton::clicked, this, [this, allowed] { if (allowed(ToolButton1)) ConfirRecord(); });
-    connect(ToolButton2, &QToolButton::clicked, this, [this, allowed] { if (allowed(ToolButton2)) CancelRecord(); });
+    onUsableClick(ToolButton1, this, [this, allowed] { if (allowed(ToolButton1)) ConfirRecord(); });
+    onUsableClick(ToolButton2, this, [this, allowed] { if (allowed(ToolButton2)) CancelRecord(); });
 }
 
 void TfrmBaseSingleBillManager::setBill(const BillDef &def, MasterPage page)
@@ -45,8 +47,8 @@ void TfrmBaseSingleBillManager::setBill(const BillDef &def, MasterPage page)
         page.orderBy = QStringLiteral(" ORDER BY BillCode");
     if (page.noRowMessage.isEmpty())
         page.noRowMessage = def.resolvedTexts().noRow;
-    ToolButton1->setVisible(!def.savedAudited);
-    ToolButton2->setVisible(!def.savedAudited);
+    showToolButton(ToolButton1, !def.savedAudited);
+    showToolButton(ToolButton2, !def.savedAudited);
     setPage(page);
 }
 

@@ -107,10 +107,19 @@ QString insertWithFreshCode(db::Connection &c, const QString &table, const QStri
             t.commit();
             return code;
         } catch (const db::DbError &) {
-            c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fresh_bill_code"));
-            c.exec(QStringLiteral("RELEASE SAVEPOINT fresh_bill_code"));
-            if (!codeStored(c, bills, code))
-                throw;   // not a lost race: the caller reports it
+            // Only a code taken meanwhile is worth another attempt. Any other failure (a full
+            // disk) is reported with the engine's own reason, also when the engine has undone
+            // the transaction, and the savepoint with it.
+            bool taken = false;
+            try {
+                c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fresh_bill_code"));
+                c.exec(QStringLiteral("RELEASE SAVEPOINT fresh_bill_code"));
+                taken = codeStored(c, bills, code);
+            } catch (const db::DbError &) {
+                taken = false;
+            }
+            if (!taken)
+                throw;   // the caller reports it
         }
     }
     throw db::DbError(QStringLiteral("保存失败：单据编号被其他工作站连续占用，请重试。"));

@@ -39,6 +39,7 @@ void insertClass(const QString &tableName, int parentId)
                                     .arg(checkedName(tableName)));
         q.bind(QStringLiteral(":parent"), parentId).bind(QStringLiteral(":name"), *name);
         q.exec();
+        ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("保存失败：") + e.message(), ErrorTitle);
     }
@@ -151,6 +152,7 @@ void EditClassItem(const QString &tableName, QTreeWidget *tree)
                     QStringLiteral("UPDATE %1 SET ClassName = :name WHERE MainID = :id").arg(checkedName(tableName)));
         q.bind(QStringLiteral(":name"), *name).bind(QStringLiteral(":id"), rec.MainKey);
         q.exec();
+        ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("保存失败：") + e.message(), ErrorTitle);
     }
@@ -194,7 +196,14 @@ void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWi
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE MainID = :id").arg(table));
         q.bind(QStringLiteral(":id"), rec.MainKey);
         q.exec();
+        ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("删除失败：") + e.message(), ErrorTitle);
     }
+}
+
+ClassTables &ClassTables::instance()
+{
+    static ClassTables notifier;
+    return notifier;
 }

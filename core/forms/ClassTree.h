@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QString>
 
 class QTreeWidget;
@@ -28,3 +29,16 @@ void AddSubClassItem(const QString &tableName, QTreeWidget *tree);
 void EditClassItem(const QString &tableName, QTreeWidget *tree);
 // Refused while the category has children or a row of the referring table uses it (ClassID).
 void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWidget *tree);
+
+// Tells every tree shown of a category table that the table changed (a category added,
+// renamed or deleted anywhere: a category page, a picker, an entry dialog), so that the list
+// pages reload their trees.
+class ClassTables : public QObject {
+    Q_OBJECT
+public:
+    static ClassTables &instance();
+    static void notify(const QString &tableName) { emit instance().changed(tableName); }
+
+signals:
+    void changed(const QString &tableName);
+};

@@ -5,6 +5,7 @@
 #include "platform/ui/DBGridEh.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QFileInfo>
 
 namespace {
@@ -97,8 +98,12 @@ void Tdm::DBGridEhSum(DBGridEh *gdGrid, const QString &AstrFieldNameList, TFoote
         auto &cols = gdGrid->columns();
         if (cols.empty())
             return;
-        cols[0].FooterValueType = fvtStaticText;
-        cols[0].FooterValue = QStringLiteral("合计");
+        // The first column the user sees: a hidden key column before it would swallow the text.
+        auto first = std::find_if(cols.begin(), cols.end(), [](const DBGridColumn &c) { return c.Visible; });
+        if (first == cols.end())
+            first = cols.begin();
+        first->FooterValueType = fvtStaticText;
+        first->FooterValue = QStringLiteral("合计");
         for (auto &col : cols) {
             const QString title = col.Title.toUpper();
             for (const QString &t : titles) {

@@ -35,7 +35,7 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &text,
     b->setText(text);
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(Pictures::themed(Pictures::operationPicture(b->objectName())));
+    b->setIcon(Pictures::themed(Pictures::operationPicture(b->objectName(), text)));
     b->setMinimumSize(67, 44);
     b->setCursor(Qt::PointingHandCursor);
     bar->addWidget(b);
@@ -94,16 +94,48 @@ void addToolButtons(QToolBar *bar, std::initializer_list<ToolButtonRow> rows)
     }
 }
 
+namespace {
+const char *const HiddenByPage = "hiddenByPage";
+}
+
 void showToolButton(QToolBar *bar, QToolButton *button, bool shown)
 {
-    for (QAction *a : bar->actions())
-        if (bar->widgetForAction(a) == button)
-            a->setVisible(shown);
+    if (!button)
+        return;
+    button->setProperty(HiddenByPage, !shown);
+    bool onBar = false;
+    if (bar)
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == button) {
+                a->setVisible(shown);
+                onBar = true;
+            }
+    if (!onBar)
+        button->setVisible(shown);
+}
+
+void showToolButton(QToolButton *button, bool shown)
+{
+    showToolButton(button ? qobject_cast<QToolBar *>(button->parentWidget()) : nullptr, button, shown);
+}
+
+void hideToolButtons(std::initializer_list<QToolButton *> buttons)
+{
+    for (QToolButton *b : buttons)
+        showToolButton(b, false);
+}
+
+void retitleToolButton(QToolButton *button, const QString &text, const QString &hint)
+{
+    button->setText(text);
+    if (!hint.isNull())
+        button->setToolTip(hint);
+    button->setIcon(Pictures::themed(Pictures::operationPicture(button->objectName(), text)));
 }
 
 bool buttonUsable(const QToolButton *button)
 {
-    return button && button->isEnabled() && !button->isHidden();
+    return button && button->isEnabled() && !button->property(HiddenByPage).toBool() && !button->isHidden();
 }
 
 void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButton *>> &items)
@@ -129,9 +161,9 @@ void connectGridButtons(QWidget *page, DBGridEh *grid, QToolButton *first, QTool
         if (ds && ds->Active() && !ds->IsEmpty())
             (ds->*step)();
     };
-    QObject::connect(first, &QToolButton::clicked, grid, [move] { move(&db::DataSet::First); });
-    QObject::connect(up, &QToolButton::clicked, grid, [move] { move(&db::DataSet::Prior); });
-    QObject::connect(next, &QToolButton::clicked, grid, [move] { move(&db::DataSet::Next); });
-    QObject::connect(last, &QToolButton::clicked, grid, [move] { move(&db::DataSet::Last); });
-    QObject::connect(columns, &QToolButton::clicked, grid, [grid, page] { TfrmSetCol::ShowMe(grid, page); });
+    onUsableClick(first, grid, [move] { move(&db::DataSet::First); });
+    onUsableClick(up, grid, [move] { move(&db::DataSet::Prior); });
+    onUsableClick(next, grid, [move] { move(&db::DataSet::Next); });
+    onUsableClick(last, grid, [move] { move(&db::DataSet::Last); });
+    onUsableClick(columns, grid, [grid, page] { TfrmSetCol::ShowMe(grid, page); });
 }

@@ -32,10 +32,20 @@ struct ToolButtonRow {
     QString hint;
 };
 void addToolButtons(QToolBar *bar, std::initializer_list<ToolButtonRow> rows);
-// Shows or hides a button of the bar (through its action: the bar lays out actions).
+// Shows or hides a button of its page's bar. The bar lays out actions, so the button's action
+// is hidden, not the widget; a hidden button stays unusable (see buttonUsable) however its
+// operation is reached.
+void showToolButton(QToolButton *button, bool shown);
 void showToolButton(QToolBar *bar, QToolButton *button, bool shown);
-// Whether rights leave a button usable: enabled and not hidden.
+void hideToolButtons(std::initializer_list<QToolButton *> buttons);
+// Gives a button another caption and the picture that goes with it.
+void retitleToolButton(QToolButton *button, const QString &text, const QString &hint = {});
+// Whether the page and the rights leave a button usable: enabled, and hidden neither by its page
+// nor otherwise.
 bool buttonUsable(const QToolButton *button);
+// Runs fn on a click of the button while it is usable.
+template <class Fn>
+void onUsableClick(QToolButton *button, QObject *context, Fn fn);
 // One item per (text, button); a null button adds a separator. An item clicks its button
 // only while the button is usable, so rights that disable a button silence its item too.
 void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButton *>> &items);
@@ -43,3 +53,14 @@ void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButto
 // opens the column set-up of the grid over the page.
 void connectGridButtons(QWidget *page, DBGridEh *grid, QToolButton *first, QToolButton *up, QToolButton *next,
                         QToolButton *last, QToolButton *columns);
+
+#include <QToolButton>
+
+template <class Fn>
+void onUsableClick(QToolButton *button, QObject *context, Fn fn)
+{
+    QObject::connect(button, &QToolButton::clicked, context, [button, fn = std::move(fn)] {
+        if (buttonUsable(button))
+            fn();
+    });
+}

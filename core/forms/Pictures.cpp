@@ -44,6 +44,24 @@ const QHash<QString, QString> &operations()
     return table;
 }
 
+// Operations whose caption says more than the button's name: the pages reuse the names
+// btnPrint and ToolButton1..3 for operations of their own.
+const QHash<QString, QString> &captions()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("导入"), QStringLiteral("document-import")},
+        {QStringLiteral("审核"), QStringLiteral("dialog-ok-apply")},
+        {QStringLiteral("去审"), QStringLiteral("document-revert")},
+        {QStringLiteral("删除"), QStringLiteral("edit-delete")},
+        {QStringLiteral("重算余额"), QStringLiteral("format-currency")},
+        {QStringLiteral("重算库存"), QStringLiteral("view-calendar-tasks")},
+        {QStringLiteral("修改成本"), QStringLiteral("document-edit-sign")},
+        {QStringLiteral("全选"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("清选"), QStringLiteral("edit-select-none")},
+    };
+    return table;
+}
+
 // Drawn when the theme lacks a name (or is missing): a plain grey tile.
 QIcon neutral()
 {
@@ -87,6 +105,14 @@ QIcon themed(const QString &name)
     return neutral();
 }
 
-QString operationPicture(const QString &buttonName) { return operations().value(buttonName); }
+QString operationPicture(const QString &buttonName, const QString &caption)
+{
+    QString text = caption.trimmed();
+    const qsizetype amp = text.indexOf(QLatin1String("(&"));
+    if (amp > 0)
+        text = text.left(amp);
+    const QString byCaption = captions().value(text);
+    return byCaption.isEmpty() ? operations().value(buttonName) : byCaption;
+}
 
 } // namespace Pictures

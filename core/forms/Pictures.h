@@ -16,8 +16,10 @@ void install();
 // a neutral picture, never an empty one.
 QIcon themed(const QString &name);
 
-// The picture name of a toolbar operation, by the button's name (btnAdd, btnSh, ...): one
-// picture per operation across every page; empty for a button without one.
-QString operationPicture(const QString &buttonName);
+// The picture name of a toolbar operation: by its caption where the caption names an operation
+// of its own ("导入" on a button named btnPrint, "重算余额" on ToolButton1), else by the button's
+// name (btnAdd, btnSh, ...): one picture per operation across every page; empty for a button
+// without one.
+QString operationPicture(const QString &buttonName, const QString &caption = {});
 
 } // namespace Pictures

@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QLibraryInfo>
 #include <QPrintDialog>
+#include <QTranslator>
 
 namespace Dialogs {
 
@@ -79,8 +81,25 @@ static SystemHandler &systemHandler()
 
 } // namespace Dialogs
 
+bool installQtTranslations()
+{
+    static QTranslator *loaded = nullptr;
+    if (loaded)
+        return true;
+    auto *t = new QTranslator(qApp);
+    if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    loaded = t;
+    return true;
+}
+
 void installSystemDialogs()
 {
+    // Qt's own dialogs and pop-up menus speak the program's language.
+    installQtTranslations();
     Dialogs::setSystemHandler(&Dialogs::systemHandler());
     BusyNotice::setFactory([](const QString &text) -> std::unique_ptr<BusyNotice::Presenter> {
         struct Window : BusyNotice::Presenter {

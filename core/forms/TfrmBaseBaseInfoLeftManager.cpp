@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTreeWidgetItemIterator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -192,6 +193,12 @@ void TfrmBaseBaseInfoLeftManager::pageSet()
         connect(N18, &QAction::triggered, this, [change] { change(&AddSubClassItem); });
         connect(N19, &QAction::triggered, this, [change] { change(&EditClassItem); });
         connect(tvClass, &QTreeWidget::currentItemChanged, this, [this] { tvClassChange(); });
+        // Categories added or changed elsewhere (a picker, an entry dialog, a category page)
+        // show at once; the chosen category stays chosen and the list as it is.
+        connect(&ClassTables::instance(), &ClassTables::changed, this, [this](const QString &table) {
+            if (m_treeLoaded && table.compare(page().classTable, Qt::CaseInsensitive) == 0)
+                reloadTreeKeepingChoice();
+        });
     }
     if (!page().pinyinNameColumn.isEmpty() && !BitBtn1) {
         BitBtn1 = new QPushButton(QStringLiteral("生成拼音简码"), Panel2);
@@ -224,6 +231,23 @@ void TfrmBaseBaseInfoLeftManager::LoadTree()
         }
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseBaseInfoLeftManager::reloadTreeKeepingChoice()
+{
+    TNoteRecord chosen;
+    const bool had = NodeRecord(tvClass->currentItem(), &chosen);
+    LoadTree();
+    if (!had)
+        return;
+    const QSignalBlocker quiet(tvClass);
+    for (QTreeWidgetItemIterator it(tvClass); *it; ++it) {
+        TNoteRecord rec;
+        if (NodeRecord(*it, &rec) && rec.MainKey == chosen.MainKey) {
+            tvClass->setCurrentItem(*it);
+            return;
+        }
     }
 }
 

@@ -71,5 +71,7 @@ protected:
 
 private:
     std::vector<TFieldObj> m_fields;
+    void reloadTreeKeepingChoice();
+
     bool m_treeLoaded = false;
 };

@@ -39,22 +39,20 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     DBGrid->setFontSize(G.FontSize);
     m_body->addWidget(DBGrid, 1);
 
-    connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
-    connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
-    connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
-    connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] {
+    onUsableClick(btnAdd, this, [this] { AddRecord(); });
+    onUsableClick(btnMod, this, [this] { EditRecord(); });
+    onUsableClick(btnDel, this, [this] { DelRecord(); });
+    onUsableClick(btnView, this, [this] { ViewRecord(); });
+    onUsableClick(btnRefresh, this, [this] { RefreshRecord(QString()); });
+    onUsableClick(btnPrint, this, [this] {
         PrintRecord();
         if (m_page.importButton && m_page.import) {
             m_page.import(this);
             RefreshRecord(QString());
         }
     });
-    connect(btnExcel, &QToolButton::clicked, this, [this] {
-        ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
-    });
-    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    onUsableClick(btnExcel, this, [this] { ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed()); });
+    onUsableClick(btnClose, this, [this] { close(); });
     connectGridButtons(this, DBGrid, btnFirst, btnUp, btnNext, btnLast, btnSet);
     connect(DBGrid, &DBGridEh::rowDoubleClicked, this, [this] {
         if (canRun(btnMod))
@@ -109,10 +107,9 @@ void TfrmBaseBaseInfoManager::setPage(const MasterPage &page)
     if (!m_page.sumTitles.isEmpty() && dm)
         dm->DBGridEhSum(DBGrid, m_page.sumTitles, fvtSum);
     if (m_page.importButton) {
-        btnPrint->setText(QStringLiteral("导入"));
-        btnPrint->setToolTip(QStringLiteral("从EXCEL文件导入资料"));
-        btnPrint->setVisible(true);
-        btnRefresh->setVisible(true);
+        retitleToolButton(btnPrint, QStringLiteral("导入"), QStringLiteral("从EXCEL文件导入资料"));
+        showToolButton(btnPrint, true);
+        showToolButton(btnRefresh, true);
         btnPrint->setEnabled(bool(m_page.import));
     }
     if (!m_page.linesSelect.isEmpty() && !DBGridDetail) {

@@ -17,7 +17,7 @@ TfrmBaseInfoClass::TfrmBaseInfoClass(QWidget *parent) : TfrmBaseManager(parent)
     auto button = [this](const char *name, const QString &text, bool shown) {
         QToolButton *b = addToolButton(ttBar, name, text);
         if (!shown) {
-            ttBar->actions().constLast()->setVisible(false);
+            showToolButton(b, false);
             b->setEnabled(false);
         }
         return b;
@@ -47,12 +47,12 @@ TfrmBaseInfoClass::TfrmBaseInfoClass(QWidget *parent) : TfrmBaseManager(parent)
         if (ShowQuestion(QStringLiteral("是否真的要删除该类别？"), QStringLiteral("系统询问")))
             DelClass();
     };
-    connect(btnAdd, &QToolButton::clicked, this, [this] { AddClass(); });
-    connect(btnAddSub, &QToolButton::clicked, this, [this] { AddSubClass(); });
-    connect(btnMod, &QToolButton::clicked, this, [this] { EditClass(); });
-    connect(btnDel, &QToolButton::clicked, this, ask);
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshClass(); });
-    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    onUsableClick(btnAdd, this, [this] { AddClass(); });
+    onUsableClick(btnAddSub, this, [this] { AddSubClass(); });
+    onUsableClick(btnMod, this, [this] { EditClass(); });
+    onUsableClick(btnDel, this, ask);
+    onUsableClick(btnRefresh, this, [this] { RefreshClass(); });
+    onUsableClick(btnClose, this, [this] { close(); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

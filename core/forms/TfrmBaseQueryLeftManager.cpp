@@ -6,7 +6,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QPushButton>
-#include <QSplitter>
+#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -40,11 +40,13 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQu
     v->addStretch(1);
 
     bodyLayout()->removeWidget(DBGrid);
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(pgLeft);
-    split->addWidget(DBGrid);
-    split->setStretchFactor(1, 1);
-    bodyLayout()->addWidget(split, 1);
+    // The panel keeps its width; the grid takes all the rest.
+    auto *beside = new QHBoxLayout;
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(2);
+    beside->addWidget(pgLeft);
+    beside->addWidget(DBGrid, 1);
+    bodyLayout()->addLayout(beside, 1);
 
     DBGrid->setRowColor([this](int row) -> QColor {
         db::DataSet *ds = DBGrid->dataSet();

@@ -31,27 +31,27 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(pa
     DBGrid->setEmptyText(QStringLiteral("暂无数据显示"));
     m_body->addWidget(DBGrid, 1);
 
-    connect(btnView, &QToolButton::clicked, this, [this] {
+    onUsableClick(btnView, this, [this] {
         if (hasRows())
             ViewRecord();
         else
             ShowWarning(QStringLiteral("没有数据可查看。"), QStringLiteral("系统警告"));
     });
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
-    connect(btnExcel, &QToolButton::clicked, this, [this] {
+    onUsableClick(btnRefresh, this, [this] { RefreshRecord(); });
+    onUsableClick(btnExcel, this, [this] {
         if (hasRows())
             ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
         else
             ShowWarning(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
     });
-    connect(btnPrint, &QToolButton::clicked, this, [this] {
+    onUsableClick(btnPrint, this, [this] {
         if (hasRows())
             PrintRecord();
         else
             ShowWarning(QStringLiteral("没有数据可打印。"), QStringLiteral("系统警告"));
     });
-    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(btnSet, &QToolButton::clicked, this, [this] { TfrmSetCol::ShowMe(DBGrid, this); });
+    onUsableClick(btnClose, this, [this] { close(); });
+    onUsableClick(btnSet, this, [this] { TfrmSetCol::ShowMe(DBGrid, this); });
 }
 
 TfrmBaseQueryManager::~TfrmBaseQueryManager()

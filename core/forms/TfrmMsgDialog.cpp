@@ -3,7 +3,13 @@
 #include "core/forms/TfrmLayer.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +19,32 @@
 namespace {
 constexpr int MinWidth = 399;
 constexpr int MinHeight = 187;
+// The widest a message line grows before it wraps.
+constexpr int MaxLabelWidth = 640;
+
+// The text with a line break wherever a line would be wider than maxWidth.
+QString wrapped(const QString &text, const QFont &font, int maxWidth)
+{
+    const QFontMetrics fm(font);
+    QStringList out;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (fm.horizontalAdvance(line) <= maxWidth) {
+            out.append(line);
+            continue;
+        }
+        QTextLayout layout(line, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(maxWidth);
+            out.append(line.mid(l.textStart(), l.textLength()));
+        }
+        layout.endLayout();
+    }
+    return out.join(QLatin1Char('\n'));
+}
 
 QString fontStyle(int px, bool bold, const QColor &color)
 {
@@ -66,11 +98,18 @@ TfrmMsgDialog::TfrmMsgDialog(QWidget *parent) : TfrmBase(parent)
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->resize(23, 22);
 
-    lbMsg = new QLabel(this);
+    sbMsg = new QScrollArea(this);
+    sbMsg->setObjectName(QStringLiteral("sbMsg"));
+    sbMsg->setFrameShape(QFrame::NoFrame);
+    sbMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbMsg->setFocusPolicy(Qt::NoFocus);
+    sbMsg->viewport()->setAutoFillBackground(false);
+    lbMsg = new QLabel;
     lbMsg->setObjectName(QStringLiteral("lbMsg"));
-    lbMsg->move(36, 56);
     lbMsg->setTextFormat(Qt::PlainText);
     lbMsg->setStyleSheet(fontStyle(12, false, QColor(25, 25, 25)));
+    sbMsg->setWidget(lbMsg);
+    sbMsg->move(36, 56);
 
     btnOK = panelButton(this, "btnOK", QStringLiteral("是"), QColor(114, 141, 192));
     btnCancel = panelButton(this, "btnCancel", QStringLiteral("否"), QColor(209, 209, 209));
@@ -96,10 +135,23 @@ bool TfrmMsgDialog::ShowMessage(const QString &sTitle, const QString &sMsg)
 {
     lbTitle->setText(sTitle);
     lbTitle->adjustSize();
-    lbMsg->setText(sMsg);
+    // The box stays within the screen: long lines wrap (anywhere, when a line has no break
+    // opportunity), and a message taller than the screen scrolls.
+    const QScreen *screen = PageHost::instance() && PageHost::instance()->hostWindow()
+                                ? PageHost::instance()->hostWindow()->screen()
+                                : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int maxLabelWidth = std::max(MinWidth - 120, std::min(MaxLabelWidth, avail.width() - 160));
+    const int maxLabelHeight = std::max(MinHeight - 100, avail.height() - 140);
+    lbMsg->ensurePolished();
+    lbMsg->setText(wrapped(sMsg, lbMsg->font(), maxLabelWidth));
     lbMsg->adjustSize();
-    int h = lbMsg->height() + 100;
-    int w = lbMsg->width() + 120;
+    const QSize shownLabel(std::min(lbMsg->width(), maxLabelWidth), std::min(lbMsg->height(), maxLabelHeight));
+    const bool scrolls = shownLabel.height() < lbMsg->height();
+    sbMsg->setGeometry(QRect(QPoint(36, 56), shownLabel + QSize(scrolls ? sbMsg->verticalScrollBar()->sizeHint().width() : 0, 0)));
+    sbMsg->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    int h = shownLabel.height() + 100;
+    int w = sbMsg->width() + 120;
     if (h <= MinHeight)
         h = MinHeight;
     if (w <= MinWidth)

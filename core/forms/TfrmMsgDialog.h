@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -27,6 +28,7 @@ public:
     QLabel *lbTitle = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QLabel *lbMsg = nullptr;
+    QScrollArea *sbMsg = nullptr;   // holds lbMsg; scrolls a message taller than the screen
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     bool bFlag = false;

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -72,7 +73,9 @@ TfrmPreview::TfrmPreview(report::Document doc, QString title, QWidget *parent)
         *exportActions[i] = add(QString::fromUtf8(exportKinds[i].caption), [this, kind] { exportTo(kind); });
     }
     tbPreview->addSeparator();
-    add(QStringLiteral("关闭"), [this] { accept(); });
+    actClose = add(QStringLiteral("关闭"), [this] { accept(); });
+    actClose->setObjectName(QStringLiteral("actClose"));
+    actClose->setToolTip(QStringLiteral("关闭预览窗口 (Esc)"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,6 +89,15 @@ TfrmPreview::TfrmPreview(report::Document doc, QString title, QWidget *parent)
     connect(frPreview, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
     frPreview->updatePreview();
     showPageNumber();
+}
+
+bool TfrmPreview::FormKeyPress(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        actClose->trigger();
+        return true;
+    }
+    return TfrmBase::FormKeyPress(event);
 }
 
 int TfrmPreview::currentPage() const { return frPreview->currentPage(); }

@@ -42,6 +42,11 @@ public:
     QAction *actExportHtml = nullptr;
     QAction *actExportJpeg = nullptr;
     QAction *actExportCsv = nullptr;
+    QAction *actClose = nullptr;
+
+protected:
+    // Escape closes the preview.
+    bool FormKeyPress(QKeyEvent *event) override;
 
 private:
     void showPageNumber();

@@ -64,6 +64,10 @@ struct Globals {
     int SysTipCKJHDNotSh = 0, SysTipSXTHNoPay = 0, SysTipCKJHNoPay = 0, SysTipCKTHNoPay = 0;
 
     bool isNetwork() const { return DBType == Network; }
+    // A DBType as stored: 929 is network mode, anything else single-user mode.
+    static int storageMode(int stored) { return stored == Network ? Network : Single; }
+    // A font size as stored: none at or below 0 (the default 8 then).
+    static int fontSize(int stored) { return stored > 0 ? stored : 8; }
     QString settingsPath() const { return AppDir + QStringLiteral("SysSet.ini"); }
     QString dataDir() const { return AppDir + QStringLiteral("data/"); }
 };

@@ -43,7 +43,7 @@ void readSettings(const IniFile &ini, Globals &g)
     const QString s = QStringLiteral("SysSet");
     auto i = [&](const char *key, int def) { return ini.readInteger(s, QString::fromLatin1(key), def); };
     auto t = [&](const char *key, const QString &def) { return ini.readString(s, QString::fromLatin1(key), def); };
-    g.DBType = i("DBType", Globals::Single);
+    g.DBType = Globals::storageMode(i("DBType", Globals::Single));
     g.MultiDB = i("MultiDB", Globals::Single);
     if (g.DBType == Globals::Network)
         g.MultiDB = Globals::Network;
@@ -51,7 +51,7 @@ void readSettings(const IniFile &ini, Globals &g)
     g.SpState = i("SpState", 0);
     g.ShowBlue = i("ShowBlue", 0);
     g.ShowGreen = i("ShowGreen", 0);
-    g.FontSize = i("FontSize", 8);
+    g.FontSize = Globals::fontSize(i("FontSize", 8));
     g.DefaultCK = t("DefaultCK", {});
     g.DefaultEmp = t("DefaultEmp", {});
     g.AutoSpCode = i("AutoSpCode", 1);

@@ -137,7 +137,7 @@ private:
         Node n;
         const QString name = identifier();
         const bool master = set == QStringLiteral("主表");
-        const Source *src = master ? m_in.master : m_in.detail;
+        const RowSource *src = master ? m_in.master : m_in.detail;
         n.op = master ? Node::Master : Node::Detail;
         n.name = name;
         n.field = src ? src->fieldIndex(name) : -1;

@@ -19,9 +19,10 @@ namespace report {
 
 // Rows a template reads: "主表" (one record) and "从表" (every record). Field names match
 // without regard to case.
-class Source {
+// (Not "Source": core's report statements have a struct of that name in this namespace.)
+class RowSource {
 public:
-    virtual ~Source() = default;
+    virtual ~RowSource() = default;
     virtual int fieldIndex(const QString &name) const = 0;   // -1 when absent
     virtual QStringList fieldNames() const = 0;
     virtual int rowCount() const = 0;
@@ -29,7 +30,7 @@ public:
 };
 
 // A dataset as a source; the current record only when asked (a master set on a list page).
-class DataSetSource : public Source {
+class DataSetSource : public RowSource {
 public:
     explicit DataSetSource(const db::DataSet &ds, bool currentOnly = false) : m_ds(ds), m_current(currentOnly) {}
     int fieldIndex(const QString &name) const override;
@@ -44,8 +45,8 @@ private:
 
 // What one run of a template is given.
 struct Inputs {
-    const Source *master = nullptr;
-    const Source *detail = nullptr;
+    const RowSource *master = nullptr;
+    const RowSource *detail = nullptr;
     QHash<QString, QVariant> variables;         // keys in lower case
     QHash<QString, QString> masks;              // named masks (moneyset, ...), keys in lower case
     // The program's functions by lower-case name; a name not listed is an unknown function.

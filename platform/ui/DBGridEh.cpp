@@ -1,8 +1,12 @@
 #include "platform/ui/DBGridEh.h"
 #include "platform/db/Money.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -262,9 +266,29 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 // ---------------------------------------------------------------- footer
 
+// A class of its own for the accessibility factories, which go by class name.
 class DBGridFooter : public QWidget {
+    Q_OBJECT
 public:
-    explicit DBGridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) {}
+    explicit DBGridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) { setObjectName(QStringLiteral("footer")); }
+    DBGridEh *grid() const { return m_grid; }
+    // The grid's visible columns in the order they are shown.
+    QList<int> shownColumns() const
+    {
+        QList<int> out;
+        QHeaderView *h = m_grid->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (!h->isSectionHidden(c))
+                out.append(c);
+        }
+        return out;
+    }
+    QRect cellRect(int column) const
+    {
+        QHeaderView *h = m_grid->horizontalHeader();
+        return QRect(h->sectionViewportPosition(column), 0, h->sectionSize(column), height());
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -298,6 +322,102 @@ private:
     DBGridEh *m_grid;
 };
 
+// ---------------------------------------------------------------- footer for assistive technology
+
+namespace {
+
+// One footer cell: its text is the figure shown, its description the column's title.
+class FooterCellAccessible : public QAccessibleInterface {
+public:
+    FooterCellAccessible(DBGridFooter *footer, int column) : m_footer(footer), m_column(column) {}
+    bool isValid() const override { return !m_footer.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_footer ? m_footer->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_footer.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_footer || m_column >= int(m_footer->grid()->columns().size()))
+            return {};
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return m_footer->grid()->footerText(m_column);
+        if (t == QAccessible::Description)
+            return m_footer->grid()->columns()[m_column].Title;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!m_footer)
+            return {};
+        const QRect r = m_footer->cellRect(m_column);
+        return QRect(m_footer->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        st.readOnly = true;
+        st.invisible = !m_footer || !m_footer->isVisible();
+        return st;
+    }
+
+private:
+    QPointer<DBGridFooter> m_footer;
+    int m_column;
+};
+
+// The footer row: a row of read-only cells, one per visible column in the shown order.
+class FooterAccessible : public QAccessibleWidget {
+public:
+    explicit FooterAccessible(DBGridFooter *footer) : QAccessibleWidget(footer, QAccessible::Row), m_footer(footer) {}
+    ~FooterAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_cells))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return int(m_footer->shownColumns().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<int> cols = m_footer->shownColumns();
+        if (index < 0 || index >= cols.size())
+            return nullptr;
+        const int column = cols[index];
+        auto it = m_cells.constFind(column);
+        if (it == m_cells.cend())
+            it = m_cells.insert(column, QAccessible::registerAccessibleInterface(new FooterCellAccessible(m_footer, column)));
+        return QAccessible::accessibleInterface(*it);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0, n = childCount(); i < n; ++i)
+            if (this->child(i) == child)
+                return i;
+        return -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? QStringLiteral("合计行") : QAccessibleWidget::text(t);
+    }
+
+private:
+    DBGridFooter *m_footer;
+    mutable QHash<int, QAccessible::Id> m_cells;
+};
+
+QAccessibleInterface *footerFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("DBGridFooter"))
+        if (auto *footer = qobject_cast<DBGridFooter *>(object))
+            return new FooterAccessible(footer);
+    return nullptr;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- grid
 
 void DBGridEh::setEditableFields(const QStringList &fields, DataSetModel::CellWriter writer)
@@ -311,6 +431,11 @@ void DBGridEh::setEditableFields(const QStringList &fields, DataSetModel::CellWr
 DBGridEh::DBGridEh(QWidget *parent)
     : QTableView(parent), m_model(new DataSetModel(this)), m_footer(new DBGridFooter(this))
 {
+    static const bool factory = [] {
+        QAccessible::installFactory(footerFactory);
+        return true;
+    }();
+    Q_UNUSED(factory);
     m_model->setColumns(&m_columns);
     m_model->setOnRowsReplaced([this] { autoColumns(); });
     setModel(m_model);
@@ -566,6 +691,10 @@ void DBGridEh::updateFooter()
         }
     }
     m_footer->update();
+    if (QAccessible::isActive() && m_footerOn) {
+        QAccessibleEvent ev(m_footer, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&ev);
+    }
 }
 
 TSortMarker DBGridEh::sortMarker(int column) const
@@ -714,3 +843,5 @@ void DBGridEh::mouseDoubleClickEvent(QMouseEvent *event)
     if (idx.isValid())
         emit rowDoubleClicked(idx.row());
 }
+
+#include "DBGridEh.moc"

@@ -12,6 +12,7 @@
 #include "shell/TfrmUI.h"
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/MenuPages.h"
 #include "tests/shell/ModalDriver.h"
 
 #include <QCheckBox>
@@ -26,12 +27,11 @@
 namespace {
 
 // The master-data pages as a user reaches them: through the main window's menu.
-class MasterPagesTest : public AccountSetTest {
+class MasterPagesTest : public QuietMainWindowTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        G.SysTip = 0;
+        QuietMainWindowTest::SetUp();
         G.AutoCusCode = 0;
         G.AutoEmpCode = 0;
         G.LoginUserName = QStringLiteral("管理员");

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/system/Globals.h"
 #include "shell/TfrmMain.h"
+#include "tests/common/Fixtures.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -38,6 +39,17 @@ public:
 
 private:
     std::unique_ptr<TfrmMain> m_w;
+};
+
+// An account set whose main window shows neither the start tip nor the system tip.
+class QuietMainWindowTest : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        G.SysTip = 0;
+        G.FirstRun = 1;
+    }
 };
 
 // The main window shown as a menu test opens it, without the start tip or the system tip.

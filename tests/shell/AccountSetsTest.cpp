@@ -7,6 +7,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -194,6 +195,19 @@ TEST_F(LocalAccountSets, NewSetIsACopyOfTheTemplateAndListed)
     EXPECT_GE(rowOf(f, AccountSetFactory::DefaultSetName), 0);
 }
 
+TEST_F(LocalAccountSets, NoTwoSetsDifferInCaseOnly)
+{
+    addSet(QStringLiteral("Shop"), QString());
+    ASSERT_EQ(dialogs->texts(), QStringList{QStringLiteral("建立账套成功。")});
+    for (const char *other : {"SHOP", "shop", "sHoP"}) {
+        dialogs->clear();
+        addSet(QString::fromLatin1(other), QString());
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("该账套文件已存在，请重新输入。")}) << other;
+        EXPECT_EQ(listed(QString::fromLatin1(other)), 0) << other;
+    }
+    EXPECT_EQ(QDir(G.dataDir()).entryList({QStringLiteral("*.MDB")}, QDir::Files).filter(QStringLiteral("shop"), Qt::CaseInsensitive).size(), 1);
+}
+
 TEST_F(LocalAccountSets, RefusedNamesLeaveNothingBehind)
 {
     const struct {
@@ -203,6 +217,9 @@ TEST_F(LocalAccountSets, RefusedNamesLeaveNothingBehind)
         {QStringLiteral("   "), QStringLiteral("请输入账套名称！")},
         {QStringLiteral("tvSALE.mdb"), QStringLiteral("系统演示账套，不能建立，请重新输入。")},
         {QStringLiteral("TvSale"), QStringLiteral("该账套文件已存在，请重新输入。")},
+        // Names meet the files without regard to case.
+        {QStringLiteral("tvsale"), QStringLiteral("该账套文件已存在，请重新输入。")},
+        {QStringLiteral("MULTIDB"), QStringLiteral("该账套文件已存在，请重新输入。")},
         {AccountSetFactory::DefaultSetName, QStringLiteral("该账套文件已存在，请重新输入。")},
         {QStringLiteral("a'b"), QStringLiteral("'")},
         {QStringLiteral("../outside"), QStringLiteral("..")},

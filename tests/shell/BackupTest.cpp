@@ -11,6 +11,7 @@
 #include "tests/shell/ModalDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <csignal>
 #include <sys/wait.h>
@@ -498,15 +500,36 @@ TEST_F(PostgresBackup, RestoreKilledAtAnyStepLeavesOldOrNew)
     TestPg::drop(m_pgDatabase + QStringLiteral("_restore"));
 }
 
-TEST_F(PostgresBackup, NetworkExitBackupWritesACheckedDump)
+TEST_F(PostgresBackup, NetworkExitBackupGoesToAFolderOfTheWorkstation)
 {
     Clock::set(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
-    G.ServerPath = appDir();
-    TfrmClose d;
-    d.backupNetwork();
-    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    const QString file = path(QStringLiteral("Backup/") + m_pgDatabase + QStringLiteral("_Dbak20240305140709.Bak"));
-    EXPECT_TRUE(Backup::checkDump(file).ok);
+    G.ServerPath.clear();   // a default server set-up has no backup folder
+    const QString name = m_pgDatabase + QStringLiteral("_Dbak20240305140709.Bak");
+    const QString own = path(QStringLiteral("own"));
+    const QString blocked = path(QStringLiteral("plain-file"));
+    writeFile(QStringLiteral("plain-file"), "x");
+    struct Case {
+        QString autoDir;   // the settings' backup folder
+        QString file;      // where the dump goes; empty: it fails
+    } cases[] = {
+        {QString(), path(QStringLiteral("Backup/")) + name},
+        {own, own + QLatin1Char('/') + name},
+        {blocked + QStringLiteral("/sub"), QString()},
+    };
+    for (const Case &c : cases) {
+        dialogs->clear();
+        G.AutoDir = c.autoDir;
+        TfrmClose d;
+        d.backupNetwork();
+        if (c.file.isEmpty()) {
+            ASSERT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(dialogs->texts().first().contains(blocked + QStringLiteral("/sub"))) << dialogs->texts().first().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Backup::checkDump(c.file).ok) << c.file.toStdString();   // pg_restore --list reads it
+    }
+    G.AutoDir.clear();
 }
 
 TEST_F(PostgresBackup, HostedExitBackupDownloadsFromTheService)
@@ -536,6 +559,52 @@ TEST_F(PostgresBackup, HostedExitBackupDownloadsFromTheService)
     EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + name));
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x"))));
+}
+
+TEST_F(PostgresBackup, HostedDownloadWaitsForASlowDumpAndServesTwoClientsAtOnce)
+{
+    const QString folder = path(QStringLiteral("hosted"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Each dump takes longer than a client once waited for an answer.
+    std::mutex m;
+    std::vector<std::pair<qint64, qint64>> dumps;   // (start, end) in ms
+    QElapsedTimer clock;
+    clock.start();
+    HostedBackup::setDumpHook([&](const QString &) {
+        const qint64 start = clock.elapsed();
+        std::this_thread::sleep_for(std::chrono::seconds(31));
+        std::lock_guard<std::mutex> lock(m);
+        dumps.emplace_back(start, clock.elapsed());
+    });
+    std::atomic<bool> stop{false};
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    std::thread service([&] { HostedBackup::serve(folder, port, TestPg::server(), [&] { return stop.load(); }); });
+    QTest::qWait(200);
+    Backup::Result results[2];
+    QString locals[2];
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 2; ++i) {
+        const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("2024030514070%1").arg(i));
+        locals[i] = path(name);
+        clients.emplace_back([&, i, name] {
+            results[i] = HostedBackup::download(QStringLiteral("127.0.0.1"), port, name, locals[i]);
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    stop = true;
+    service.join();
+    HostedBackup::setDumpHook({});
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(results[i].ok) << results[i].reason.toStdString();
+        EXPECT_TRUE(Backup::checkDump(locals[i]).ok);
+    }
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_LT(std::max(dumps[0].first, dumps[1].first), std::min(dumps[0].second, dumps[1].second))
+        << "the second client waited for the first";
 }
 
 } // namespace

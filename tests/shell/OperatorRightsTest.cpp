@@ -7,9 +7,11 @@
 #include "shell/TfrmEditUser.h"
 #include "shell/TfrmUserManager.h"
 #include "tests/common/Fixtures.h"
+#include "tests/shell/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -363,3 +365,65 @@ TEST_F(OperatorRights, BuiltInOperatorCannotBeDisabled)
 }
 
 } // namespace
+
+TEST_F(OperatorRights, TreeShowsTheSelectedOperatorsRightsThroughAddAndDelete)
+{
+    G.LoginUserCode = QStringLiteral("admin");
+    addOperator(QStringLiteral("u1"));
+    addOperator(QStringLiteral("u2"));
+    TfrmUserManager page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto rowOf = [&page](const QString &code) {
+        for (int r = 0; r < page.DBGrid->rowCount(); ++r)
+            if (page.DBGrid->item(r, 0)->text() == code)
+                return r;
+        return -1;
+    };
+    auto ticked = [&page] {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(page.TVQX); *it; ++it)
+            n += (*it)->checkState(0) == Qt::Checked;
+        return n;
+    };
+    auto stored = [this](const QString &code) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = :u AND CanPop = 1"), {{":u", code}});
+    };
+    auto selected = [&page] { return page.DBGrid->item(page.DBGrid->currentRow(), 0)->text(); };
+    const QString first = page.DBGrid->item(0, 0)->text();
+    const int firstRights = stored(first);
+
+    // Ticks shown for u2, not saved; then an operator is added.
+    page.selectRow(rowOf(QStringLiteral("u2")));
+    QTest::mouseClick(page.btnSelectAll, Qt::LeftButton);
+    onNextModal<TfrmEditUser>([](TfrmEditUser *d) {
+        d->edtCode->setText(QStringLiteral("u3"));
+        d->edtName->setText(QStringLiteral("新人"));
+        d->cbbWen->setEditText(QStringLiteral("我的生日是多少"));
+        d->edtTi->setText(QStringLiteral("1"));
+        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        d->close();
+    });
+    QTest::mouseClick(page.btnAdd, Qt::LeftButton);
+    ASSERT_GE(rowOf(QStringLiteral("u3")), 0);
+    EXPECT_EQ(ticked(), stored(selected())) << "the tree shows " << selected().toStdString() << "'s rights";
+
+    page.selectRow(rowOf(QStringLiteral("u3")));
+    EXPECT_EQ(ticked(), 0);
+    QTest::mouseClick(page.btnSelectAll, Qt::LeftButton);
+    dialogs->answers = {true};
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_GT(stored(QStringLiteral("u3")), 0);
+    EXPECT_EQ(stored(QStringLiteral("u2")), 0);
+    EXPECT_EQ(stored(first), firstRights);
+
+    // A delete moves the selection: the tree follows it.
+    page.selectRow(rowOf(QStringLiteral("u3")));
+    dialogs->answers = {true};
+    QTest::mouseClick(page.btnDel, Qt::LeftButton);
+    EXPECT_LT(rowOf(QStringLiteral("u3")), 0);
+    EXPECT_EQ(ticked(), stored(selected())) << "the tree shows " << selected().toStdString() << "'s rights";
+    // A move by keyboard reloads it too.
+    page.DBGrid->setCurrentCell(rowOf(QStringLiteral("u1")), 0);
+    EXPECT_EQ(ticked(), stored(QStringLiteral("u1")));
+}

@@ -272,3 +272,44 @@ TEST_F(BillConcurrencyTest, AuditAgainstDeleteOneWins)
 }
 
 } // namespace
+
+namespace {
+
+class FullDiskTest : public AccountSetTest {
+protected:
+    void SetUp() override
+    {
+        AccountSetTest::SetUp();
+        SampleBill::install(con());
+        G.LoginUserName = QStringLiteral("甲");
+    }
+};
+
+} // namespace
+
+TEST_F(FullDiskTest, ASaveThatFindsTheDiskFullShowsTheEnginesReasonAndStoresNothing)
+{
+    // The engine's own size limit: the file may not grow by a single page.
+    const int pages = con().scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    con().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    BillData data = SampleBill::bill(1, {{QStringLiteral("S00001"), 1, 2}});
+    data.header.insert(QStringLiteral("TSNote"), QString(200, QChar(0x4E00)));
+    for (int i = 0; i < 300; ++i) {
+        QVariantMap line = data.lines.front();
+        line.insert(QStringLiteral("SH"), i + 1);
+        line.insert(QStringLiteral("SpNote"), QString(200, QChar(0x4E8C)));
+        data.lines.push_back(line);
+    }
+    data.lines.erase(data.lines.begin());
+    QString reason;
+    try {
+        BillPosting(SampleBill::def(), con()).save(data);
+    } catch (const db::DbError &e) {
+        reason = e.message();
+    }
+    EXPECT_TRUE(reason.contains(QStringLiteral("full"), Qt::CaseInsensitive)) << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("savepoint"), Qt::CaseInsensitive)) << reason.toStdString();
+    con().exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TSBILL")).toInt(), 0);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TSBILL_2")).toInt(), 0);
+}

@@ -49,7 +49,7 @@ private:
 inline int layerCount()
 {
     int n = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
+    for (QWidget *w : QApplication::allWidgets())
         if (qobject_cast<TfrmLayer *>(w) && w->objectName() == QLatin1String("frmLayer"))
             ++n;
     return n;

@@ -6,6 +6,8 @@
 #include "tests/core/forms/FakePageHost.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -191,4 +193,29 @@ TEST_F(OwnMessageBox, SystemBoxesAreNotShownInTheOwnBox)
     timer.start();
     Dialogs::box(Dialogs::Kind::System, QStringLiteral("系统警告"), QStringLiteral("登录失败。"));
     EXPECT_EQ(shownClass, QStringLiteral("QMessageBox"));
+}
+
+TEST(MsgDialogSize, LongMessagesWrapAndTheBoxStaysWithinTheScreen)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString cases[] = {
+        QStringLiteral("ERROR: ") + QString(300, QLatin1Char('E')),                  // an engine error on one line
+        QStringLiteral("数据库或磁盘已满，无法写入。").repeated(30),
+        QString(10000, QLatin1Char('x')),
+        QStringLiteral("第几行\n").repeated(400),
+    };
+    for (const QString &text : cases) {
+        TfrmMsgDialog box;
+        QSize shown;
+        QTimer::singleShot(0, [&] {
+            shown = box.size();
+            box.close();
+        });
+        box.ShowMessage(QStringLiteral("错误提示"), text);
+        EXPECT_LE(shown.width(), avail.width()) << text.left(20).toStdString();
+        EXPECT_LE(shown.height(), avail.height()) << text.left(20).toStdString();
+        QString kept = box.lbMsg->text(), given = text;
+        EXPECT_EQ(kept.remove(QLatin1Char('\n')), given.remove(QLatin1Char('\n'))) << "nothing of the message is lost";
+        EXPECT_EQ(box.btnCancel->geometry().bottomRight(), QPoint(shown.width() - 9, shown.height() - 13));
+    }
 }

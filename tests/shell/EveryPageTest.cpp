@@ -1,0 +1,383 @@
+// Every page of the main menu as a user meets it, in a main window of 1400 x 900: footer sums,
+// the buttons a page hides, the grid beside the left panel, pictures and column titles.
+#include "core/forms/PageToolBar.h"
+#include "core/forms/Pictures.h"
+#include "core/forms/TfrmClassSelect.h"
+#include "core/system/Clock.h"
+#include "platform/db/Money.h"
+#include "platform/ui/DBGridEh.h"
+#include "shell/MainMenuTable.h"
+#include "shell/TfrmMain.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/MenuPages.h"
+#include "tests/finance/FinanceRows.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QMap>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Menu items that open a dialog or act at once instead of opening a page.
+const QSet<QString> NotPages = {
+    QStringLiteral("mmSysSet"), QStringLiteral("mmNetConn"), QStringLiteral("mmModWen"),
+    QStringLiteral("mmModPas"), QStringLiteral("mmBackup"), QStringLiteral("mmRest"),
+    QStringLiteral("mmReBuildData"), QStringLiteral("mmSQL"), QStringLiteral("mmClean"),
+    QStringLiteral("mmClose"), QStringLiteral("N9"), QStringLiteral("mmLock"),
+    QStringLiteral("mmOut"), QStringLiteral("N40"), QStringLiteral("N65"),
+};
+
+// The buttons each page hides.
+const QMap<QString, QStringList> &hiddenButtons()
+{
+    static const QStringList nav = {QStringLiteral("btnFirst"), QStringLiteral("btnUp"), QStringLiteral("btnNext"),
+                                    QStringLiteral("btnLast")};
+    static const QStringList money = QStringList{QStringLiteral("btnAdd"), QStringLiteral("btnMod"),
+                                                 QStringLiteral("btnDel"), QStringLiteral("btnView"),
+                                                 QStringLiteral("btnPrint")}
+                                     + nav;
+    static const QStringList viewPrint = {QStringLiteral("btnView"), QStringLiteral("btnPrint")};
+    static const QStringList classes = QStringList{QStringLiteral("btnView"), QStringLiteral("btnExcel"),
+                                                   QStringLiteral("btnPrint")}
+                                       + nav;
+    static const QMap<QString, QStringList> table = {
+        {QStringLiteral("mmBankView"), money},
+        {QStringLiteral("mmBankDetail"), money},
+        {QStringLiteral("mmYsMoney"), viewPrint},
+        {QStringLiteral("mmYfMoney"), viewPrint},
+        {QStringLiteral("mmYs"), viewPrint},
+        {QStringLiteral("mmYf"), viewPrint},
+        {QStringLiteral("mmInBank"), viewPrint + nav},
+        {QStringLiteral("mmOutBank"), viewPrint + nav},
+        {QStringLiteral("mmTrunBank"), viewPrint + nav},
+        {QStringLiteral("mmYsSum"), {QStringLiteral("btnView")}},
+        {QStringLiteral("mmYfSum"), {QStringLiteral("btnView")}},
+        {QStringLiteral("mmViewStock"), {QStringLiteral("btnView")}},
+        {QStringLiteral("mmInOutDetail"), {QStringLiteral("btnView")}},
+        {QStringLiteral("N30"), viewPrint},
+        {QStringLiteral("mmBOM"), {QStringLiteral("btnView"), QStringLiteral("btnExcel")}},
+        {QStringLiteral("mmSpClass"), classes},
+        {QStringLiteral("mmCustomClass"), classes},
+        {QStringLiteral("mmEmpClass"), classes},
+    };
+    return table;
+}
+
+// Footer figures fixed by the seeded rows: (menu item, column title, text).
+struct Figure {
+    const char *item;
+    const char *title;
+    const char *text;
+};
+const Figure Figures[] = {
+    {"mmCKJH", "单据金额", "400.00"},
+    {"mmSXCH", "单据金额", "328.61"},
+    {"mmBankView", "流动金额", "500.00"},
+};
+
+// The operation a toolbar button stands for: its name, or for the names pages reuse for
+// operations of their own (ToolButton1..3, the print button captioned "导入"), its caption.
+QString operationOf(const QToolButton *b)
+{
+    QString caption = b->text().trimmed();
+    const qsizetype amp = caption.indexOf(QLatin1String("(&"));
+    if (amp > 0)
+        caption = caption.left(amp);
+    static const QMap<QString, QString> same = {
+        {QStringLiteral("btnSH"), QStringLiteral("btnSh")},   {QStringLiteral("btnFind"), QStringLiteral("btnSearch")},
+        {QStringLiteral("审核"), QStringLiteral("btnSh")},     {QStringLiteral("去审"), QStringLiteral("btnNoSh")},
+        {QStringLiteral("删除"), QStringLiteral("btnDel")},
+    };
+    const QString name = b->objectName();
+    const bool own = name.startsWith(QLatin1String("ToolButton")) || caption == QStringLiteral("导入");
+    const QString key = own ? caption : name;
+    return same.value(key, key);
+}
+
+class EveryPage : public QuietMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        QuietMainWindowTest::SetUp();
+        using namespace FinanceRows;
+        const QDate today = Clock::today();
+        partner(con(), QStringLiteral("K1"));
+        account(con(), QStringLiteral("现金"), 500);
+        int n = 0;
+        auto code = [&n](const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(++n, 5, 10, QLatin1Char('0')); };
+        for (double v : {100.0, 49.5, 250.5})
+            settleable(con(), QStringLiteral("CKJH"), code("JH."), QStringLiteral("K1"), v, 0, 0, false, today);
+        // 24 x 13.14 + 13.25 = 328.61
+        for (int i = 0; i < 25; ++i)
+            settleable(con(), QStringLiteral("SXCH"), code("SX."), QStringLiteral("K1"), i < 24 ? 13.14 : 13.25, 0, 0, true,
+                       today);
+        for (const char *t : {"CKTH", "SXTH"})
+            settleable(con(), QString::fromLatin1(t), code("TS."), QStringLiteral("K1"), 7.25, 0, 0, false, today);
+    }
+
+    // Rows in the tables a stray operation could change.
+    qint64 fingerprint()
+    {
+        qint64 sum = 0;
+        for (const char *t : {"ZlBank", "ZlCustom", "CKJH", "SXCH", "CKTH", "SXTH", "ZlSpClass", "ZlCustomClass",
+                              "ZlEmployeeClass", "BOM"})
+            sum = sum * 131 + con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong();
+        sum = sum * 131 + con().scalar(QStringLiteral("SELECT COALESCE(SUM(BankMoney), 0) FROM ZlBank")).toLongLong();
+        return sum;
+    }
+
+    void checkFooters(const QString &item, QWidget *page)
+    {
+        for (DBGridEh *grid : page->findChildren<DBGridEh *>()) {
+            if (!grid->isVisible() || !grid->footerVisible())
+                continue;
+            const db::DataSet *ds = grid->dataSet();
+            ASSERT_TRUE(ds) << item.toStdString();
+            int first = 0;
+            while (first + 1 < int(grid->columns().size()) && !grid->columns()[first].Visible)
+                ++first;
+            EXPECT_EQ(grid->footerText(first), QStringLiteral("合计")) << item.toStdString() << ": in the first column shown";
+            for (int c = 0; c < int(grid->columns().size()); ++c) {
+                const DBGridColumn &col = grid->columns()[c];
+                if (col.FooterValueType != fvtSum || c == first)
+                    continue;
+                db::Money sum;
+                const int f = ds->Active() ? ds->FieldIndex(col.FieldName) : -1;
+                for (int r = 0; f >= 0 && r < ds->RecordCount(); ++r)
+                    if (!ds->IsNull(r, f))
+                        sum += db::Money::fromVariant(ds->Value(r, f));
+                const QString mask = col.DisplayFormat.isEmpty() ? QStringLiteral("0.00") : col.DisplayFormat;
+                EXPECT_EQ(grid->footerText(c), DataSetModel::formatValue(sum.toDouble(), mask))
+                    << item.toStdString() << " " << col.Title.toStdString();
+                // Read out as the grid's cells are.
+                if (grid->columnVisible(c))
+                    EXPECT_EQ(footerAccessibleText(grid, c), grid->footerText(c)) << item.toStdString();
+            }
+            for (const Figure &fig : Figures)
+                if (item == QLatin1String(fig.item) && grid->objectName() != QLatin1String("DBGridDetail"))
+                    for (int c = 0; c < int(grid->columns().size()); ++c)
+                        if (grid->columns()[c].Title == QString::fromUtf8(fig.title)) {
+                            EXPECT_EQ(grid->footerText(c), QString::fromUtf8(fig.text)) << fig.item;
+                            ++m_figuresSeen;
+                        }
+        }
+    }
+
+    static QString footerAccessibleText(DBGridEh *grid, int column)
+    {
+        QWidget *footer = grid->findChild<QWidget *>(QStringLiteral("footer"));
+        QAccessibleInterface *row = footer ? QAccessible::queryAccessibleInterface(footer) : nullptr;
+        if (!row)
+            return QStringLiteral("<no footer interface>");
+        const QString title = grid->columns()[column].Title;
+        for (int k = 0; k < row->childCount(); ++k) {
+            QAccessibleInterface *cell = row->child(k);
+            if (cell && cell->role() == QAccessible::Cell && cell->text(QAccessible::Description) == title)
+                return cell->text(QAccessible::Name);
+        }
+        return QStringLiteral("<no footer cell>");
+    }
+
+    void checkHiddenButtons(const QString &item, QWidget *page)
+    {
+        const QStringList names = hiddenButtons().value(item);
+        for (const QString &name : names) {
+            auto *b = page->findChild<QToolButton *>(name);
+            ASSERT_NE(b, nullptr) << item.toStdString() << " " << name.toStdString();
+            EXPECT_FALSE(b->isVisible()) << item.toStdString() << " shows " << name.toStdString();
+            EXPECT_FALSE(buttonUsable(b)) << item.toStdString() << " " << name.toStdString();
+            const qint64 before = fingerprint();
+            const size_t prompts = dialogs->prompts.size();
+            b->click();   // a stray click, as a shortcut or a pop-up item would give
+            QApplication::processEvents();
+            EXPECT_EQ(fingerprint(), before) << item.toStdString() << " " << name.toStdString();
+            EXPECT_EQ(dialogs->prompts.size(), prompts) << item.toStdString() << " " << name.toStdString() << " asked "
+                                                        << (dialogs->prompts.size() > prompts
+                                                                ? dialogs->prompts.back().text.toStdString()
+                                                                : std::string());
+        }
+    }
+
+    static void checkWidth(const QString &item, QWidget *page)
+    {
+        QWidget *left = page->findChild<QTabWidget *>(QStringLiteral("pgLeft"));
+        if (!left)
+            for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
+                if (tree->isVisible() && tree->width() < page->width() / 2)
+                    left = tree;
+        if (!left || !left->isVisible())
+            return;
+        const int panelRight = left->mapTo(page, QPoint(left->width(), 0)).x();
+        for (const char *name : {"DBGridMain", "DBGrid", "DBGridDetail"}) {
+            auto *grid = page->findChild<DBGridEh *>(QLatin1String(name));
+            if (!grid || !grid->isVisible())
+                continue;
+            const int x = grid->mapTo(page, QPoint(0, 0)).x();
+            EXPECT_LE(x - panelRight, 8) << item.toStdString() << " " << name << " starts at " << x << ", panel ends at "
+                                         << panelRight;
+            EXPECT_GE(x + grid->width(), page->width() - 8) << item.toStdString() << " " << name;
+        }
+    }
+
+    static void checkTitles(const QString &item, QWidget *page)
+    {
+        for (DBGridEh *grid : page->findChildren<DBGridEh *>()) {
+            if (!grid->isVisible())
+                continue;
+            for (int c = 0; c < int(grid->columns().size()); ++c) {
+                const DBGridColumn &col = grid->columns()[c];
+                if (!grid->columnVisible(c))
+                    continue;
+                bool ascii = true;
+                for (QChar ch : col.Title)
+                    ascii = ascii && ch.unicode() < 128;
+                EXPECT_FALSE(ascii && col.Title == col.FieldName)
+                    << item.toStdString() << " " << grid->objectName().toStdString() << " shows the raw title "
+                    << col.Title.toStdString();
+            }
+        }
+    }
+
+    // Every toolbar action its own picture: one caption per picture across all pages.
+    void notePictures(const QString &item, QWidget *page)
+    {
+        for (QToolBar *bar : page->findChildren<QToolBar *>()) {
+            for (QToolButton *b : bar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (b->objectName().isEmpty() || b->text().trimmed().isEmpty())
+                    continue;
+                const QString picture = b->icon().name();
+                EXPECT_FALSE(picture.isEmpty() || picture == QLatin1String("unknown"))
+                    << item.toStdString() << " " << b->objectName().toStdString();
+                m_captionsOf[picture].insert(operationOf(b));
+                m_textsOf[picture].insert(b->text().trimmed());
+            }
+        }
+    }
+
+    int m_figuresSeen = 0;
+    QMap<QString, QSet<QString>> m_captionsOf;
+    QMap<QString, QSet<QString>> m_textsOf;   // the captions under each picture
+};
+
+TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
+{
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    // A dialog nobody expected would stop the test: it is closed and named.
+    QStringList unexpected;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            unexpected << QString::fromLatin1(m->metaObject()->className());
+            m->close();
+        }
+    });
+    watch.start(50);
+
+    int pages = 0;
+    for (const MainMenuTable::Entry &e : MainMenuTable::entries()) {
+        if (e.separator || e.parent.isEmpty() || NotPages.contains(e.name))
+            continue;
+        const int tabsBefore = w.tabs()->count();
+        const qsizetype dialogsBefore = unexpected.size();
+        w.clickMenuItem(e.name);
+        QApplication::processEvents();
+        if (w.tabs()->count() == tabsBefore && unexpected.size() > dialogsBefore) {
+            unexpected.resize(dialogsBefore);   // an item that opens a dialog, not a page
+            continue;
+        }
+        ASSERT_EQ(w.tabs()->count(), tabsBefore + 1) << e.name.toStdString() << " opened no page";
+        QWidget *page = w.pageAt(w.tabs()->count() - 1);
+        ASSERT_NE(page, nullptr) << e.name.toStdString();
+        // Report pages list their rows on "生成报表".
+        if (auto *count = page->findChild<QPushButton *>(QStringLiteral("btnCount")); count && count->isVisible()) {
+            count->click();
+            QApplication::processEvents();
+        }
+        ++pages;
+        checkFooters(e.name, page);
+        checkHiddenButtons(e.name, page);
+        checkWidth(e.name, page);
+        checkTitles(e.name, page);
+        notePictures(e.name, page);
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(pages, 80);
+    EXPECT_EQ(m_figuresSeen, int(std::size(Figures)));
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u',').toStdString();
+    for (auto it = m_captionsOf.cbegin(); it != m_captionsOf.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " stands for "
+                                        << QStringList(it.value().values()).join(u',').toStdString();
+    EXPECT_EQ(QStringList(m_textsOf.value(QStringLiteral("document-import")).values()).join(u','), QStringLiteral("导入"));
+    EXPECT_FALSE(m_textsOf.value(QStringLiteral("document-print")).contains(QStringLiteral("导入")));
+}
+
+TEST_F(EveryPage, CategoriesAddedThroughAPickerShowInTheOpenListPagesTrees)
+{
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    for (const auto &[item, table] : {std::pair{"mmCustom", "ZlCustomClass"}, std::pair{"mmSpInfo", "ZlSpClass"}}) {
+        w.clickMenuItem(QString::fromLatin1(item));
+        QApplication::processEvents();
+        QWidget *page = w.pageAt(w.tabs()->count() - 1);
+        auto *tree = page->findChild<QTreeWidget *>(QStringLiteral("tvClass"));
+        ASSERT_NE(tree, nullptr) << item;
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        const int before = tree->topLevelItem(0)->childCount();
+        TfrmClassSelect picker;
+        picker.LoadTree(QString::fromLatin1(table));
+        picker.TreeView1->setCurrentItem(picker.TreeView1->topLevelItem(0));
+        dialogs->inputs = {QStringLiteral("华东")};
+        picker.BitBtn2->click();
+        QApplication::processEvents();
+        ASSERT_EQ(tree->topLevelItem(0)->childCount(), before + 1) << item << ": the page's tree shows the new category";
+        EXPECT_EQ(tree->topLevelItem(0)->child(before)->text(0), QStringLiteral("华东"));
+    }
+}
+
+TEST_F(EveryPage, RefreshShowsTheSearchTheListHolds)
+{
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    w.clickMenuItem(QStringLiteral("mmCKJH"));
+    QApplication::processEvents();
+    QWidget *page = w.pageAt(w.tabs()->count() - 1);
+    auto *notAudited = page->findChild<QRadioButton *>(QStringLiteral("btnNotSh"));
+    auto *all = page->findChild<QRadioButton *>(QStringLiteral("btnAll"));
+    auto *key = page->findChild<QLineEdit *>(QStringLiteral("edtKey"));
+    auto *from = page->findChild<QDateEdit *>(QStringLiteral("dt1"));
+    ASSERT_TRUE(notAudited && all && key && from);
+    con().exec(QStringLiteral("UPDATE CKJH SET IsSH = :sh WHERE BillMoney > 200"), {{":sh", true}});
+    notAudited->click();
+    key->setText(QStringLiteral("JH."));
+    from->setDate(QDate(2000, 1, 1));
+    auto *grid = page->findChild<DBGridEh *>(QStringLiteral("DBGridMain"));
+    ASSERT_EQ(grid->dataSet()->RecordCount(), 2);
+    page->findChild<QToolButton *>(QStringLiteral("btnRefresh"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->dataSet()->RecordCount(), 3);
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(notAudited->isChecked());
+    EXPECT_TRUE(key->text().isEmpty());
+    const QDate today = Clock::today();
+    EXPECT_EQ(from->date(), QDate(today.year(), today.month(), 1));
+}
+
+} // namespace
