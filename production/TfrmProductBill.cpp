@@ -362,5 +362,6 @@ bool TfrmProductBill::ShBill()
     if (TfrmBaseBillInput::ShBill())
         return true;
     ShowError(QStringLiteral("错误：") + m_lastError, QStringLiteral("错误提示"));
+    m_lastError.clear();   // shown: the caller's failure box need not repeat it
     return false;
 }

@@ -198,10 +198,8 @@ void deleteCurrentRow(StringGrid *grid)
     const int row = grid->Row();
     if (row < 1)
         return;
-    for (int r = row; r < grid->RowCount() - 1; ++r)
-        for (int c = 0; c < grid->ColCount(); ++c)
-            grid->setCells(c, r, grid->Cells(c, r + 1));
-    grid->setRowCount(grid->RowCount() - 1);
+    // The lines below move up whole, what the user typed into them included.
+    grid->removeRow(row - 1);
 }
 
 void appendRow(StringGrid *grid)

@@ -61,12 +61,14 @@ const std::vector<FormTraits> &traits()
         {"frmZCDJBill", "日常支出单", false, {{1, 2}, {2, 3}}, 3, true, true, false},
         {"frmJHFKBill", "采购付款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
         {"frmSXSKBill", "销售收款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
-        {"frmCKJHDBill", "采购订货单", false, {}, -1, false, false, true},
-        {"frmSXCHDBill", "销售订货单", false, {}, -1, false, false, true},
-        {"frmSPZZBill", "商品组装单", false, {}, -1, false, false, false},
-        {"frmSPCXBill", "商品拆卸单", false, {}, -1, false, false, false},
-        {"frmLRCHBill", "领料单", false, {}, -1, false, false, false},
-        {"frmTLRKBill", "退料单", false, {}, -1, false, false, false},
+        // Orders keep the received quantity in column 11, their note in 12; the parts of an
+        // assembly or disassembly their warehouse (a combo) in 9, their note in 10.
+        {"frmCKJHDBill", "采购订货单", false, {{6, 7}, {7, 8}, {8, 12}}, 12, false, false, true},
+        {"frmSXCHDBill", "销售订货单", false, {{6, 7}, {7, 8}, {8, 12}}, 12, false, false, true},
+        {"frmSPZZBill", "商品组装单", false, {{6, 7}, {7, 10}}, 10, false, false, false},
+        {"frmSPCXBill", "商品拆卸单", false, {{6, 7}, {7, 10}}, 10, false, false, false},
+        {"frmLRCHBill", "领料单", false, {{6, 7}}, 7, false, false, false},
+        {"frmTLRKBill", "退料单", false, {{6, 7}}, 7, false, false, false},
     };
     return t;
 }
@@ -335,6 +337,13 @@ bool TfrmBaseBillInput::NewBill()
     FOpt = otAdd;
     showStamp(false);
     m_code.clear();
+    // A new bill has no partner yet, so nothing is priced or discounted for the last one.
+    FCusCode.clear();
+    FCusAddr.clear();
+    FCusPhone.clear();
+    FCusMan.clear();
+    FYsMoney.clear();
+    FYfMoney.clear();
     dDate->setDate(Clock::today());
     try {
         edtCode->setText(dm ? dm->GetBillCode(m_def.table, QStringLiteral("BillCode"), m_def.prefix) : QString());
@@ -593,9 +602,41 @@ void TfrmBaseBillInput::PrintBill()
     report::printBillData(m_def.reportKind, header, lines);
 }
 
+QString TfrmBaseBillInput::withReason(const QString &text) const
+{
+    return m_lastError.isEmpty() ? text : text + QLatin1Char('\n') + m_lastError;
+}
+
+bool TfrmBaseBillInput::linesNameTheirGoods()
+{
+    if (!dm || m_def.lineColumns.empty() || m_def.lineColumns[0].field.compare(QLatin1String("SpCode"), Qt::CaseInsensitive) != 0)
+        return true;
+    auto refuse = [this](int r, const QString &text) {
+        ShowWarning(text, QStringLiteral("系统警告"));
+        strGrid->setFocus();
+        strGrid->setCurrent(1, r);
+        return false;
+    };
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        // A code typed over a filled line and never looked up: the rest is another goods'.
+        if (strGrid->typed(1, r))
+            return refuse(r, QStringLiteral("第%1行的货品编码已改动，请在编码栏按回车重新检索货品。").arg(r));
+        const QString code = strGrid->Cells(1, r).trimmed();
+        const QVariant n = dm->ADOCon.scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"),
+                                             {{QStringLiteral(":c"), code}});
+        if (n.toInt() == 0) {
+            const QString shown = code.size() > 40 ? code.left(40) + QStringLiteral("…") : code;
+            return refuse(r, QStringLiteral("第%1行的货品编码“%2”不存在，请重新选择货品。").arg(r).arg(shown));
+        }
+    }
+    return true;
+}
+
 void TfrmBaseBillInput::btnSaveClick()
 {
-    if (!CanSave())
+    if (!CanSave() || !linesNameTheirGoods())
         return;
     m_lastError.clear();
     auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在存入数据，请稍后..."));
@@ -629,7 +670,7 @@ void TfrmBaseBillInput::btnSaveClick()
         const bool ok = ShBill();
         wait.reset();
         if (!ok) {
-            ShowError(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), QStringLiteral("错误提示"));
+            ShowError(withReason(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。")), QStringLiteral("错误提示"));
             return;
         }
         ShowInfo(QStringLiteral("单据信息已保存并审核入账成功。"), QStringLiteral("友情提示"));
@@ -645,7 +686,7 @@ void TfrmBaseBillInput::btnSaveClick()
     const bool ok = ShBill();
     wait.reset();
     if (!ok) {
-        ShowError(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), QStringLiteral("错误提示"));
+        ShowError(withReason(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。")), QStringLiteral("错误提示"));
         return;
     }
     ShowInfo(QStringLiteral("单据信息已审核入账成功。"), QStringLiteral("友情提示"));
@@ -658,11 +699,12 @@ void TfrmBaseBillInput::btnShClick()
         ShowWarning(QStringLiteral("单据未保存或已执行审核过程，不能执行此操作。"), QStringLiteral("系统警告"));
         return;
     }
+    m_lastError.clear();
     auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在审核数据,请稍后..."));
     const bool ok = ShBill();
     wait.reset();
     if (!ok) {
-        ShowError(QStringLiteral("单据（审核）失败！"), QStringLiteral("错误提示"));
+        ShowError(withReason(QStringLiteral("单据（审核）失败！")), QStringLiteral("错误提示"));
         return;
     }
     FisSh = true;
@@ -714,6 +756,7 @@ bool TfrmBaseBillInput::FormKeyPress(QKeyEvent *event)
     QWidget *focus = QApplication::focusWidget();
     if (enter && focus && focus != strGrid && strGrid->isAncestorOf(focus)) {
         // Enter in a cell editor: the editor closes with its text, then the route moves on.
+        strGrid->finishEdit();
         strGrid->setFocus();
         enterInGrid();
         return true;
@@ -771,7 +814,7 @@ void TfrmBaseBillInput::FillSpToGrid(const QString &, const QString &AstrBillTyp
     fillGoods(goods, AstrBillType, iCK);
 }
 
-void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK)
+void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK, bool withNote)
 {
     if (goods.empty())
         return;
@@ -814,11 +857,13 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
             if (!policy.isZero())
                 strGrid->setCells(7, target, plain(policy.toVariant()));
             strGrid->setCells(8, target, QString::number(FJK, 'g', 15));
-            strGrid->setCells(11, target, val(g, "SpNote").toString());
+            if (withNote)
+                strGrid->setCells(11, target, val(g, "SpNote").toString());
         } else {
             const bool in = kind == QLatin1String("RK") || kind == QLatin1String("DB");
             strGrid->setCells(7, target, plain(val(g, in ? "SpPrice" : "SpOutPrice")));
-            strGrid->setCells(9, target, val(g, "SpNote").toString());
+            if (withNote)
+                strGrid->setCells(9, target, val(g, "SpNote").toString());
         }
         lineFilled(target);
     }
@@ -831,17 +876,37 @@ void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &
     const QString sn = AstrSpSN.trimmed();
     if (sn.isEmpty() || !dm)
         return;
-    db::DataSet ds(&dm->ADOCon);
-    ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo WHERE SpSn = :sSN"));
-    ds.bind(QStringLiteral(":sSN"), sn);
-    ds.Open();
-    if (ds.IsEmpty()) {
-        ShowWarning(QStringLiteral("系统找不到该商品条码，请确认商品资料管理中是否已录入该条码。"), QStringLiteral("系统警告"));
-        return;
+    QVariantMap g;
+    {
+        db::DataSet ds(&dm->ADOCon);
+        ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo WHERE SpSn = :sSN"));
+        ds.bind(QStringLiteral(":sSN"), sn);
+        ds.Open();
+        if (ds.IsEmpty()) {
+            ShowWarning(QStringLiteral("系统找不到该商品条码，请确认商品资料管理中是否已录入该条码。"), QStringLiteral("系统警告"));
+            return;
+        }
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            g.insert(ds.FieldNames()[c], ds.Value(0, c));
+        if (ds.RecordCount() > 1) {
+            // Goods sharing the barcode: the user chooses among them alone.
+            db::DataSet &pick = dm->dsQrySelectSp;
+            pick.Close();
+            pick.clearBinds();
+            pick.setCommandText(CutWhere(pick.designText()) + QStringLiteral(" WHERE SpSn = :sSN"));
+            pick.bind(QStringLiteral(":sSN"), sn);
+            pick.Open();
+            Pickers::GoodsRequest request;
+            request.billType = AstrBillType.trimmed();
+            request.warehouseId = iCK;
+            request.snScan = true;
+            const std::optional<QVariantMap> chosen = Pickers::selectOneGoods(request, this);
+            if (!chosen)
+                return;
+            g = *chosen;
+        }
     }
-    // Several goods with one barcode need the goods picker to choose; the first is taken
-    // until the picker is wired in.
-    const QString code = ds.AsString(QStringLiteral("SpCode")).trimmed();
+    const QString code = EntryGrid::goodsValue(g, "SpCode").toString().trimmed();
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         if (strGrid->Cells(1, r).trimmed() == code) {
             bool ok = false;
@@ -860,15 +925,27 @@ void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &
                     QStringLiteral("系统警告"));
         return;
     }
-    QVariantMap g;
-    for (int c = 0; c < ds.FieldCount(); ++c)
-        g.insert(ds.FieldNames()[c], ds.Value(ds.RecNo(), c));
     const int keep = strGrid->Row();
     strGrid->setCurrent(1, target);
-    fillGoods({g}, AstrBillType, iCK);
+    // A scan leaves the line's note as it is.
+    fillGoods({g}, AstrBillType, iCK, false);
     if (keep > 0)
         strGrid->setCurrent(strGrid->Col(), keep);
 }
+
+void TfrmBaseBillInput::scanBarcode(QLineEdit *box, const QString &billKind)
+{
+    const QString sn = box->text().trimmed();
+    if (sn.isEmpty() || FOpt == otView)
+        return;
+    FillSpToGrid_Sn(sn, billKind, -1);
+    barcodeFilled();
+    // Found or not, the next scan replaces the text.
+    box->setFocus();
+    box->selectAll();
+}
+
+void TfrmBaseBillInput::barcodeFilled() {}
 
 void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
 {

@@ -58,8 +58,12 @@ public:
     virtual void ViewRecord(const QString &ABillCode);
     virtual void FillSpToGrid(const QString &AstrSpCode, const QString &AstrBillType, QTableView *gdGrid, int iCK);
     // The goods rows chosen (SpCode, SpName, SpColor, SpKg, SpDw, SpPrice, SpOutPrice, SpNote).
-    void fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK);
+    // Without withNote the lines' notes stay as they are.
+    void fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK, bool withNote = true);
     void FillSpToGrid_Sn(const QString &AstrSpSN, const QString &AstrBillType, int iCK);
+    // Enter in a barcode box: the goods filled (FillSpToGrid_Sn, no warehouse), the form's
+    // recount, and the box's text selected for the next scan.
+    void scanBarcode(QLineEdit *box, const QString &billKind);
     void FillCKInfo(QComboBox *box);
     void FillDepotInfo(QComboBox *box);
     void SaveCusInfo(const QString &cusCode);
@@ -83,6 +87,8 @@ public:
 protected:
     // After fillGoods put goods on a line (picker or barcode): what a bill form adds or clears.
     virtual void lineFilled(int row);
+    // After a barcode scan: the form's amounts and totals.
+    virtual void barcodeFilled();
     // Header values of the bill form (the base gives date, handler, remark, own number).
     virtual QVariantMap headerValues() const;
     // Shows a stored header in the form's controls.
@@ -113,6 +119,11 @@ protected:
     // The goods picker of a kind on a warehouse (filtered: the keyword search's goods); the
     // goods chosen fill lines, priced for `fillWarehouse` (-1: none). False when none is chosen.
     bool chooseGoods(const QString &pickerKind, int warehouseId, bool filtered, int fillWarehouse);
+    // Every goods line's code names a goods item and was not typed over its goods: else a
+    // warning naming the line, and false.
+    bool linesNameTheirGoods();
+    // A failure's text followed by the reason m_lastError holds.
+    QString withReason(const QString &text) const;
     // The save's first checks, a bill code and a handler: a warning and false without one.
     bool codeAndHandlerGiven();
     // With NoOutStock, a question for each line whose quantity is above the warehouse's stock;

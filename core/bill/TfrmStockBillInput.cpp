@@ -294,13 +294,8 @@ void TfrmStockBillInput::pickGoods(bool filtered)
 
 void TfrmStockBillInput::edtSnKeyPress()
 {
-    const QString sn = edtSn ? edtSn->text().trimmed() : QString();
-    if (sn.isEmpty() || FOpt == otView)
-        return;
-    FillSpToGrid_Sn(sn, m_traits.barcodeKind, -1);
-    recompute();
-    edtSn->selectAll();
-    edtSn->setFocus();
+    if (edtSn)
+        scanBarcode(edtSn, m_traits.barcodeKind);
 }
 
 void TfrmStockBillInput::btnInOutTypeClick()
@@ -373,5 +368,6 @@ bool TfrmStockBillInput::ShBill()
         ShowError(text, QStringLiteral("错误提示"));
     else
         ShowWarning(text, QStringLiteral("系统警告"));
+    m_lastError.clear();   // shown: the caller's failure box need not repeat it
     return false;
 }

@@ -75,6 +75,7 @@ protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     void enterInGrid() override;
+    void barcodeFilled() override { recompute(); }
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The box takes its choice from its list only.

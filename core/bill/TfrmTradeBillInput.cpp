@@ -318,8 +318,11 @@ bool TfrmTradeBillInput::checkWarehouse(const QString &text)
 
 void TfrmTradeBillInput::enterInGrid()
 {
-    const QString typed = strGrid->Cells(cCode, strGrid->Row()).trimmed();
-    if (strGrid->Col() == cCode && !typed.isEmpty() && FOpt != otView && strGrid->Cells(cName, strGrid->Row()).isEmpty()) {
+    const int row = strGrid->Row();
+    const QString typed = strGrid->Cells(cCode, row).trimmed();
+    // An empty line, or a code typed over the goods of a filled one, is looked up.
+    if (strGrid->Col() == cCode && !typed.isEmpty() && FOpt != otView
+        && (strGrid->Cells(cName, row).isEmpty() || strGrid->typed(cCode, row))) {
         findGoods(typed);
         return;
     }
@@ -364,13 +367,7 @@ void TfrmTradeBillInput::pickGoods(bool filtered)
 
 void TfrmTradeBillInput::edtSnKeyPress()
 {
-    const QString sn = edtSn->text().trimmed();
-    if (sn.isEmpty() || FOpt == otView)
-        return;
-    FillSpToGrid_Sn(sn, bill().lineKind, -1);
-    recompute();
-    edtSn->selectAll();
-    edtSn->setFocus();
+    scanBarcode(edtSn, bill().lineKind);
 }
 
 void TfrmTradeBillInput::edtCustomNameRightButtonClick()

@@ -70,6 +70,7 @@ protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     void enterInGrid() override;
+    void barcodeFilled() override { recompute(); }
     void resizeEvent(QResizeEvent *event) override;
     // Goods whose code, name, IMCode or specification holds the keyword, into the current row.
     void findGoods(const QString &keyword);

@@ -1,8 +1,14 @@
 #include "platform/ui/StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <algorithm>
+
+namespace {
+// The text the program gave a cell, beside what the cell shows now.
+constexpr int SetTextRole = Qt::UserRole + 1;
+} // namespace
 
 StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
 {
@@ -65,6 +71,27 @@ void StringGrid::setCells(int col, int row, const QString &text)
         setItem(row - 1, col, i);
     }
     i->setText(text);
+    i->setData(SetTextRole, text);
+}
+
+bool StringGrid::typed(int col, int row) const
+{
+    const QTableWidgetItem *i = row > 0 ? item(col, row) : nullptr;
+    return i && i->text() != i->data(SetTextRole).toString();
+}
+
+bool StringGrid::finishEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return false;
+    QWidget *editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void StringGrid::setCurrent(int col, int row)
