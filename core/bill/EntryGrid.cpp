@@ -95,8 +95,10 @@ void saveLayout(QWidget *form, StringGrid *grid, const QString &file)
     QDir().mkpath(QFileInfo(file).absolutePath());
     IniFile ini;
     ini.load(file);
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), form->width());
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), form->height());
+    // The outer size, with the window frame.
+    const QSize outer = form->frameGeometry().size();
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), outer.width());
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), outer.height());
     for (int c = 1; c < grid->ColCount(); ++c)
         ini.writeInteger(QStringLiteral("FormGrid"), grid->Cells(c, 0), grid->ColWidth(c));
     ini.save(file);   // a failure is not the user's concern
@@ -109,8 +111,10 @@ void restoreLayout(QWidget *form, StringGrid *grid, const QString &file)
     IniFile ini(file);
     if (ini.status() != IniFile::Status::Ok)
         return;   // a damaged file keeps the designed layout
-    form->resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862),
-                 ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530));
+    // The file holds the outer size; the frame's part of it is not the form's own.
+    const QSize frame = form->frameGeometry().size() - form->size();
+    form->resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862) - frame.width(),
+                 ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530) - frame.height());
     const QStringList keys = ini.keys(QStringLiteral("FormGrid"));
     for (int c = 1; c < grid->ColCount(); ++c) {
         for (const QString &k : keys) {

@@ -210,19 +210,15 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    mmAddSp = PopupMenu->addAction(QStringLiteral("添加货品"), this, [this] { btnSelectSP->click(); });
-    mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] { EntryGrid::appendRow(strGrid); });
+    mmAddSp = PopupMenu->addAction(QStringLiteral("增加信息"), this, [this] { btnSelectSP->click(); });
+    mmPrint = PopupMenu->addAction(QStringLiteral("打印单据"), this, [this] { PrintBill(); });
     mmDel = PopupMenu->addAction(QStringLiteral("删除选中行"), this, [this] {
         if (strGrid->Row() < 1)
             return;
-        if (ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。"), QStringLiteral("系统询问")))
+        // A stored line goes with the next save, so closing without saving keeps it.
+        if (ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。"), QStringLiteral("系统询问")))
             DeleteDetailInfo(m_def.linesTable(), billCode(), strGrid->Cells(0, strGrid->Row()).toInt());
     });
-    mmClean = PopupMenu->addAction(QStringLiteral("清除表格数据"), this, [this] {
-        if (ShowQuestion(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问")))
-            clearLines();
-    });
-    PopupMenu->addSeparator();
     N2 = PopupMenu->addAction(QStringLiteral("复制表格信息"), this, [this] {
         QString text;
         for (int r = 0; r < strGrid->RowCount(); ++r) {
@@ -234,7 +230,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
         }
         QApplication::clipboard()->setText(text);
     });
-    mmPrint = PopupMenu->addAction(QStringLiteral("打印单据"), this, [this] { PrintBill(); });
+    PopupMenu->addSeparator();
+    mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] { EntryGrid::appendRow(strGrid); });
+    mmClean = PopupMenu->addAction(QStringLiteral("清除表格数据"), this, [this] {
+        if (ShowQuestion(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问")))
+            clearLines();
+    });
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(strGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu->popup(strGrid->viewport()->mapToGlobal(p)); });
@@ -373,9 +374,11 @@ void TfrmBaseBillInput::AddRecord()
     exec();
 }
 
-void TfrmBaseBillInput::loadBill(const QString &code)
+bool TfrmBaseBillInput::loadBill(const QString &code)
 {
     const BillData d = posting()->load(code);
+    if (d.header.isEmpty())
+        return false;   // deleted meanwhile: nothing to show
     m_code = d.code();
     edtCode->setText(m_code);
     showHeader(d.header);
@@ -405,6 +408,7 @@ void TfrmBaseBillInput::loadBill(const QString &code)
     for (int r = row; r < strGrid->RowCount(); ++r)
         strGrid->setCells(0, r, QString::number(lastNo + r - row + 1));
     showStamp(db::variantToBool(d.header.value(QStringLiteral("IsSH"))));
+    return true;
 }
 
 void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
@@ -413,8 +417,8 @@ void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
     showStamp(false);
     FOpt = otEdit;
     btnSave->setEnabled(true);
-    loadBill(ABillCode);
-    exec();
+    if (loadBill(ABillCode))
+        exec();
 }
 
 void TfrmBaseBillInput::ViewRecord(const QString &ABillCode)
@@ -426,8 +430,8 @@ void TfrmBaseBillInput::ViewRecord(const QString &ABillCode)
     btnSave->hide();
     btnSh->hide();
     btnAdd->hide();
-    loadBill(ABillCode);
-    exec();
+    if (loadBill(ABillCode))
+        exec();
 }
 
 QVariantMap TfrmBaseBillInput::headerValues() const
@@ -567,8 +571,9 @@ bool TfrmBaseBillInput::EditToSave()
 
 bool TfrmBaseBillInput::ShBill()
 {
-    if (m_code.isEmpty()) {
-        m_lastError = QStringLiteral("单据未保存，不能审核。");
+    // A new bill is saved first, and its row may be gone since.
+    if (m_code.isEmpty() || (FOpt == otAdd && dm && !dm->HaveValue(m_def.table, QStringLiteral("BillCode"), m_code))) {
+        ShowWarning(m_notSaved, QStringLiteral("系统警告"));
         return false;
     }
     if (!tryPosting([&] { posting()->audit(m_code); }, m_lastError))

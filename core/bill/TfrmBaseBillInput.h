@@ -94,7 +94,8 @@ protected:
     // Shows a stored header in the form's controls.
     virtual void showHeader(const QVariantMap &header);
     std::unique_ptr<BillPosting> posting() const;
-    void loadBill(const QString &code);
+    // False, showing nothing, when the bill is not stored (deleted meanwhile).
+    bool loadBill(const QString &code);
     void clearLines();
     bool lineInUse(int row) const;
     int column(const QString &field) const { return m_def.lineColumnOf(field); }
@@ -147,6 +148,8 @@ protected:
     bool FisSh = false;
     QString m_code;          // the stored bill's code; empty while new
     QString m_lastError;
+    // The audit's warning for a bill not (or no longer) stored.
+    QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
 
 private:
     BillDef m_def;

@@ -159,7 +159,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
         strGrid->setCurrent(cCode, 1);
-        strGrid->editCurrent();
+        if (m_traits.remarkOpensEditor)
+            strGrid->editCurrent();
     });
     connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
     resize(900, 560);
@@ -313,6 +314,7 @@ bool TfrmTradeBillInput::checkWarehouse(const QString &text)
         return true;
     ShowWarning(text, QStringLiteral("系统警告"));
     cbbInStock->setFocus();
+    cbbInStock->showPopup();
     return false;
 }
 
@@ -329,12 +331,20 @@ void TfrmTradeBillInput::enterInGrid()
     TfrmBaseBillInput::enterInGrid();
 }
 
+void TfrmTradeBillInput::lineFilled(int row)
+{
+    const int received = bill().lineColumnOf(QStringLiteral("SpDHQty"));
+    if (received > 0)
+        strGrid->setCells(received, row, QString());
+}
+
 void TfrmTradeBillInput::findGoods(const QString &keyword)
 {
     if (!checkWarehouse(m_traits.noWarehouseEnter))
         return;
     if (m_traits.partnerFirst && partnerCode().isEmpty()) {
-        ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
+        ShowWarning(m_traits.noPartnerEnter.isEmpty() ? m_traits.noPartner : m_traits.noPartnerEnter,
+                    QStringLiteral("系统警告"));
         return;
     }
     if (openTypedGoods(keyword))
@@ -495,8 +505,8 @@ bool TfrmTradeBillInput::CanSave()
         return refuse(m_traits.noPartnerSave);
     if (warehouseId() < 0) {
         refuse(m_traits.noWarehouseSave);
-        if (m_traits.dropWarehouseOnSave)
-            cbbInStock->setFocus();
+        cbbInStock->setFocus();
+        cbbInStock->showPopup();
         return false;
     }
     // Every line in use complete, and its numbers numbers.

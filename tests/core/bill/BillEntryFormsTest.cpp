@@ -12,14 +12,19 @@
 #include "production/TfrmSPZZ.h"
 #include "purchasing/PurchaseBills.h"
 #include "purchasing/TfrmCKJH.h"
+#include "purchasing/TfrmCKTH.h"
 #include "sales/SalesBills.h"
 #include "sales/TfrmSXCH.h"
 #include "sales/TfrmSXCHBill.h"
+#include "sales/TfrmSXTH.h"
 #include "tests/common/BillForms.h"
 #include "tests/common/MenuPages.h"
 #include "warehouse/StockBills.h"
+#include "warehouse/TfrmCKDB.h"
 #include "warehouse/TfrmSPRK.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -339,6 +344,107 @@ TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
         typeAndEnter(f->strGrid, c.route.back(), f->strGrid->RowCount() - 1, QStringLiteral("1"));
         EXPECT_FALSE(dialogs->texts().isEmpty());
         f->close();
+    }
+}
+
+// The first warehouse box of a form: the trade forms' one, or the stock forms' first.
+QComboBox *warehouseBox(TfrmBaseBillInput *f)
+{
+    if (auto *t = qobject_cast<TfrmTradeBillInput *>(f))
+        return t->cbbInStock;
+    if (auto *s = qobject_cast<TfrmStockBillInput *>(f))
+        return s->warehouseBoxes.front();
+    return nullptr;
+}
+
+// A bill gone since it was saved is refused by the audit with the form's own text; a new bill
+// without its warehouse drops the list down at the save; a bill deleted meanwhile opens no
+// form at all.
+TEST_F(BillEntryFormsTest, GoneBillsAndMissingWarehouses)
+{
+    const struct {
+        const char *name;
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        BillDef (*def)();
+        const char *notSaved;
+    } cases[] = {
+        {"purchase receipt", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJH>("mmCKJH"); },
+         &PurchaseBills::receipt, "单据尚未保存，不能执行审核操作。"},
+        {"sales delivery", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCH>("mmSXCH"); },
+         [] { return sxchBill(); }, "单据尚未保存，不能执行审核操作。"},
+        {"sales return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXTH>("mmSXTH"); },
+         [] { return sxthBill(); }, "本单据尚未保存，不能执行审核操作。"},
+        {"other stock-in", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSPRK>("mmRKDJ"); },
+         &StockBills::stockIn, "单据尚未保存，不能执行审核操作。"},
+        {"transfer", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKDB>("mmCKDB"); },
+         &StockBills::transfer, "单据尚未保存，不能执行审核操作。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillDef def = c.def();
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = c.open(menu);
+        ASSERT_NE(page, nullptr);
+        dialogs->clear();
+        dialogs->answers = {false};   // audit now? no
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            fillHeader(f);
+            pick(f, "A");
+            f->btnSave->click();
+            con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
+            con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+            dialogs->clear();
+            f->btnSh->click();
+            EXPECT_EQ(dialogs->texts().value(0), QString::fromUtf8(c.notSaved)) << dialogs->texts().join('|').toStdString();
+
+            f->btnAdd->click();
+            fillHeader(f);
+            pick(f, "A");
+            QComboBox *box = warehouseBox(f);
+            ASSERT_NE(box, nullptr);
+            box->setCurrentIndex(-1);
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(box->view()->isVisible());
+            box->hidePopup();
+            f->close();
+        });
+        page->btnAdd->click();
+        bool opened = false;
+        std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *shown) {
+            opened = true;
+            shown->close();
+        }, 30);
+        f->ViewRecord(QStringLiteral("XX.gone"));
+        f->EditRecord(QStringLiteral("XX.gone"));
+        QTest::qWait(400);
+        EXPECT_FALSE(opened);
+    }
+}
+
+// "查看" on a bill whose code is blank says so.
+TEST_F(BillEntryFormsTest, ViewingABillWithoutCodeWarns)
+{
+    const struct {
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        const char *table;
+    } cases[] = {
+        {[](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKTH>("mmCKTH"); }, "CKTH"},
+        {[](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCH>("mmSXCH"); }, "SXCH"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        con().exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH) VALUES (' ', :d, :f)").arg(QLatin1String(c.table)),
+                   {{":d", QDateTime(QDate(2024, 3, 15), QTime(0, 0))}, {":f", false}});
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = c.open(menu);
+        ASSERT_NE(page, nullptr);
+        page->btnRefresh->click();
+        dialogs->clear();
+        page->btnView->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单据编号不能为空。")});
     }
 }
 
