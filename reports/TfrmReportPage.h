@@ -33,7 +33,6 @@ public:
     QComboBox *cbbPreset = nullptr;                      // cbbMonth, cbbYear
 
 protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildFilters();
@@ -43,5 +42,6 @@ private:
 
     report::ReportDef m_def;
     db::DataSet *m_set = nullptr;
-    bool m_rightsApplied = false;
+    // The columns whose width the page's saved layout gives, with that width.
+    std::vector<std::pair<int, int>> savedWidths() const;
 };
