@@ -2,6 +2,9 @@
 #include "core/forms/TfrmBaseQueryLeftManager.h"
 #include "core/report/ReportDef.h"
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;

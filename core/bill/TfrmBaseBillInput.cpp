@@ -759,9 +759,8 @@ bool TfrmBaseBillInput::FormKeyPress(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget *focus = QApplication::focusWidget();
-    if (enter && focus && focus != strGrid && strGrid->isAncestorOf(focus)) {
-        // Enter in a cell editor: the editor closes with its text, then the route moves on.
-        strGrid->finishEdit();
+    // Enter in a cell editor: the editor closes with its text, then the route moves on.
+    if (enter && focus && focus != strGrid && strGrid->isAncestorOf(focus) && strGrid->finishEdit()) {
         strGrid->setFocus();
         enterInGrid();
         return true;

@@ -1,6 +1,5 @@
 #include "platform/ui/StringGrid.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <algorithm>
@@ -84,9 +83,11 @@ bool StringGrid::finishEdit()
 {
     if (state() != QAbstractItemView::EditingState)
         return false;
-    QWidget *editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != viewport())
-        editor = editor->parentWidget();
+    // The editor sits on the viewport; the focus may be nowhere while the window is inactive.
+    QWidget *editor = nullptr;
+    for (QWidget *w : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            editor = w;
     if (!editor)
         return false;
     commitData(editor);

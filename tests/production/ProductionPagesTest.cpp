@@ -38,6 +38,10 @@ protected:
         G.SaveAndSh = 0;
         G.SavedPopPrint = 0;
         G.DefaultEmp = QStringLiteral("张三");
+        // The goods the lines name are on file: a save refuses codes that name none.
+        for (const char *code : {"P", "A", "B", "C"})
+            con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice) VALUES (:c, :n, 9)"),
+                       {{":c", QString::fromLatin1(code)}, {":n", QStringLiteral("货品") + QString::fromLatin1(code)}});
     }
     void TearDown() override
     {
@@ -170,9 +174,6 @@ TEST_P(ProductionPagesTest, BomOfNoneSavesAndAmountsFollowTheKeys)
 
 TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
 {
-    for (const char *code : {"P", "A", "B", "C"})
-        con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice) VALUES (:c, :n, 9)"),
-                   {{":c", QString::fromLatin1(code)}, {":n", QStringLiteral("货品") + QString::fromLatin1(code)}});
     QStringList chosen{QStringLiteral("P")};
     scriptGoodsPicker(chosen);
     setStock(1, "P", 10, 3);

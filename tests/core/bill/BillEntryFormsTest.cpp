@@ -137,6 +137,13 @@ protected:
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
     }
+    static bool editorOpen(StringGrid *g)
+    {
+        for (QLineEdit *e : g->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return true;
+        return false;
+    }
     // Runs `steps` on the family's new bill form opened from its list page.
     void onNewBill(const Family &fam, const std::function<void(TfrmBaseBillInput *)> &steps)
     {
@@ -333,7 +340,7 @@ TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
             typeAndEnter(f->strGrid, c.route[i], 1, QStringLiteral("1"));
             if (i + 1 < c.route.size()) {
                 EXPECT_EQ(f->strGrid->Col(), c.route[i + 1]);
-                EXPECT_EQ(f->strGrid->state(), QAbstractItemView::EditingState);
+                EXPECT_TRUE(editorOpen(f->strGrid));
             }
         }
         EXPECT_EQ(f->strGrid->Row(), 2);
