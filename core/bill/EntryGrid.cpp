@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -111,8 +112,12 @@ void restoreLayout(QWidget *form, StringGrid *grid, const QString &file)
     IniFile ini(file);
     if (ini.status() != IniFile::Status::Ok)
         return;   // a damaged file keeps the designed layout
-    // The file holds the outer size; the frame's part of it is not the form's own.
-    const QSize frame = form->frameGeometry().size() - form->size();
+    // The file holds the outer size; the frame's part of it is not the form's own. Before its
+    // first showing a window's frame is unknown: another shown window's tells it.
+    QSize frame = form->frameGeometry().size() - form->size();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (frame.isNull() && w != form && w->isVisible())
+            frame = w->frameGeometry().size() - w->size();
     form->resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862) - frame.width(),
                  ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530) - frame.height());
     const QStringList keys = ini.keys(QStringLiteral("FormGrid"));

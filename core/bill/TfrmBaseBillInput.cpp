@@ -758,7 +758,8 @@ void TfrmBaseBillInput::enterInGrid()
 bool TfrmBaseBillInput::FormKeyPress(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = QApplication::focusWidget();
+    // The form's own focus child: the key is for this form, active window or not.
+    QWidget *focus = focusWidget();
     // Enter in a cell editor: the editor closes with its text, then the route moves on.
     if (enter && focus && focus != strGrid && strGrid->isAncestorOf(focus) && strGrid->finishEdit()) {
         strGrid->setFocus();

@@ -282,6 +282,9 @@ TEST_F(FinancePagesTest, OpeningBalanceAddedTwiceForOnePartner)
 // "查看" on a statement's opening receivable opens the opening balance, read-only.
 TEST_F(FinancePagesTest, StatementOpensAnOpeningBalanceReadOnly)
 {
+    G.SysTip = 0;
+    G.FirstRun = 1;
+    G.StartWarningPending = 0;
     settleable(con(), QStringLiteral("ZlInitMoney"), QStringLiteral("YS.20240301-00001"), QStringLiteral("K1"), 500, 0, 0,
                true, QDate(2024, 3, 1), 1);
     MenuPages menu;

@@ -45,6 +45,9 @@ protected:
     void SetUp() override
     {
         BillFormTest::SetUp();
+        G.SysTip = 0;
+        G.FirstRun = 1;
+        G.StartWarningPending = 0;
         G.SXPrice = 1;
         G.JHPrice = 1;
         G.DefaultCK = QStringLiteral("总仓");
@@ -125,6 +128,8 @@ protected:
     // A text typed into a cell's editor, ended by Enter.
     static void typeAndEnter(StringGrid *g, int col, int row, const QString &text)
     {
+        g->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(g->window()));
         g->setCurrent(col, row);
         g->setFocus();
         g->editCurrent();
@@ -151,6 +156,9 @@ protected:
         TfrmBaseDataLeftManager *page = fam.open(menu);
         ASSERT_NE(page, nullptr) << fam.name;
         onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            // Keys go where the user's would: the form is the active window.
+            f->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
             fillHeader(f);
             steps(f);
             f->close();
@@ -336,6 +344,7 @@ TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
         std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
         f->show();
         f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         for (size_t i = 0; i < c.route.size(); ++i) {
             typeAndEnter(f->strGrid, c.route[i], 1, QStringLiteral("1"));
             if (i + 1 < c.route.size()) {
