@@ -167,8 +167,12 @@ void TfrmPrintBarCode::BitBtn1Click()
         const qint64 count = db::Money::fromDouble(list.Value(row, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble())
                                  .round(0).raw() / 10000;
         QVariantList values;
-        for (const char *field : printFields)
-            values << list.Value(row, list.FieldIndex(QString::fromLatin1(field)));
+        for (const char *field : printFields) {
+            const QVariant v = list.Value(row, list.FieldIndex(QString::fromLatin1(field)));
+            // A label has room for 20 characters of a text; the barcode prints whole.
+            const bool text = v.typeId() == QMetaType::QString && qstrcmp(field, "SpSN") != 0;
+            values << (text ? QVariant(v.toString().left(20)) : v);
+        }
         for (qint64 i = 0; i < count; ++i)
             labels.AppendRecord(values);
     }

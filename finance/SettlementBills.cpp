@@ -84,6 +84,7 @@ BillDef describe(Settlement::Side side)
         {now, QStringLiteral("ThisGet"), K::Text, true, {}, 80},
         {QStringLiteral("备注说明"), QStringLiteral("GetNote"), K::Text, true, {}, 160},
     };
+    d.auditNoRowWarns = true;
     auto &t = d.texts;
     t.noRow = sales ? QStringLiteral("当前没有收款单记录。") : QStringLiteral("当前没有付款单记录。");
     t.auditNoRow = t.unauditNoRow = sales ? QStringLiteral("当前没有收款单据。") : QStringLiteral("当前没有付款单据。");

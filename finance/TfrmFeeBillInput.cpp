@@ -43,6 +43,7 @@ QString accountText(const QVariantMap &h)
 TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
+    m_notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     // The base's remark box holds the description; the summary is a box of its own.
     if (QLayoutItem *it = g->itemAtPosition(1, 0))
@@ -66,14 +67,13 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
     cbbBank->setObjectName(QStringLiteral("cbbBank"));
     cbbBank->setEditable(false);
     cbbBank->onDropDown = [this] {
-        const QString was = cbbBank->currentText();
-        cbbBank->clear();
+        QStringList list;
         try {
-            cbbBank->addItems(Settlement::accountTexts(dm->ADOCon));
+            list = Settlement::accountTexts(dm->ADOCon);
         } catch (const db::DbError &e) {
             ShowError(e.message(), QStringLiteral("错误提示"));
         }
-        cbbBank->setCurrentIndex(cbbBank->findText(was));
+        cbbBank->refill(list);
     };
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 4);
     g->addWidget(cbbBank, 2, 5);
@@ -130,12 +130,7 @@ EntryGrid::Total TfrmFeeBillInput::total() const
     return sum;
 }
 
-void TfrmFeeBillInput::recount()
-{
-    const EntryGrid::Total t = total();
-    const QVariant v = t.value();
-    edtMoney->setText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : plainNumber(v));
-}
+void TfrmFeeBillInput::recount() { edtMoney->setText(EntryGrid::masked(total(), G.MoneySet)); }
 
 bool TfrmFeeBillInput::CanSave()
 {
@@ -180,7 +175,7 @@ bool TfrmFeeBillInput::NewBill()
     TfrmBaseBillInput::NewBill();
     edtNote->clear();
     cbbBank->clear();
-    edtMoney->setText(QStringLiteral("0"));
+    recount();
     edtEmp->setText(G.DefaultEmp);
     return true;
 }
@@ -237,7 +232,7 @@ void TfrmFeeBillInput::showHeader(const QVariantMap &header)
         cbbBank->addItem(account);
     for (auto it = header.constBegin(); it != header.constEnd(); ++it)
         if (it.key().compare(QLatin1String("BillMoney"), Qt::CaseInsensitive) == 0)
-            edtMoney->setText(plainNumber(it.value()));
+            edtMoney->setText(EntryGrid::masked(db::Money::fromVariant(it.value()), G.MoneySet));
 }
 
 bool TfrmFeeBillInput::FormKeyPress(QKeyEvent *event)

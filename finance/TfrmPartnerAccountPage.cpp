@@ -54,6 +54,7 @@ TfrmPartnerAccountPage::TfrmPartnerAccountPage(View view, Side side, QWidget *pa
     if (statement) {
         cbbUnit = new DropDownCombo(tsLeft);
         cbbUnit->setObjectName(QStringLiteral("cbbUnit"));
+        cbbUnit->listDrops = false;   // the pickers choose; their one answer needs no list
         cbbUnit->onDropDown = [this] {
             const auto p = Pickers::selectPartner(this);
             cbbUnit->clear();
@@ -62,6 +63,7 @@ TfrmPartnerAccountPage::TfrmPartnerAccountPage(View view, Side side, QWidget *pa
         };
         cbbMan = new DropDownCombo(tsLeft);
         cbbMan->setObjectName(QStringLiteral("cbbMan"));
+        cbbMan->listDrops = false;
         cbbMan->onDropDown = [this] {
             const auto name = Pickers::selectEmployee(this);
             cbbMan->clear();

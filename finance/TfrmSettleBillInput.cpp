@@ -29,6 +29,7 @@ enum { cCode = 1, cType = 2, cBill = 3, cDue = 5, cDone = 6, cOpen = 7, cNow = 8
 TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side side, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_side(side), m_traits(traits)
 {
+    m_notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     // No invoice number on money bills: its row takes the partner.
     if (QLayoutItem *fp = g->itemAtPosition(2, 0))
@@ -58,13 +59,12 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     cbbBank->setObjectName(QStringLiteral("cbbBank"));
     cbbBank->setEditable(false);   // the text comes from the list only
     cbbBank->onDropDown = [this] {
-        const QString keep = cbbBank->currentText();
-        cbbBank->clear();
+        QStringList list;
         try {
-            cbbBank->addItems(Settlement::accountTexts(dm->ADOCon));
+            list = Settlement::accountTexts(dm->ADOCon);
         } catch (const db::DbError &) {
         }
-        cbbBank->setCurrentIndex(cbbBank->findText(keep));
+        cbbBank->refill(list);
     };
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 2);
     g->addWidget(cbbBank, 2, 3);
@@ -365,6 +365,8 @@ bool TfrmSettleBillInput::ShBill()
 {
     if (TfrmBaseBillInput::ShBill())
         return true;
+    if (m_lastError.isEmpty())
+        return false;   // the base has told why
     if (m_traits.auditErrorBox)
         ShowError(m_lastError, QStringLiteral("错误提示"));
     else

@@ -129,6 +129,13 @@ BillDef disassemblyBill()
     d.reportKind = btSPCX;
     d.dataSet = dm ? &dm->dsQrySPCX : nullptr;
     productColumns(d, QStringLiteral("发货仓ID"), QStringLiteral("拆卸数量"));
+    // The lines below the list say 货品 where the assembly's say 商品.
+    for (DBGridColumn &c : d.detailColumns) {
+        if (c.FieldName == QLatin1String("SpCode"))
+            c.Title = QStringLiteral("货品编码");
+        else if (c.FieldName == QLatin1String("SpName"))
+            c.Title = QStringLiteral("货品名称");
+    }
     d.searchFields = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")},
                       {QStringLiteral("ZZMan"), QStringLiteral("经手人")},
                       {QStringLiteral("SpCode"), QStringLiteral("货品编码")},

@@ -177,8 +177,8 @@ TfrmEditBom::TfrmEditBom(QWidget *parent) : TfrmBase(parent)
     });
 
     connect(btnEmp, &QToolButton::clicked, this, [this] {
-        if (const auto name = Pickers::selectEmployee(this))
-            edtEmp->setText(name->trimmed());
+        // No choice: no one.
+        edtEmp->setText(Pickers::selectEmployee(this).value_or(QString()).trimmed());
     });
     connect(btnSpCode, &QToolButton::clicked, this, [this] { pickProduct(); });
     connect(btnSpName, &QToolButton::clicked, this, [this] { pickProduct(); });
@@ -422,10 +422,10 @@ bool TfrmEditBom::CanSave()
         return refuse(QStringLiteral("产品名称不能为空,请选择"), edtSpName);
     if (edtQty->text().trimmed().isEmpty())
         return refuse(QStringLiteral("产品数量不能为空,请输入"), edtQty);
-    // The assembly divides by this quantity: it must be a number above 0.
+    // Any number passes, 0 too (an assembly filled from it then rescales nothing).
     db::Money q;
-    if (!db::Money::parse(edtQty->text(), &q) || q <= db::Money())
-        return refuse(QStringLiteral("产品数量必须是大于0的数字,请重新输入"), edtQty);
+    if (!db::Money::parse(edtQty->text(), &q))
+        return refuse(QStringLiteral("产品数量必须是数字,请重新输入"), edtQty);
     recomputeAmounts();
     bool any = false;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
@@ -568,6 +568,20 @@ QString bomLayoutFile() { return G.AppDir + QStringLiteral("GridDB/frmEditBom.in
 void TfrmEditBom::SaveFormInfo() { EntryGrid::saveLayout(this, strGrid, bomLayoutFile()); }
 
 void TfrmEditBom::GetFormInfo() { EntryGrid::restoreLayout(this, strGrid, bomLayoutFile()); }
+
+bool TfrmEditBom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && FOpt != otView) {
+        auto *editor = qobject_cast<QLineEdit *>(watched);
+        const int col = strGrid->Col(), row = strGrid->Row();
+        if (editor && editor->parentWidget() == strGrid->viewport() && row >= 1
+            && strGrid->Cells(col, row) != editor->text()) {
+            strGrid->setCells(col, row, editor->text());
+            recomputeAmounts();
+        }
+    }
+    return TfrmBase::eventFilter(watched, event);
+}
 
 bool TfrmEditBom::FormKeyPress(QKeyEvent *event)
 {

@@ -57,6 +57,8 @@ public:
 
 protected:
     bool FormKeyPress(QKeyEvent *event) override;
+    // Each key released in a cell editor: its text goes into the cell and the amounts follow.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -18,7 +18,6 @@ TfrmStockBillInput::Traits issueTraits()
     t.pickerKind = QStringLiteral("SX");
     t.barcodeKind = QStringLiteral("CK");
     t.fillWithWarehouse = false;
-    t.listOnMissing = true;
     t.stockQuestion = true;
     t.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     t.auditFailed = QStringLiteral("审核失败。");

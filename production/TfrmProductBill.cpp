@@ -267,7 +267,8 @@ void TfrmProductBill::pickProduct()
     edtSpColor->setText(FieldOf(chosen, QStringLiteral("SpColor")).toString().trimmed());
     edtSpQty->setText(QStringLiteral("1"));
     edtSpPrice->setText(EntryGrid::plainNumber(FieldOf(chosen, QStringLiteral("SpPrice"))));
-    productEdited();
+    // The product's amount only: the part lines stay as they are.
+    TfrmProductBill::productEdited();
 }
 
 void TfrmProductBill::pickParts()
@@ -359,12 +360,11 @@ bool TfrmProductBill::EditToSave()
 
 bool TfrmProductBill::ShBill()
 {
-    if (billCode().isEmpty() || (FOpt == otAdd && (m_code.isEmpty() || !dm->HaveValue(bill().table, QStringLiteral("BillCode"), m_code)))) {
-        ShowWarning(QStringLiteral("单据尚未保存，不能执行审核操作。"), QStringLiteral("系统警告"));
-        return false;
-    }
     if (TfrmBaseBillInput::ShBill())
         return true;
+    if (m_lastError.isEmpty())
+        return false;   // the base has told why
     ShowError(QStringLiteral("错误：") + m_lastError, QStringLiteral("错误提示"));
+    m_lastError.clear();   // shown: the caller's failure box need not repeat it
     return false;
 }

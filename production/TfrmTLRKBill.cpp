@@ -17,7 +17,6 @@ TfrmStockBillInput::Traits returnTraits()
     t.incompleteLines = MaterialPosting::incompleteText();
     t.pickerKind = QStringLiteral("JH");
     t.barcodeKind = QStringLiteral("RK");
-    t.listOnMissing = true;
     return t;
 }
 

@@ -13,7 +13,6 @@ TfrmTradeBillInput::Traits formTraits()
     t.noWarehouseEnter = QStringLiteral("请选择货品入库仓。");
     t.noWarehouseButton = QStringLiteral("请选择入库仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量，单价等信息");
-    t.dropWarehouseOnSave = true;
     t.moneyTypeColumn = QStringLiteral("FKWay");
     t.invoice = false;
     t.deliveryDate = true;
@@ -22,10 +21,3 @@ TfrmTradeBillInput::Traits formTraits()
 } // namespace
 
 TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::order(), formTraits(), parent) {}
-
-void TfrmCKJHDBill::lineFilled(int row)
-{
-    const int received = bill().lineColumnOf(QStringLiteral("SpDHQty"));
-    if (received > 0)
-        strGrid->setCells(received, row, QString());
-}

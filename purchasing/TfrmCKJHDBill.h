@@ -6,8 +6,4 @@ class TfrmCKJHDBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
     explicit TfrmCKJHDBill(QWidget *parent = nullptr);
-
-protected:
-    // New lines show no received quantity.
-    void lineFilled(int row) override;
 };

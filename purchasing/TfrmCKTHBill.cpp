@@ -5,6 +5,7 @@ namespace {
 TfrmTradeBillInput::Traits formTraits()
 {
     TfrmTradeBillInput::Traits t;
+    t.remarkOpensEditor = false;
     t.addCaption = QStringLiteral("新建采购退货单");
     t.editCaption = QStringLiteral("编辑采购退货单");
     t.viewCaption = QStringLiteral("浏览采购退货单");
@@ -14,7 +15,6 @@ TfrmTradeBillInput::Traits formTraits()
     t.noWarehouseEnter = QStringLiteral("请选择货品退库仓。");
     t.noWarehouseButton = QStringLiteral("请选择退货仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
-    t.dropWarehouseOnSave = true;
     t.partnerFirst = false;
     t.orderBox = TfrmTradeBillInput::OrderBox::Free;
     t.stockQuestion = true;

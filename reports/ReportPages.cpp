@@ -119,7 +119,10 @@ std::vector<ReportColumn> tradeColumns(bool sales, const char *man, const char *
         col("ISSH", "审核状态"), col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格及型号"),
         col("SpDw", "计量单位"), col("SpQty", qty, Mask::Count), col("SpPrice", price, Mask::Price),
         col("SpMoney", money, Mask::Money), col("SpNote", "备注")};
-    if (full)
+    if (full && !sales && fp)   // the purchase receipt names its auditor first
+        for (const ReportColumn &x : {col("SHMan", "审核人"), col("JK", "折扣"), col("JKPrice", "折后价"), col("SpColor", "颜色")})
+            c.push_back(x);
+    else if (full)
         for (const ReportColumn &x : {col("JK", "折扣"), col("JKPrice", "折后价"), col("SHMan", "审核人"), col("SpColor", "颜色")})
             c.push_back(x);
     c.push_back(col("MoneyType", "结算方式"));

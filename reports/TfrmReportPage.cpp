@@ -2,6 +2,7 @@
 
 #include "core/forms/PageToolBar.h"
 #include "core/data/Tdm.h"
+#include "core/forms/GridLayout.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pickers.h"
 #include "core/forms/PleaseWait.h"
@@ -10,6 +11,7 @@
 #include "core/report/PrintSeam.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
+#include "core/system/IniFile.h"
 #include "core/text/Common.h"
 #include "platform/ui/DBGridEh.h"
 
@@ -149,6 +151,8 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
 {
     setObjectName(m_def.layoutName);
     setWindowTitle(m_def.caption);
+    // A statistics page fits its columns to what each grouping shows; no saved layout.
+    m_restoreLayout = m_def.kind != ReportDef::Statistics;
     if (dm && m_def.dataSet)
         m_set = &(static_cast<TdmDataSets &>(*dm).*(m_def.dataSet));
     if (auto *form = tsLeft->findChild<QFormLayout *>()) {
@@ -376,8 +380,18 @@ void TfrmReportPage::applyDisplay()
     }
     if (m_def.footer)
         dm->DBGridEhSum(DBGrid, sums.join(QLatin1Char(',')), fvtSum);
-    if (m_def.autofit)
+    else
+        DBGrid->setFooterVisible(true);   // the footer row is there, empty
+    if (m_def.autofit) {
+        // Fitted to every row, not only the first screen read so far; a width the saved
+        // layout gives stays.
+        if (m_set)
+            m_set->FetchAll();
+        const std::vector<std::pair<int, int>> kept = savedWidths();
         AutoFitGridColumns(DBGrid);
+        for (const auto &[c, w] : kept)
+            DBGrid->setColumnWidth(c, w);
+    }
     DBGrid->updateFooter();
 }
 
@@ -411,11 +425,21 @@ void TfrmReportPage::PrintRecord()
     report::printReport(m_def.printKind, dDate1->date(), dDate2->date(), *DBGrid);
 }
 
-void TfrmReportPage::showEvent(QShowEvent *event)
+std::vector<std::pair<int, int>> TfrmReportPage::savedWidths() const
 {
-    TfrmBaseQueryLeftManager::showEvent(event);
-    if (!m_rightsApplied && dm) {
-        m_rightsApplied = true;
-        dm->ModuleIfTrue(m_def.menuName, this);
+    std::vector<std::pair<int, int>> kept;
+    if (!m_restoreLayout)
+        return kept;
+    const IniFile ini(GridLayoutFile(objectName()));
+    if (ini.status() != IniFile::Status::Ok)
+        return kept;
+    for (int c = 0; c < int(DBGrid->columns().size()); ++c) {
+        const QStringList parts =
+            ini.readString(QStringLiteral("DBGridParams"), DBGrid->columns()[size_t(c)].FieldName).split(QLatin1Char(','));
+        bool ok = false;
+        const int width = parts.size() >= 3 ? parts[1].trimmed().toInt(&ok) : -1;
+        if (ok && width >= 0)
+            kept.emplace_back(c, width);
     }
+    return kept;
 }

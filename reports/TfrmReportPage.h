@@ -2,6 +2,9 @@
 #include "core/forms/TfrmBaseQueryLeftManager.h"
 #include "core/report/ReportDef.h"
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -33,7 +36,6 @@ public:
     QComboBox *cbbPreset = nullptr;                      // cbbMonth, cbbYear
 
 protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildFilters();
@@ -43,5 +45,6 @@ private:
 
     report::ReportDef m_def;
     db::DataSet *m_set = nullptr;
-    bool m_rightsApplied = false;
+    // The columns whose width the page's saved layout gives, with that width.
+    std::vector<std::pair<int, int>> savedWidths() const;
 };

@@ -12,13 +12,13 @@ TfrmTradeBillInput::Traits deliveryTraits()
     t.partnerLabel = QStringLiteral("销售客户");
     t.warehouseLabel = QStringLiteral("出货仓库");
     t.noPartner = QStringLiteral("请选择销售客户。");
+    t.noPartnerEnter = QStringLiteral("请选择客户。");
     t.noPartnerSave = QStringLiteral("请选择销售出库客户。");
     t.noWarehouseSave = QStringLiteral("请选择出库仓库。");
     t.noWarehouseEnter = QStringLiteral("请选择货品出库仓。");
     t.noWarehouseButton = QStringLiteral("请选择出货仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量，单价等");
     t.nameBadNumber = true;
-    t.dropWarehouseOnSave = true;
     t.orderBox = TfrmTradeBillInput::OrderBox::Pick;
     t.orderFlag = 2;
     t.orderTable = QStringLiteral("SXCHD");

@@ -19,7 +19,6 @@ TfrmTradeBillInput::Traits orderTraits()
     t.noWarehouseButton = QStringLiteral("请选择出库仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量，单价等信息");
     t.nameBadNumber = true;
-    t.dropWarehouseOnSave = true;
     t.moneyTypeColumn = QStringLiteral("GetWay");
     t.invoice = false;
     t.deliveryDate = true;
@@ -30,14 +29,3 @@ TfrmTradeBillInput::Traits orderTraits()
 } // namespace
 
 TfrmSXCHDBill::TfrmSXCHDBill(QWidget *parent) : TfrmTradeBillInput(sxchdBill(), orderTraits(), parent) {}
-
-void TfrmSXCHDBill::lineFilled(int row)
-{
-    // The remark stands after "到货数量", which a new line leaves empty.
-    const int delivered = bill().lineColumnOf(QStringLiteral("SpDHQty"));
-    const int note = bill().lineColumnOf(QStringLiteral("SpNote"));
-    if (delivered > 0 && note > 0 && note != delivered) {
-        strGrid->setCells(note, row, strGrid->Cells(delivered, row));
-        strGrid->setCells(delivered, row, QString());
-    }
-}

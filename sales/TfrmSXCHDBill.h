@@ -7,7 +7,4 @@ class TfrmSXCHDBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
     explicit TfrmSXCHDBill(QWidget *parent = nullptr);
-
-protected:
-    void lineFilled(int row) override;
 };

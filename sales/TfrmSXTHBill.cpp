@@ -19,7 +19,6 @@ TfrmTradeBillInput::Traits returnTraits()
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
     t.nameBadNumber = true;
     t.partnerFirst = false;   // goods may come before the customer
-    t.dropWarehouseOnSave = true;
     t.orderBox = TfrmTradeBillInput::OrderBox::Free;
     t.pickerKind = QStringLiteral("SX");
     t.fillWithWarehouse = false;
@@ -27,4 +26,7 @@ TfrmTradeBillInput::Traits returnTraits()
 }
 } // namespace
 
-TfrmSXTHBill::TfrmSXTHBill(QWidget *parent) : TfrmTradeBillInput(sxthBill(), returnTraits(), parent) {}
+TfrmSXTHBill::TfrmSXTHBill(QWidget *parent) : TfrmTradeBillInput(sxthBill(), returnTraits(), parent)
+{
+    m_notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+}

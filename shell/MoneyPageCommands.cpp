@@ -2,6 +2,7 @@
 #include "core/bill/TfrmBaseBillInput.h"
 #include "finance/TfrmBankBillPage.h"
 #include "finance/TfrmBankDetail.h"
+#include "finance/TfrmEditInitMoney.h"
 #include "finance/TfrmSRDJ.h"
 #include "finance/TfrmViewBankMoney.h"
 #include "finance/TfrmYfPayCount.h"
@@ -12,6 +13,8 @@
 #include "purchasing/PurchaseBills.h"
 #include "sales/SalesBills.h"
 #include "shell/TfrmMain.h"
+
+#include <utility>
 
 // The money bills and views of "财务管理", and the bills query pages open by their codes.
 void TfrmMain::installMoneyPageCommands()
@@ -35,6 +38,14 @@ void TfrmMain::installMoneyPageCommands()
         BillDef (*def)() = v.def;
         BillViewers::set(QString::fromLatin1(v.prefix), [def](const QString &code, QWidget *parent) {
             viewBill(def(), code, parent);
+        });
+    }
+    // Opening receivables and payables open read-only in their own dialog.
+    for (const auto &[prefix, kind] : {std::pair{"YS", 1}, std::pair{"YF", 2}}) {
+        const int k = kind;
+        BillViewers::set(QString::fromLatin1(prefix), [k](const QString &code, QWidget *parent) {
+            TfrmEditInitMoney dlg(k, parent);
+            dlg.ViewRecord(code);
         });
     }
 }

@@ -517,10 +517,8 @@ void TfrmMain::restart()
 void TfrmMain::openManual()
 {
     const QString file = G.HelpFile.isEmpty() ? G.AppDir + QStringLiteral("Help.chm") : G.HelpFile;
-    if (!QFileInfo::exists(file)) {
-        ShowWarning(QStringLiteral("找不到操作手册文件：") + file, QStringLiteral("系统警告"));
-        return;
-    }
+    if (!QFileInfo::exists(file))
+        return;   // no manual installed: nothing to open
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         ShowWarning(QStringLiteral("无法打开操作手册文件：") + file, QStringLiteral("系统警告"));
 }

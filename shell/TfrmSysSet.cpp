@@ -349,12 +349,18 @@ bool TfrmSysSet::saveCompany()
                                 .arg(columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
                             binds);
         else
-            dm->ADOCon.exec(QStringLiteral("UPDATE ZlCompany SET ") + sets.join(QStringLiteral(", ")), binds);
+            // The row the program reads is the first one; any others stay as they are.
+            dm->ADOCon.exec(QStringLiteral("UPDATE ZlCompany SET %1 WHERE %2")
+                                .arg(sets.join(QStringLiteral(", ")),
+                                     dm->ADOCon.engine() == db::Engine::SQLite
+                                         ? QStringLiteral("rowid = (SELECT MIN(rowid) FROM ZlCompany)")
+                                         : QStringLiteral("ctid = (SELECT ctid FROM ZlCompany LIMIT 1)")),
+                            binds);
         t.commit();
     } catch (const db::DbError &e) {
-        // The dialog stays with what was typed.
+        // Told, the dialog closes; the program's values stay as they were.
         ShowError(QStringLiteral("保存失败，错误信息：") + e.message(), QStringLiteral("错误提示"));
-        return false;
+        return true;
     }
     G.CompanyName = edtName->text().trimmed();
     G.CompanyPhone = edtPhone->text().trimmed();

@@ -4,6 +4,7 @@
 #include "shell/MenuPictures.h"
 #include "shell/TfrmMain.h"
 
+#include <QFontDatabase>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
@@ -259,6 +260,17 @@ TfrmUI::TfrmUI(QWidget *parent) : TfrmBase(parent)
         m_page->addTab(sheet, QString::fromUtf8(tab.caption));
     }
     m_page->setCurrentIndex(2);   // "销售管理"
+    // Tahoma where it is installed: the font name only, size and style as designed.
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        QList<QWidget *> themed{m_page};
+        for (QToolButton *b : m_page->findChildren<QToolButton *>())
+            themed << b;
+        for (QWidget *w : themed) {
+            QFont f = w->font();
+            f.setFamilies({QStringLiteral("Tahoma")});
+            w->setFont(f);
+        }
+    }
 }
 
 TfrmUI::~TfrmUI() = default;

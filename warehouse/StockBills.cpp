@@ -8,6 +8,8 @@
 #include "warehouse/TfrmSPCKBill.h"
 #include "warehouse/TfrmSPRKBill.h"
 
+#include <iterator>
+
 namespace StockBills {
 
 namespace {
@@ -117,6 +119,10 @@ BillDef stockOut()
 {
     BillDef d = describe("SPCK", "CK.", "CKMan", "CKRemark", "mmCKDJ", "其它出库单管理", "其它出库单", "CK", btSPCK,
                          dm ? &dm->dsQrySPCK1 : nullptr);
+    // This form's own designed widths (line number 40 first).
+    const int widths[] = {81, 97, 58, 107, 45, 64, 88, 106, 210};
+    for (size_t i = 0; i < d.lineColumns.size() && i < std::size(widths); ++i)
+        d.lineColumns[i].width = widths[i];
     d.listColumns = inOutList("CKMan", "CKNote", "CKRemark", "出库说明", "出库类型");
     d.sumTitles = QStringLiteral("单据金额,单据数量");
     d.searchFields = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")},

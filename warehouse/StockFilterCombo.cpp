@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QSignalBlocker>
 
 void StockFilterCombo::showPopup()
 {
@@ -20,6 +21,8 @@ void StockFilterCombo::showPopup()
 void fillWarehouseCombo(QComboBox *combo)
 {
     const QString keep = combo->currentText();
+    // The refill keeps the choice: the emptied box in between is no choice of the user's.
+    const QSignalBlocker quiet(combo);
     combo->clear();
     db::Query q(dm->ADOCon, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo"));
     q.exec();

@@ -182,7 +182,19 @@ int batch(db::Connection &c, const std::vector<RowKey> &rows, Price price)
 
 int setCostsToPreset(db::Connection &c, const std::vector<RowKey> &rows)
 {
-    return batch(c, rows, [&](const RowKey &r) { return presetPrice(c, r.spCode); });
+    // The goods of each listed row, in every warehouse.
+    db::Transaction tr(c);
+    int done = 0;
+    for (const RowKey &row : rows) {
+        const int n = c.exec(QStringLiteral("UPDATE StockInfo SET SpMoney = :m WHERE SpCode = :c"),
+                             {{QStringLiteral(":m"), presetPrice(c, row.spCode)->toVariant()},
+                              {QStringLiteral(":c"), row.spCode}});
+        if (n < 1)
+            throw db::DbError(QStringLiteral("库存记录已不存在：") + row.spCode);
+        done += n;
+    }
+    tr.commit();
+    return done;
 }
 
 int setCostsToLastPurchase(db::Connection &c, const std::vector<RowKey> &rows)

@@ -36,8 +36,9 @@ std::optional<db::Money> lastPurchasePrice(db::Connection &c, const RowKey &row)
 Outcome setCost(db::Connection &c, const RowKey &row, db::Money cost);
 Outcome setCostToPreset(db::Connection &c, const RowKey &row);
 Outcome setCostToLastPurchase(db::Connection &c, const RowKey &row);
-// The same for every listed row in one transaction; the last-purchase one skips rows without
-// a purchase. Returns the rows changed; a row that vanished meanwhile fails the whole batch.
+// The same for every listed row in one transaction: the preset price for the row's goods in
+// every warehouse, the last purchase for the row alone (rows without a purchase skipped).
+// Returns the stock rows changed; a row that vanished meanwhile fails the whole batch.
 int setCostsToPreset(db::Connection &c, const std::vector<RowKey> &rows);
 int setCostsToLastPurchase(db::Connection &c, const std::vector<RowKey> &rows);
 

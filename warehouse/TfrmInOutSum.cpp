@@ -87,7 +87,7 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
         if (m.shaded)
             m_shades.insert(m.title, m.sign > 0 ? InShade : OutShade);
         if (m.kind == StockMovement::SummaryColumn::Total && m.sign == 0)
-            c.Color = QColor(Qt::red);
+            c.TitleColor = QColor(Qt::red);
         cols.push_back(c);
     }
     DBGrid->setColumns(cols);

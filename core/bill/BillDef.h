@@ -76,6 +76,7 @@ struct BillDef {
     int lineRows = 100;                          // rows of the lines grid
 
     bool invoiceCommand = false;                 // the pop-up item "更新发票号" (FpCode, IsFp)
+    bool auditNoRowWarns = false;                // an audit on an empty list warns, else informs
 
     // Single-row bills (opening balances, advances, bank bills): no lines table, and a new
     // bill is stored under the code shown when it was started.

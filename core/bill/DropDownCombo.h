@@ -8,5 +8,9 @@ class DropDownCombo : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::function<void()> onDropDown;
+    bool listDrops = true;   // false: onDropDown is the whole answer (a picker), no list follows
     void showPopup() override;
+    // The list becomes `items`, the choice kept; a choice the list no longer holds as it was
+    // shown (an account renamed since) stays chosen above them.
+    void refill(const QStringList &items);
 };

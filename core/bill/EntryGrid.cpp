@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -96,8 +97,10 @@ void saveLayout(QWidget *form, StringGrid *grid, const QString &file)
     QDir().mkpath(QFileInfo(file).absolutePath());
     IniFile ini;
     ini.load(file);
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), form->width());
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), form->height());
+    // The outer size, with the window frame.
+    const QSize outer = form->frameGeometry().size();
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), outer.width());
+    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), outer.height());
     for (int c = 1; c < grid->ColCount(); ++c)
         ini.writeInteger(QStringLiteral("FormGrid"), grid->Cells(c, 0), grid->ColWidth(c));
     ini.save(file);   // a failure is not the user's concern
@@ -110,8 +113,14 @@ void restoreLayout(QWidget *form, StringGrid *grid, const QString &file)
     IniFile ini(file);
     if (ini.status() != IniFile::Status::Ok)
         return;   // a damaged file keeps the designed layout
-    form->resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862),
-                 ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530));
+    // The file holds the outer size; the frame's part of it is not the form's own. Before its
+    // first showing a window's frame is unknown: another shown window's tells it.
+    QSize frame = form->frameGeometry().size() - form->size();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (frame.isNull() && w != form && w->isVisible())
+            frame = w->frameGeometry().size() - w->size();
+    form->resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862) - frame.width(),
+                 ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530) - frame.height());
     const QStringList keys = ini.keys(QStringLiteral("FormGrid"));
     for (int c = 1; c < grid->ColCount(); ++c) {
         for (const QString &k : keys) {
@@ -253,10 +262,8 @@ void deleteCurrentRow(StringGrid *grid)
     const int row = grid->Row();
     if (row < 1)
         return;
-    for (int r = row; r < grid->RowCount() - 1; ++r)
-        for (int c = 0; c < grid->ColCount(); ++c)
-            grid->setCells(c, r, grid->Cells(c, r + 1));
-    grid->setRowCount(grid->RowCount() - 1);
+    // The lines below move up whole, what the user typed into them included.
+    grid->removeRow(row - 1);
 }
 
 void appendRow(StringGrid *grid)

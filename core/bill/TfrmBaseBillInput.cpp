@@ -61,12 +61,14 @@ const std::vector<FormTraits> &traits()
         {"frmZCDJBill", "日常支出单", false, {{1, 2}, {2, 3}}, 3, true, true, false},
         {"frmJHFKBill", "采购付款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
         {"frmSXSKBill", "销售收款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
-        {"frmCKJHDBill", "采购订货单", false, {}, -1, false, false, true},
-        {"frmSXCHDBill", "销售订货单", false, {}, -1, false, false, true},
-        {"frmSPZZBill", "商品组装单", false, {}, -1, false, false, false},
-        {"frmSPCXBill", "商品拆卸单", false, {}, -1, false, false, false},
-        {"frmLRCHBill", "领料单", false, {}, -1, false, false, false},
-        {"frmTLRKBill", "退料单", false, {}, -1, false, false, false},
+        // Orders keep the received quantity in column 11, their note in 12; the parts of an
+        // assembly or disassembly their warehouse (a combo) in 9, their note in 10.
+        {"frmCKJHDBill", "采购订货单", false, {{6, 7}, {7, 8}, {8, 12}}, 12, false, false, true},
+        {"frmSXCHDBill", "销售订货单", false, {{6, 7}, {7, 8}, {8, 12}}, 12, false, false, true},
+        {"frmSPZZBill", "商品组装单", false, {{6, 7}, {7, 10}}, 10, false, false, false},
+        {"frmSPCXBill", "商品拆卸单", false, {{6, 7}, {7, 10}}, 10, false, false, false},
+        {"frmLRCHBill", "领料单", false, {{6, 7}}, 7, false, false, false},
+        {"frmTLRKBill", "退料单", false, {{6, 7}}, 7, false, false, false},
     };
     return t;
 }
@@ -208,19 +210,15 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    mmAddSp = PopupMenu->addAction(QStringLiteral("添加货品"), this, [this] { btnSelectSP->click(); });
-    mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] { EntryGrid::appendRow(strGrid); });
+    mmAddSp = PopupMenu->addAction(QStringLiteral("增加信息"), this, [this] { btnSelectSP->click(); });
+    mmPrint = PopupMenu->addAction(QStringLiteral("打印单据"), this, [this] { PrintBill(); });
     mmDel = PopupMenu->addAction(QStringLiteral("删除选中行"), this, [this] {
         if (strGrid->Row() < 1)
             return;
-        if (ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。"), QStringLiteral("系统询问")))
+        // A stored line goes with the next save, so closing without saving keeps it.
+        if (ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。"), QStringLiteral("系统询问")))
             DeleteDetailInfo(m_def.linesTable(), billCode(), strGrid->Cells(0, strGrid->Row()).toInt());
     });
-    mmClean = PopupMenu->addAction(QStringLiteral("清除表格数据"), this, [this] {
-        if (ShowQuestion(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问")))
-            clearLines();
-    });
-    PopupMenu->addSeparator();
     N2 = PopupMenu->addAction(QStringLiteral("复制表格信息"), this, [this] {
         QString text;
         for (int r = 0; r < strGrid->RowCount(); ++r) {
@@ -232,7 +230,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
         }
         QApplication::clipboard()->setText(text);
     });
-    mmPrint = PopupMenu->addAction(QStringLiteral("打印单据"), this, [this] { PrintBill(); });
+    PopupMenu->addSeparator();
+    mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] { EntryGrid::appendRow(strGrid); });
+    mmClean = PopupMenu->addAction(QStringLiteral("清除表格数据"), this, [this] {
+        if (ShowQuestion(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问")))
+            clearLines();
+    });
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(strGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu->popup(strGrid->viewport()->mapToGlobal(p)); });
@@ -335,6 +338,13 @@ bool TfrmBaseBillInput::NewBill()
     FOpt = otAdd;
     showStamp(false);
     m_code.clear();
+    // A new bill has no partner yet, so nothing is priced or discounted for the last one.
+    FCusCode.clear();
+    FCusAddr.clear();
+    FCusPhone.clear();
+    FCusMan.clear();
+    FYsMoney.clear();
+    FYfMoney.clear();
     dDate->setDate(Clock::today());
     try {
         edtCode->setText(dm ? dm->GetBillCode(m_def.table, QStringLiteral("BillCode"), m_def.prefix) : QString());
@@ -364,9 +374,11 @@ void TfrmBaseBillInput::AddRecord()
     exec();
 }
 
-void TfrmBaseBillInput::loadBill(const QString &code)
+bool TfrmBaseBillInput::loadBill(const QString &code)
 {
     const BillData d = posting()->load(code);
+    if (d.header.isEmpty())
+        return false;   // deleted meanwhile: nothing to show
     m_code = d.code();
     edtCode->setText(m_code);
     showHeader(d.header);
@@ -396,6 +408,7 @@ void TfrmBaseBillInput::loadBill(const QString &code)
     for (int r = row; r < strGrid->RowCount(); ++r)
         strGrid->setCells(0, r, QString::number(lastNo + r - row + 1));
     showStamp(db::variantToBool(d.header.value(QStringLiteral("IsSH"))));
+    return true;
 }
 
 void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
@@ -404,8 +417,8 @@ void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
     showStamp(false);
     FOpt = otEdit;
     btnSave->setEnabled(true);
-    loadBill(ABillCode);
-    exec();
+    if (loadBill(ABillCode))
+        exec();
 }
 
 void TfrmBaseBillInput::ViewRecord(const QString &ABillCode)
@@ -417,8 +430,8 @@ void TfrmBaseBillInput::ViewRecord(const QString &ABillCode)
     btnSave->hide();
     btnSh->hide();
     btnAdd->hide();
-    loadBill(ABillCode);
-    exec();
+    if (loadBill(ABillCode))
+        exec();
 }
 
 QVariantMap TfrmBaseBillInput::headerValues() const
@@ -566,8 +579,9 @@ bool TfrmBaseBillInput::EditToSave()
 
 bool TfrmBaseBillInput::ShBill()
 {
-    if (m_code.isEmpty()) {
-        m_lastError = QStringLiteral("单据未保存，不能审核。");
+    // A new bill is saved first, and its row may be gone since.
+    if (m_code.isEmpty() || (FOpt == otAdd && dm && !dm->HaveValue(m_def.table, QStringLiteral("BillCode"), m_code))) {
+        ShowWarning(m_notSaved, QStringLiteral("系统警告"));
         return false;
     }
     if (!tryPosting([&] { posting()->audit(m_code); }, m_lastError))
@@ -601,9 +615,41 @@ void TfrmBaseBillInput::PrintBill()
     report::printBillData(m_def.reportKind, header, lines);
 }
 
+QString TfrmBaseBillInput::withReason(const QString &text) const
+{
+    return m_lastError.isEmpty() ? text : text + QLatin1Char('\n') + m_lastError;
+}
+
+bool TfrmBaseBillInput::linesNameTheirGoods()
+{
+    if (!dm || m_def.lineColumns.empty() || m_def.lineColumns[0].field.compare(QLatin1String("SpCode"), Qt::CaseInsensitive) != 0)
+        return true;
+    auto refuse = [this](int r, const QString &text) {
+        ShowWarning(text, QStringLiteral("系统警告"));
+        strGrid->setFocus();
+        strGrid->setCurrent(1, r);
+        return false;
+    };
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        // A code typed over a filled line and never looked up: the rest is another goods'.
+        if (strGrid->typed(1, r))
+            return refuse(r, QStringLiteral("第%1行的货品编码已改动，请在编码栏按回车重新检索货品。").arg(r));
+        const QString code = strGrid->Cells(1, r).trimmed();
+        const QVariant n = dm->ADOCon.scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"),
+                                             {{QStringLiteral(":c"), code}});
+        if (n.toInt() == 0) {
+            const QString shown = code.size() > 40 ? code.left(40) + QStringLiteral("…") : code;
+            return refuse(r, QStringLiteral("第%1行的货品编码“%2”不存在，请重新选择货品。").arg(r).arg(shown));
+        }
+    }
+    return true;
+}
+
 void TfrmBaseBillInput::btnSaveClick()
 {
-    if (!CanSave())
+    if (!CanSave() || !linesNameTheirGoods())
         return;
     m_lastError.clear();
     auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在存入数据，请稍后..."));
@@ -637,7 +683,7 @@ void TfrmBaseBillInput::btnSaveClick()
         const bool ok = ShBill();
         wait.reset();
         if (!ok) {
-            ShowError(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), QStringLiteral("错误提示"));
+            ShowError(withReason(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。")), QStringLiteral("错误提示"));
             return;
         }
         ShowInfo(QStringLiteral("单据信息已保存并审核入账成功。"), QStringLiteral("友情提示"));
@@ -653,7 +699,7 @@ void TfrmBaseBillInput::btnSaveClick()
     const bool ok = ShBill();
     wait.reset();
     if (!ok) {
-        ShowError(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), QStringLiteral("错误提示"));
+        ShowError(withReason(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。")), QStringLiteral("错误提示"));
         return;
     }
     ShowInfo(QStringLiteral("单据信息已审核入账成功。"), QStringLiteral("友情提示"));
@@ -666,11 +712,12 @@ void TfrmBaseBillInput::btnShClick()
         ShowWarning(QStringLiteral("单据未保存或已执行审核过程，不能执行此操作。"), QStringLiteral("系统警告"));
         return;
     }
+    m_lastError.clear();
     auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在审核数据,请稍后..."));
     const bool ok = ShBill();
     wait.reset();
     if (!ok) {
-        ShowError(QStringLiteral("单据（审核）失败！"), QStringLiteral("错误提示"));
+        ShowError(withReason(QStringLiteral("单据（审核）失败！")), QStringLiteral("错误提示"));
         return;
     }
     FisSh = true;
@@ -719,9 +766,10 @@ void TfrmBaseBillInput::enterInGrid()
 bool TfrmBaseBillInput::FormKeyPress(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = QApplication::focusWidget();
-    if (enter && focus && focus != strGrid && strGrid->isAncestorOf(focus)) {
-        // Enter in a cell editor: the editor closes with its text, then the route moves on.
+    // The form's own focus child: the key is for this form, active window or not.
+    QWidget *focus = focusWidget();
+    // Enter in a cell editor: the editor closes with its text, then the route moves on.
+    if (enter && focus && focus != strGrid && strGrid->isAncestorOf(focus) && strGrid->finishEdit()) {
         strGrid->setFocus();
         enterInGrid();
         return true;
@@ -779,7 +827,7 @@ void TfrmBaseBillInput::FillSpToGrid(const QString &, const QString &AstrBillTyp
     fillGoods(goods, AstrBillType, iCK);
 }
 
-void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK)
+void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK, bool withNote)
 {
     if (goods.empty())
         return;
@@ -822,11 +870,13 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
             if (!policy.isZero())
                 strGrid->setCells(7, target, plain(policy.toVariant()));
             strGrid->setCells(8, target, QString::number(FJK, 'g', 15));
-            strGrid->setCells(11, target, val(g, "SpNote").toString());
+            if (withNote)
+                strGrid->setCells(11, target, val(g, "SpNote").toString());
         } else {
             const bool in = kind == QLatin1String("RK") || kind == QLatin1String("DB");
             strGrid->setCells(7, target, plain(val(g, in ? "SpPrice" : "SpOutPrice")));
-            strGrid->setCells(9, target, val(g, "SpNote").toString());
+            if (withNote)
+                strGrid->setCells(9, target, val(g, "SpNote").toString());
         }
         lineFilled(target);
     }
@@ -839,17 +889,37 @@ void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &
     const QString sn = AstrSpSN.trimmed();
     if (sn.isEmpty() || !dm)
         return;
-    db::DataSet ds(&dm->ADOCon);
-    ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo WHERE SpSn = :sSN"));
-    ds.bind(QStringLiteral(":sSN"), sn);
-    ds.Open();
-    if (ds.IsEmpty()) {
-        ShowWarning(QStringLiteral("系统找不到该商品条码，请确认商品资料管理中是否已录入该条码。"), QStringLiteral("系统警告"));
-        return;
+    QVariantMap g;
+    {
+        db::DataSet ds(&dm->ADOCon);
+        ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo WHERE SpSn = :sSN"));
+        ds.bind(QStringLiteral(":sSN"), sn);
+        ds.Open();
+        if (ds.IsEmpty()) {
+            ShowWarning(QStringLiteral("系统找不到该商品条码，请确认商品资料管理中是否已录入该条码。"), QStringLiteral("系统警告"));
+            return;
+        }
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            g.insert(ds.FieldNames()[c], ds.Value(0, c));
+        if (ds.RecordCount() > 1) {
+            // Goods sharing the barcode: the user chooses among them alone.
+            db::DataSet &pick = dm->dsQrySelectSp;
+            pick.Close();
+            pick.clearBinds();
+            pick.setCommandText(CutWhere(pick.designText()) + QStringLiteral(" WHERE SpSn = :sSN"));
+            pick.bind(QStringLiteral(":sSN"), sn);
+            pick.Open();
+            Pickers::GoodsRequest request;
+            request.billType = AstrBillType.trimmed();
+            request.warehouseId = iCK;
+            request.snScan = true;
+            const std::optional<QVariantMap> chosen = Pickers::selectOneGoods(request, this);
+            if (!chosen)
+                return;
+            g = *chosen;
+        }
     }
-    // Several goods with one barcode need the goods picker to choose; the first is taken
-    // until the picker is wired in.
-    const QString code = ds.AsString(QStringLiteral("SpCode")).trimmed();
+    const QString code = EntryGrid::goodsValue(g, "SpCode").toString().trimmed();
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         if (strGrid->Cells(1, r).trimmed() == code) {
             bool ok = false;
@@ -868,15 +938,27 @@ void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &
                     QStringLiteral("系统警告"));
         return;
     }
-    QVariantMap g;
-    for (int c = 0; c < ds.FieldCount(); ++c)
-        g.insert(ds.FieldNames()[c], ds.Value(ds.RecNo(), c));
     const int keep = strGrid->Row();
     strGrid->setCurrent(1, target);
-    fillGoods({g}, AstrBillType, iCK);
+    // A scan leaves the line's note as it is.
+    fillGoods({g}, AstrBillType, iCK, false);
     if (keep > 0)
         strGrid->setCurrent(strGrid->Col(), keep);
 }
+
+void TfrmBaseBillInput::scanBarcode(QLineEdit *box, const QString &billKind)
+{
+    const QString sn = box->text().trimmed();
+    if (sn.isEmpty() || FOpt == otView)
+        return;
+    FillSpToGrid_Sn(sn, billKind, -1);
+    barcodeFilled();
+    // Found or not, the next scan replaces the text.
+    box->setFocus();
+    box->selectAll();
+}
+
+void TfrmBaseBillInput::barcodeFilled() {}
 
 void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
 {

@@ -58,8 +58,12 @@ public:
     virtual void ViewRecord(const QString &ABillCode);
     virtual void FillSpToGrid(const QString &AstrSpCode, const QString &AstrBillType, QTableView *gdGrid, int iCK);
     // The goods rows chosen (SpCode, SpName, SpColor, SpKg, SpDw, SpPrice, SpOutPrice, SpNote).
-    void fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK);
+    // Without withNote the lines' notes stay as they are.
+    void fillGoods(const std::vector<QVariantMap> &goods, const QString &billKind, int iCK, bool withNote = true);
     void FillSpToGrid_Sn(const QString &AstrSpSN, const QString &AstrBillType, int iCK);
+    // Enter in a barcode box: the goods filled (FillSpToGrid_Sn, no warehouse), the form's
+    // recount, and the box's text selected for the next scan.
+    void scanBarcode(QLineEdit *box, const QString &billKind);
     void FillCKInfo(QComboBox *box);
     void FillDepotInfo(QComboBox *box);
     void SaveCusInfo(const QString &cusCode);
@@ -83,12 +87,15 @@ public:
 protected:
     // After fillGoods put goods on a line (picker or barcode): what a bill form adds or clears.
     virtual void lineFilled(int row);
+    // After a barcode scan: the form's amounts and totals.
+    virtual void barcodeFilled();
     // Header values of the bill form (the base gives date, handler, remark, own number).
     virtual QVariantMap headerValues() const;
     // Shows a stored header in the form's controls.
     virtual void showHeader(const QVariantMap &header);
     std::unique_ptr<BillPosting> posting() const;
-    void loadBill(const QString &code);
+    // False, showing nothing, when the bill is not stored (deleted meanwhile).
+    bool loadBill(const QString &code);
     void clearLines();
     bool lineInUse(int row) const;
     int column(const QString &field) const { return m_def.lineColumnOf(field); }
@@ -113,6 +120,11 @@ protected:
     // The goods picker of a kind on a warehouse (filtered: the keyword search's goods); the
     // goods chosen fill lines, priced for `fillWarehouse` (-1: none). False when none is chosen.
     bool chooseGoods(const QString &pickerKind, int warehouseId, bool filtered, int fillWarehouse);
+    // Every goods line's code names a goods item and was not typed over its goods: else a
+    // warning naming the line, and false.
+    bool linesNameTheirGoods();
+    // A failure's text followed by the reason m_lastError holds.
+    QString withReason(const QString &text) const;
     // The save's first checks, a bill code and a handler: a warning and false without one.
     bool codeAndHandlerGiven();
     // With NoOutStock, a question for each line whose quantity is above the warehouse's stock;
@@ -136,6 +148,8 @@ protected:
     bool FisSh = false;
     QString m_code;          // the stored bill's code; empty while new
     QString m_lastError;
+    // The audit's warning for a bill not (or no longer) stored.
+    QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
 
 private:
     BillDef m_def;

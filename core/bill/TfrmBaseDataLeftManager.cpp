@@ -4,6 +4,7 @@
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/TfrmBaseBaseInfoLeftManager.h"
+#include "core/forms/PleaseWait.h"
 #include "core/forms/WaitCursor.h"
 #include "core/system/Clock.h"
 #include "core/text/Common.h"
@@ -233,6 +234,7 @@ void TfrmBaseDataLeftManager::FillComboBoxField()
 void TfrmBaseDataLeftManager::RefreshRecord()
 {
     WaitCursor wait;
+    PleaseWait window(QStringLiteral("正在获取数据...请稍后！"));
     thisMonth();
     // The panel shows the search the list now holds: this month, no field, every state.
     lsbYear->setCurrentRow(4);

@@ -202,8 +202,9 @@ void TfrmBaseDataManager::ViewRecord()
 {
     if (!hasCurrentRow())
         return void(ShowWarning(m_bill.resolvedTexts().viewNoRow, QStringLiteral("系统警告")));
-    if (!currentCode().isEmpty())
-        runForm(Form::View, currentCode());
+    if (currentCode().isEmpty())
+        return void(ShowWarning(m_bill.resolvedTexts().blankCode, QStringLiteral("系统警告")));
+    runForm(Form::View, currentCode());
 }
 
 void TfrmBaseDataManager::DelRecord()
@@ -258,7 +259,8 @@ void TfrmBaseDataManager::ConfirRecord()
 {
     const BillDef::Texts t = m_bill.resolvedTexts();
     if (!hasCurrentRow())
-        return void(ShowInfo(t.auditNoRow, QStringLiteral("友情提示")));
+        return void(m_bill.auditNoRowWarns ? ShowWarning(t.auditNoRow, QStringLiteral("系统警告"))
+                                           : ShowInfo(t.auditNoRow, QStringLiteral("友情提示")));
     // The row may be stale: the guarded update in the posting decides.
     postFromList(*posting(), t, true, currentCode(), [this](const QString &c) { reload(c); });
 }

@@ -110,13 +110,12 @@ DropDownCombo *TfrmBaseSingleBillInput::listBox(const char *name, const QString 
     c->setObjectName(QLatin1String(name));
     c->setEditable(false);
     c->onDropDown = [c, items = std::move(items)] {
-        const QString keep = c->currentText();
-        c->clear();
+        QStringList list;
         try {
-            c->addItems(items());
+            list = items();
         } catch (const std::exception &) {
         }
-        c->setCurrentIndex(c->findText(keep));
+        c->refill(list);
     };
     addRow(caption, c);
     return c;

@@ -35,6 +35,7 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
     : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
     m_captions = {traits.addCaption, traits.editCaption, traits.viewCaption};
+    m_notSaved = traits.notSaved;
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     addEmployeePicker(6);
     if (QLayoutItem *it = g->itemAtPosition(1, 0))
@@ -129,8 +130,7 @@ bool TfrmStockBillInput::refuseBox(const QString &text, DropDownCombo *box)
 {
     ShowWarning(text, QStringLiteral("系统警告"));
     box->setFocus();
-    if (m_traits.listOnMissing)
-        box->showPopup();
+    box->showPopup();
     return false;
 }
 
@@ -294,13 +294,8 @@ void TfrmStockBillInput::pickGoods(bool filtered)
 
 void TfrmStockBillInput::edtSnKeyPress()
 {
-    const QString sn = edtSn ? edtSn->text().trimmed() : QString();
-    if (sn.isEmpty() || FOpt == otView)
-        return;
-    FillSpToGrid_Sn(sn, m_traits.barcodeKind, -1);
-    recompute();
-    edtSn->selectAll();
-    edtSn->setFocus();
+    if (edtSn)
+        scanBarcode(edtSn, m_traits.barcodeKind);
 }
 
 void TfrmStockBillInput::btnInOutTypeClick()
@@ -357,21 +352,18 @@ bool TfrmStockBillInput::CanSave()
 
 bool TfrmStockBillInput::ShBill()
 {
-    // A new bill is saved first, and its row may be gone since.
-    if (m_code.isEmpty()
-        || (FOpt == otAdd && dm && !dm->HaveValue(bill().table, QStringLiteral("BillCode"), m_code))) {
-        ShowWarning(m_traits.notSaved, QStringLiteral("系统警告"));
-        return false;
-    }
     // Rights may have changed since the form opened.
     if (dm && !dm->CanUse(bill().menuName, QStringLiteral("btnSh")))
         m_lastError = QStringLiteral("您没有审核该单据的权限。");
     else if (TfrmBaseBillInput::ShBill())
         return true;
+    else if (m_lastError.isEmpty())
+        return false;   // the base has told why
     const QString text = m_traits.auditFailed + m_lastError;
     if (m_traits.auditFailedIsError)
         ShowError(text, QStringLiteral("错误提示"));
     else
         ShowWarning(text, QStringLiteral("系统警告"));
+    m_lastError.clear();   // shown: the caller's failure box need not repeat it
     return false;
 }

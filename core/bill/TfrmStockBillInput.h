@@ -36,7 +36,6 @@ public:
         QString incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
         QString pickerKind = QStringLiteral("JH");   // the goods picker's BillType
         bool fillWithWarehouse = true;          // picked lines get the goods warehouse's id
-        bool listOnMissing = false;             // a missing warehouse opens its list, not only its focus
         QString barcodeKind;                    // the barcode fill's kind; empty: no barcode box
         bool stockQuestion = false;             // NoOutStock asks about lines above the goods warehouse's stock
         bool amounts = true;                    // quantity x price -> amount, totals boxes
@@ -75,11 +74,12 @@ protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     void enterInGrid() override;
+    void barcodeFilled() override { recompute(); }
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The box takes its choice from its list only.
     void listOnly(DropDownCombo *box);
-    // The save's refusal of an empty box; with listOnMissing its list opens.
+    // The save's refusal of an empty box: the warning, then its list drops down.
     bool refuseBox(const QString &text, DropDownCombo *box);
     // The save's checks of a form's own header boxes: after the handler's, and after the
     // warehouses' and type's.

@@ -157,7 +157,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
         strGrid->setCurrent(cCode, 1);
-        strGrid->editCurrent();
+        if (m_traits.remarkOpensEditor)
+            strGrid->editCurrent();
     });
     connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
     resize(900, 560);
@@ -308,17 +309,28 @@ bool TfrmTradeBillInput::checkWarehouse(const QString &text)
         return true;
     ShowWarning(text, QStringLiteral("系统警告"));
     cbbInStock->setFocus();
+    cbbInStock->showPopup();
     return false;
 }
 
 void TfrmTradeBillInput::enterInGrid()
 {
-    const QString typed = strGrid->Cells(cCode, strGrid->Row()).trimmed();
-    if (strGrid->Col() == cCode && !typed.isEmpty() && FOpt != otView && strGrid->Cells(cName, strGrid->Row()).isEmpty()) {
+    const int row = strGrid->Row();
+    const QString typed = strGrid->Cells(cCode, row).trimmed();
+    // An empty line, or a code typed over the goods of a filled one, is looked up.
+    if (strGrid->Col() == cCode && !typed.isEmpty() && FOpt != otView
+        && (strGrid->Cells(cName, row).isEmpty() || strGrid->typed(cCode, row))) {
         findGoods(typed);
         return;
     }
     TfrmBaseBillInput::enterInGrid();
+}
+
+void TfrmTradeBillInput::lineFilled(int row)
+{
+    const int received = bill().lineColumnOf(QStringLiteral("SpDHQty"));
+    if (received > 0)
+        strGrid->setCells(received, row, QString());
 }
 
 void TfrmTradeBillInput::findGoods(const QString &keyword)
@@ -326,7 +338,8 @@ void TfrmTradeBillInput::findGoods(const QString &keyword)
     if (!checkWarehouse(m_traits.noWarehouseEnter))
         return;
     if (m_traits.partnerFirst && partnerCode().isEmpty()) {
-        ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
+        ShowWarning(m_traits.noPartnerEnter.isEmpty() ? m_traits.noPartner : m_traits.noPartnerEnter,
+                    QStringLiteral("系统警告"));
         return;
     }
     if (openTypedGoods(keyword))
@@ -359,13 +372,7 @@ void TfrmTradeBillInput::pickGoods(bool filtered)
 
 void TfrmTradeBillInput::edtSnKeyPress()
 {
-    const QString sn = edtSn->text().trimmed();
-    if (sn.isEmpty() || FOpt == otView)
-        return;
-    FillSpToGrid_Sn(sn, bill().lineKind, -1);
-    recompute();
-    edtSn->selectAll();
-    edtSn->setFocus();
+    scanBarcode(edtSn, bill().lineKind);
 }
 
 void TfrmTradeBillInput::edtCustomNameRightButtonClick()
@@ -493,8 +500,8 @@ bool TfrmTradeBillInput::CanSave()
         return refuse(m_traits.noPartnerSave);
     if (warehouseId() < 0) {
         refuse(m_traits.noWarehouseSave);
-        if (m_traits.dropWarehouseOnSave)
-            cbbInStock->setFocus();
+        cbbInStock->setFocus();
+        cbbInStock->showPopup();
         return false;
     }
     // Every line in use complete, and its numbers numbers.

@@ -20,12 +20,13 @@ public:
         QString warehouseLabel = QStringLiteral("收货仓库 ");
         QString noPartner = QStringLiteral("请选择供应货。");      // goods and price history
         QString noPartnerSave = QStringLiteral("请选择供应货。");
+        QString noPartnerEnter;                 // the keyword search's; empty: noPartner
         QString noWarehouseSave;
         QString noWarehouseEnter, noWarehouseButton;
         QString incompleteLines;
         bool nameBadNumber = false;             // a figure that is no number: its line named, else incompleteLines
         bool partnerFirst = true;               // goods only after a partner is chosen
-        bool dropWarehouseOnSave = false;
+        bool remarkOpensEditor = true;          // Enter in the remark box opens the first code cell's editor
         QString moneyTypeColumn = QStringLiteral("MoneyType");
         OrderBox orderBox = OrderBox::None;
         int orderFlag = 1;                      // orders picked up: 1 purchase, 2 sales
@@ -70,6 +71,9 @@ protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     void enterInGrid() override;
+    void barcodeFilled() override { recompute(); }
+    // An order's new line shows no received quantity (the goods' note went there).
+    void lineFilled(int row) override;
     void resizeEvent(QResizeEvent *event) override;
     // Goods whose code, name, IMCode or specification holds the keyword, into the current row.
     void findGoods(const QString &keyword);

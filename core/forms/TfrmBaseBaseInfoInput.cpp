@@ -116,8 +116,11 @@ void TfrmBaseBaseInfoInput::btnAddClick()
         edtCode->setFocus();
     btnSave->setEnabled(true);
     btnAdd->setEnabled(false);
-    if (autoCodeOn())
+    if (autoCodeOn()) {
         edtCode->setText(autoCode());
+        if (m_nameEdit)
+            m_nameEdit->setFocus();
+    }
 }
 
 namespace {
@@ -164,6 +167,7 @@ QString TfrmBaseBaseInfoInput::autoCode() const
 
 void TfrmBaseBaseInfoInput::startNewRecord(QWidget *nameEdit)
 {
+    m_nameEdit = nameEdit;
     edtCode->setFocus();
     if (!autoCodeOn())
         return;

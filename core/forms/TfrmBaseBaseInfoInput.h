@@ -49,6 +49,7 @@ protected:
     // A new record starts in the code, or, with an automatic code, in nameEdit with the code
     // filled in and fixed.
     void startNewRecord(QWidget *nameEdit);
+    QWidget *m_nameEdit = nullptr;   // where a new record with an automatic code starts
     // The code a save writes: the one shown, or for a new record with an automatic code one
     // taken afresh, since another workstation may have taken the one shown. Empty when it
     // cannot be made (the failure is reported where the code is made).

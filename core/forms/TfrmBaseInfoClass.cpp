@@ -75,8 +75,7 @@ void TfrmBaseInfoClass::showEvent(QShowEvent *event)
     TfrmBaseManager::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        if (dm && !m_menuName.isEmpty())
-            dm->ModuleIfTrue(m_menuName, this);
+        // The page applies no rights of its own: its menu item is the only gate.
         RefreshClass();
     }
 }

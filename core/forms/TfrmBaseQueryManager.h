@@ -28,6 +28,7 @@ protected:
     QVBoxLayout *bodyLayout() const { return m_body; }
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool m_restoreLayout = true;   // false: the saved grid layout is not read when shown
 
 private:
     QVBoxLayout *m_body = nullptr;

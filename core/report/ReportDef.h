@@ -92,7 +92,7 @@ struct ReportDef {
 
     std::vector<ReportColumn> columns;   // empty: the statement's own columns and aliases
     QString sumTitles;                   // footer sums; empty with kind Statistics: every sum
-    bool footer = true;                  // false: no sums and no "合计"
+    bool footer = true;                  // false: an empty footer row, no sums and no "合计"
     bool autofit = false;
     bool titleSort = true;
 

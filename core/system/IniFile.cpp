@@ -178,6 +178,12 @@ bool IniFile::save() { return save(m_path); }
 
 bool IniFile::save(const QString &path)
 {
+    // Writing back a file that could not be read would keep only the keys set since.
+    if (m_status == Status::Unreadable && path == m_path) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("无法读取文件");
+        return false;
+    }
     QString out;
     for (const auto &l : m_preamble)
         out += l + QLatin1Char('\n');

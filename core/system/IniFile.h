@@ -36,7 +36,8 @@ public:
     void deleteKey(const QString &section, const QString &key);
 
     // Writes the whole file atomically (temporary file, then rename); false with
-    // errorString() on failure, and the old file stays as it was.
+    // errorString() on failure, and the old file stays as it was. A file that was there but
+    // could not be read is never written back.
     bool save();
     bool save(const QString &path);
 

@@ -219,6 +219,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (role == Qt::DisplayRole)
         return (*m_columns)[section].Title;
+    if (role == Qt::ForegroundRole && (*m_columns)[section].TitleColor.isValid())
+        return (*m_columns)[section].TitleColor;
     if (role == Qt::ForegroundRole && (*m_columns)[section].Color.isValid())
         return (*m_columns)[section].Color;
     if (role == Qt::ForegroundRole && (*m_columns)[section].Editable)
@@ -718,6 +720,9 @@ void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
         ds->Sort(m_columns[column].FieldName, before != smDownEh);
     }
     emit titleBtnClick(column);
+    // A grid that does not sort on a title click shows no marker either.
+    if (!m_titleSort)
+        return;
     const int f = m_model->fieldColumn(column);
     const bool text = ds && f >= 0 && ds->IsTextField(f);
     TSortMarker next = smDownEh;

@@ -34,6 +34,8 @@ struct DBGridColumn {
     bool Editable = false;
     // Colour of the column's text and title; invalid: the grid's own.
     QColor Color;
+    // Colour of the title alone, before Color; invalid: none of its own.
+    QColor TitleColor;
 };
 
 // A table model over a dataset's rows in memory: the view paints only the rows in sight and

@@ -4,6 +4,11 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+namespace {
+// The text the program gave a cell, beside what the cell shows now.
+constexpr int SetTextRole = Qt::UserRole + 1;
+} // namespace
+
 StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
 {
     verticalHeader()->hide();
@@ -65,6 +70,29 @@ void StringGrid::setCells(int col, int row, const QString &text)
         setItem(row - 1, col, i);
     }
     i->setText(text);
+    i->setData(SetTextRole, text);
+}
+
+bool StringGrid::typed(int col, int row) const
+{
+    const QTableWidgetItem *i = row > 0 ? item(col, row) : nullptr;
+    return i && i->text() != i->data(SetTextRole).toString();
+}
+
+bool StringGrid::finishEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return false;
+    // The editor sits on the viewport; the focus may be nowhere while the window is inactive.
+    QWidget *editor = nullptr;
+    for (QWidget *w : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            editor = w;
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void StringGrid::setCurrent(int col, int row)

@@ -25,6 +25,10 @@ public:
     bool colEditable(int col) const;
     // Opens the editor of the current cell when it is editable.
     void editCurrent();
+    // The open cell editor's text goes into its cell and the editor closes; false when none is open.
+    bool finishEdit();
+    // The user's editor changed the cell since the program last set its text.
+    bool typed(int col, int row) const;
 
 signals:
     // Enter was pressed on the current cell (editor closed first).

@@ -38,7 +38,7 @@ protected:
                                  QStringLiteral("SpNote")});
             const struct { const char *code, *name, *sn; } rows[] = {
                 {"S1", "一号货品", "6901234567892"}, {"S2", "二号货品", ""}, {"S3", "三号货品", "X-3"},
-                {"S4", "四号货品", "  "}, {"S5", "五号的名字很长很长很长很长很长很长很长很长", nullptr}};
+                {"S4", "四号货品", "  "}, {"S5", "五号的名字很长很长很长很长很长很长很长很长很长很长", nullptr}};
             for (const auto &r : rows)
                 goods.AppendRecord({QString::fromLatin1(r.code), QString::fromUtf8(r.name), QStringLiteral("规格"),
                                     QStringLiteral("个"), QString(), QString(),
@@ -100,7 +100,7 @@ TEST_F(PrintBarCode, GoodsWithBarcodesPrintAsOftenAsCounted)
     EXPECT_EQ(list.Value(0, list.FieldIndex(QStringLiteral("SpSn"))).toString(), LongCode);
     EXPECT_EQ(list.Value(1, list.FieldIndex(QStringLiteral("SpCode"))).toString(), QStringLiteral("S1"));
     EXPECT_EQ(list.Value(2, list.FieldIndex(QStringLiteral("SpCode"))).toString(), QStringLiteral("S3"));
-    EXPECT_EQ(list.Value(0, list.FieldIndex(QStringLiteral("SpName"))).toString().size(), 21);
+    EXPECT_EQ(list.Value(0, list.FieldIndex(QStringLiteral("SpName"))).toString().size(), 25);
     EXPECT_EQ(list.Value(0, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble(), 1.0);
 
     EXPECT_FALSE(setCount(f, 0, QStringLiteral("三")));
@@ -112,6 +112,11 @@ TEST_F(PrintBarCode, GoodsWithBarcodesPrintAsOftenAsCounted)
     const QStringList first = print(f);
     EXPECT_EQ(first, want);
     EXPECT_EQ(dm->cdsPrintBarCode.RecordCount(), 5);
+    // A label holds 20 characters of a text; its barcode prints whole.
+    const db::DataSet &labels = dm->cdsPrintBarCode;
+    EXPECT_EQ(labels.Value(0, labels.FieldIndex(QStringLiteral("SpName"))).toString(),
+              list.Value(0, list.FieldIndex(QStringLiteral("SpName"))).toString().left(20));
+    EXPECT_EQ(labels.Value(0, labels.FieldIndex(QStringLiteral("SpSN"))).toString(), LongCode);
     // The list stays, and a second print gives the same labels.
     EXPECT_EQ(list.RecordCount(), 3);
     EXPECT_EQ(print(f), want);

@@ -14,6 +14,7 @@
 #include "finance/TfrmYsMoney.h"
 #include "finance/TfrmYsYfMoney.h"
 #include "finance/TfrmYsYfMoneyBill.h"
+#include "finance/TfrmYsGetCount.h"
 #include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/TfrmMain.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,6 +277,33 @@ TEST_F(FinancePagesTest, OpeningBalanceAddedTwiceForOnePartner)
     dialogs->answers = {true};
     page.DelRecord();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ZlInitMoney")).toInt(), 0);
+}
+
+// "查看" on a statement's opening receivable opens the opening balance, read-only.
+TEST_F(FinancePagesTest, StatementOpensAnOpeningBalanceReadOnly)
+{
+    G.SysTip = 0;
+    G.FirstRun = 1;
+    G.StartWarningPending = 0;
+    settleable(con(), QStringLiteral("ZlInitMoney"), QStringLiteral("YS.20240301-00001"), QStringLiteral("K1"), 500, 0, 0,
+               true, QDate(2024, 3, 1), 1);
+    MenuPages menu;
+    auto *page = menu.open<TfrmYsGetCount>("mmYSCount");
+    ASSERT_NE(page, nullptr);
+    page->dDate1->setDate(QDate(2024, 3, 1));
+    page->btnCount->click();
+    ASSERT_EQ(page->DBGrid->dataSet()->RecordCount(), 1);
+    bool opened = false;
+    onNextModal<TfrmEditInitMoney>([&](TfrmEditInitMoney *f) {
+        opened = true;
+        EXPECT_EQ(f->edtCode->text(), QStringLiteral("YS.20240301-00001"));
+        EXPECT_TRUE(f->edtMoney->text().startsWith(QStringLiteral("500")));
+        EXPECT_TRUE(f->edtMoney->isReadOnly() || !f->edtMoney->isEnabled());
+        EXPECT_FALSE(f->btnSave->isVisible() && f->btnSave->isEnabled());
+        f->close();
+    });
+    page->btnView->click();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(FinancePagesTest, AdvanceAuditedInItsDialogUnauditedOnItsPage)

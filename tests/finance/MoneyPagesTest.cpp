@@ -29,6 +29,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,6 +39,16 @@ using namespace Money;
 
 class MoneyPagesTest : public BothEngines {
 protected:
+    // A deposit's account, handler and amount, then its save.
+    static void saveDeposit(TfrmInBankBill *f, const QString &amount)
+    {
+        f->edtBank->showPopup();
+        f->edtBank->hidePopup();
+        f->edtBank->setCurrentIndex(0);
+        f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
+        f->edtMoney->setText(amount);
+        f->btnSave->click();
+    }
     void SetUp() override
     {
         BothEngines::SetUp();
@@ -178,6 +189,37 @@ TEST_P(MoneyPagesTest, DepositAuditedInItsDialogShowsAuditedOnItsPage)
     page->DelRecord();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("是否真的要删除当前选中的存款信息。")));
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM InBank")).toInt(), 0);
+}
+
+// A draft's account renamed since it was saved: the list opened and dismissed keeps it, and
+// the draft saves with it.
+TEST_P(MoneyPagesTest, DraftKeepsItsRenamedAccountThroughTheList)
+{
+    auto *page = open<TfrmInBank>("mmInBank");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        saveDeposit(f, QStringLiteral("250"));
+    });
+    page->btnAdd->click();
+    ASSERT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM InBank")).toInt(), 1);
+    con().exec(QStringLiteral("UPDATE ZlBank SET BankName = '工商银行'"));
+    dialogs->clear();
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        const QString stored = f->edtBank->currentText();
+        EXPECT_FALSE(stored.isEmpty());
+        f->edtBank->showPopup();
+        QTest::keyClick(f->edtBank->view(), Qt::Key_Escape);
+        f->edtBank->hidePopup();
+        EXPECT_EQ(f->edtBank->currentText(), stored);
+        f->edtMoney->setText(QStringLiteral("300"));
+        f->btnSave->click();
+    });
+    page->EditRecord();
+    EXPECT_FALSE(dialogs->shown(QStringLiteral("存入帐户不能为空。"))) << dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT InMoney FROM InBank"))), m(300));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT BankID FROM InBank")).toInt(), bank);
 }
 
 TEST_P(MoneyPagesTest, TransferDialogRefusesOneAccountByIdAndAuditsBothLegs)
@@ -369,12 +411,7 @@ TEST_P(MoneyPagesTest, DepositAuditNeedsThePagesAuditRight)
     EXPECT_TRUE(list.ToolButton2->isEnabled());
     onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
         Closer closer{f};
-        f->edtBank->showPopup();
-        f->edtBank->hidePopup();
-        f->edtBank->setCurrentIndex(0);
-        f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
-        f->edtMoney->setText(QStringLiteral("80"));
-        f->btnSave->click();
+        saveDeposit(f, QStringLiteral("80"));
         f->btnSH->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("您没有审核该单据的权限。")));
         EXPECT_TRUE(dialogs->shown(QStringLiteral("单据（审核）失败！")));

@@ -1,6 +1,7 @@
 #include "core/bill/EntryGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/StringGrid.h"
+#include "core/forms/Pickers.h"
 #include "core/forms/TfrmBaseBaseInfoLeftManager.h"
 #include "production/TfrmBom.h"
 #include "production/TfrmEditBom.h"
@@ -9,6 +10,7 @@
 #include "production/TfrmSPZZ.h"
 #include "production/TfrmSPZZBill.h"
 #include "production/TfrmSelectBOM.h"
+#include "tests/common/ScriptedPickers.h"
 #include "tests/production/ProductionFixture.h"
 #include "tests/shell/ModalDriver.h"
 
@@ -36,6 +38,15 @@ protected:
         G.SaveAndSh = 0;
         G.SavedPopPrint = 0;
         G.DefaultEmp = QStringLiteral("张三");
+        // The goods the lines name are on file: a save refuses codes that name none.
+        for (const char *code : {"P", "A", "B", "C"})
+            con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice) VALUES (:c, :n, 9)"),
+                       {{":c", QString::fromLatin1(code)}, {":n", QStringLiteral("货品") + QString::fromLatin1(code)}});
+    }
+    void TearDown() override
+    {
+        Pickers::clear();
+        ProductionFixture::TearDown();
     }
     std::vector<int> storedLines(const QString &table, const QString &code)
     {
@@ -79,8 +90,7 @@ TEST_P(ProductionPagesTest, BomMadeEditedAndDeletedWithItsLines)
         f->fillGoods({goods("B", 2)});
         EXPECT_TRUE(dialogs->shown(QStringLiteral("表格中已存在相同编码的配料信息，请重新选择。编码：B")));
         struct Bad { const char *qty; const char *text; };
-        for (const Bad &b : {Bad{"0", "产品数量必须是大于0的数字,请重新输入"}, Bad{"-", "产品数量必须是大于0的数字,请重新输入"},
-                             Bad{"", "产品数量不能为空,请输入"}}) {
+        for (const Bad &b : {Bad{"-", "产品数量必须是数字,请重新输入"}, Bad{"", "产品数量不能为空,请输入"}}) {
             f->edtQty->setText(QString::fromLatin1(b.qty));
             dialogs->clear();
             f->btnSave->click();
@@ -136,8 +146,45 @@ TEST_P(ProductionPagesTest, BomMadeEditedAndDeletedWithItsLines)
     page.close();
 }
 
+// A product quantity of 0 is a number and saves; an amount follows each key typed in a cell;
+// the handler picker closed without a choice leaves no handler.
+TEST_P(ProductionPagesTest, BomOfNoneSavesAndAmountsFollowTheKeys)
+{
+    Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(); });
+    TfrmBom page;
+    page.show();
+    onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
+        setProduct(f, "0");
+        f->strGrid->setCurrent(1, 1);
+        f->fillGoods({goods("A", 1.5)});
+        f->strGrid->setCurrent(6, 1);
+        f->strGrid->setFocus();
+        f->strGrid->editCurrent();
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : f->strGrid->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("4"));
+        EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("6.00"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        f->btnEmp->click();
+        EXPECT_TRUE(f->edtEmp->text().isEmpty());
+        f->edtEmp->setText(QStringLiteral("张三"));
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据保存成功。"))) << dialogs->texts().join('|').toStdString();
+        f->close();
+    });
+    page.btnAdd->click();
+    EXPECT_EQ(db::Money::fromVariant(con().scalar("SELECT SpQty FROM BOM")), db::Money());
+}
+
 TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
 {
+    QStringList chosen{QStringLiteral("P")};
+    scriptGoodsPicker(chosen);
     setStock(1, "P", 10, 3);
     setStock(2, "A", 20, 1);
     BomPosting bom(bomBill(), con());
@@ -193,6 +240,11 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
         EXPECT_EQ(f->strGrid->Cells(9, 3), QStringLiteral("2)仓库2"));
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已保存并审核入账成功。"))) << dialogs->texts().join("|").toStdString();
+        // The product picked again: its fields change, the BOM-filled parts stay.
+        f->btnSpName->click();
+        EXPECT_EQ(f->edtSpQty->text(), QStringLiteral("1"));
+        EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("7.5"));
+        EXPECT_EQ(f->strGrid->Cells(6, 2), QStringLiteral("2.5"));
         f->close();
     });
     page.btnAdd->click();

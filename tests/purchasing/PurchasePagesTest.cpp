@@ -40,6 +40,8 @@ protected:
         ck = con().scalar(QStringLiteral("SELECT MAX(ID) FROM ZlCKInfo")).toInt();
         G.DefaultCK = QStringLiteral("总仓");
         con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) VALUES ('G001', '供应商甲', '东街1号', 1)"));
+        // The goods the lines name are on file: a save refuses codes that name none.
+        con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('A', '货品A')"));
         Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
             Pickers::Partner p;
             p.CusCode = QStringLiteral("G001");
@@ -464,7 +466,7 @@ TEST_P(PurchasePagesTest, AbandonedEditAfterDeletingALineChangesNothing)
         EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("B"));
     });
     page->btnMod->click();
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。")));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。")));
     EXPECT_EQ(bills("CKJH_2"), 2);
 }
 

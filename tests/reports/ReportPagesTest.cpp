@@ -275,6 +275,36 @@ TEST_F(ReportPagesTest, StatisticsTypeWaitsAndStatusRegenerates)
     EXPECT_EQ(p->DBGrid->footerText(footerColumn(p, QStringLiteral("销售总数量"))), QStringLiteral("15.00"));
 }
 
+// A statistics page fits every row, the last of 400 included; a detail page keeps the width
+// its saved layout gives through "生成报表".
+TEST_F(ReportPagesTest, ColumnsFitEveryRowButKeepSavedWidths)
+{
+    const QString longest = QStringLiteral("K") + QString(60, QChar(0x957F));
+    for (int i = 0; i < 400; ++i)
+        ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.20250311-%1").arg(i, 5, 10, QLatin1Char('0')),
+                                 QDateTime(QDate(2025, 3, 11), QTime(0, 0)),
+                                 i == 399 ? longest : QStringLiteral("C%1").arg(i), QStringLiteral("张三"), 1, true,
+                                 {{QStringLiteral("A1"), 1, 1}}});
+    TfrmReportPage *stats = open("TfrmSXCHCount");
+    stats->btnCount->click();
+    ASSERT_GE(stats->dataSet()->RecordCount(), 400);
+    int nameColumn = -1;
+    for (int c = 0; c < int(stats->DBGrid->columns().size()); ++c)
+        if (stats->DBGrid->columns()[std::size_t(c)].Title.contains(QStringLiteral("名称")))
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    EXPECT_GE(stats->DBGrid->columnWidth(nameColumn),
+              stats->DBGrid->fontMetrics().horizontalAdvance(QStringLiteral("单位") + longest));
+
+    QDir().mkpath(path(QStringLiteral("GridDB")));
+    writeFile(QStringLiteral("GridDB/frmSpZZDetail.db"), QByteArray("[DBGridParams]\n单据编号=0,333,1\n"));
+    TfrmReportPage *detail = open("TfrmSpZZDetail");
+    detail->btnCount->click();
+    EXPECT_EQ(detail->DBGrid->columnWidth(0), 333);
+    detail->btnCount->click();
+    EXPECT_EQ(detail->DBGrid->columnWidth(0), 333);
+}
+
 TEST_F(ReportPagesTest, PresetsSetDatesOnlyAndRankingSortsByTitle)
 {
     Clock::set(QDateTime(QDate(2025, 1, 20), QTime(9, 0)));

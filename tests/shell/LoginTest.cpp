@@ -4,11 +4,17 @@
 #include "shell/OperatorStore.h"
 #include "shell/TfrmGetPassWord.h"
 #include "shell/TfrmLogin.h"
+#include "shell/TfrmStartTip.h"
+#include "shell/TfrmSysSet.h"
 #include "tests/common/Fixtures.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <unistd.h>
 #include <QTest>
 
 namespace {
@@ -111,6 +117,55 @@ TEST_F(Login, NameListShowsActiveOperatorsAndSuccessIsRemembered)
     TfrmLogin again;
     EXPECT_EQ(again.edtCode->text(), QStringLiteral("u1"));
     EXPECT_EQ(again.cbbName->currentText(), QStringLiteral("张三"));
+}
+
+// While it runs the settings file is one this process may not read: the file kept to its
+// owner, the program folder open, and root acting as an ordinary user.
+class UnreadableSettings {
+public:
+    UnreadableSettings(const QString &dir, const QString &file) : m_dir(dir), m_file(file)
+    {
+        m_dirPerms = QFile::permissions(dir);
+        QFile::setPermissions(dir, QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(file, QFileDevice::WriteOwner);
+        m_root = geteuid() == 0 && seteuid(65534) == 0;
+    }
+    ~UnreadableSettings()
+    {
+        if (m_root && seteuid(0) != 0)
+            ADD_FAILURE() << "could not return to root";
+        QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(m_dir, m_dirPerms);
+    }
+
+private:
+    QString m_dir, m_file;
+    QFileDevice::Permissions m_dirPerms;
+    bool m_root = false;
+};
+
+// Login, the settings dialog and the start tip each write their keys into the settings file;
+// one they could not read stays byte for byte as it is.
+TEST_F(Login, AnUnreadableSettingsFileStaysAsItIs)
+{
+    const QByteArray kept = "[SysSet]\nFontSize=11\nLastLoginUser=u3\n";
+    writeFile("SysSet.ini", kept);
+    G.IfLogin = 0;
+    {
+        TfrmLogin f;
+        TfrmSysSet settings;
+        settings.MainPage->setCurrentWidget(settings.tbSysSet);
+        TfrmStartTip tip;
+        tip.chkNoMore->setChecked(true);
+        const UnreadableSettings unreadable(appDir(), path(QStringLiteral("SysSet.ini")));
+        ASSERT_TRUE(login(f, QStringLiteral("u1"), QStringLiteral("secret")));
+        dialogs->clear();
+        QTest::mouseClick(settings.btnSave, Qt::LeftButton);
+        EXPECT_EQ(dialogs->prompts.size(), 1u);
+        EXPECT_NE(settings.result(), int(QDialog::Accepted));
+        tip.accept();
+    }
+    EXPECT_EQ(readFile("SysSet.ini"), kept);
 }
 
 TEST_F(Login, EmptyFieldsAreRefused)

@@ -204,7 +204,7 @@ TEST_P(SysSetDialog, CompanyTabInsertsTheFirstRowAndFeedsTheGlobals)
     EXPECT_EQ(again.edtName->text(), QStringLiteral("某某公司"));
 }
 
-TEST_P(SysSetDialog, FailedCompanySaveKeepsTheDialogAndItsText)
+TEST_P(SysSetDialog, FailedCompanySaveIsToldAndClosesTheDialog)
 {
     TfrmSysSet f;
     con().exec(QStringLiteral("DROP TABLE ZlCompany"));
@@ -212,9 +212,24 @@ TEST_P(SysSetDialog, FailedCompanySaveKeepsTheDialogAndItsText)
     click(f.btnSave);
     ASSERT_EQ(dialogs->prompts.size(), 1u);
     EXPECT_TRUE(dialogs->prompts[0].text.startsWith(QStringLiteral("保存失败，错误信息：")));
-    EXPECT_EQ(f.edtName->text(), QStringLiteral("新公司"));
-    EXPECT_EQ(f.result(), 0);
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
     EXPECT_NE(G.CompanyName, QStringLiteral("新公司"));
+}
+
+// Of several company rows the first, which the program reads, is the one edited.
+TEST_P(SysSetDialog, CompanyTabEditsTheFirstRowOnly)
+{
+    con().exec(QStringLiteral("DELETE FROM ZlCompany"));
+    con().exec(QStringLiteral("INSERT INTO ZlCompany (CompanyName) VALUES ('甲')"));
+    con().exec(QStringLiteral("INSERT INTO ZlCompany (CompanyName) VALUES ('乙')"));
+    {
+        TfrmSysSet f;
+        EXPECT_EQ(f.edtName->text(), QStringLiteral("甲"));
+        type(f.edtName, QStringLiteral("丙"));
+        click(f.btnSave);
+    }
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany WHERE CompanyName = '丙'")).toInt(), 1);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany WHERE CompanyName = '乙'")).toInt(), 1);
 }
 
 INSTANTIATE_BOTH_ENGINES(SysSetDialog);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -125,6 +126,12 @@ TEST_P(StockPagesTest, ViewFiltersByCategoryWarehouseAndSearchWithTextTakenLiter
     page->cbbStock->hidePopup();
     page->cbbStock->setCurrentIndex(page->cbbStock->findText(QStringLiteral("2)仓库2")));
     page->cbbStockChange();
+    EXPECT_EQ(listed(), QStringList({"2/G2", "2/G3"}));
+    // The list opened again and dismissed with Esc keeps the choice and its rows.
+    page->cbbStock->showPopup();
+    QTest::keyClick(page->cbbStock->view(), Qt::Key_Escape);
+    page->cbbStock->hidePopup();
+    EXPECT_EQ(page->cbbStock->currentText(), QStringLiteral("2)仓库2"));
     EXPECT_EQ(listed(), QStringList({"2/G2", "2/G3"}));
     page->cbbStock->setCurrentIndex(-1);   // emptied: every warehouse again
     EXPECT_EQ(listed(), QStringList({"1/G1", "2/G2", "2/G3"}));

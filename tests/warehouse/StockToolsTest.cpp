@@ -258,16 +258,19 @@ TEST_P(StockToolsTest, DeleteRefusedWhileAnyBillUsesTheRow)
     EXPECT_EQ(StockTools::deleteRow(con(), {3, QStringLiteral("G1")}), Outcome::Gone);
 }
 
-TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOnly)
+TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOrTheirGoodsEverywhere)
 {
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
     ASSERT_NE(in, nullptr);
     setStock(1, QStringLiteral("G1"), 5, 1);
     setStock(2, QStringLiteral("G1"), 5, 1);
     setStock(1, QStringLiteral("G2"), 5, 1);
-    EXPECT_EQ(StockTools::setCostsToPreset(con(), {{1, "G1"}}), 1);
+    // The preset price: the listed goods in every warehouse, other goods not.
+    EXPECT_EQ(StockTools::setCostsToPreset(con(), {{1, "G1"}}), 2);
     EXPECT_EQ(cost(1, QStringLiteral("G1")), db::Money::fromDouble(2.5));
-    EXPECT_EQ(cost(2, QStringLiteral("G1")), db::Money::fromDouble(1));
+    EXPECT_EQ(cost(2, QStringLiteral("G1")), db::Money::fromDouble(2.5));
+    EXPECT_EQ(cost(1, QStringLiteral("G2")), db::Money::fromDouble(1));
+    con().exec(QStringLiteral("UPDATE StockInfo SET SpMoney = 1 WHERE StockID = 2"));
 
     // The last audited receipt into that warehouse by entry time; drafts and other warehouses not.
     auto receipt = [&](const char *code, int ck, bool audited, int hour, double price) {

@@ -60,6 +60,10 @@ protected:
         if (IsSkipped())
             return;
         SampleBill::install(con());
+        // The goods the lines name are on file: a save refuses codes that name none.
+        for (const char *code : {"A", "B", "C"})
+            con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES (:c, :n)"),
+                       {{":c", QString::fromLatin1(code)}, {":n", QStringLiteral("货品") + QString::fromLatin1(code)}});
         G.LoginUserName = QStringLiteral("操作员甲");
         G.SaveAndSh = 0;
         G.SavedPopPrint = 0;

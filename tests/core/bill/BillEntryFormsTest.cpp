@@ -1,0 +1,467 @@
+// The goods filling, barcode, Enter route and failure reports of the bill frame, over the
+// entry forms of each family, opened from the menu as a user does.
+#include "core/bill/TfrmBaseBillInput.h"
+#include "core/bill/TfrmStockBillInput.h"
+#include "core/bill/TfrmTradeBillInput.h"
+#include "platform/db/Query.h"
+#include "platform/ui/StringGrid.h"
+#include "production/ProductionBills.h"
+#include "production/TfrmLRCH.h"
+#include "production/TfrmLRCHBill.h"
+#include "production/TfrmProductBill.h"
+#include "production/TfrmSPZZ.h"
+#include "purchasing/PurchaseBills.h"
+#include "purchasing/TfrmCKJH.h"
+#include "purchasing/TfrmCKTH.h"
+#include "sales/SalesBills.h"
+#include "sales/TfrmSXCH.h"
+#include "sales/TfrmSXCHBill.h"
+#include "sales/TfrmSXTH.h"
+#include "tests/common/BillForms.h"
+#include "tests/common/MenuPages.h"
+#include "warehouse/StockBills.h"
+#include "warehouse/TfrmCKDB.h"
+#include "warehouse/TfrmSPRK.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct Family {
+    const char *name;
+    std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+    BillDef (*def)();
+    int noteColumn;
+    bool typedCodes;   // the code column takes typed codes and a barcode box is there
+};
+
+class BillEntryFormsTest : public BillFormTest {
+protected:
+    void SetUp() override
+    {
+        BillFormTest::SetUp();
+        G.SysTip = 0;
+        G.FirstRun = 1;
+        G.StartWarningPending = 0;
+        G.SXPrice = 1;
+        G.JHPrice = 1;
+        G.DefaultCK = QStringLiteral("总仓");
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (1, '总仓')"));
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (2, '车间仓')"));
+        con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ParentID, ClassName) VALUES (1, 0, '生产部')"));
+        con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusPrice) VALUES ('K1', '客户K1', 1)"));
+        addGoods("A", "螺丝", "个", 2, "");
+        addGoods("B", "螺母", "只", 5, "");
+        addGoods("P", "成品", "台", 50, "");
+        addGoods("X", "垫片", "片", 3, "777", "X的备注");
+        addGoods("Y", "弹簧", "根", 4, "777", "Y的备注");
+        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
+            Pickers::Partner p;
+            p.CusCode = QStringLiteral("K1");
+            p.CusName = QStringLiteral("客户K1");
+            p.CusPrice = db::Money::fromInt(1);
+            return p;
+        });
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
+        scriptGoodsPicker(chosen, &requests, &listed);
+    }
+    void addGoods(const char *code, const char *name, const char *unit, double price, const char *sn,
+                  const char *note = "")
+    {
+        con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpOutPrice, SpState, SpSn, SpNote) "
+                                  "VALUES (:c, :n, :u, :p, :p, :s, :sn, :note)"),
+                   {{":c", QString::fromUtf8(code)}, {":n", QString::fromUtf8(name)}, {":u", QString::fromUtf8(unit)},
+                    {":p", db::Money::fromDouble(price).toVariant()}, {":s", QStringLiteral("启用")},
+                    {":sn", QString::fromUtf8(sn)}, {":note", QString::fromUtf8(note)}});
+    }
+
+    static std::vector<Family> families()
+    {
+        return {
+            {"purchase receipt", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJH>("mmCKJH"); },
+             &PurchaseBills::receipt, 11, true},
+            {"sales delivery", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCH>("mmSXCH"); },
+             [] { return sxchBill(); }, 11, true},
+            {"other stock-in", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSPRK>("mmRKDJ"); },
+             &StockBills::stockIn, 9, true},
+            {"assembly", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSPZZ>("mmZZ"); },
+             &assemblyBill, 10, false},
+            {"material issue", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmLRCH>("mmLRCH"); },
+             &materialIssueBill, 9, true},
+        };
+    }
+
+    // What a save needs besides the lines: partner, warehouses, type, people, product.
+    void fillHeader(TfrmBaseBillInput *f)
+    {
+        if (auto *t = qobject_cast<TfrmTradeBillInput *>(f))
+            t->btnCustom->click();
+        if (auto *s = qobject_cast<TfrmStockBillInput *>(f)) {
+            for (size_t i = 0; i < s->warehouseBoxes.size(); ++i)
+                choose(s->warehouseBoxes[i], i == 0 ? QStringLiteral("1)总仓") : QStringLiteral("2)车间仓"));
+            if (s->edtInOutType)
+                s->edtInOutType->setText(QStringLiteral("其它"));
+        }
+        if (auto *m = qobject_cast<TfrmMaterialBill *>(f)) {
+            m->btnLRMan->click();
+            choose(m->cbbDepot, QStringLiteral("1)生产部"));
+        }
+        if (auto *p = qobject_cast<TfrmProductBill *>(f)) {
+            chosen = {QStringLiteral("P")};
+            p->btnSpName->click();
+        }
+    }
+    // Goods picked onto line 1 as a user does: the goods button on the line.
+    void pick(TfrmBaseBillInput *f, const char *code)
+    {
+        chosen = {QString::fromLatin1(code)};
+        f->strGrid->setCurrent(1, 1);
+        f->btnSelectSP->click();
+        if (qobject_cast<TfrmProductBill *>(f))
+            f->strGrid->setCells(9, 1, QStringLiteral("1)总仓"));
+    }
+    // A text typed into a cell's editor, ended by Enter.
+    static void typeAndEnter(StringGrid *g, int col, int row, const QString &text)
+    {
+        g->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(g->window()));
+        g->setCurrent(col, row);
+        g->setFocus();
+        g->editCurrent();
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : g->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    static bool editorOpen(StringGrid *g)
+    {
+        for (QLineEdit *e : g->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return true;
+        return false;
+    }
+    // Runs `steps` on the family's new bill form opened from its list page.
+    void onNewBill(const Family &fam, const std::function<void(TfrmBaseBillInput *)> &steps)
+    {
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr) << fam.name;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            // Keys go where the user's would: the form is the active window.
+            f->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            fillHeader(f);
+            steps(f);
+            f->close();
+        });
+        page->btnAdd->click();
+    }
+    QVariant line(const BillDef &def, const char *column)
+    {
+        return con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(column), def.linesTable()));
+    }
+
+    QStringList chosen, listed;
+    std::vector<Pickers::GoodsRequest> requests;
+};
+
+TEST_F(BillEntryFormsTest, TypedCodeOverAFilledLineBringsItsOwnGoods)
+{
+    for (const Family &fam : families()) {
+        if (!fam.typedCodes)
+            continue;
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        dialogs->clear();
+        dialogs->answers = {false};   // audit now? no
+        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "A");
+            ASSERT_EQ(f->strGrid->Cells(2, 1), QStringLiteral("螺丝"));
+            chosen = {QStringLiteral("B")};
+            typeAndEnter(f->strGrid, 1, 1, QStringLiteral("B"));
+            EXPECT_EQ(listed, QStringList{QStringLiteral("B")});
+            EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("B"));
+            EXPECT_EQ(f->strGrid->Cells(2, 1), QStringLiteral("螺母"));
+            EXPECT_EQ(f->strGrid->Cells(5, 1), QStringLiteral("只"));
+            EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("5"));
+            f->btnSave->click();
+        });
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(line(def, "SpCode").toString(), QStringLiteral("B"));
+        EXPECT_EQ(line(def, "SpName").toString(), QStringLiteral("螺母"));
+        EXPECT_EQ(db::Money::fromVariant(line(def, "SpPrice")), db::Money::fromInt(5));
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+    }
+}
+
+// A line whose code was typed over and never looked up, or whose goods are gone, is refused by
+// the save naming its line; nothing is stored.
+TEST_F(BillEntryFormsTest, SaveRefusesLinesNotNamingTheirGoods)
+{
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+            if (fam.typedCodes) {
+                pick(f, "A");
+                type(f->strGrid, 1, 1, QStringLiteral("B'; DELETE FROM ZlSpInfo; --"));
+                dialogs->clear();
+                f->btnSave->click();
+                EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("第1行的货品编码已改动，请在编码栏按回车重新检索货品。")});
+            }
+            pick(f, "B");
+            con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpCode = 'B2' WHERE SpCode = 'B'"));
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("第1行的货品编码“B”不存在，请重新选择货品。")});
+            con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpCode = 'B' WHERE SpCode = 'B2'"));
+            EXPECT_TRUE(f->btnSave->isEnabled());
+        });
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table)).toInt(), 0);
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")).toInt(), 5);
+    }
+}
+
+// A barcode several goods carry opens the picker on those goods alone; the scan leaves the
+// note; the same barcode scanned again, typed as a scanner does, raises the quantity.
+TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
+{
+    for (const Family &fam : families()) {
+        if (!fam.typedCodes)
+            continue;
+        SCOPED_TRACE(fam.name);
+        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+            auto *sn = f->findChild<QLineEdit *>(QStringLiteral("edtSn"));
+            ASSERT_NE(sn, nullptr);
+            chosen = {QStringLiteral("Y")};
+            for (int scan = 0; scan < 2; ++scan) {
+                sn->setFocus();
+                QTest::keyClicks(sn, QStringLiteral("777"));
+                QTest::keyClick(sn, Qt::Key_Return);
+                EXPECT_EQ(sn->selectedText(), QStringLiteral("777"));
+            }
+            EXPECT_EQ(listed, (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
+            ASSERT_FALSE(requests.empty());
+            EXPECT_TRUE(requests.back().snScan);
+            EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("Y"));
+            EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("2"));
+            EXPECT_EQ(f->strGrid->Cells(fam.noteColumn, 1), QString());
+            EXPECT_EQ(f->strGrid->Cells(1, 2), QString());
+            // A barcode no goods carries: the warning, and the text selected for the next scan.
+            dialogs->clear();
+            QTest::keyClicks(sn, QStringLiteral("000"));
+            QTest::keyClick(sn, Qt::Key_Return);
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("系统找不到该商品条码，请确认商品资料管理中是否已录入该条码。")));
+            EXPECT_EQ(sn->selectedText(), QStringLiteral("000"));
+        });
+    }
+}
+
+// An audit refused because the bill was audited meanwhile elsewhere says why.
+TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
+{
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        dialogs->clear();
+        dialogs->answers = {false};   // audit now? no
+        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "A");
+            f->btnSave->click();
+            con().exec(QStringLiteral("UPDATE %1 SET IsSH = :t").arg(def.table), {{":t", true}});
+            dialogs->clear();
+            f->btnSh->click();
+        });
+        const QString reason = def.resolvedTexts().alreadyAudited;
+        bool told = false;
+        for (const QString &t : dialogs->texts())
+            told = told || t.contains(reason);
+        EXPECT_TRUE(told) << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("单据（审核）失败！")))
+            << dialogs->texts().join('|').toStdString();
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+    }
+}
+
+// After "开单" the bill has no partner: a scanned line gets the goods' preset price, not the
+// last customer's.
+TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
+{
+    G.SXPrice = 3;
+    con().exec(QStringLiteral("INSERT INTO LastPrice (CusCode, SpCode, LastSXPrice) VALUES ('K1', 'B', 9)"));
+    dialogs->answers = {false};
+    MenuPages menu;
+    auto *page = menu.open<TfrmSXCH>("mmSXCH");
+    ASSERT_NE(page, nullptr);
+    onForm<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
+        f->btnCustom->click();
+        con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpSn = 'SN-B' WHERE SpCode = 'B'"));
+        f->edtSn->setText(QStringLiteral("SN-B"));
+        QTest::keyClick(f->edtSn, Qt::Key_Return);
+        EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("9"));
+        f->btnSave->click();
+        f->btnAdd->click();
+        EXPECT_TRUE(f->edtCustomName->text().isEmpty());
+        f->edtSn->setText(QStringLiteral("SN-B"));
+        QTest::keyClick(f->edtSn, Qt::Key_Return);
+        EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("5"));
+        EXPECT_TRUE(f->FCusCode.isEmpty());
+    });
+    page->btnAdd->click();
+}
+
+// Enter alone, in the cell editor, walks a line through its form's route and on to the next
+// line; the last line's last column saves.
+TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
+{
+    const struct {
+        BillDef (*def)();
+        std::vector<int> route;
+    } forms[] = {
+        {&PurchaseBills::receipt, {6, 7, 8, 11}}, {&PurchaseBills::returns, {6, 7, 8, 11}},
+        {&PurchaseBills::order, {6, 7, 8, 12}},   {[] { return sxchBill(); }, {6, 7, 8, 11}},
+        {[] { return sxthBill(); }, {6, 7, 8, 11}}, {[] { return sxchdBill(); }, {6, 7, 8, 12}},
+        {&StockBills::stockIn, {6, 7}},           {&StockBills::stockOut, {6, 7}},
+        {&StockBills::transfer, {6, 7}},          {&StockBills::stocktaking, {6, 9}},
+        {&assemblyBill, {6, 7, 10}},              {&disassemblyBill, {6, 7, 10}},
+        {&materialIssueBill, {6, 7}},             {&materialReturnBill, {6, 7}},
+    };
+    for (const auto &c : forms) {
+        const BillDef def = c.def();
+        SCOPED_TRACE(def.formName.toStdString());
+        std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        for (size_t i = 0; i < c.route.size(); ++i) {
+            typeAndEnter(f->strGrid, c.route[i], 1, QStringLiteral("1"));
+            if (i + 1 < c.route.size()) {
+                EXPECT_EQ(f->strGrid->Col(), c.route[i + 1]);
+                EXPECT_TRUE(editorOpen(f->strGrid));
+            }
+        }
+        EXPECT_EQ(f->strGrid->Row(), 2);
+        EXPECT_EQ(f->strGrid->Col(), 1);
+        EXPECT_EQ(f->strGrid->Cells(c.route.back(), 1), QStringLiteral("1"));
+        // On the last line the route ends in the save.
+        dialogs->clear();
+        typeAndEnter(f->strGrid, c.route.back(), f->strGrid->RowCount() - 1, QStringLiteral("1"));
+        EXPECT_FALSE(dialogs->texts().isEmpty());
+        f->close();
+    }
+}
+
+// The first warehouse box of a form: the trade forms' one, or the stock forms' first.
+QComboBox *warehouseBox(TfrmBaseBillInput *f)
+{
+    if (auto *t = qobject_cast<TfrmTradeBillInput *>(f))
+        return t->cbbInStock;
+    if (auto *s = qobject_cast<TfrmStockBillInput *>(f))
+        return s->warehouseBoxes.front();
+    return nullptr;
+}
+
+// A bill gone since it was saved is refused by the audit with the form's own text; a new bill
+// without its warehouse drops the list down at the save; a bill deleted meanwhile opens no
+// form at all.
+TEST_F(BillEntryFormsTest, GoneBillsAndMissingWarehouses)
+{
+    const struct {
+        const char *name;
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        BillDef (*def)();
+        const char *notSaved;
+    } cases[] = {
+        {"purchase receipt", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJH>("mmCKJH"); },
+         &PurchaseBills::receipt, "单据尚未保存，不能执行审核操作。"},
+        {"sales delivery", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCH>("mmSXCH"); },
+         [] { return sxchBill(); }, "单据尚未保存，不能执行审核操作。"},
+        {"sales return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXTH>("mmSXTH"); },
+         [] { return sxthBill(); }, "本单据尚未保存，不能执行审核操作。"},
+        {"other stock-in", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSPRK>("mmRKDJ"); },
+         &StockBills::stockIn, "单据尚未保存，不能执行审核操作。"},
+        {"transfer", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKDB>("mmCKDB"); },
+         &StockBills::transfer, "单据尚未保存，不能执行审核操作。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillDef def = c.def();
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = c.open(menu);
+        ASSERT_NE(page, nullptr);
+        dialogs->clear();
+        dialogs->answers = {false};   // audit now? no
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            fillHeader(f);
+            pick(f, "A");
+            f->btnSave->click();
+            con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
+            con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+            dialogs->clear();
+            f->btnSh->click();
+            EXPECT_EQ(dialogs->texts().value(0), QString::fromUtf8(c.notSaved)) << dialogs->texts().join('|').toStdString();
+
+            f->btnAdd->click();
+            fillHeader(f);
+            pick(f, "A");
+            QComboBox *box = warehouseBox(f);
+            ASSERT_NE(box, nullptr);
+            box->setCurrentIndex(-1);
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(box->view()->isVisible());
+            box->hidePopup();
+            f->close();
+        });
+        page->btnAdd->click();
+        bool opened = false;
+        std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *shown) {
+            opened = true;
+            shown->close();
+        }, 30);
+        f->ViewRecord(QStringLiteral("XX.gone"));
+        f->EditRecord(QStringLiteral("XX.gone"));
+        QTest::qWait(400);
+        EXPECT_FALSE(opened);
+    }
+}
+
+// "查看" on a bill whose code is blank says so.
+TEST_F(BillEntryFormsTest, ViewingABillWithoutCodeWarns)
+{
+    const struct {
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        const char *table;
+    } cases[] = {
+        {[](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKTH>("mmCKTH"); }, "CKTH"},
+        {[](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCH>("mmSXCH"); }, "SXCH"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        con().exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH) VALUES (' ', :d, :f)").arg(QLatin1String(c.table)),
+                   {{":d", QDateTime(QDate(2024, 3, 15), QTime(0, 0))}, {":f", false}});
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = c.open(menu);
+        ASSERT_NE(page, nullptr);
+        page->btnRefresh->click();
+        dialogs->clear();
+        page->btnView->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单据编号不能为空。")});
+    }
+}
+
+} // namespace
