@@ -291,7 +291,7 @@ TEST_P(MoneyPagesTest, IncomeBillEnteredWithPickerAndEnterKeysIsSavedAndAudited)
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("第1行“收入金额”不是有效的数字，请重新输入。")));
         f->strGrid->setCells(2, 1, QStringLiteral("250"));
-        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("250"));
+        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("250.00"));   // in the money mask
         // The same fee on another line is refused.
         f->strGrid->setCurrent(1, 2);
         f->FillSpToGrid(QStringLiteral("房租"), {}, f->strGrid, 0);

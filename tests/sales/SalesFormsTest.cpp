@@ -169,7 +169,12 @@ TEST_F(SalesFormsTest, SaveRefusalsLeaveTheFormAndTheBooks)
              f.cbbInStock->clear();
          },
          "请选择出库仓库。"},
-        {[&] { f.cbbInStock->addItem(QStringLiteral("%1)总仓").arg(ck)); }, "表格中的货品资料填写不完整。如数量，单价等"},
+        // The refusal dropped the list down: the warehouse is chosen from it.
+        {[&] {
+             f.cbbInStock->hidePopup();
+             f.cbbInStock->setCurrentIndex(f.cbbInStock->findText(QStringLiteral("%1)总仓").arg(ck)));
+         },
+         "表格中的货品资料填写不完整。如数量，单价等"},
         {[&] {
              f.strGrid->setCells(1, 1, QStringLiteral("A"));
              f.strGrid->setCells(2, 1, QStringLiteral("货品A"));
@@ -371,7 +376,9 @@ TEST_F(SalesFormsTest, ReturnAuditedInItsForm)
         chosen = {QStringLiteral("C")};
         form->btnSelectSP->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("请选择退货仓。")));
-        form->cbbInStock->addItem(QStringLiteral("%1)总仓").arg(ck));
+        // The refusal dropped the list down: the warehouse is chosen from it.
+        form->cbbInStock->hidePopup();
+        form->cbbInStock->setCurrentIndex(form->cbbInStock->findText(QStringLiteral("%1)总仓").arg(ck)));
         form->strGrid->setCurrent(1, 1);
         form->btnSelectSP->click();   // no customer needed for a return's goods
         EXPECT_EQ(form->strGrid->Cells(7, 1), QStringLiteral("2.25"));

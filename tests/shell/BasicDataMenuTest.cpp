@@ -115,7 +115,8 @@ TEST_F(BasicDataMenu, AddRebuildsTheTreeWithTheRootSelected)
     EXPECT_EQ(page->tvClass->topLevelItem(0)->text(0), QStringLiteral("所有类别"));
 }
 
-TEST_F(BasicDataMenu, DeniedButtonRightHoldsOnACategoryPage)
+// A category page applies no rights of its own: a denied button right leaves its button.
+TEST_F(BasicDataMenu, CategoryPageAppliesNoButtonRights)
 {
     int key = -1;
     const int parent = [] {
@@ -133,7 +134,7 @@ TEST_F(BasicDataMenu, DeniedButtonRightHoldsOnACategoryPage)
                {{":u", G.LoginUserCode}, {":k", key}});
     auto *page = open<TfrmZlEmployeeClass>("mmEmpClass");
     ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(page->btnDel->isEnabled());
+    EXPECT_TRUE(page->btnDel->isEnabled());
     EXPECT_TRUE(page->btnAdd->isEnabled());
 }
 

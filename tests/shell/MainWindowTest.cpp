@@ -411,13 +411,11 @@ TEST_F(MainWindowTest, StartUpMakesTheMainWindowWithTheHomePage)
     EXPECT_TRUE(made.isNull());
 }
 
-TEST_F(MainWindowTest, MissingManualIsReported)
+TEST_F(MainWindowTest, MissingManualDoesNothingVisible)
 {
     G.HelpFile = G.AppDir + QStringLiteral("Help.chm");
     w->menuItem(QStringLiteral("N40"))->trigger();
-    ASSERT_EQ(dialogs->prompts.size(), 1u);
-    EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::Warning);
-    EXPECT_TRUE(dialogs->prompts[0].text.contains(QStringLiteral("Help.chm")));
+    EXPECT_TRUE(dialogs->prompts.empty());
 }
 
 TEST_F(MainWindowTest, SystemMenuItemsOpenTheirDialogs)

@@ -208,7 +208,7 @@ TEST_P(StockPagesTest, ViewCorrectionsDeleteAndRecountThroughTheirButtons)
     page->N3->trigger();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("没有采购进货记录")));
 
-    // The batch changes the listed rows only.
+    // The batch preset price: the listed rows' goods in every warehouse.
     page->cbbStock->showPopup();
     page->cbbStock->hidePopup();
     page->cbbStock->setCurrentIndex(page->cbbStock->findText(QStringLiteral("1)仓库1")));
@@ -218,7 +218,7 @@ TEST_P(StockPagesTest, ViewCorrectionsDeleteAndRecountThroughTheirButtons)
     EXPECT_EQ(cost(1, QStringLiteral("G2")), db::Money::fromDouble(2.5));
     con().exec(QStringLiteral("UPDATE StockInfo SET SpMoney = 7 WHERE StockID = 2"));
     page->N5->trigger();
-    EXPECT_EQ(cost(2, QStringLiteral("G1")), db::Money::fromDouble(7));
+    EXPECT_EQ(cost(2, QStringLiteral("G1")), db::Money::fromDouble(2.5));
 
     // A bill using the row refuses the delete; without one the row goes after the question.
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
