@@ -178,6 +178,8 @@ TEST_P(PurchasePagesTest, FiguresBeyondTheMoneyRangeAreRefusedNamingTheLineAndTh
 {
     G.SaveAndSh = 0;
     putStock(con(), ck, QStringLiteral("A"), 10, 5);
+    for (const char *code : {"B1", "B2"})
+        con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES (:c, :c)"), {{":c", QString::fromLatin1(code)}});
     const struct {
         std::vector<std::pair<const char *, const char *>> lines;   // quantity, price
         const char *message;                                        // empty: saved and audited

@@ -145,6 +145,12 @@ protected:
                 continue;
             const db::DataSet *ds = grid->dataSet();
             ASSERT_TRUE(ds) << item.toStdString();
+            // A footer row that declares nothing (the assembly pages) stays empty.
+            bool declared = false;
+            for (const DBGridColumn &col : grid->columns())
+                declared = declared || col.FooterValueType != fvtNon;
+            if (!declared)
+                continue;
             int first = 0;
             while (first + 1 < int(grid->columns().size()) && !grid->columns()[first].Visible)
                 ++first;
