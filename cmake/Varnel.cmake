@@ -19,15 +19,23 @@ function(varnel_subsystem name)
 endfunction()
 
 # One GoogleTest program per subsystem test folder; each test case is its own CTest test.
+# SUPPORT names its test library (testcommon, on the shipped account set, by default).
 function(varnel_tests name)
+  cmake_parse_arguments(ARG "" "SUPPORT" "" ${ARGN})
+  if(NOT ARG_SUPPORT)
+    set(ARG_SUPPORT testcommon)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE testcommon GTest::gtest Qt6::Test)
+  target_link_libraries(test_${name} PRIVATE ${ARG_SUPPORT} GTest::gtest Qt6::Test)
   target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
-  add_dependencies(test_${name} data resources)
+  add_dependencies(test_${name} resources)
+  if(ARG_SUPPORT STREQUAL testcommon)
+    add_dependencies(test_${name} data)
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin

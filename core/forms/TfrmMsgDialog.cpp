@@ -185,9 +185,11 @@ bool TfrmMsgDialog::FormKeyPress(QKeyEvent *event)
 
 bool TfrmMsgDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Panel1) {
+    const QEvent::Type type = event->type();
+    if (watched == Panel1 && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+                              || type == QEvent::MouseButtonRelease)) {
         auto *me = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             if (me->button() == Qt::LeftButton) {
                 m_dragging = true;

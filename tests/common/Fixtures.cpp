@@ -1,69 +1,16 @@
 #include "tests/common/Fixtures.h"
 #include "basicdata/InstallPickers.h"
 #include "core/forms/Pickers.h"
-#include "core/system/Clock.h"
 #include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AllTables.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QtTest>
-
-QString binDir()
-{
-    return QStringLiteral(VARNEL_BIN_DIR) + QLatin1Char('/');
-}
-
-void typeText(QLineEdit *box, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            box->insert(QString(c));
-    }
-}
 
 namespace TestPg {
 
-bool available() { return !qgetenv("VARNEL_PG_PORT").isEmpty(); }
-
-db::ConnectParams server(const QString &database)
-{
-    db::ConnectParams p;
-    p.engine = db::Engine::PostgreSQL;
-    p.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
-    if (p.host.isEmpty())
-        p.host = QStringLiteral("127.0.0.1");
-    p.port = qgetenv("VARNEL_PG_PORT").toInt();
-    p.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
-    p.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
-    p.database = database;
-    p.connectTimeoutSec = 10;
-    return p;
-}
-
 namespace {
 const QString Template = QStringLiteral("varnel_test_template");
-QAtomicInt g_serial;
-
-// Serialises template creation and copies across test processes.
-struct ServerLock {
-    db::Connection c;
-    ServerLock()
-    {
-        c.open(server());
-        c.exec(QStringLiteral("SELECT pg_advisory_lock(872341)"));
-    }
-    ~ServerLock()
-    {
-        try { c.exec(QStringLiteral("SELECT pg_advisory_unlock(872341)")); } catch (...) {}
-    }
-};
 
 // The template carries a stamp of the schema in its comment, so a stale one is rebuilt.
 QString schemaStamp()
@@ -100,61 +47,12 @@ void ensureTemplate(db::Connection &c)
 
 QString createAccountSet()
 {
-    ServerLock lock;
-    ensureTemplate(lock.c);
-    const QString name = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_serial.fetchAndAddOrdered(1));
-    lock.c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-    lock.c.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, Template));
+    const QString name = freshName();
+    createDatabase(name, Template, ensureTemplate);
     return name;
 }
 
-void drop(const QString &database)
-{
-    if (database.isEmpty())
-        return;
-    try {
-        db::Connection c;
-        c.open(server());
-        c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-    } catch (...) {
-    }
-}
-
 } // namespace TestPg
-
-void AppDirTest::SetUp()
-{
-    ASSERT_TRUE(m_dir.isValid());
-    const QString dir = m_dir.path() + QLatin1Char('/');
-    setExecutableDirOverride(dir);
-    G = Globals{};
-    G.AppDir = dir;
-    QDir().mkpath(dir + QStringLiteral("data"));
-    dialogs = std::make_unique<ScriptedDialogs>();
-    Clock::reset();
-}
-
-void AppDirTest::TearDown()
-{
-    dialogs.reset();
-    Clock::reset();
-    setExecutableDirOverride(QString());
-}
-
-void AppDirTest::writeFile(const QString &rel, const QByteArray &content)
-{
-    QFile f(path(rel));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << rel.toStdString();
-    f.write(content);
-}
-
-QByteArray AppDirTest::readFile(const QString &rel) const
-{
-    QFile f(path(rel));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 void AccountSetTest::SetUp()
 {
@@ -198,9 +96,4 @@ void BothEngines::SetUp()
         REQUIRE_PG();
         usePostgres();
     }
-}
-
-std::string engineName(const ::testing::TestParamInfo<db::Engine> &info)
-{
-    return info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
 }

@@ -1,54 +1,12 @@
 #pragma once
-#include "core/system/Globals.h"
+// The fixtures on the whole program's account set.
 #include "core/data/Tdm.h"
-#include "platform/db/Connection.h"
-#include "tests/common/Printers.h"
-#include "tests/common/Scripted.h"
+#include "tests/common/Support.h"
 
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
-
-// The program folder as the build lays it out.
-QString binDir();
-
-class QLineEdit;
-// Types into a box: keys for ASCII, the text itself for characters no key produces.
-void typeText(QLineEdit *box, const QString &text);
-
-// A PostgreSQL server for tests, from VARNEL_PG_HOST/PORT/USER/PASSWORD (scripts/test
-// starts one). Under CI a missing server fails the test; elsewhere it is skipped.
 namespace TestPg {
-bool available();
-db::ConnectParams server(const QString &database = QStringLiteral("postgres"));
 // A fresh account-set database copied from a template built once from the schema.
 QString createAccountSet();
-void drop(const QString &database);
 } // namespace TestPg
-
-#define REQUIRE_PG()                                                                   \
-    do {                                                                               \
-        if (!TestPg::available()) {                                                    \
-            if (!qgetenv("CI").isEmpty())                                              \
-                FAIL() << "PostgreSQL is required under CI (VARNEL_PG_* not set)";     \
-            GTEST_SKIP() << "no PostgreSQL server (VARNEL_PG_* not set)";              \
-        }                                                                              \
-    } while (0)
-
-// A program folder of its own: settings file, data folder, the program-wide values reset
-// and every modal question scripted.
-class AppDirTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    QString appDir() const { return G.AppDir; }
-    QString path(const QString &rel) const { return G.AppDir + rel; }
-    void writeFile(const QString &rel, const QByteArray &content);
-    QByteArray readFile(const QString &rel) const;
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-};
 
 // A fresh account set on the data module: the shipped template copied as "默认账套",
 // or a fresh PostgreSQL database; dm->ADOCon is open on it.
@@ -69,6 +27,3 @@ class BothEngines : public AccountSetTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override;
 };
-std::string engineName(const ::testing::TestParamInfo<db::Engine> &info);
-#define INSTANTIATE_BOTH_ENGINES(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL), engineName)

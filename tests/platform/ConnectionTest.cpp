@@ -2,18 +2,18 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGridEh.h"
-#include "tests/common/Fixtures.h"
+#include "tests/common/Support.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
 
-class Storage : public BothEngines {
+class Storage : public BlankDatabase {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        BlankDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         con().exec(QStringLiteral("CREATE TABLE TLine (BillCode TEXT, SH INTEGER, SpName TEXT, Qty REAL,"

@@ -427,16 +427,22 @@ TEST_F(BillEntryFormsTest, GoneBillsAndMissingWarehouses)
             f->close();
         });
         page->btnAdd->click();
-        bool opened = false;
+        // The watcher may still poll after this case: it owns what it touches and stands
+        // down once the case is over, so it cannot close the next case's form.
+        struct Watch { bool active = true; bool opened = false; };
+        const auto watch = std::make_shared<Watch>();
         std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
-        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *shown) {
-            opened = true;
+        onNextModal<TfrmBaseBillInput>([watch](TfrmBaseBillInput *shown) {
+            if (!watch->active)
+                return;
+            watch->opened = true;
             shown->close();
         }, 30);
         f->ViewRecord(QStringLiteral("XX.gone"));
         f->EditRecord(QStringLiteral("XX.gone"));
         QTest::qWait(400);
-        EXPECT_FALSE(opened);
+        watch->active = false;
+        EXPECT_FALSE(watch->opened);
     }
 }
 
