@@ -67,6 +67,9 @@ void declarePurchasingTables(Schema::Catalog &c)
     for (const char *col : {"IsOver", "IsPrint"})
         addBool(o, QString::fromLatin1(col));
     Schema::Builder ol = declareLines(c, QStringLiteral("CKJHD"));
+    // Each order line carries a row id of its own, as the sales orders' lines do.
+    if (!hasColumn(ol.table, QStringLiteral("ID")))
+        ol.autoId(QStringLiteral("ID"));
     ol.money(QStringLiteral("SpQty"), QStringLiteral("0"))
         .money(QStringLiteral("SpDHQty"), QStringLiteral("0"))
         .real(QStringLiteral("JK"), QStringLiteral("1"));

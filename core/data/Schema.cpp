@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace Schema {
 
@@ -240,6 +243,75 @@ Present readPresent(db::Connection &c)
 }
 } // namespace
 
+namespace {
+// A column added to a table with rows: they have no value for it unless a default gives one.
+Column addedColumn(Column col)
+{
+    if (col.type != Type::AutoId && col.defaultValue.isEmpty() && col.boolDefault < 0)
+        col.notNull = false;
+    return col;
+}
+
+// What a column read back from the database may be called and typed, to be written into SQL.
+bool plainName(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+bool plainType(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_ ]*(\\([0-9, ]*\\))?)?$"));
+    return re.match(s).hasMatch();
+}
+
+// SQLite cannot add an auto-number column to a table: the table is made anew from the
+// catalogue under a passing name, its rows copied in their stored order (which numbers them),
+// the old one dropped and the new one renamed, then its indexes and triggers made again from
+// their stored definitions. Columns the catalogue no longer names are carried along.
+QStringList rebuildWithAutoId(db::Connection &c, const Table &t, const QSet<QString> &have)
+{
+    QStringList definitions, copied;
+    QSet<QString> declared;
+    for (const Column &col : t.columns) {
+        declared.insert(col.name.toLower());
+        const bool present = have.contains(col.name.toLower());
+        definitions << columnDefinition(present ? col : addedColumn(col), db::Engine::SQLite);
+        if (present)
+            copied << col.name;
+    }
+    db::Query extra(c, QStringLiteral("SELECT name, type FROM pragma_table_info(:t) ORDER BY cid"));
+    extra.bind(QStringLiteral(":t"), t.name).exec();
+    while (extra.next()) {
+        const QString name = extra.value(0).toString(), type = extra.value(1).toString();
+        if (declared.contains(name.toLower()))
+            continue;
+        if (!plainName(name) || !plainType(type))
+            throw db::DbError(QStringLiteral("数据表 %1 的字段 %2 无法升级。").arg(t.name, name));
+        definitions << (type.isEmpty() ? name : name + QLatin1Char(' ') + type);
+        copied << name;
+    }
+    if (!t.primaryKey.isEmpty())
+        definitions << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", ")));
+
+    const QString fresh = t.name + QStringLiteral("_upgrading");
+    const QString cols = copied.join(QStringLiteral(", "));
+    QStringList out;
+    out << QStringLiteral("DROP TABLE IF EXISTS %1").arg(fresh)
+        << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(fresh, definitions.join(QStringLiteral(",\n  ")))
+        << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(fresh, cols, t.name);
+    db::Query kept(c, QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                                     "AND lower(tbl_name) = lower(:t) AND sql IS NOT NULL"));
+    kept.bind(QStringLiteral(":t"), t.name).exec();
+    QStringList remade;
+    while (kept.next())
+        remade << kept.value(0).toString();
+    out << QStringLiteral("DROP TABLE %1").arg(t.name)
+        << QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, t.name)
+        << remade;
+    return out;
+}
+} // namespace
+
 void upgrade(db::Connection &c, Scope scope)
 {
     if (!g_declared)
@@ -254,16 +326,17 @@ void upgrade(db::Connection &c, Scope scope)
             created.push_back(&t);
             continue;
         }
-        for (const Column &col : t.columns) {
-            if (have->contains(col.name.toLower()))
-                continue;
-            if (col.type == Type::AutoId)
-                throw db::DbError(QStringLiteral("数据表 %1 缺少自动编号字段 %2，无法升级。").arg(t.name, col.name));
-            Column added = col;
-            // Rows already there have no value for it unless a default gives one.
-            if (added.defaultValue.isEmpty() && added.boolDefault < 0)
-                added.notNull = false;
-            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(added, c.engine()));
+        const bool gainsAutoId = std::any_of(t.columns.begin(), t.columns.end(), [&](const Column &col) {
+            return col.type == Type::AutoId && !have->contains(col.name.toLower());
+        });
+        if (gainsAutoId && c.isSQLite()) {
+            statements << rebuildWithAutoId(c, t, *have);
+        } else {
+            // PostgreSQL numbers the rows already there when a SERIAL column is added.
+            for (const Column &col : t.columns)
+                if (!have->contains(col.name.toLower()))
+                    statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                      .arg(t.name, columnDefinition(addedColumn(col), c.engine()));
         }
         for (const Index &i : t.indexes)
             if (!present.indexes.contains(i.name.toLower()))

@@ -1,4 +1,6 @@
+#include "basicdata/TradeHistory.h"
 #include "core/bill/OrderFulfilment.h"
+#include "core/data/Schema.h"
 #include "core/system/Clock.h"
 #include "purchasing/CKJHPosting.h"
 #include "tests/common/Fixtures.h"
@@ -276,6 +278,90 @@ TEST_P(PurchasePostingTest, NewBillsStartUnpaidAndEditsKeepWhatWasPaid)
     b.header[QStringLiteral("GetedMoney")] = 0;
     p->save(b);
     EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT GetedMoney FROM CKJH"))), m(3));
+}
+
+// Books made before order lines had their row id: the upgrade adds it on either engine,
+// keeping every line (and a column this build no longer names), numbering them once each; new
+// lines take the next number, and saving, auditing and picking up orders go on as before.
+TEST_P(PurchasePostingTest, OrderLinesGainTheirRowIdKeepingEveryLine)
+{
+    const QString first = auditedOrder(con(), {{"A", 10}, {"B", 4}});
+    const QString second = auditedOrder(con(), {{"C", 3}});
+    auto r = posting(PurchaseBills::receipt(), con());
+    r->audit(save(PurchaseBills::receipt(), con(), bill({{"A", 4, 8, 2}}, first)));
+
+    // The lines table as an older build made it: no ID, one column of its own.
+    Schema::Table older = *Schema::catalog().find(Schema::Scope::AccountSet, QStringLiteral("CKJHD_2"));
+    std::erase_if(older.columns, [](const Schema::Column &c) { return c.name == QLatin1String("ID"); });
+    QStringList cols;
+    for (const Schema::Column &c : older.columns)
+        cols << c.name;
+    con().exec(QStringLiteral("CREATE TABLE OldLines AS SELECT %1 FROM CKJHD_2").arg(cols.join(", ")));
+    con().exec(QStringLiteral("DROP TABLE CKJHD_2"));
+    for (const QString &sql : Schema::createStatements(older, con().engine()))
+        con().exec(sql);
+    con().exec(QStringLiteral("ALTER TABLE CKJHD_2 ADD COLUMN OldMark TEXT"));
+    con().exec(QStringLiteral("INSERT INTO CKJHD_2 (%1, OldMark) SELECT %1, SpCode || '*' FROM OldLines "
+                              "ORDER BY BillCode DESC, SH").arg(cols.join(", ")));
+    con().exec(QStringLiteral("DROP TABLE OldLines"));
+    const QString lines = QStringLiteral("SELECT BillCode, SH, SpCode, SpQty, SpDHQty, OldMark FROM CKJHD_2 ORDER BY BillCode, SH");
+    auto rows = [&] {
+        QStringList out;
+        db::Query q(con(), lines);
+        q.exec();
+        while (q.next())
+            out << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(q.str("BillCode"), q.str("SH"), q.str("SpCode"),
+                                                         db::Money::fromVariant(q.value("SpQty")).toString(),
+                                                         db::Money::fromVariant(q.value("SpDHQty")).toString(), q.str("OldMark"));
+        return out;
+    };
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 3);
+
+    if (GetParam() == db::Engine::SQLite)
+        ASSERT_NO_THROW(dm->ConnToAccess());
+    else
+        ASSERT_NO_THROW(Schema::upgrade(con(), Schema::Scope::AccountSet));
+
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT ID) FROM CKJHD_2 WHERE ID IS NOT NULL").toInt(), 3);
+    EXPECT_EQ(scalar("SELECT MAX(ID) FROM CKJHD_2").toInt(), 3);
+    if (GetParam() == db::Engine::SQLite) {   // in the order the rows were stored
+        EXPECT_EQ(scalar("SELECT ID FROM CKJHD_2 WHERE BillCode = :c", {{":c", second}}).toInt(), 1);
+    }
+    for (const Schema::Index &i : older.indexes) {
+        const QString sql = con().isSQLite()
+            ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(:n)"
+            : "SELECT COUNT(*) FROM pg_indexes WHERE lower(indexname) = lower(:n)";
+        EXPECT_EQ(con().scalar(sql, {{":n", i.name}}).toInt(), 1) << i.name.toStdString();
+    }
+    ASSERT_NO_THROW(Schema::upgrade(con(), Schema::Scope::AccountSet)) << "nothing left to do";
+
+    const QString third = auditedOrder(con(), {{"D", 2}});
+    EXPECT_EQ(scalar("SELECT ID FROM CKJHD_2 WHERE BillCode = :c", {{":c", third}}).toInt(), 4);
+    auto o = posting(PurchaseBills::order(), con());
+    BillData b = o->load(second);
+    ASSERT_EQ(b.lines.size(), 1u);
+    o->unaudit(second);
+    b.lines[0][QStringLiteral("SpQty")] = 5;
+    b.header[QStringLiteral("BillQty")] = m(5).toVariant();
+    EXPECT_NO_THROW(o->save(b));
+    o->audit(second);
+    r->audit(save(PurchaseBills::receipt(), con(), bill({{"A", 6, 12, 2}, {"C", 1, 2, 2}}, first)));
+    expectOrder(first, 10, "部份到货", {10, 0});
+    ASSERT_TRUE(dm->ShowDBill(QStringLiteral("G001"), 1));
+    QStringList open;
+    for (int i = 0; i < dm->dsQrySelectDBill.RecordCount(); ++i)
+        open << dm->dsQrySelectDBill.Value(i, 0).toString();
+    open.sort();
+    QStringList expected{first, second, third};
+    expected.sort();
+    EXPECT_EQ(open, expected);
+    db::Query pick(con(), TradeHistory::openLinesSelect(1));
+    pick.bind(QStringLiteral(":sBillCode"), first).exec();
+    ASSERT_TRUE(pick.next());
+    EXPECT_EQ(pick.str("SpCode"), "B");
+    EXPECT_FALSE(pick.next());
 }
 
 INSTANTIATE_BOTH_ENGINES(PurchasePostingTest);
