@@ -336,6 +336,8 @@ TEST_P(PurchasePostingTest, OrderLinesGainTheirRowIdKeepingEveryLine)
         EXPECT_EQ(con().scalar(sql, {{":n", i.name}}).toInt(), 1) << i.name.toStdString();
     }
     ASSERT_NO_THROW(Schema::upgrade(con(), Schema::Scope::AccountSet)) << "nothing left to do";
+    // A loaded order hands its save every stored column; the save writes only those it knows.
+    con().exec(QStringLiteral("ALTER TABLE CKJHD_2 DROP COLUMN OldMark"));
 
     const QString third = auditedOrder(con(), {{"D", 2}});
     EXPECT_EQ(scalar("SELECT ID FROM CKJHD_2 WHERE BillCode = :c", {{":c", third}}).toInt(), 4);
