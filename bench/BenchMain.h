@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 
 struct BenchRun {
     QString database;   // the PostgreSQL database, made and dropped for the run
@@ -61,13 +62,18 @@ double seconds(F &&f)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// The fastest of `rounds` runs of `f`, in seconds.
+// The fastest of `rounds` runs of `f`, in seconds: of each run whole or, when `f` gives the
+// seconds of the part of it that is measured (a window closed untimed), of that part.
 template <class F>
 double best(int rounds, F &&f)
 {
     double t = 1e30;
-    for (int i = 0; i < rounds; ++i)
-        t = std::min(t, seconds(f));
+    for (int i = 0; i < rounds; ++i) {
+        if constexpr (std::is_same_v<std::invoke_result_t<F &>, double>)
+            t = std::min(t, f());
+        else
+            t = std::min(t, seconds(f));
+    }
     return t;
 }
 

@@ -109,6 +109,23 @@ inline QVariantMap sampleLine(int n, int i, int goods)
             {QStringLiteral("SpPrice"), price.toVariant()}, {QStringLiteral("SpMoney"), price.mul(qty).toVariant()}};
 }
 
+// Sample trade bill n (a purchase receipt, a delivery): warehouse 1, the partner, sample lines
+// priced in and out alike.
+inline BillData tradeBill(int n, int lines, const QString &unit)
+{
+    BillData b;
+    b.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())},
+                {QStringLiteral("CKid"), 1},
+                {QStringLiteral("UnitCode"), unit}};
+    for (int i = 0; i < lines; ++i) {
+        QVariantMap l = sampleLine(n, i, 200);
+        l.insert(QStringLiteral("JK"), 1);
+        l.insert(QStringLiteral("JKPrice"), l.value(QStringLiteral("SpPrice")));
+        b.lines.push_back(l);
+    }
+    return b;
+}
+
 // An audit benchmark of a bill type with stock legs: bills of sample lines (their goods in
 // stock beforehand in each warehouse, at cost 1) saved, audited through the posting and then,
 // cleared again, by the raw floor of the same row writes; prints both times, their ratio and

@@ -3,7 +3,7 @@
 // a program folder of its own (with its GridDB), the account set's tables, and the data
 // module on a fresh SQLite account set, then (when VARNEL_PG_* name a server) on a fresh
 // PostgreSQL one.
-#include "bench/BenchServer.h"
+#include "bench/BenchMain.h"
 #include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/forms/SystemDialogs.h"
@@ -16,33 +16,44 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+
+// The memory the process holds, in kB (-1 when unknown).
+inline long vmRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
 
 // Milliseconds of the best of `rounds` runs of the statement reading its first `rows` rows (0:
 // all), every value of them, streamed as a list page's rows are: what a page reads before
 // its first paint.
 inline double rawRows(db::Connection &c, const QString &sql, const db::Binds &binds, int rows, int rounds = 3)
 {
-    double ms = 1e18;
-    for (int round = 0; round < rounds; ++round) {
+    return 1e3 * best(rounds, [&] {
+        // The statement is let go (what is left of its rows dropped) untimed.
         db::Query q(c, sql);
         q.setStreamed(true);
         q.binds(binds);
-        QElapsedTimer t;
-        t.start();
-        q.exec();
-        const int n = q.fieldCount();
-        long cells = 0;
-        for (int r = 0; (rows == 0 || r < rows) && q.next(); ++r)
-            for (int k = 0; k < n; ++k)
-                cells += q.value(k).isValid();
-        ms = std::min(ms, t.nsecsElapsed() / 1e6);
-        if (cells < 0)
-            std::puts("");
-    }
-    return ms;
+        return seconds([&] {
+            q.exec();
+            const int n = q.fieldCount();
+            long cells = 0;
+            for (int r = 0; (rows == 0 || r < rows) && q.next(); ++r)
+                for (int k = 0; k < n; ++k)
+                    cells += q.value(k).isValid();
+            if (cells < 0)
+                std::puts("");
+        });
+    });
 }
 
 // "ratio NAME ENGINE: R   (A ms against B ms: the window C ms and its N rows D ms)": a page's

@@ -9,8 +9,6 @@
 #include "core/data/Dialect.h"
 #include "core/forms/ClassTree.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -21,16 +19,6 @@ namespace {
 
 const int Rounds = 3;
 
-long vmRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 QString pinyin(int i)
 {
@@ -90,20 +78,18 @@ void paint(TfrmSelectSp &dlg) { dlg.gdGrid->viewport()->repaint(); }
 // The picker opened to its first painted rows, best of a few; the window is closed untimed.
 double openPicker(Tdm &module, int *loaded)
 {
-    double ms = 1e18;
-    for (int round = 0; round < Rounds; ++round) {
+    return 1e3 * best(Rounds, [&] {
         module.dsQrySelectSp.Close();
         TfrmSelectSp dlg;
-        QElapsedTimer t;
-        t.start();
-        dlg.resize(1200, 800);
-        dlg.show();
-        paint(dlg);
-        ms = std::min(ms, t.nsecsElapsed() / 1e6);
+        const double s = seconds([&] {
+            dlg.resize(1200, 800);
+            dlg.show();
+            paint(dlg);
+        });
         *loaded = module.dsQrySelectSp.LoadedCount();
         dlg.reject();
-    }
-    return ms;
+        return s;
+    });
 }
 
 void run(const char *engine, Tdm &module, int rows)
@@ -139,18 +125,16 @@ void run(const char *engine, Tdm &module, int rows)
     paint(dlg);
     for (const char *typed : {"a", "bc", "bcde"}) {
         const QString key = QString::fromLatin1(typed);
-        double ms = 1e18;
-        for (int round = 0; round < Rounds; ++round) {
+        const double ms = 1e3 * best(Rounds, [&] {
             module.dsQrySelectSp.FetchAll();   // the list before is whole: nothing of it is left to drop
             dlg.edtSpKey->setFocus();
             dlg.edtSpKey->clear();
-            QElapsedTimer t;
-            t.start();
-            QTest::keyClicks(dlg.edtSpKey, key);
-            QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
-            paint(dlg);
-            ms = std::min(ms, t.nsecsElapsed() / 1e6);
-        }
+            return seconds([&] {
+                QTest::keyClicks(dlg.edtSpKey, key);
+                QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
+                paint(dlg);
+            });
+        });
         db::Binds binds{{QStringLiteral(":state"), state}};
         for (int k = 0; k < 7; ++k)
             binds.emplace_back(QStringLiteral(":k%1").arg(k), Dialect::containsPattern(key));
@@ -160,15 +144,13 @@ void run(const char *engine, Tdm &module, int rows)
     }
 
     QTreeWidgetItem *top = dlg.trvClass->topLevelItem(0)->child(0);
-    double clickMs = 1e18;
-    for (int round = 0; round < Rounds; ++round) {
+    const double clickMs = 1e3 * best(Rounds, [&] {
         module.dsQrySelectSp.FetchAll();
-        QElapsedTimer t;
-        t.start();
-        QTest::mouseClick(dlg.trvClass->viewport(), Qt::LeftButton, {}, dlg.trvClass->visualItemRect(top).center());
-        paint(dlg);
-        clickMs = std::min(clickMs, t.nsecsElapsed() / 1e6);
-    }
+        return seconds([&] {
+            QTest::mouseClick(dlg.trvClass->viewport(), Qt::LeftButton, {}, dlg.trvClass->visualItemRect(top).center());
+            paint(dlg);
+        });
+    });
     db::Binds ids{{QStringLiteral(":state"), state}};
     std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *n) {
         TNoteRecord rec;

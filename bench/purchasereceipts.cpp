@@ -7,28 +7,9 @@
 #include "bench/RawClients.h"
 #include "purchasing/PurchaseBills.h"
 
-namespace {
-
-BillData receipt(int n, int lines)
-{
-    BillData b;
-    b.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())},
-                {QStringLiteral("CKid"), 1},
-                {QStringLiteral("UnitCode"), QStringLiteral("G001")}};
-    for (int i = 0; i < lines; ++i) {
-        QVariantMap l = sampleLine(n, i, 200);
-        l.insert(QStringLiteral("JK"), 1);
-        l.insert(QStringLiteral("JKPrice"), l.value(QStringLiteral("SpPrice")));
-        b.lines.push_back(l);
-    }
-    return b;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    const AuditBench bench{"receiptaudit", PurchaseBills::receipt(), receipt};
+    const AuditBench bench{"receiptaudit", PurchaseBills::receipt(), [](int n, int lines) { return tradeBill(n, lines, QStringLiteral("G001")); }};
     return runAuditBench(argc, argv, {.database = QStringLiteral("varnel_bench_receipts")}, 10000, 10,
                          [&](const char *engine, db::Connection &c, int bills, int lines) {
                              runAudits(engine, c, bench, bills, lines);

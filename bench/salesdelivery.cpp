@@ -7,28 +7,9 @@
 #include "bench/RawClients.h"
 #include "sales/SalesBills.h"
 
-namespace {
-
-BillData delivery(int n, int lines)
-{
-    BillData b;
-    b.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())},
-                {QStringLiteral("CKid"), 1},
-                {QStringLiteral("UnitCode"), QStringLiteral("K1")}};
-    for (int i = 0; i < lines; ++i) {
-        QVariantMap l = sampleLine(n, i, 200);
-        l.insert(QStringLiteral("JK"), 1);
-        l.insert(QStringLiteral("JKPrice"), l.value(QStringLiteral("SpPrice")));
-        b.lines.push_back(l);
-    }
-    return b;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    const AuditBench bench{"sxchaudit", sxchBill(), delivery, {1}, 200, 1000000};
+    const AuditBench bench{"sxchaudit", sxchBill(), [](int n, int lines) { return tradeBill(n, lines, QStringLiteral("K1")); }, {1}, 200, 1000000};
     return runAuditBench(argc, argv, {.database = QStringLiteral("varnel_bench_sxch")}, 10000, 10,
                          [&](const char *engine, db::Connection &c, int bills, int lines) {
                              runAudits(engine, c, bench, bills, lines);

@@ -198,13 +198,11 @@ void DataSet::Open()
         m_types = std::move(types);
         addCalcFields();
         m_cells.reset(int(m_fields.size()));
+        // Whatever runs on the connection from now on (a view told of the rows, say), the
+        // rest is read first.
+        m_conn->addReader(m_reader.get());
+        m_reader->registered = true;
         readRows(m_chunked ? FirstScreenRows : 0);
-        // Whatever the views do once told of the rows, the rest is read before anything else
-        // runs on the connection.
-        if (m_reader) {
-            m_conn->addReader(m_reader.get());
-            m_reader->registered = true;
-        }
     } catch (...) {
         stopReading();
         m_fields.clear();
