@@ -204,8 +204,10 @@ TEST_P(BillPostingTest, AuditSendsAsManyStatementsForAHundredLinesAsForTen)
         p.unaudit(code);
         return std::pair{audit, con().roundTrips() - before - audit};
     };
-    statements(10, 0);   // the connection prepares its statements once
-    EXPECT_EQ(statements(10, 1), statements(100, 2));
+    // Run twice, a statement is kept prepared by the connection: counted from the third.
+    for (int bill = 0; bill < 4; ++bill)
+        statements(bill < 2 ? 10 : 100, bill);
+    EXPECT_EQ(statements(10, 4), statements(100, 5));
 }
 
 INSTANTIATE_BOTH_ENGINES(BillPostingTest);
