@@ -52,7 +52,7 @@ void Connection::releaseAll()
 QByteArray Connection::newStatementName() { return "varnel_s" + QByteArray::number(++m_statementSerial); }
 
 namespace {
-// Enough for every statement of the program; texts beyond it run unprepared.
+// Enough for every statement of the program.
 constexpr int MaxKept = 2000;
 constexpr int MaxIdlePerText = 4;
 
@@ -94,16 +94,23 @@ QByteArray Connection::pgStatement(const QByteArray &text, bool now)
 {
     auto it = m_pgKept.find(text);
     if (it == m_pgKept.end()) {
+        // Texts made from values' counts are many: beyond the bound all are let go at once.
         if (m_pgKept.size() >= MaxKept)
-            return {};
+            dropKept();
         it = m_pgKept.insert(text, QByteArray());
         if (!now)
             return {};
     } else if (!it.value().isEmpty()) {
         return it.value();
     }
-    if (hasReaders())
-        finishReads();
+    if (hasReaders()) {
+        finishReads();   // what the views then run may change the kept statements
+        it = m_pgKept.find(text);
+        if (it == m_pgKept.end())
+            it = m_pgKept.insert(text, QByteArray());
+        else if (!it.value().isEmpty())
+            return it.value();
+    }
     const QByteArray name = newStatementName();
     countRoundTrip();
     PGresult *prep = PQprepare(m_pg, name.constData(), text.constData(), 0, nullptr);
