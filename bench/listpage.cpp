@@ -6,9 +6,7 @@
 #include "core/data/Dialect.h"
 #include "core/forms/TfrmBaseBaseInfoNotLeftManager.h"
 
-
 namespace {
-
 
 class GoodsPage : public TfrmBaseBaseInfoNotLeftManager {
 public:

@@ -19,7 +19,6 @@ namespace {
 
 const int Rounds = 3;
 
-
 QString pinyin(int i)
 {
     static const char letters[] = "abcdefghjklmnpqrstwxyz";
