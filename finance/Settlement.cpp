@@ -138,6 +138,11 @@ void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled>
     }
 }
 
+void postSettled(db::Connection &c, const Kind &kind, const QString &billCode, db::Money delta)
+{
+    postSettled(c, kind, std::vector<Settled>{{billCode, delta}});
+}
+
 Statement outstandingBills(Side s, const QString &unitCode, const QDate &from, const QDate &to)
 {
     Statement st;

@@ -65,6 +65,8 @@ struct Settled {
     db::Money delta;
 };
 void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled> &bills);
+// One bill alike.
+void postSettled(db::Connection &c, const Kind &kind, const QString &billCode, db::Money delta);
 
 // The audited bills of a partner that are not fully settled (those settled beyond their due
 // come again, with a negative outstanding), every amount of a return negated, ordered by

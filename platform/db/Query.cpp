@@ -194,7 +194,8 @@ QString valueRows(int rows, const QStringList &cells)
         for (int c = 0; c < cells.size(); ++c) {
             if (c)
                 out += QStringLiteral(", ");
-            out += cells[c].arg(rowValue(r, c));
+            // A cell without a placeholder (a constant) stands as written.
+            out += cells[c].contains(QLatin1String("%1")) ? cells[c].arg(rowValue(r, c)) : cells[c];
         }
         out += QLatin1Char(')');
     }
