@@ -4,6 +4,7 @@
 #include "bench/BenchServer.h"
 #include "core/data/Schema.h"
 #include "core/system/Clock.h"
+#include "core/system/Globals.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "shell/AllTables.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 
 struct BenchRun {
     QString database;   // the PostgreSQL database, made and dropped for the run
@@ -60,14 +62,65 @@ double seconds(F &&f)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// The fastest of `rounds` runs of `f`, in seconds.
+// The fastest of `rounds` runs of `f`, in seconds: of each run whole or, when `f` gives the
+// seconds of the part of it that is measured (a window closed untimed), of that part.
 template <class F>
 double best(int rounds, F &&f)
 {
     double t = 1e30;
-    for (int i = 0; i < rounds; ++i)
-        t = std::min(t, seconds(f));
+    for (int i = 0; i < rounds; ++i) {
+        if constexpr (std::is_same_v<std::invoke_result_t<F &>, double>)
+            t = std::min(t, f());
+        else
+            t = std::min(t, seconds(f));
+    }
     return t;
+}
+
+// "ratio NAME ENGINE: R   (A ms against B ms)": each ratio beside the two times it compares.
+inline void printRatio(const char *name, const char *engine, double oursSeconds, double floorSeconds)
+{
+    std::printf("ratio %s %s: %.2f   (%.1f ms against %.1f ms)\n", name, engine,
+                floorSeconds > 0 ? oursSeconds / floorSeconds : 0.0, oursSeconds * 1e3, floorSeconds * 1e3);
+    std::fflush(stdout);
+}
+
+// The statements the connection sends for one audit and one un-audit of a bill of 10 lines
+// and of 100, counted on the last of three bills each (the connection has prepared its
+// statements by then): "round trips NAME ENGINE: audit A (10 lines) B (100 lines), un-audit
+// C D". `save` stores a bill of that many lines and gives its code.
+inline void printRoundTrips(const char *name, const char *engine, db::Connection &c,
+                            const std::function<QString(int lines)> &save,
+                            const std::function<void(const QString &)> &audit,
+                            const std::function<void(const QString &)> &unaudit)
+{
+    quint64 counts[2][2] = {};
+    const int sizes[] = {10, 100};
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 3; ++i) {
+            const QString code = save(sizes[s]);
+            quint64 at = c.roundTrips();
+            audit(code);
+            counts[s][0] = c.roundTrips() - at;
+            at = c.roundTrips();
+            unaudit(code);
+            counts[s][1] = c.roundTrips() - at;
+        }
+    std::printf("round trips %s %s: audit %llu (10 lines) %llu (100 lines), un-audit %llu %llu\n", name, engine,
+                counts[0][0], counts[1][0], counts[0][1], counts[1][1]);
+    std::fflush(stdout);
+}
+
+// The whole run of an audit benchmark: `bills` and `lines` from the command line (after the
+// given defaults), the operator set, the measures on both engines.
+inline int runAuditBench(int &argc, char **argv, const BenchRun &run, int bills, int lines,
+                         const std::function<void(const char *engine, db::Connection &, int bills, int lines)> &measures)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : bills;
+    const int perBill = argc > 2 ? std::atoi(argv[2]) : lines;
+    G.LoginUserName = QStringLiteral("操作员");
+    return runBench(argc, argv, run,
+                    [&](const char *engine, db::Connection &c) { measures(engine, c, count, perBill); });
 }
 
 // The page's footer sums over `fields` of an open dataset, added up.

@@ -8,22 +8,30 @@
 #include <cstdio>
 #include <functional>
 
-// Runs the measures on a fresh account set; 0 when done or when no server is named, 1 on a
-// database failure (reported).
-inline int onBenchServer(const QString &database, const std::function<void(db::Connection &)> &measures)
+// The server VARNEL_PG_* name, on its database "postgres"; false (said once) when none is named.
+inline bool benchServer(db::ConnectParams *p)
 {
     const QByteArray port = qgetenv("VARNEL_PG_PORT");
     if (port.isEmpty()) {
         std::printf("PostgreSQL: not measured (set VARNEL_PG_HOST, VARNEL_PG_PORT, VARNEL_PG_USER, VARNEL_PG_PASSWORD)\n");
-        return 0;
+        return false;
     }
+    p->engine = db::Engine::PostgreSQL;
+    p->host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
+    p->port = port.toInt();
+    p->user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
+    p->password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
+    p->database = QStringLiteral("postgres");
+    return true;
+}
+
+// Runs the measures on a fresh account set; 0 when done or when no server is named, 1 on a
+// database failure (reported).
+inline int onBenchServer(const QString &database, const std::function<void(db::Connection &)> &measures)
+{
     db::ConnectParams p;
-    p.engine = db::Engine::PostgreSQL;
-    p.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
-    p.port = port.toInt();
-    p.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
-    p.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
-    p.database = QStringLiteral("postgres");
+    if (!benchServer(&p))
+        return 0;
     try {
         db::Connection admin;
         admin.open(p);

@@ -1,6 +1,9 @@
-// Backup and restore of an account set with many bill lines, against the raw floor: a plain
-// file copy on SQLite, bare pg_dump / pg_restore on PostgreSQL (when VARNEL_PG_* name a server).
+// Backup and restore of an account set with many bill lines, against the raw floor of the same
+// work: on SQLite the engine's compacted copy and integrity checks through its C API, on
+// PostgreSQL (when VARNEL_PG_* name a server) bare pg_dump / pg_restore. Prints each ratio
+// with both times.
 //   bench_backup [lines]
+#include "bench/RawClients.h"
 #include "core/data/Dialect.h"
 #include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
@@ -29,18 +32,29 @@ void fill(db::Connection &c, int lines)
     t.commit();
 }
 
-double seconds(const std::function<void()> &work)
+// The SQLite floor, in SQLite's C API: a compacted copy made by the engine, then read through
+// by its integrity check, as a backup and a restore make and check theirs.
+void liteCopy(const QString &from, const QString &to)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
+    Lite l(from);
+    sqlite3_stmt *st = l.prepare("VACUUM INTO ?");
+    const QByteArray target = to.toUtf8();
+    sqlite3_bind_text(st, 1, target.constData(), int(target.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(l.db)));
 }
 
-void report(const char *name, const char *engine, double ours, double floor)
+void liteCheck(const QString &file)
 {
-    std::printf("ratio %s %s: %.2f\n", name, engine, floor > 0 ? ours / floor : 0.0);
-    std::fflush(stdout);
+    Lite l(file);
+    sqlite3_stmt *st = l.prepare("PRAGMA integrity_check");
+    const bool ok = sqlite3_step(st) == SQLITE_ROW
+                    && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    if (!ok)
+        throw db::DbError(QStringLiteral("floor: integrity"));
 }
 
 bool bare(const QString &tool, const QStringList &args, const db::ConnectParams &p)
@@ -72,34 +86,33 @@ int main(int argc, char **argv)
     }
     const QString copy = dir.path() + QStringLiteral("/copy.MDB");
     const QString ours = dir.path() + QStringLiteral("/ours.MDB");
-    const double floorCopy = seconds([&] { QFile::copy(set, copy); });
+    // A backup: the copy made and checked. A restore: the backup checked, copied back, the copy
+    // checked, and checked again once in place.
+    const double floorCopy = seconds([&] {
+        liteCopy(set, copy);
+        liteCheck(copy);
+    });
     const double backup = seconds([&] {
         if (!Backup::copySQLite(set, ours).ok)
             std::fprintf(stderr, "backup failed\n");
     });
-    report("backup", "SQLite", backup, floorCopy);
+    printRatio("backup", "SQLite", backup, floorCopy);
+    const QString back = dir.path() + QStringLiteral("/back.MDB");
     const double floorRestore = seconds([&] {
-        QFile::remove(copy);
-        QFile::copy(ours, copy);
+        liteCheck(copy);
+        liteCopy(copy, back);
+        liteCheck(back);
+        liteCheck(back);
     });
     const double restore = seconds([&] {
         if (!Backup::restoreSQLite(ours, set).ok)
             std::fprintf(stderr, "restore failed\n");
     });
-    report("restore", "SQLite", restore, floorRestore);
+    printRatio("restore", "SQLite", restore, floorRestore);
 
-    const QByteArray port = qgetenv("VARNEL_PG_PORT");
-    if (port.isEmpty()) {
-        std::printf("PostgreSQL: not measured (set VARNEL_PG_HOST, VARNEL_PG_PORT, VARNEL_PG_USER, VARNEL_PG_PASSWORD)\n");
-        return 0;
-    }
     db::ConnectParams p;
-    p.engine = db::Engine::PostgreSQL;
-    p.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
-    p.port = port.toInt();
-    p.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
-    p.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
-    p.database = QStringLiteral("postgres");
+    if (!benchServer(&p))
+        return 0;
     const QString name = QStringLiteral("varnel_bench_backup");
     try {
         AccountSetFactory::dropServerDatabase(p, name);
@@ -122,7 +135,7 @@ int main(int argc, char **argv)
             if (!Backup::dumpPostgres(p, name, ourFile).ok)
                 std::fprintf(stderr, "pg backup failed\n");
         });
-        report("backup", "PostgreSQL", dump, floorDump);
+        printRatio("backup", "PostgreSQL", dump, floorDump);
         const double floorLoad = seconds([&] {
             {
                 db::Connection admin;
@@ -136,7 +149,7 @@ int main(int argc, char **argv)
             if (!r.ok)
                 std::fprintf(stderr, "pg restore failed: %s\n", r.reason.toUtf8().constData());
         });
-        report("restore", "PostgreSQL", load, floorLoad);
+        printRatio("restore", "PostgreSQL", load, floorLoad);
         AccountSetFactory::dropServerDatabase(p, name);
         AccountSetFactory::dropServerDatabase(p, name + QStringLiteral("_bare"));
     } catch (const db::DbError &e) {

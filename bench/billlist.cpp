@@ -1,23 +1,12 @@
 // A bill list page opened offscreen on a month of 100,000 bills: time to its first painted
-// rows against the raw query reading the same rows, on SQLite and (when VARNEL_PG_* name a
-// server) on PostgreSQL. Prints "ratio billlist ENGINE: R".
+// rows against the same page over no bills plus the raw query reading the rows the page read
+// before painting, on SQLite and (when VARNEL_PG_* name a server) on PostgreSQL. Prints
+// "ratio billlist ENGINE: R" with the times.
 //   bench_billlist [bills]
-#include "bench/BenchServer.h"
+#include "bench/WidgetBench.h"
 #include "core/bill/TfrmBaseDataLeftManager.h"
 #include "core/data/BillSchema.h"
-#include "core/data/Schema.h"
-#include "core/data/Tdm.h"
-#include "core/forms/SystemDialogs.h"
 #include "core/system/Clock.h"
-#include "core/system/Globals.h"
-#include "platform/db/Query.h"
-#include "shell/AllTables.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -70,23 +59,8 @@ void fill(db::Connection &c, int bills)
     t.commit();
 }
 
-// The floor: the month's rows read by one statement on the engine, nothing kept.
-double rawRead(db::Connection &c)
-{
-    QElapsedTimer t;
-    t.start();
-    db::Query q(c, QStringLiteral("SELECT * FROM BLBILL WHERE dDate >= :a AND dDate < :b ORDER BY BillCode"));
-    q.bind(":a", QDateTime(QDate(2024, 3, 1), QTime())).bind(":b", QDateTime(QDate(2024, 4, 1), QTime())).exec();
-    int n = 0;
-    while (q.next())
-        for (int f = 0; f < 8; ++f)
-            n += q.isNull(f) ? 0 : 1;
-    volatile int keep = n;
-    (void)keep;
-    return t.nsecsElapsed() / 1e9;
-}
-
-double firstPaint(db::Connection &c)
+// The list page opened to its first painted rows; `loaded` is what it read before painting.
+double firstPaint(db::Connection &c, int *loaded)
 {
     db::DataSet ds(&c);
     ds.setDesignText(QStringLiteral("SELECT * FROM BLBILL"));
@@ -97,53 +71,40 @@ double firstPaint(db::Connection &c)
     page->resize(1200, 800);
     page->show();
     page->DBGridMain->viewport()->repaint();
-    const double s = t.nsecsElapsed() / 1e9;
+    const double ms = t.nsecsElapsed() / 1e6;
+    *loaded = ds.LoadedCount();
     page->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return s;
+    return ms;
+}
+
+double bestPaint(db::Connection &c, int *loaded)
+{
+    return 1e3 * best(3, [&] { return firstPaint(c, loaded) / 1e3; });
 }
 
 void run(const char *engine, db::Connection &c, int bills)
 {
-    dm->ADOCon.close();
-    dm->ADOCon.open(c.params());
-    fill(dm->ADOCon, bills);
-    double best = 1e9, bestRaw = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        best = std::min(best, firstPaint(dm->ADOCon));
-        bestRaw = std::min(bestRaw, rawRead(dm->ADOCon));
-    }
-    std::printf("%-10s list page of %d bills, first rows painted: %.3f s, raw query %.3f s\n", engine, bills, best,
-                bestRaw);
-    std::printf("ratio billlist %s: %.2f\n", engine, best / bestRaw);
-    dm->ADOCon.close();
+    // The page's own cost, over no bills, measured once.
+    int loaded = 0;
+    const double windowMs = bestPaint(c, &loaded);
+    fill(c, bills);
+    const double ours = bestPaint(c, &loaded);
+    // The floor: the month's rows the page read before painting, by its own statement.
+    const double raw = rawRows(c, QStringLiteral("SELECT * FROM BLBILL WHERE dDate >= :a AND dDate < :b ORDER BY BillCode"),
+                               {{":a", QDateTime(QDate(2024, 3, 1), QTime())}, {":b", QDateTime(QDate(2024, 4, 1), QTime())}},
+                               loaded);
+    std::printf("%-10s list page of %d bills, first rows painted: %.1f ms\n", engine, bills, ours);
+    printWindowRatio("billlist", engine, ours, windowMs, loaded, raw);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemDialogs();
     const int bills = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    G.AppDir = dir.path() + QLatin1Char('/');
-    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
     G.LoginUserName = QStringLiteral("系统管理员");
     Clock::set(QDateTime(Day, QTime(9, 0)));
-    declareAccountSetSchema();
-    declareList();
-
-    Tdm module;
-    dm = &module;
-    const QString file = G.AppDir + QStringLiteral("bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, bills);
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_billlist"),
-                         [&](db::Connection &c) { run("PostgreSQL", c, bills); });
+    return runWidgetBench(argc, argv, QStringLiteral("varnel_bench_billlist"),
+                          [&](const char *engine, Tdm &module) { run(engine, module.ADOCon, bills); }, declareList);
 }

@@ -84,7 +84,7 @@ void run(const char *engine, db::Connection &c, int lines)
     int round = 0;
     const double floor = best(3, [&] { raw(c, model, QStringLiteral("RAW-%1").arg(round++)); });
     std::printf("%-10s save+audit of %d lines: %.3f s, raw writes %.3f s\n", engine, lines, ours, floor);
-    std::printf("ratio billsave %s: %.2f\n", engine, ours / floor);
+    printRatio("billsave", engine, ours, floor);
 }
 
 } // namespace

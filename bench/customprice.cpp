@@ -2,7 +2,7 @@
 // 20,000 goods, each against plain inserts of the same rows in one transaction; opening the
 // price page over 20,000 goods against a plain select of them. SQLite, and PostgreSQL when
 // VARNEL_PG_* name a server.
-#include "bench/BenchServer.h"
+#include "bench/WidgetBench.h"
 #include "basicdata/CustomPrices.h"
 #include "basicdata/TfrmCustomPrice.h"
 #include "platform/ui/DBGridEh.h"
@@ -31,7 +31,8 @@ double msOf(const std::function<void()> &fn)
 
 void ratio(const char *name, const char *engine, double ours, double floor)
 {
-    std::printf("ratio %s %s: %.2f\n", name, engine, floor > 0 ? ours / floor : 0.0);
+    std::printf("ratio %s %s: %.2f   (%.1f ms against %.1f ms)\n", name, engine, floor > 0 ? ours / floor : 0.0, ours,
+                floor);
     std::fflush(stdout);
 }
 
@@ -129,26 +130,5 @@ void run(const char *engine, Tdm &module)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemDialogs();
-    QTemporaryDir dir;
-    G.AppDir = dir.path() + QLatin1Char('/');
-    declareAccountSetSchema();
-    Tdm module;
-    dm = &module;
-    {
-        const QString file = G.AppDir + QStringLiteral("bench.MDB");
-        Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-        module.ADOCon.open({db::Engine::SQLite, file});
-        run("SQLite", module);
-        module.ResetDataSets();
-        module.ADOCon.close();
-    }
-    return onBenchServer(QStringLiteral("varnel_bench_prices"), [&](db::Connection &c) {
-        module.ADOCon.open(c.params());
-        run("PostgreSQL", module);
-        module.ResetDataSets();
-        module.ADOCon.close();
-    });
+    return runWidgetBench(argc, argv, QStringLiteral("varnel_bench_prices"), run);
 }

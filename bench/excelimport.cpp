@@ -150,7 +150,8 @@ void measure(const char *engine, db::Connection &c, const QString &file, const c
     if (out.kind != ImportOutcome::Ok || out.imported != rows)
         std::fprintf(stderr, "%s %s: import failed: %s\n", engine, format, out.message.toUtf8().constData());
     std::printf("rows %s %s: %d\n", format, engine, rows);
-    std::printf("ratio import-%s %s: %.2f\n", format, engine, importMs / std::max(1.0, floorMs));
+    std::printf("ratio import-%s %s: %.2f   (%.0f ms against %.0f ms)\n", format, engine, importMs / std::max(1.0, floorMs),
+                importMs, floorMs);
     std::printf("import %s %s: %.0f ms, plain inserts %.0f ms, reading alone %.0f ms (%.0f%% of the import)\n", format,
                 engine, importMs, floorMs, readMs, 100.0 * readMs / std::max(1.0, importMs));
     std::printf("peak memory import-%s %s: %ld kB above the %ld kB before\n", format, engine,
@@ -187,7 +188,8 @@ void preview(const QString &file, const char *format)
     dlg.DBGrid->viewport()->repaint();
     const double shownMs = t.elapsed();
     Dialogs::setHandler(nullptr);
-    std::printf("ratio preview-%s: %.2f\n", format, shownMs / std::max(1.0, readMs));
+    std::printf("ratio preview-%s: %.2f   (%.0f ms against %.0f ms)\n", format, shownMs / std::max(1.0, readMs), shownMs,
+                readMs);
     std::printf("preview %s: first painted rows after %.0f ms (%d rows; reading the sheet alone %.0f ms)\n", format,
                 shownMs, dlg.ADOQuery1.RecordCount(), readMs);
     (void)s;

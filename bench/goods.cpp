@@ -1,23 +1,14 @@
 // The goods page over 100,000 goods with stock rows, on SQLite and (with VARNEL_PG_* set) on
-// PostgreSQL: the page opened to its first painted rows, and a pinyin search typed a key at a
-// time, each against the raw query (same SQL and values through db::Query) on the same data.
+// PostgreSQL: the page opened to its first painted rows, against the page over no goods plus
+// the rows it read (same SQL and values through db::Query), and a pinyin search typed a key at
+// a time against the raw query reading every row it finds.
+#include "bench/WidgetBench.h"
 #include "basicdata/TfrmZlSp.h"
-#include "core/data/Schema.h"
-#include "core/data/Tdm.h"
-#include "core/forms/SystemDialogs.h"
-#include "core/system/Globals.h"
-#include "platform/db/Query.h"
-#include "shell/AllTables.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -45,21 +36,6 @@ void fill(db::Connection &c, int rows)
     t.commit();
 }
 
-// The raw floor: the page's own select with its values, every row read.
-qint64 rawNs(db::Connection &c, const QString &sql, const db::Binds &binds)
-{
-    QElapsedTimer t;
-    t.start();
-    db::Query q(c, sql);
-    q.binds(binds);
-    q.exec();
-    const int n = q.fieldCount();
-    while (q.next())
-        for (int i = 0; i < n; ++i)
-            (void)q.value(i);
-    return t.nsecsElapsed();
-}
-
 db::Binds bindsOf(const db::DataSet &ds, const QString &sql, const QString &key)
 {
     db::Binds b;
@@ -69,24 +45,33 @@ db::Binds bindsOf(const db::DataSet &ds, const QString &sql, const QString &key)
     return b;
 }
 
-void measure(Tdm &module, const char *engine)
+// The page opened to its first painted rows, best of a few; the page is closed untimed.
+double openPage(Tdm &module, int *loaded)
 {
-    const int repeats = 5;
-    qint64 pageNs = 0, pageRaw = 0;
-    for (int r = 0; r < repeats; ++r) {
-        QElapsedTimer t;
-        t.start();
-        auto *page = new TfrmZlSp;
-        page->resize(1200, 800);
-        page->show();
-        page->DBGrid->viewport()->repaint();
-        pageNs += t.nsecsElapsed();
-        pageRaw += rawNs(module.ADOCon, module.dsQrySp.commandText(), {});
+    return 1e3 * best(5, [&] {
+        module.dsQrySp.Close();
+        TfrmZlSp *page = nullptr;
+        const double s = seconds([&] {
+            page = new TfrmZlSp;
+            page->resize(1200, 800);
+            page->show();
+            page->DBGrid->viewport()->repaint();
+        });
+        *loaded = module.dsQrySp.LoadedCount();
         page->close();
         delete page;
         QCoreApplication::processEvents();
-    }
-    std::printf("ratio goods-page-open %s: %.2f\n", engine, double(pageNs) / double(pageRaw));
+        return s;
+    });
+}
+
+void measure(Tdm &module, const char *engine, double windowMs)
+{
+    const int repeats = 5;
+    int loaded = 0;
+    const double pageMs = openPage(module, &loaded);
+    printWindowRatio("goods-page-open", engine, pageMs, windowMs, loaded,
+                     rawRows(module.ADOCon, module.dsQrySp.commandText(), {}, loaded));
 
     auto *page = new TfrmZlSp;
     page->resize(1200, 800);
@@ -95,21 +80,24 @@ void measure(Tdm &module, const char *engine)
     page->cbbField->showPopup();
     page->cbbField->hidePopup();
     page->cbbField->setCurrentIndex(page->cbbField->findText(QStringLiteral("拼音简码")));
-    qint64 searchNs = 0, searchRaw = 0;
+    double searchMs = 0, rawMs = 0;
     for (int r = 0; r < repeats; ++r) {
         page->edtKey->clear();
         for (const char *typed : {"Z", "ZG", "ZGR"}) {
+            module.dsQrySp.FetchAll();   // nothing of the list before is left to drop
             QElapsedTimer t;
             t.start();
             page->edtKey->setText(QString::fromLatin1(typed));
             page->btnSearch->click();
             page->DBGrid->viewport()->repaint();
-            searchNs += t.nsecsElapsed();
+            searchMs += t.nsecsElapsed() / 1e6;
+            // The floor reads the rows the page read before painting.
             const QString sql = module.dsQrySp.commandText();
-            searchRaw += rawNs(module.ADOCon, sql, bindsOf(module.dsQrySp, sql, QString::fromLatin1(typed)));
+            rawMs += rawRows(module.ADOCon, sql, bindsOf(module.dsQrySp, sql, QString::fromLatin1(typed)),
+                             module.dsQrySp.LoadedCount(), 1);
         }
     }
-    std::printf("ratio goods-pinyin-search %s: %.2f\n", engine, double(searchNs) / double(searchRaw));
+    printRatio("goods-pinyin-search", engine, searchMs / 1e3, rawMs / 1e3);
     page->close();
     delete page;
 }
@@ -118,52 +106,12 @@ void measure(Tdm &module, const char *engine)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemDialogs();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    G.AppDir = dir.path() + QLatin1Char('/');
-    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
-    declareAccountSetSchema();
-
-    Tdm module;
-    dm = &module;
-    const QString file = G.AppDir + QStringLiteral("bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    db::ConnectParams local;
-    local.file = file;
-    module.ADOCon.open(local);
-    fill(module.ADOCon, rows);
-    measure(module, "SQLite");
-    module.ADOCon.close();
-
-    if (!qgetenv("VARNEL_PG_PORT").isEmpty()) {
-        db::ConnectParams server;
-        server.engine = db::Engine::PostgreSQL;
-        server.host = QString::fromLocal8Bit(qgetenv("VARNEL_PG_HOST"));
-        if (server.host.isEmpty())
-            server.host = QStringLiteral("127.0.0.1");
-        server.port = qgetenv("VARNEL_PG_PORT").toInt();
-        server.user = QString::fromLocal8Bit(qgetenv("VARNEL_PG_USER"));
-        server.password = QString::fromLocal8Bit(qgetenv("VARNEL_PG_PASSWORD"));
-        server.database = QStringLiteral("postgres");
-        const QString name = QStringLiteral("bench_goods_%1").arg(QCoreApplication::applicationPid());
-        {
-            db::Connection admin;
-            admin.open(server);
-            admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
-        }
-        server.database = name;
-        module.ADOCon.open(server);
-        Schema::create(module.ADOCon, Schema::Scope::AccountSet);
+    return runWidgetBench(argc, argv, QStringLiteral("varnel_bench_goods"), [&](const char *engine, Tdm &module) {
+        // The page's own cost, over no goods, measured once.
+        int none = 0;
+        const double windowMs = openPage(module, &none);
         fill(module.ADOCon, rows);
-        measure(module, "PostgreSQL");
-        module.ADOCon.close();
-        server.database = QStringLiteral("postgres");
-        db::Connection admin;
-        admin.open(server);
-        admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
-    }
-    return 0;
+        measure(module, engine, windowMs);
+    });
 }

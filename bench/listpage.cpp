@@ -1,33 +1,12 @@
 // Opens a master-data list page over 100,000 rows offscreen: time to the first painted rows
 // and the memory the process then holds for the rows, beyond what the same page holds over
-// no rows (the window, its fonts and the code it runs).
+// no rows (the window, its fonts and the code it runs); on SQLite and (when VARNEL_PG_* name a
+// server) on PostgreSQL.
+#include "bench/WidgetBench.h"
 #include "core/data/Dialect.h"
-#include "core/system/Globals.h"
-#include "core/data/Schema.h"
-#include "core/data/Tdm.h"
-#include "core/forms/SystemDialogs.h"
 #include "core/forms/TfrmBaseBaseInfoNotLeftManager.h"
-#include "shell/AllTables.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
-
-long vmRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 class GoodsPage : public TfrmBaseBaseInfoNotLeftManager {
 public:
@@ -47,26 +26,8 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+void run(const char *engine, Tdm &module, int rows)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemDialogs();
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    G.AppDir = dir.path() + QLatin1Char('/');
-    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
-
-    declareAccountSetSchema();
-    const QString file = G.AppDir + QStringLiteral("bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    Tdm module;
-    dm = &module;
-    db::ConnectParams params;
-    params.file = file;
-    module.ADOCon.open(params);
     const db::Engine e = module.ADOCon.engine();
     for (const char *table : {"TGoods", "TGoodsNone"})
         module.ADOCon.exec(QStringLiteral("CREATE TABLE %5 (ID %1, Code %2, Name %2, Qty %3, Amount %4, Note %2)")
@@ -129,12 +90,21 @@ int main(int argc, char **argv)
     const qint64 sortMs = timer.elapsed();
 
     const long after = vmRssKb();
-    std::printf("the session's first page, over no rows, painted: %lld ms\n", static_cast<long long>(coldPaint));
+    std::printf("%s\nthe session's first page, over no rows, painted: %lld ms\n", engine, static_cast<long long>(coldPaint));
     std::printf("rows %d\nrows read alone: %lld ms\nfirst painted rows: %lld ms\nsort by name: %lld ms\n"
                 "VmRSS with the page over no rows: %ld kB\nVmRSS with the page open: %ld kB\nheld per row: %ld bytes\n",
                 ds.RecordCount(), static_cast<long long>(loadMs), static_cast<long long>(firstPaint), static_cast<long long>(sortMs), before,
                 after, rows ? (after - before) * 1024 / rows : 0);
     page->close();
     QCoreApplication::processEvents();
-    return 0;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    return runWidgetBench(argc, argv, QStringLiteral("varnel_bench_listpage"),
+                          [&](const char *engine, Tdm &module) { run(engine, module, rows); });
 }

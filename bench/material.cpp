@@ -22,13 +22,13 @@ QString goodsCode(int g) { return QStringLiteral("M%1").arg(g, 4, 10, QLatin1Cha
 
 // Bill n of a side (0 ours, 1 the floor's): ten goods of the side's thousand, from one
 // warehouse into the next.
-BillData bill(int n, int side)
+BillData bill(int n, int side, int lines = Lines)
 {
     BillData b;
     b.header = {{"dDate", QDateTime(QDate(2024, 3, 15), QTime())}, {"Man", QStringLiteral("张三")},
                 {"LRMan", QStringLiteral("李四")}, {"CKid", 1 + n % Warehouses}, {"inCKID", 1 + (n + 1) % Warehouses},
                 {"DepotID", 1}};
-    for (int i = 0; i < Lines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         const int g = side * Half + (n * 7 + i * 13) % Half;
         const double q = 1 + (n + i) % 5;
         b.lines.push_back({{"SH", i + 1}, {"SpCode", goodsCode(g)}, {"SpName", QStringLiteral("材料%1").arg(g)},
@@ -164,8 +164,13 @@ void run(const char *engine, db::Connection &c, int bills, const std::function<v
     const int moved = c.scalar(QStringLiteral("SELECT COUNT(*) FROM StockInfo WHERE SpCount <> 0 AND SpCount <> 100")).toInt();
     std::printf("%-10s %d issues of %d lines: audit %.3f s (raw %.3f s), un-audit %.3f s (raw %.3f s)%s\n", engine, bills,
                 Lines, ourAudit, rawAudit, ourUnaudit, rawUnaudit, moved ? "  STOCK DIFFERS" : "");
-    std::printf("ratio material-issue-audit %s: %.2f\n", engine, ourAudit / rawAudit);
-    std::printf("ratio material-issue-unaudit %s: %.2f\n", engine, ourUnaudit / rawUnaudit);
+    printRatio("material-issue-audit", engine, ourAudit, rawAudit);
+    printRatio("material-issue-unaudit", engine, ourUnaudit, rawUnaudit);
+    int extra = bills;
+    printRoundTrips("material-issue", engine, c, [&](int lines) {
+        BillData b = bill(extra++, 0, lines);
+        return p.save(b);
+    }, [&](const QString &code) { p.audit(code); }, [&](const QString &code) { p.unaudit(code); });
 }
 
 } // namespace

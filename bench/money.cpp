@@ -1,9 +1,9 @@
 // The receivable statement and ledger over 100,000 audited deliveries (1,000 customers, one
 // month), and the balance recalculation over 100,000 audited income bills and deposits (10
 // accounts), each through its own query into a dataset with the page's footer sums, against
-// a raw grouped sum over the same rows through the engine's own client library:
-// `SUM ... GROUP BY UnitCode` for statement and ledger, `SUM ... GROUP BY BankID` per flow
-// table and the account updates for the recalculation. SQLite and (when VARNEL_PG_* name a
+// the same rows read raw: the statement's own select read whole with the same columns summed;
+// a grouped sum through the engine's own client library, `SUM ... GROUP BY UnitCode`, for the
+// ledger; `SUM ... GROUP BY BankID` per flow table and the account updates for the recalculation. SQLite and (when VARNEL_PG_* name a
 // server) PostgreSQL. Prints "ratio statement ENGINE: R", "ratio ledger ENGINE: R" and
 // "ratio recalc ENGINE: R".
 //   bench_money [bills]
@@ -52,6 +52,25 @@ double opened(db::Connection &c, const Settlement::Statement &s, const QStringLi
     ds.Open();
     *rows = ds.RecordCount();
     return footerSums(ds, footers);
+}
+
+// The statement's rows read by its own select, the footer columns summed.
+double rawStatement(db::Connection &c, const Settlement::Statement &s, const QStringList &footers)
+{
+    db::Query q(c, s.sql);
+    q.binds(s.binds);
+    q.exec();
+    std::vector<int> cols;
+    for (const QString &f : footers)
+        cols.push_back(q.indexOf(f));
+    std::vector<db::Money> sums(cols.size());
+    while (q.next())
+        for (size_t i = 0; i < cols.size(); ++i)
+            sums[i] += q.money(cols[i]);
+    double total = 0;
+    for (const db::Money &m : sums)
+        total += m.toDouble();
+    return total;
 }
 
 // The floors: a grouped sum read whole (keys kept, sums added), and the recalculation's sums
@@ -156,22 +175,28 @@ void run(const char *engine, db::Connection &c, int bills, const Floor &floor)
                         {AccountStatements::dueTitle(Side::Sales), QStringLiteral("已结算金额"), QStringLiteral("未结算金额")},
                         &rows);
     });
-    const double raw = best(3, [&] { floorSum = floor.grouped(grouped.constData()); });
-    std::printf("%-10s statement, %d rows: %.3f s, raw grouped sum %.3f s (%.2f / %.2f)\n", engine, rows, statement, raw,
+    // The statement's floor reads the rows it lists, by its own select, and sums the same columns.
+    const double rawRows = best(3, [&] {
+        floorSum = rawStatement(c, AccountStatements::statement(Side::Sales, from, to, {}, {}, State::All),
+                                {AccountStatements::dueTitle(Side::Sales), QStringLiteral("已结算金额"),
+                                 QStringLiteral("未结算金额")});
+    });
+    std::printf("%-10s statement, %d rows: %.3f s, raw rows %.3f s (%.2f / %.2f)\n", engine, rows, statement, rawRows,
                 ourSum, floorSum);
-    std::printf("ratio statement %s: %.2f\n", engine, statement / raw);
+    printRatio("statement", engine, statement, rawRows);
+    const double raw = best(3, [&] { floorSum = floor.grouped(grouped.constData()); });
 
     const double ledger = best(3, [&] {
         ourSum = opened(c, AccountStatements::ledger(Side::Sales, from, to, State::All),
                         {QStringLiteral("BillMoney"), QStringLiteral("GetedMoney"), QStringLiteral("NoGetMoney")}, &rows);
     });
     std::printf("%-10s ledger, %d rows: %.3f s, raw grouped sum %.3f s\n", engine, rows, ledger, raw);
-    std::printf("ratio ledger %s: %.2f\n", engine, ledger / raw);
+    printRatio("ledger", engine, ledger, raw);
 
     const double recalc = best(3, [&] { MoneyFlows::recalculate(c); });
     const double rawRecalc = best(3, [&] { floor.recalc(); });
     std::printf("%-10s recalculation over %d flows: %.3f s, raw %.3f s\n", engine, bills, recalc, rawRecalc);
-    std::printf("ratio recalc %s: %.2f\n", engine, recalc / rawRecalc);
+    printRatio("recalc", engine, recalc, rawRecalc);
 }
 
 } // namespace

@@ -1,24 +1,15 @@
 // The goods picker over 100,000 active goods (and some inactive) in a category tree, offscreen,
 // on SQLite and, when VARNEL_PG_* name a server, on PostgreSQL: opening to the first painted
 // rows, a pinyin code of one, two and four letters typed with Enter, a click on a category
-// with many descendants. Each is printed as a ratio over the raw floor: the same bound
-// statement with every row read by a bare statement on the same data.
-#include "bench/BenchServer.h"
+// with many descendants. Each is printed as a ratio over the raw floor, the same bound
+// statement reading the rows the picker read before painting, with both times; the open is
+// measured against the window over no goods plus those rows.
+#include "bench/WidgetBench.h"
 #include "basicdata/TfrmSelectSp.h"
 #include "core/data/Dialect.h"
-#include "core/data/Schema.h"
-#include "core/data/Tdm.h"
 #include "core/forms/ClassTree.h"
-#include "core/forms/SystemDialogs.h"
-#include "core/system/Globals.h"
-#include "shell/AllTables.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 #include <cstdio>
@@ -27,30 +18,6 @@
 namespace {
 
 const int Rounds = 3;
-
-long vmRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Best of a few rounds, in milliseconds.
-double best(const std::function<void()> &fn)
-{
-    double ms = 1e18;
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        ms = std::min(ms, t.nsecsElapsed() / 1e6);
-    }
-    return ms;
-}
 
 QString pinyin(int i)
 {
@@ -105,72 +72,83 @@ void fill(db::Connection &c, int rows)
     t.commit();
 }
 
-// The raw floor: the picker's statement as it stands, bound alike, every value read.
-double rawRead(db::Connection &c, const QString &sql, const db::Binds &binds)
+void paint(TfrmSelectSp &dlg) { dlg.gdGrid->viewport()->repaint(); }
+
+// The picker opened to its first painted rows, best of a few; the window is closed untimed.
+double openPicker(Tdm &module, int *loaded)
 {
-    return best([&] {
-        db::Query q(c, sql);
-        q.binds(binds);
-        q.exec();
-        const int n = q.fieldCount();
-        long cells = 0;
-        while (q.next())
-            for (int k = 0; k < n; ++k)
-                cells += q.value(k).isValid();
-        if (cells < 0)
-            std::puts("");
+    return 1e3 * best(Rounds, [&] {
+        module.dsQrySelectSp.Close();
+        TfrmSelectSp dlg;
+        const double s = seconds([&] {
+            dlg.resize(1200, 800);
+            dlg.show();
+            paint(dlg);
+        });
+        *loaded = module.dsQrySelectSp.LoadedCount();
+        dlg.reject();
+        return s;
     });
 }
 
-void run(const char *engine, db::Connection &c, int rows)
+void run(const char *engine, Tdm &module, int rows)
 {
+    db::Connection &c = module.ADOCon;
+    int loaded = 0;
+    // The window's own cost, over no goods, measured once.
+    const double windowMs = openPicker(module, &loaded);
     fill(c, rows);
-    Tdm module;
-    dm = &module;
-    module.ADOCon.open(c.params());
     const long before = vmRssKb();
     const QString state = QStringLiteral("启用");
 
-    auto paint = [](TfrmSelectSp &dlg) { dlg.gdGrid->viewport()->repaint(); };
-    auto ratio = [&](const char *name, double ours, double raw) {
-        std::printf("ratio %s %s: %.2f   (%.1f ms against %.1f ms, %d rows)\n", name, engine, ours / raw, ours, raw,
-                    module.dsQrySelectSp.RecordCount());
+    // Each ratio over the floor of the same rows read; the window's fixed cost printed beside.
+    auto ratio = [&](const char *name, double ours, double raw, int read) {
+        const int all = module.dsQrySelectSp.RecordCount();
+        std::printf("ratio %s %s: %.2f   (%.1f ms against %.1f ms, %d rows read of %d)\n", name, engine, ours / raw, ours,
+                    raw, read, all);
+        std::fflush(stdout);
     };
 
-    double openMs = best([&] {
-        module.dsQrySelectSp.Close();
-        TfrmSelectSp dlg;
-        dlg.resize(1200, 800);
-        dlg.show();
-        paint(dlg);
-        dlg.reject();
-    });
+    const double openMs = openPicker(module, &loaded);
     const long open = vmRssKb();
-    ratio("open", openMs, rawRead(module.ADOCon, module.dsQrySelectSp.commandText(), {{QStringLiteral(":state"), state}}));
+    const double rawOpen = rawRows(c, module.dsQrySelectSp.commandText(), {{QStringLiteral(":state"), state}}, loaded);
+    std::printf("first paint %s: %.1f ms over %d goods (the window over no goods %.1f ms, the first %d rows %.1f ms)\n",
+                engine, openMs, rows, windowMs, loaded, rawOpen);
+    printWindowRatio("open", engine, openMs, windowMs, loaded, rawOpen);
 
     TfrmSelectSp dlg;
     dlg.resize(1200, 800);
     dlg.show();
+    // Keys reach the search box only in the active window.
+    QApplication::setActiveWindow(&dlg);
     paint(dlg);
     for (const char *typed : {"a", "bc", "bcde"}) {
         const QString key = QString::fromLatin1(typed);
-        const double ms = best([&] {
+        const double ms = 1e3 * best(Rounds, [&] {
+            module.dsQrySelectSp.FetchAll();   // the list before is whole: nothing of it is left to drop
             dlg.edtSpKey->setFocus();
-            QTest::keyClicks(dlg.edtSpKey, key);
-            QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
-            paint(dlg);
+            dlg.edtSpKey->clear();
+            return seconds([&] {
+                QTest::keyClicks(dlg.edtSpKey, key);
+                QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
+                paint(dlg);
+            });
         });
         db::Binds binds{{QStringLiteral(":state"), state}};
         for (int k = 0; k < 7; ++k)
             binds.emplace_back(QStringLiteral(":k%1").arg(k), Dialect::containsPattern(key));
         const QString name = QStringLiteral("search%1").arg(key.size());
-        ratio(name.toLatin1().constData(), ms, rawRead(module.ADOCon, module.dsQrySelectSp.commandText(), binds));
+        const int read = module.dsQrySelectSp.LoadedCount();
+        ratio(name.toLatin1().constData(), ms, rawRows(c, module.dsQrySelectSp.commandText(), binds, read), read);
     }
 
     QTreeWidgetItem *top = dlg.trvClass->topLevelItem(0)->child(0);
-    const double clickMs = best([&] {
-        QTest::mouseClick(dlg.trvClass->viewport(), Qt::LeftButton, {}, dlg.trvClass->visualItemRect(top).center());
-        paint(dlg);
+    const double clickMs = 1e3 * best(Rounds, [&] {
+        module.dsQrySelectSp.FetchAll();
+        return seconds([&] {
+            QTest::mouseClick(dlg.trvClass->viewport(), Qt::LeftButton, {}, dlg.trvClass->visualItemRect(top).center());
+            paint(dlg);
+        });
     });
     db::Binds ids{{QStringLiteral(":state"), state}};
     std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *n) {
@@ -181,35 +159,19 @@ void run(const char *engine, db::Connection &c, int rows)
             walk(n->child(i));
     };
     walk(top);
-    ratio("category", clickMs, rawRead(module.ADOCon, module.dsQrySelectSp.commandText(), ids));
+    const int read = module.dsQrySelectSp.LoadedCount();
+    ratio("category", clickMs, rawRows(c, module.dsQrySelectSp.commandText(), ids, read), read);
     std::printf("memory %s: %ld kB before opening, %ld kB with the picker open (%d active goods)\n", engine, before,
                 open, rows);
     dlg.reject();
     module.dsQrySelectSp.Close();
-    dm = nullptr;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemDialogs();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    G.AppDir = dir.path() + QLatin1Char('/');
-    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
-    declareAccountSetSchema();
-
-    const QString file = G.AppDir + QStringLiteral("bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        run("SQLite", c, rows);
-    }
-
-    return onBenchServer(QStringLiteral("varnel_bench_pickers"),
-                         [&](db::Connection &c) { run("PostgreSQL", c, rows); });
+    return runWidgetBench(argc, argv, QStringLiteral("varnel_bench_pickers"),
+                          [&](const char *engine, Tdm &module) { run(engine, module, rows); });
 }

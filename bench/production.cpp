@@ -16,7 +16,7 @@ namespace {
 
 const int Parts = 50;
 
-BillData bill(int n)
+BillData bill(int n, int parts = Parts)
 {
     BillData b;
     const db::Money price = db::Money::fromRaw(25000);
@@ -24,7 +24,7 @@ BillData bill(int n)
                 {"SpCode", QStringLiteral("P%1").arg(n % 10)}, {"SpName", QStringLiteral("成品")},
                 {"SpQty", db::Money::fromInt(2).toVariant()}, {"SpPrice", price.toVariant()},
                 {"SpMoney", db::Money::fromInt(5).toVariant()}};
-    for (int i = 0; i < Parts; ++i)
+    for (int i = 0; i < parts; ++i)
         b.lines.push_back({{"SH", i + 1}, {"SpCode", QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'))},
                            {"SpName", QStringLiteral("配件%1").arg(i)}, {"CKID", 1 + i % 2}, {"SpQty", 1.0 + i % 3},
                            {"SpPrice", price.toVariant()}, {"SpMoney", db::Money::fromRaw(25000 * (1 + i % 3)).toVariant()}});
@@ -109,7 +109,13 @@ void measure(const char *engine, const char *name, db::Connection &c, const Bill
     const double rawTime = t.nsecsElapsed() / 1e9;
     std::printf("%-10s %d %s audits and un-audits of %d parts: %.3f s, raw writes %.3f s\n", engine, bills, name,
                 Parts, ourTime, rawTime);
-    std::printf("ratio %s-audit %s: %.2f\n", name, engine, ourTime / rawTime);
+    const QByteArray ratio = QByteArray(name) + "-audit";
+    printRatio(ratio.constData(), engine, ourTime, rawTime);
+    int extra = 2 * bills;
+    printRoundTrips(ratio.constData(), engine, c, [&](int lines) {
+        BillData b = bill(extra++, lines);
+        return p.save(b);
+    }, [&](const QString &code) { p.audit(code); }, [&](const QString &code) { p.unaudit(code); });
 }
 
 void run(const char *engine, db::Connection &c, int bills)

@@ -71,6 +71,7 @@ int main(int argc, char **argv)
     std::printf("rows %d, pages %d, layout %lld ms\n", rows, pages, layoutMs);
     std::printf("engine: %.1f pages/s (%.2f s)\nplain QPainter: %.1f pages/s (%.2f s)\n", pages / ourSec, ourSec,
                 pages / plainSec, plainSec);
-    std::printf("ratio report-pdf none: %.2f\n", ourSec / plainSec);
+    std::printf("ratio report-pdf none: %.2f   (%.1f ms against %.1f ms)\n", ourSec / plainSec, ourSec * 1e3,
+                plainSec * 1e3);
     return 0;
 }

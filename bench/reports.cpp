@@ -117,7 +117,7 @@ void run(const char *engine, db::Connection &c, int lines, const std::function<d
     const double raw = best(3, [&] { floorSum = floor(monthlyFloor(lite), 7, 8, -1); });
     std::printf("%-10s monthly sales, %d rows over %d lines: %.3f s, raw %.3f s (sums %.2f / %.2f)\n", engine,
                 sets.dsQryMonthSale.RecordCount(), lines, ours, raw, ourSum, floorSum);
-    std::printf("ratio monthly-sales %s: %.2f\n", engine, ours / raw);
+    printRatio("monthly-sales", engine, ours, raw);
     const double oursP = best(3, [&] {
         report::runReport(profit, year, c, sets.dsQryLR);
         ourSum = footerSums(sets.dsQryLR, {QStringLiteral("SpLr")});
@@ -125,7 +125,7 @@ void run(const char *engine, db::Connection &c, int lines, const std::function<d
     const double rawP = best(3, [&] { floorSum = floor(profitFloor(lite), 5, 6, 7); });
     std::printf("%-10s goods profit, %d rows: %.3f s, raw %.3f s (profit %.2f / %.2f)\n", engine, sets.dsQryLR.RecordCount(),
                 oursP, rawP, ourSum, floorSum);
-    std::printf("ratio goods-profit %s: %.2f\n", engine, oursP / rawP);
+    printRatio("goods-profit", engine, oursP, rawP);
 }
 
 } // namespace

@@ -2,11 +2,10 @@
 // read, each named delivery's settled amount and the account moved by relative updates)
 // against the raw floor: the same reads and writes as plain prepared statements, one
 // transaction per receipt. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
-// Prints "ratio settlement-audit ENGINE: R".
+// Prints "ratio settlement-audit ENGINE: R" with both times, and the round trips of one audit.
 //   bench_settlement [receipts] [lines]
 #include "bench/BenchMain.h"
 #include "core/bill/BillPosting.h"
-#include "core/system/Globals.h"
 #include "finance/SettlementBills.h"
 
 namespace {
@@ -31,8 +30,7 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
                    {{":c", delivery(d)}, {":t", true}});
         t.commit();
     }
-    QStringList codes;
-    for (int n = 0; n < receipts; ++n) {
+    auto receipt = [&](int n, int lines) {
         BillData b;
         b.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())},
                     {QStringLiteral("UnitCode"), QStringLiteral("K1")},
@@ -42,8 +40,11 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
                                {QStringLiteral("BusBillCode"), delivery((n * 7 + i * 13) % Deliveries)},
                                {QStringLiteral("BillType"), QStringLiteral("销售出货单")},
                                {QStringLiteral("ThisGet"), db::Money::fromRaw(10000 + 37 * ((n + i) % 101)).toVariant()}});
-        codes << posting->save(b);
-    }
+        return posting->save(b);
+    };
+    QStringList codes;
+    for (int n = 0; n < receipts; ++n)
+        codes << receipt(n, lines);
 
     const double ours = seconds([&] {
         for (const QString &code : codes)
@@ -76,16 +77,16 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
     const double floor = t.nsecsElapsed() / 1e9;
     std::printf("%-10s audit of %d receipts of %d lines: %.3f s, raw statements %.3f s\n", engine, receipts, lines,
                 ours, floor);
-    std::printf("ratio settlement-audit %s: %.2f\n", engine, ours / floor);
+    printRatio("settlement-audit", engine, ours, floor);
+    int extra = receipts;
+    printRoundTrips("settlement-audit", engine, c, [&](int n) { return receipt(extra++, n); },
+                    [&](const QString &code) { posting->audit(code); },
+                    [&](const QString &code) { posting->unaudit(code); });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int receipts = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int lines = argc > 2 ? std::atoi(argv[2]) : 5;
-    G.LoginUserName = QStringLiteral("操作员");
-    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_settlement"), .sqlite = "sqlite", .postgres = "postgres"},
-                    [&](const char *engine, db::Connection &c) { run(engine, c, receipts, lines); });
+    return runAuditBench(argc, argv, {.database = QStringLiteral("varnel_bench_settlement")}, 10000, 5, run);
 }

@@ -185,8 +185,8 @@ void measure(const char *engine, db::Connection &c, int lines, const std::functi
     const double recountTime = t.nsecsElapsed() / 1e9;
     std::printf("%-10s %d lines: summary %.3f s (%d rows), recount %.3f s (%d rows written), floor %.3f s\n", engine,
                 lines, summaryTime, ds.RecordCount(), recountTime, changed, floorTime);
-    std::printf("ratio stock_summary %s: %.2f\n", engine, summaryTime / floorTime);
-    std::printf("ratio stock_recount %s: %.2f\n", engine, recountTime / floorTime);
+    printRatio("stock_summary", engine, summaryTime, floorTime);
+    printRatio("stock_recount", engine, recountTime, floorTime);
 }
 
 } // namespace

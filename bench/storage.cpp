@@ -78,30 +78,7 @@ void createLines(db::Connection &c)
         c.exec(sql);
 }
 
-template <typename F>
-double seconds(F &&f)
-{
-    QElapsedTimer timer;
-    timer.start();
-    f();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-// The best of a few runs: reads are short and the machine is shared.
-template <typename F>
-double bestOf(int runs, F &&f)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, seconds(f));
-    return best;
-}
-
-void ratio(const char *name, const char *engine, double ours, double floor)
-{
-    std::printf("%-10s %-13s ours %.3f s, floor %.3f s\n", engine, name, ours, floor);
-    std::printf("ratio %s %s: %.2f\n", name, engine, ours / floor);
-}
+void ratio(const char *name, const char *engine, double ours, double floor) { printRatio(name, engine, ours, floor); }
 
 // ---- the layer ----
 
@@ -298,15 +275,15 @@ void reads(const char *engine, db::Connection &c, const std::function<int()> &fl
            const std::function<double()> &floorSum)
 {
     int ourRows = 0, floorRows = 0;
-    const double ours = bestOf(3, [&] { ourRows = layerRead(c); });
-    const double floor = bestOf(3, [&] { floorRows = floorRead(); });
+    const double ours = best(3, [&] { ourRows = layerRead(c); });
+    const double floor = best(3, [&] { floorRows = floorRead(); });
     if (ourRows != floorRows)
         std::printf("%s read: %d rows, floor %d\n", engine, ourRows, floorRows);
     ratio("read", engine, ours, floor);
     db::Money total;
     double floorTotal = 0;
-    const double ourSum = bestOf(3, [&] { total = layerSum(c); });
-    const double floorSumSec = bestOf(3, [&] { floorTotal = floorSum(); });
+    const double ourSum = best(3, [&] { total = layerSum(c); });
+    const double floorSumSec = best(3, [&] { floorTotal = floorSum(); });
     std::printf("%-10s grouped sum total %s (floor %.2f)\n", engine, qPrintable(total.toString(2)), floorTotal);
     ratio("sum", engine, ourSum, floorSumSec);
 }

@@ -1,7 +1,10 @@
 #include "finance/Settlement.h"
 
+#include "core/data/Dialect.h"
 #include "platform/db/Query.h"
 
+#include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace Settlement {
@@ -96,16 +99,48 @@ void postAdvance(db::Connection &c, Side s, const QString &cusCode, db::Money de
         throw db::DbError(QStringLiteral("往来单位%1不存在。").arg(cusCode.trimmed()));
 }
 
+void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled> &bills)
+{
+    // Bills per statement, well inside the engines' limits on bound values.
+    constexpr int PerStatement = 1000;
+    const QString opening = kind.opening() ? QStringLiteral(" AND BillType = :k") : QString();
+    for (int first = 0; first < int(bills.size()); first += PerStatement) {
+        const int n = std::min<int>(PerStatement, int(bills.size()) - first);
+        // The rows locked in the caller's order first, then all moved by one statement.
+        db::Query lock(c, QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode IN (%2) AND IsSH = :sh%3 ORDER BY BillCode%4")
+                              .arg(kind.table, db::valueRows(n, {QStringLiteral("%1")}), opening, Dialect::forUpdate(c)));
+        db::Query move(c, QStringLiteral("UPDATE %1 SET GetedMoney = ROUND(COALESCE(%1.GetedMoney, 0) + v.column2, 4) "
+                                         "FROM (VALUES %2) v WHERE %1.BillCode = v.column1 AND %1.IsSH = :sh%3")
+                              .arg(kind.table,
+                                   db::valueRows(n, {QStringLiteral("CAST(%1 AS TEXT)"),
+                                                     QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine())
+                                                         + QLatin1Char(')')}),
+                                   kind.opening() ? QStringLiteral(" AND %1.BillType = :k").arg(kind.table) : QString()));
+        for (db::Query *q : {&lock, &move}) {
+            q->bind(QStringLiteral(":sh"), true);
+            if (kind.opening())
+                q->bind(QStringLiteral(":k"), kind.openingType);
+        }
+        for (int i = 0; i < n; ++i) {
+            const Settled &b = bills[first + i];
+            lock.bind(db::rowValue(i, 0), b.code.trimmed());
+            move.bind(db::rowValue(i, 0), b.code.trimmed()).bind(db::rowValue(i, 1), b.delta);
+        }
+        lock.exec();
+        QSet<QString> found;
+        while (lock.next())
+            found.insert(lock.value(0).toString());
+        for (int i = 0; i < n; ++i)
+            if (!found.contains(bills[first + i].code.trimmed()))
+                throw db::DbError(QStringLiteral("%1%2不存在或未审核。").arg(kind.typeText, bills[first + i].code.trimmed()));
+        if (move.exec() != n)
+            throw db::DbError(QStringLiteral("%1%2不存在或未审核。").arg(kind.typeText, bills[first].code.trimmed()));
+    }
+}
+
 void postSettled(db::Connection &c, const Kind &kind, const QString &billCode, db::Money delta)
 {
-    db::Query q(c, QStringLiteral("UPDATE %1 SET GetedMoney = ROUND(COALESCE(GetedMoney, 0) + :x, 4) "
-                                  "WHERE BillCode = :c AND IsSH = :sh%2")
-                       .arg(kind.table, kind.opening() ? QStringLiteral(" AND BillType = :k") : QString()));
-    q.bind(QStringLiteral(":x"), delta).bind(QStringLiteral(":c"), billCode.trimmed()).bind(QStringLiteral(":sh"), true);
-    if (kind.opening())
-        q.bind(QStringLiteral(":k"), kind.openingType);
-    if (q.exec() != 1)
-        throw db::DbError(QStringLiteral("%1%2不存在或未审核。").arg(kind.typeText, billCode.trimmed()));
+    postSettled(c, kind, std::vector<Settled>{{billCode, delta}});
 }
 
 Statement outstandingBills(Side s, const QString &unitCode, const QDate &from, const QDate &to)

@@ -57,7 +57,15 @@ QStringList accountTexts(db::Connection &c);
 void postAccount(db::Connection &c, int bankId, db::Money delta);
 // The partner's advance balance (YsMoney on the sales side, YfMoney on the purchase side).
 void postAdvance(db::Connection &c, Side s, const QString &cusCode, db::Money delta);
-// GetedMoney of the audited bill of that code and kind. Refused when none matches.
+// GetedMoney of the audited bills of one kind, each by its delta (codes in the order their
+// rows are locked), in a fixed number of statements. Refused, naming the first, when a bill
+// is gone or not audited.
+struct Settled {
+    QString code;
+    db::Money delta;
+};
+void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled> &bills);
+// One bill alike.
 void postSettled(db::Connection &c, const Kind &kind, const QString &billCode, db::Money delta);
 
 // The audited bills of a partner that are not fully settled (those settled beyond their due

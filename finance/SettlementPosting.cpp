@@ -88,7 +88,13 @@ void SettlementPosting::insideSave(const BillData &data)
 
 void SettlementPosting::settleLine(const Kind &kind, const QString &billCode, db::Money delta)
 {
-    postSettled(connection(), kind, billCode, delta);
+    // Gathered by kind, in the order the lines come (table, then code); a bill named by two
+    // lines moves once by both.
+    std::vector<Settled> &bills = m_settled[&kind];
+    if (!bills.empty() && bills.back().code == billCode)
+        bills.back().delta += delta;
+    else
+        bills.push_back({billCode, delta});
 }
 
 void SettlementPosting::post(const BillData &stored, int direction)
@@ -97,8 +103,15 @@ void SettlementPosting::post(const BillData &stored, int direction)
     db::Money total;
     for (const QVariantMap &l : stored.lines)
         total += db::Money::fromVariant(field(l, QStringLiteral("ThisGet")));
+    m_settled.clear();
     for (const Named &n : namedBills(m_side, stored.lines))
         settleLine(*n.kind, n.code, direction * n.kind->sign > 0 ? n.amount : -n.amount);
+    for (const Kind &k : kinds()) {
+        const auto it = m_settled.find(&k);
+        if (it != m_settled.end())
+            postSettled(connection(), k, it->second);
+    }
+    m_settled.clear();
     // The partner or the account last.
     if (db::variantToBool(field(stored.header, sd.advanceFlag)))
         postAdvance(connection(), m_side, field(stored.header, QStringLiteral("UnitCode")).toString(),

@@ -3,10 +3,11 @@
 
 #include "platform/db/Query.h"
 #include "core/bill/StockStep.h"
+#include "core/data/Dialect.h"
 #include "core/data/Schema.h"
-#include "platform/db/Query.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
 
 namespace OrderFulfilment {
@@ -31,35 +32,60 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
         throw db::DbError(QStringLiteral("未知的数据表：") + orderTable);
     const QString header = t->name, linesTable = t->name + QStringLiteral("_2");
 
-    // The order line each goods code fulfils, and what it takes, updated in SH order so that
-    // two bills on one order lock its lines in the same order.
-    db::Query match(c, QStringLiteral("SELECT SH FROM %1 WHERE BillCode = :o AND SpCode = :c ORDER BY SH LIMIT 1")
-                           .arg(linesTable));
+    // The order line each goods code fulfils (its first of that code), and what it takes; the
+    // lines are locked in SH order so that two bills on one order lock them in one order. A
+    // fixed number of statements whatever the bill's lines (a very large one in groups).
+    constexpr int PerStatement = 1000;
+    std::vector<QString> codes;
+    for (const QVariantMap &line : lines) {
+        const QString sp = FieldOf(line, QStringLiteral("SpCode")).toString().trimmed();
+        if (!sp.isEmpty() && std::find(codes.begin(), codes.end(), sp) == codes.end())
+            codes.push_back(sp);
+    }
     QHash<QString, int> matched;
+    for (int first = 0; first < int(codes.size()); first += PerStatement) {
+        const int n = std::min<int>(PerStatement, int(codes.size()) - first);
+        db::Query match(c, QStringLiteral("SELECT SpCode, MIN(SH) FROM %1 WHERE BillCode = :o AND SpCode IN (%2) GROUP BY SpCode")
+                               .arg(linesTable, db::valueRows(n, {QStringLiteral("%1")})));
+        match.bind(QStringLiteral(":o"), code);
+        for (int i = 0; i < n; ++i)
+            match.bind(db::rowValue(i, 0), codes[first + i]);
+        match.exec();
+        while (match.next())
+            matched.insert(match.value(0).toString(), match.value(1).toInt());
+    }
     std::map<int, db::Money> taken;
     db::Money total;
     for (const QVariantMap &line : lines) {
         const QString sp = FieldOf(line, QStringLiteral("SpCode")).toString().trimmed();
-        if (sp.isEmpty())
-            continue;
-        auto it = matched.constFind(sp);
-        if (it == matched.constEnd()) {
-            match.bind(QStringLiteral(":o"), code).bind(QStringLiteral(":c"), sp).exec();
-            it = matched.insert(sp, match.next() ? match.value(0).toInt() : -1);
-        }
-        if (*it < 0)
+        const auto it = matched.constFind(sp);
+        if (sp.isEmpty() || it == matched.constEnd())
             continue;
         const db::Money q = db::Money::fromDouble(roundQty(FieldOf(line, QStringLiteral("SpQty")).toDouble()));
         taken[*it] += q;
         total += q;
     }
-    db::Query up(c, QStringLiteral("UPDATE %1 SET SpDHQty = COALESCE(SpDHQty, 0) + :q WHERE BillCode = :o AND SH = :sh")
-                        .arg(linesTable));
-    for (const auto &[sh, q] : taken)
-        up.bind(QStringLiteral(":q"), (direction < 0 ? -q : q).toVariant())
-            .bind(QStringLiteral(":o"), code)
-            .bind(QStringLiteral(":sh"), sh)
-            .exec();
+    const std::vector<std::pair<int, db::Money>> moves(taken.begin(), taken.end());
+    for (int first = 0; first < int(moves.size()); first += PerStatement) {
+        const int n = std::min<int>(PerStatement, int(moves.size()) - first);
+        const QString rows = db::valueRows(n, {QStringLiteral("%1")});
+        db::Query lock(c, QStringLiteral("SELECT SH FROM %1 WHERE BillCode = :o AND SH IN (%2) ORDER BY SH%3")
+                              .arg(linesTable, rows, Dialect::forUpdate(c)));
+        db::Query up(c, QStringLiteral("UPDATE %1 SET SpDHQty = COALESCE(%1.SpDHQty, 0) + v.column2 FROM (VALUES %2) v "
+                                       "WHERE %1.BillCode = :o AND %1.SH = v.column1")
+                            .arg(linesTable, db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"),
+                                                               QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine())
+                                                                   + QLatin1Char(')')})));
+        lock.bind(QStringLiteral(":o"), code);
+        up.bind(QStringLiteral(":o"), code);
+        for (int i = 0; i < n; ++i) {
+            const auto &[sh, q] = moves[first + i];
+            lock.bind(db::rowValue(i, 0), sh);
+            up.bind(db::rowValue(i, 0), sh).bind(db::rowValue(i, 1), (direction < 0 ? -q : q).toVariant());
+        }
+        lock.exec();
+        up.exec();
+    }
 
     db::Query head(c, QStringLiteral("UPDATE %1 SET BillDHQty = COALESCE(BillDHQty, 0) + :q WHERE BillCode = :o")
                           .arg(header));

@@ -42,6 +42,10 @@ struct Move {
 
 using Key = std::pair<int, QString>;
 
+// Rows per statement: the widest (nine values a row) stays well inside SQLite's 32766 bound
+// values and PostgreSQL's 65535.
+constexpr int KeysPerStatement = 500;
+
 } // namespace
 
 void setCostRule(StockLeg::Cost side, CostRule r)
@@ -91,62 +95,125 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     std::map<Key, const Move *> keys;   // sorted: the one order every audit takes rows in
     for (const Move &m : moves)
         keys.emplace(Key{m.stockId, m.spCode}, &m);
+    std::vector<std::pair<Key, const Move *>> ordered(keys.begin(), keys.end());
 
-    // Missing rows once, in key order; a row another audit adds meanwhile is kept.
-    db::Query ins(c, QStringLiteral(
-        "INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney) "
-        "VALUES (:s, :c, :n, :k, :d, :o, 0, 0) ON CONFLICT (StockID, SpCode) DO NOTHING"));
-    db::Query exists(c, QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c")
-                            + Dialect::forUpdate(c));
-    struct Held { double qty = 0; db::Money cost; };
-    std::map<Key, Held> held;
-    for (const auto &[key, m] : keys) {
-        exists.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second).exec();
-        if (!exists.next()) {
-            const QVariantMap &g = *m->goods;
-            ins.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second)
-                .bind(QStringLiteral(":n"), FieldOf(g, QStringLiteral("SpName")).toString())
-                .bind(QStringLiteral(":k"), FieldOf(g, QStringLiteral("SpKg")).toString())
-                .bind(QStringLiteral(":d"), FieldOf(g, QStringLiteral("SpDw")).toString())
-                .bind(QStringLiteral(":o"), FieldOf(g, QStringLiteral("SpColor")).toString())
-                .exec();
-            exists.bind(QStringLiteral(":s"), key.first).bind(QStringLiteral(":c"), key.second).exec();
-            if (!exists.next())
-                throw db::DbError(QStringLiteral("库存记录创建失败：") + key.second);
-        }
-        held[key] = {roundQty(exists.value(0).toDouble()), db::Money::fromVariant(exists.value(1))};
-    }
-
-    // Every posting rewrites the row's copies of the goods' texts from its line; a text the
-    // line does not carry stays as it was.
-    const QString copies = QStringLiteral(
-        ", SpName = COALESCE(:n, SpName), SpKg = COALESCE(:k, SpKg), SpDW = COALESCE(:d, SpDW),"
-        " SpColor = COALESCE(:o, SpColor)");
-    db::Query qtyOnly(c, QStringLiteral("UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q") + copies
-                             + QStringLiteral(" WHERE StockID = :s AND SpCode = :c"));
-    db::Query withCost(c, QStringLiteral("UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q, SpMoney = :m")
-                              + copies + QStringLiteral(" WHERE StockID = :s AND SpCode = :c"));
-    auto copy = [](const QVariantMap &goods, const char *name) {
+    // A bill's rows are taken by a fixed number of statements whatever its lines (a very
+    // large bill in groups, each well inside the engines' limits on bound values).
+    const int groups = (int(ordered.size()) + KeysPerStatement - 1) / KeysPerStatement;
+    auto group = [&](int g) {
+        return std::pair{ordered.begin() + g * KeysPerStatement,
+                         ordered.begin() + std::min<int>(int(ordered.size()), (g + 1) * KeysPerStatement)};
+    };
+    auto text = [](const QVariantMap &goods, const char *name) {
         const QVariant v = FieldOf(goods, QLatin1String(name));
         return v.isValid() && !v.isNull() ? QVariant(v.toString()) : QVariant(QMetaType::fromType<QString>());
     };
+
+    // Missing rows first, in key order; a row another audit adds meanwhile is kept. Rows
+    // made by this statement are held until the transaction ends, so none is locked out of
+    // order by the read below.
+    for (int g = 0; g < groups; ++g) {
+        const auto [first, last] = group(g);
+        const int n = int(last - first);
+        db::Query ins(c, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, "
+                                        "SpMoney) VALUES %1 ON CONFLICT (StockID, SpCode) DO NOTHING")
+                             .arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                                    QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                                    QStringLiteral("0"), QStringLiteral("0")})));
+        int r = 0;
+        for (auto it = first; it != last; ++it, ++r) {
+            const QVariantMap &goods = *it->second->goods;
+            ins.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second)
+                .bind(db::rowValue(r, 2), FieldOf(goods, QStringLiteral("SpName")).toString())
+                .bind(db::rowValue(r, 3), FieldOf(goods, QStringLiteral("SpKg")).toString())
+                .bind(db::rowValue(r, 4), FieldOf(goods, QStringLiteral("SpDw")).toString())
+                .bind(db::rowValue(r, 5), FieldOf(goods, QStringLiteral("SpColor")).toString());
+        }
+        ins.exec();
+    }
+
+    // Every row read under its lock in key order, so two audits sharing goods never deadlock.
+    struct Held { double qty = 0; db::Money cost; };
+    std::map<Key, Held> held;
+    for (int g = 0; g < groups; ++g) {
+        const auto [first, last] = group(g);
+        const int n = int(last - first);
+        const QString rows = db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")});
+        db::Query read(c, Dialect::pick(c,
+            QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s JOIN (VALUES %1) v "
+                           "ON s.StockID = v.column1 AND s.SpCode = v.column2 ORDER BY s.StockID, s.SpCode").arg(rows),
+            QStringLiteral("SELECT StockID, SpCode, SpCount, SpMoney FROM StockInfo WHERE (StockID, SpCode) IN (%1) "
+                           "ORDER BY StockID, SpCode FOR UPDATE").arg(rows)));
+        int r = 0;
+        for (auto it = first; it != last; ++it, ++r)
+            read.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second);
+        read.exec();
+        while (read.next())
+            held[Key{read.value(0).toInt(), read.value(1).toString()}] = {roundQty(read.value(2).toDouble()),
+                                                                          db::Money::fromVariant(read.value(3))};
+        for (auto it = first; it != last; ++it)
+            if (!held.count(it->first))
+                throw db::DbError(QStringLiteral("库存记录创建失败：") + it->first.second);
+    }
+
+    // The lines in SH order, each costed on what the ones before left; a row then moves by
+    // its lines' quantities at once and takes the cost the last costed line left. Every
+    // posting rewrites the row's copies of the goods' texts from its lines; a text no line
+    // carries stays as it was.
+    struct Change {
+        double qty = 0;
+        bool costed = false;
+        db::Money cost;
+        QVariant texts[4];
+    };
+    static const char *const textNames[] = {"SpName", "SpKg", "SpDW", "SpColor"};
+    std::map<Key, Change> changes;
     for (const Move &m : moves) {
-        Held &h = held[Key{m.stockId, m.spCode}];
-        db::Query *q = &qtyOnly;
+        const Key key{m.stockId, m.spCode};
+        Held &h = held[key];
+        Change &ch = changes[key];
         if (m.cost != StockLeg::QuantityOnly) {
             // SpCount moves by m.qty: the adding rule counts it in, the removing rule out.
             const double counted = m.cost == StockLeg::Adding ? m.qty : -m.qty;
             if (const CostRule &r = rule(m.cost))
                 h.cost = r(h.qty, h.cost, counted, m.amount, m.price);
-            withCost.bind(QStringLiteral(":m"), h.cost);
-            q = &withCost;
+            ch.costed = true;
+            ch.cost = h.cost;
         }
-        q->bind(QStringLiteral(":q"), m.qty).bind(QStringLiteral(":s"), m.stockId)
-            .bind(QStringLiteral(":c"), m.spCode)
-            .bind(QStringLiteral(":n"), copy(*m.goods, "SpName")).bind(QStringLiteral(":k"), copy(*m.goods, "SpKg"))
-            .bind(QStringLiteral(":d"), copy(*m.goods, "SpDW")).bind(QStringLiteral(":o"), copy(*m.goods, "SpColor"));
-        if (q->exec() != 1)
-            throw db::DbError(QStringLiteral("库存记录更新失败：") + m.spCode);
+        ch.qty += m.qty;
+        for (int t = 0; t < 4; ++t) {
+            const QVariant v = text(*m.goods, textNames[t]);
+            if (!v.isNull() || !ch.texts[t].isValid())
+                ch.texts[t] = v;
+        }
         h.qty = roundQty(h.qty + m.qty);
+    }
+    const QString real = QStringLiteral("CAST(%1 AS ") + Dialect::floatType(c.engine()) + QLatin1Char(')');
+    const QString money = QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine()) + QLatin1Char(')');
+    const QString integer = QStringLiteral("CAST(%1 AS INTEGER)"), str = QStringLiteral("CAST(%1 AS TEXT)");
+    for (int g = 0; g < groups; ++g) {
+        const auto [first, last] = group(g);
+        const int n = int(last - first);
+        db::Query upd(c, QStringLiteral(
+            "UPDATE StockInfo SET SpCount = COALESCE(StockInfo.SpCount, 0) + v.column3, "
+            "SpMoney = CASE WHEN v.column4 = 1 THEN v.column5 ELSE StockInfo.SpMoney END, "
+            "SpName = COALESCE(v.column6, StockInfo.SpName), SpKg = COALESCE(v.column7, StockInfo.SpKg), "
+            "SpDW = COALESCE(v.column8, StockInfo.SpDW), SpColor = COALESCE(v.column9, StockInfo.SpColor) "
+            "FROM (VALUES %1) v WHERE StockInfo.StockID = v.column1 AND StockInfo.SpCode = v.column2")
+                             .arg(db::valueRows(n, {integer, str, real, integer, money, str, str, str, str})));
+        int r = 0;
+        for (auto it = first; it != last; ++it, ++r) {
+            const Change &ch = changes[it->first];
+            upd.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second)
+                .bind(db::rowValue(r, 2), ch.qty).bind(db::rowValue(r, 3), ch.costed ? 1 : 0);
+            if (ch.costed)
+                upd.bind(db::rowValue(r, 4), ch.cost);
+            else
+                upd.bind(db::rowValue(r, 4), QVariant());
+            for (int t = 0; t < 4; ++t)
+                upd.bind(db::rowValue(r, 5 + t), ch.texts[t]);
+        }
+        if (upd.exec() != n)
+            throw db::DbError(QStringLiteral("库存记录更新失败：") + first->first.second);
     }
 }

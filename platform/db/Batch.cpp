@@ -37,7 +37,6 @@ void Batch::releaseStatements()
         sqlite3_finalize(m_full);
         m_full = nullptr;
     }
-    native::deallocatePg(m_connectionGone ? nullptr : m_c.pgHandle(), &m_pgName);
 }
 
 QByteArray Batch::insertText(int rows) const
@@ -115,6 +114,7 @@ void Batch::writeLite(int rows)
     }
     for (int i = 0; i < int(m_values.size()); ++i)
         native::bindLite(st, i + 1, m_values[i]);
+    m_c.countRoundTrip();
     const int rc = sqlite3_step(st);
     const DbError e = rc == SQLITE_DONE ? DbError(QString()) : native::liteError(db);
     sqlite3_reset(st);
@@ -128,17 +128,12 @@ void Batch::writePg(int rows)
 {
     PGconn *pg = m_c.pgHandle();
     const int n = int(m_columns.size());
-    if (m_pgName.isEmpty()) {
-        const QByteArray name = m_c.newStatementName();
-        PGresult *prep = PQprepare(pg, name.constData(), insertText(1).constData(), 0, nullptr);
-        if (PQresultStatus(prep) != PGRES_COMMAND_OK) {
-            const DbError e = native::pgError(pg, prep);
-            PQclear(prep);
-            throw e;
-        }
-        PQclear(prep);
-        m_pgName = name;
-    }
+    if (m_c.hasReaders())
+        m_c.finishReads();   // the server answers one statement at a time
+    if (m_pgText.isEmpty())
+        m_pgText = insertText(1);
+    const QByteArray name = m_c.pgStatement(m_pgText, true);
+    m_c.countRoundTrip();
     if (!PQenterPipelineMode(pg))
         throw native::pgError(pg, nullptr);
     native::PgParams params;
@@ -147,7 +142,7 @@ void Batch::writePg(int rows)
     for (int r = 0; r < rows && sent; ++r) {
         for (int i = 0; i < n; ++i)
             params.set(i, m_values[r * n + i]);
-        sent = PQsendQueryPrepared(pg, m_pgName.constData(), n, params.values(), params.lengths(), params.formats(), 0);
+        sent = PQsendQueryPrepared(pg, name.constData(), n, params.values(), params.lengths(), params.formats(), 0);
     }
     std::optional<DbError> failure;
     if (!sent)

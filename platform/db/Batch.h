@@ -43,7 +43,7 @@ private:
     int m_written = 0;
     int m_groupRows = 1;
     sqlite3_stmt *m_full = nullptr;   // SQLite: the insert of a full group, prepared once
-    QByteArray m_pgName;              // PostgreSQL: the one-row insert, prepared once
+    QByteArray m_pgText;              // PostgreSQL: the one-row insert, kept by the connection
     bool m_adopted = false;
 };
 

@@ -51,6 +51,101 @@ void Connection::releaseAll()
 
 QByteArray Connection::newStatementName() { return "varnel_s" + QByteArray::number(++m_statementSerial); }
 
+namespace {
+// Enough for every statement of the program.
+constexpr int MaxKept = 2000;
+constexpr int MaxIdlePerText = 4;
+
+bool changesSchema(const QByteArray &text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'))
+        ++i;
+    const QByteArray word = text.mid(i, 6).toUpper();
+    return word.startsWith("CREATE") || word.startsWith("ALTER") || word.startsWith("DROP");
+}
+} // namespace
+
+sqlite3_stmt *Connection::takeLite(const QByteArray &text)
+{
+    const auto it = m_liteIdle.find(text);
+    if (it == m_liteIdle.end())
+        return nullptr;
+    sqlite3_stmt *st = it.value();
+    m_liteIdle.erase(it);
+    return st;
+}
+
+void Connection::keepLite(const QByteArray &text, sqlite3_stmt *st)
+{
+    if (!st)
+        return;
+    sqlite3_reset(st);
+    if (!m_lite || sqlite3_db_handle(st) != m_lite || m_liteIdle.size() >= MaxKept
+        || m_liteIdle.count(text) >= MaxIdlePerText) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_clear_bindings(st);
+    m_liteIdle.insert(text, st);
+}
+
+QByteArray Connection::pgStatement(const QByteArray &text, bool now)
+{
+    auto it = m_pgKept.find(text);
+    if (it == m_pgKept.end()) {
+        // Texts made from values' counts are many: beyond the bound all are let go at once.
+        if (m_pgKept.size() >= MaxKept)
+            dropKept();
+        it = m_pgKept.insert(text, QByteArray());
+        if (!now)
+            return {};
+    } else if (!it.value().isEmpty()) {
+        return it.value();
+    }
+    if (hasReaders()) {
+        finishReads();   // what the views then run may change the kept statements
+        it = m_pgKept.find(text);
+        if (it == m_pgKept.end())
+            it = m_pgKept.insert(text, QByteArray());
+        else if (!it.value().isEmpty())
+            return it.value();
+    }
+    const QByteArray name = newStatementName();
+    countRoundTrip();
+    PGresult *prep = PQprepare(m_pg, name.constData(), text.constData(), 0, nullptr);
+    if (PQresultStatus(prep) != PGRES_COMMAND_OK) {
+        const DbError e = native::pgError(m_pg, prep);
+        PQclear(prep);
+        throw e;
+    }
+    PQclear(prep);
+    it.value() = name;
+    return name;
+}
+
+void Connection::noteUnbound(const QByteArray &text)
+{
+    if ((!m_liteIdle.isEmpty() || !m_pgKept.isEmpty()) && changesSchema(text))
+        dropKept();
+}
+
+void Connection::dropKept()
+{
+    for (sqlite3_stmt *st : std::as_const(m_liteIdle))
+        sqlite3_finalize(st);
+    m_liteIdle.clear();
+    bool prepared = false;
+    for (const QByteArray &name : std::as_const(m_pgKept))
+        prepared = prepared || !name.isEmpty();
+    m_pgKept.clear();
+    // Outside a failed transaction the server lets go of them; inside one they go with the session.
+    if (prepared && m_pg && PQstatus(m_pg) == CONNECTION_OK && !hasReaders()) {
+        countRoundTrip();
+        PQclear(PQexec(m_pg, "DEALLOCATE ALL"));
+    }
+}
+
 void Connection::open(const ConnectParams &params)
 {
     close();
@@ -119,6 +214,10 @@ void Connection::close()
     } catch (const DbError &) {
     }
     releaseAll();
+    for (sqlite3_stmt *st : std::as_const(m_liteIdle))
+        sqlite3_finalize(st);
+    m_liteIdle.clear();
+    m_pgKept.clear();
     if (m_lite) {
         // Statistics for the planner where this session's statements would have used them;
         // without them SQLite walks large joins in a poor order. A failure changes nothing.
@@ -149,6 +248,8 @@ QStringList Connection::tables()
 
 void Connection::run(const QByteArray &sql)
 {
+    noteUnbound(sql);
+    countRoundTrip();
     if (m_lite) {
         if (sqlite3_exec(m_lite, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw native::liteError(m_lite);
@@ -156,6 +257,8 @@ void Connection::run(const QByteArray &sql)
     }
     if (!m_pg)
         throw DbError(QStringLiteral("数据库连接未打开"));
+    if (hasReaders())
+        finishReads();   // the server answers one statement at a time
     PGresult *r = PQexec(m_pg, sql.constData());
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -211,6 +314,9 @@ void Connection::CommitTrans()
     }
     if (!m_pg)
         throw DbError(QStringLiteral("数据库连接未打开"));
+    if (hasReaders())
+        finishReads();
+    countRoundTrip();
     PGresult *r = PQexec(m_pg, "COMMIT");
     // The server answers a failed transaction's COMMIT with a rollback, not an error.
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "ROLLBACK") != 0;
@@ -242,10 +348,18 @@ void Connection::RollbackTrans()
             } catch (const DbError &) {
             }
         }
+        countRoundTrip();
         sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    else if (m_pg)
+    } else if (m_pg) {
+        if (hasReaders()) {
+            try {
+                finishReads();
+            } catch (const DbError &) {
+            }
+        }
+        countRoundTrip();
         PQclear(PQexec(m_pg, "ROLLBACK"));
+    }
 }
 
 int Connection::exec(const QString &sql, const Binds &binds)

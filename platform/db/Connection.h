@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -8,6 +9,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct pg_conn;
 
 namespace db {
@@ -104,9 +106,28 @@ public:
     // Runs a statement text as it stands (no values), for the layer itself.
     void run(const QByteArray &sql);
 
+    // Statements sent to the engine since the connection was made: on PostgreSQL each one a
+    // round trip (a pipelined group counts once), so a posting's count shows what it waits for.
+    quint64 roundTrips() const { return m_roundTrips; }
+    void countRoundTrip() { ++m_roundTrips; }
+
+    // Statements kept by their text for the connection's life, so a statement run again by a
+    // later Query is not prepared again. SQLite: an idle statement of that text, or null; a
+    // Query hands it back when done with it.
+    sqlite3_stmt *takeLite(const QByteArray &text);
+    void keepLite(const QByteArray &text, sqlite3_stmt *st);
+    // PostgreSQL: the name of the server's statement for the text, prepared at its second
+    // run (or at once when `now`); empty at the first, which parses, binds and runs in one
+    // round trip, and when the connection keeps all it may.
+    QByteArray pgStatement(const QByteArray &text, bool now = false);
+    // A statement without values about to run: one that changes the schema makes the kept
+    // statements stale, so they are dropped.
+    void noteUnbound(const QByteArray &text);
+
 private:
     void applyTimeout();
     void releaseAll();
+    void dropKept();
 
     sqlite3 *m_lite = nullptr;
     pg_conn *m_pg = nullptr;
@@ -117,6 +138,9 @@ private:
     quint64 m_statementSerial = 0;
     std::vector<StatementOwner *> m_owners;
     std::vector<StatementOwner *> m_readers;
+    quint64 m_roundTrips = 0;
+    QMultiHash<QByteArray, sqlite3_stmt *> m_liteIdle;
+    QHash<QByteArray, QByteArray> m_pgKept;   // text -> name; empty: run once so far
 };
 
 // Rolls back unless committed: every save and posting runs inside one.

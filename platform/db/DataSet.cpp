@@ -153,7 +153,9 @@ void DataSet::readChunk()
             qWarning("%s", e.what());
         return;
     }
-    m_reader->timer->start(0);
+    // A view told of the chunk may have had the rest read already.
+    if (m_reader && m_reader->timer)
+        m_reader->timer->start(0);
 }
 
 void DataSet::FetchAll()
@@ -181,6 +183,7 @@ void DataSet::Open()
         throw DbError(QStringLiteral("数据集没有连接"));
     Close();
     auto reader = std::make_unique<Reader>(*this, *m_conn, m_sql);
+    reader->q.setStreamed(m_chunked);
     reader->q.binds(m_binds);
     reader->q.exec();
     const QStringList fields = reader->q.fieldNames();
@@ -195,6 +198,10 @@ void DataSet::Open()
         m_types = std::move(types);
         addCalcFields();
         m_cells.reset(int(m_fields.size()));
+        // Whatever runs on the connection from now on (a view told of the rows, say), the
+        // rest is read first.
+        m_conn->addReader(m_reader.get());
+        m_reader->registered = true;
         readRows(m_chunked ? FirstScreenRows : 0);
     } catch (...) {
         stopReading();
@@ -217,8 +224,6 @@ void DataSet::Open()
     r.timer = new QTimer;
     r.timer->setSingleShot(true);
     QObject::connect(r.timer, &QTimer::timeout, [this] { readChunk(); });
-    m_conn->addReader(&r);
-    r.registered = true;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         r.waiting = true;

@@ -405,13 +405,6 @@ void PgParams::set(int i, const QVariant &v)
     m_formats[i] = 0;
 }
 
-void deallocatePg(PGconn *conn, QByteArray *name)
-{
-    if (!name->isEmpty() && conn && PQstatus(conn) == CONNECTION_OK)
-        PQclear(PQexec(conn, QByteArray("DEALLOCATE " + *name).constData()));
-    name->clear();
-}
-
 QMetaType pgType(Oid type)
 {
     switch (type) {

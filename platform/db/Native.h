@@ -47,8 +47,6 @@ private:
     std::vector<int> m_formats;
 };
 
-// Lets go of a statement the server keeps for the session (none when the name is empty).
-void deallocatePg(PGconn *conn, QByteArray *name);
 QVariant pgValue(const PGresult *res, int row, int col, Oid type);
 // A row's values into a row of cells, each as pgValue reads it.
 void pgCells(const PGresult *res, int row, const std::vector<Oid> &types, Cells::Writer &to);

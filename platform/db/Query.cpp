@@ -144,15 +144,18 @@ Query::~Query()
 void Query::releaseStatements()
 {
     if (m_stmt) {
-        sqlite3_finalize(m_stmt);
+        // Kept by the connection for the next statement of the same text.
+        if (m_connectionGone)
+            sqlite3_finalize(m_stmt);
+        else
+            m_c.keepLite(m_text, m_stmt);
         m_stmt = nullptr;
     }
     if (m_res) {
         PQclear(m_res);
         m_res = nullptr;
     }
-    native::deallocatePg(m_connectionGone ? nullptr : m_c.pgHandle(), &m_pgName);
-    m_runs = 0;
+    endStream();
     m_active = false;
     m_pendingRow = m_onRow = false;
     m_row = -1;
@@ -173,6 +176,8 @@ Query &Query::prepare(const QString &sql)
     m_parsed = false;
     m_text.clear();
     m_slots.clear();
+    m_slotIndex.clear();
+    m_nextSlot = 0;
     m_holderSlot.clear();
     m_fields.clear();
     m_types.clear();
@@ -181,13 +186,61 @@ Query &Query::prepare(const QString &sql)
     return *this;
 }
 
+QString valueRows(int rows, const QStringList &cells)
+{
+    QString out;
+    for (int r = 0; r < rows; ++r) {
+        out += r ? QStringLiteral(", (") : QStringLiteral("(");
+        for (int c = 0; c < cells.size(); ++c) {
+            if (c)
+                out += QStringLiteral(", ");
+            // A cell without a placeholder (a constant) stands as written.
+            out += cells[c].contains(QLatin1String("%1")) ? cells[c].arg(rowValue(r, c)) : cells[c];
+        }
+        out += QLatin1Char(')');
+    }
+    return out;
+}
+
+QString rowValue(int row, int column) { return QStringLiteral(":r%1c%2").arg(row).arg(column); }
+
+namespace {
+// Up to this many values a search of the names beats a hash.
+constexpr int ScannedSlots = 16;
+} // namespace
+
+int Query::findSlot(const HolderName &name)
+{
+    const int n = int(m_slots.size());
+    if (m_nextSlot < n && name.is(m_slots[m_nextSlot].name))
+        return m_nextSlot++;
+    int at = -1;
+    if (n > ScannedSlots) {
+        const auto it = m_slotIndex.constFind(name.bare());
+        at = it == m_slotIndex.constEnd() ? -1 : it.value();
+    } else {
+        for (int i = 0; i < n && at < 0; ++i)
+            if (name.is(m_slots[i].name))
+                at = i;
+    }
+    if (at >= 0)
+        m_nextSlot = at + 1;
+    return at;
+}
+
+int Query::addSlot(const QString &bare)
+{
+    m_slots.push_back({bare, QVariant(), false, 0});
+    const int at = int(m_slots.size()) - 1;
+    m_slotIndex.insert(bare, at);
+    m_nextSlot = at + 1;
+    return at;
+}
+
 Query::Slot &Query::slotFor(const HolderName &name)
 {
-    for (Slot &s : m_slots)
-        if (name.is(s.name))
-            return s;
-    m_slots.push_back({name.bare(), QVariant(), false, 0});
-    return m_slots.back();
+    const int at = findSlot(name);
+    return m_slots[at >= 0 ? at : addSlot(name.bare())];
 }
 
 Query &Query::bind(const HolderName &name, const QVariant &value)
@@ -229,24 +282,22 @@ int Query::exec()
         const QString text = positional(m_sql, &holders, !m_c.isSQLite());
         m_text = text.toUtf8();
         m_holderSlot.clear();
+        m_nextSlot = 0;
         for (const QString &h : holders) {
             const HolderName name(h);
-            int at = -1;
-            for (int i = 0; i < int(m_slots.size()) && at < 0; ++i)
-                if (name.is(m_slots[i].name))
-                    at = i;
-            if (at < 0) {
-                m_slots.push_back({name.bare(), QVariant(), false, 0});
-                at = int(m_slots.size()) - 1;
-            }
-            m_holderSlot.push_back(at);
+            const int at = findSlot(name);
+            m_holderSlot.push_back(at >= 0 ? at : addSlot(name.bare()));
         }
+        m_nextSlot = 0;
         m_parsed = true;
         m_fieldsRead = false;
     } else if (!m_parsed && m_text.isEmpty()) {
         // Statements without values run as written: PostgreSQL cannot prepare SET or DDL.
         m_text = m_sql.toUtf8();
     }
+    if (!m_parsed)
+        m_c.noteUnbound(m_text);
+    m_c.countRoundTrip();
     return m_c.isSQLite() ? execLite() : execPg();
 }
 
@@ -255,7 +306,7 @@ int Query::execLite()
     sqlite3 *db = m_c.liteHandle();
     if (m_stmt)
         sqlite3_reset(m_stmt);
-    else
+    else if (!(m_stmt = m_c.takeLite(m_text)))
         m_stmt = native::litePrepare(db, m_text);
     m_active = false;
     m_pendingRow = m_onRow = m_done = false;
@@ -289,6 +340,17 @@ int Query::execLite()
     return select ? -1 : sqlite3_changes(db);
 }
 
+void Query::endStream()
+{
+    if (!m_streaming)
+        return;
+    m_streaming = false;
+    // What the server still sends of the run is read and dropped.
+    if (!m_connectionGone && m_c.pgHandle())
+        while (PGresult *r = PQgetResult(m_c.pgHandle()))
+            PQclear(r);
+}
+
 int Query::execPg()
 {
     PGconn *pg = m_c.pgHandle();
@@ -296,6 +358,10 @@ int Query::execPg()
         PQclear(m_res);
         m_res = nullptr;
     }
+    endStream();
+    // The connection answers one statement at a time: lists still coming are read first.
+    if (m_c.hasReaders())
+        m_c.finishReads();
     m_active = false;
     m_row = -1;
     m_rows = 0;
@@ -313,25 +379,41 @@ int Query::execPg()
             else
                 params.set(i, s.value);
         }
-        if (m_runs == 0) {
-            // Run once: parsed, bound and run in one round trip.
+        // Run once: parsed, bound and run in one round trip. Run again (by any Query of the
+        // connection): the server keeps the statement, each run sends only its values.
+        const QByteArray name = m_c.pgStatement(m_text);
+        if (m_streamed) {
+            const int sent = name.isEmpty() ? PQsendQueryParams(pg, m_text.constData(), n, nullptr, params.values(),
+                                                                params.lengths(), params.formats(), 0)
+                                            : PQsendQueryPrepared(pg, name.constData(), n, params.values(),
+                                                                  params.lengths(), params.formats(), 0);
+            if (!sent)
+                throw native::pgError(pg, nullptr);
+            PQsetSingleRowMode(pg);
+            m_streaming = true;
+            res = PQgetResult(pg);
+            if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
+                m_res = res;
+                if (!m_fieldsRead)
+                    readFields();
+                m_active = true;
+                m_rows = 1;
+                return -1;
+            }
+            // No row, or a failure: the run is over.
+            if (PQresultStatus(res) == PGRES_TUPLES_OK || PQresultStatus(res) == PGRES_COMMAND_OK) {
+                endStream();
+            } else {
+                const DbError e = native::pgError(pg, res);
+                PQclear(res);
+                endStream();
+                throw e;
+            }
+        } else if (name.isEmpty()) {
             res = PQexecParams(pg, m_text.constData(), n, nullptr, params.values(), params.lengths(),
                                params.formats(), 0);
         } else {
-            if (m_pgName.isEmpty()) {
-                // Run again: the server keeps the statement, each run sends only its values.
-                const QByteArray name = m_c.newStatementName();
-                PGresult *prep = PQprepare(pg, name.constData(), m_text.constData(), 0, nullptr);
-                const bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
-                if (!ok) {
-                    const DbError e = native::pgError(pg, prep);
-                    PQclear(prep);
-                    throw e;
-                }
-                PQclear(prep);
-                m_pgName = name;
-            }
-            res = PQexecPrepared(pg, m_pgName.constData(), n, params.values(), params.lengths(), params.formats(), 0);
+            res = PQexecPrepared(pg, name.constData(), n, params.values(), params.lengths(), params.formats(), 0);
         }
     }
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
@@ -340,7 +422,6 @@ int Query::execPg()
         PQclear(res);
         throw e;
     }
-    ++m_runs;
     m_res = res;
     if (!m_fieldsRead)
         readFields();
@@ -408,6 +489,28 @@ bool Query::next()
     if (m_row + 1 < m_rows) {
         ++m_row;
         return true;
+    }
+    if (m_streaming) {
+        // The next row of the run, one result each.
+        PQclear(m_res);
+        m_res = PQgetResult(m_c.pgHandle());
+        const ExecStatusType st = m_res ? PQresultStatus(m_res) : PGRES_TUPLES_OK;
+        if (st == PGRES_SINGLE_TUPLE) {
+            m_row = 0;
+            m_rows = 1;
+            return true;
+        }
+        m_row = m_rows = 0;
+        if (st != PGRES_TUPLES_OK) {
+            const DbError e = native::pgError(m_c.pgHandle(), m_res);
+            PQclear(m_res);
+            m_res = nullptr;
+            endStream();
+            throw e;
+        }
+        // The last result has no row; the fields stay readable.
+        endStream();
+        return false;
     }
     m_row = m_rows;
     return false;

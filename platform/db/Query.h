@@ -28,7 +28,8 @@ private:
 
 // One statement on a connection, values bound by name (":name"), fields read by name
 // without regard to case (PostgreSQL returns them in lower case). A statement with values
-// is prepared by the engine once and run again with new values.
+// is prepared by the engine once per connection (kept by its text) and run again with new
+// values.
 class Query : private StatementOwner {
 public:
     explicit Query(Connection &c, const QString &sql = {});
@@ -48,6 +49,12 @@ public:
     Query &bind(const HolderName &name, qint64 value) { return bind(name, QVariant(value)); }
     Query &bind(const HolderName &name, double value) { return bind(name, QVariant(value)); }
     Query &binds(const Binds &values);
+
+    // PostgreSQL: the rows of the next runs come from the server as next() reads them, so the
+    // first are there before the last are sent (a list read in chunks). Until the last row is
+    // read or the statement is let go, the connection runs nothing else: its reader (see
+    // Connection::addReader) reads the rest first.
+    void setStreamed(bool on) { m_streamed = on; }
 
     // Runs the statement; throws DbError. Returns the affected row count (-1 for a select).
     int exec();
@@ -89,8 +96,11 @@ private:
     void finishRead();
     int indexOrThrow(const QString &field) const;
     Slot &slotFor(const HolderName &name);
+    int findSlot(const HolderName &name);   // -1 when not bound yet
+    int addSlot(const QString &bare);
     int execLite();
     int execPg();
+    void endStream();
     void readFields();
 
     Connection &m_c;
@@ -99,6 +109,8 @@ private:
     QByteArray m_text;            // the engine's text: "?" (SQLite) or "$n" (PostgreSQL)
     std::vector<int> m_holderSlot;// per position, its entry in m_slots
     std::vector<Slot> m_slots;    // one per name, in the order first met
+    QHash<QString, int> m_slotIndex;   // the same by name, for statements of many values
+    int m_nextSlot = 0;           // where the next name is looked for first: bound in order
     QStringList m_fields;
     std::vector<QMetaType> m_types;
     bool m_active = false;
@@ -114,11 +126,17 @@ private:
     pg_result *m_res = nullptr;
     int m_row = -1;
     int m_rows = 0;
-    int m_runs = 0;               // runs since prepare: the second one prepares on the server
-    QByteArray m_pgName;          // the server-side statement, once prepared
     std::vector<unsigned> m_oids;
+    bool m_streamed = false;
+    bool m_streaming = false;     // rows of the run are still coming
     bool m_adopted = false;
 };
+
+// Rows of placeholders for a multi-row VALUES or IN list: `rows` times "(c0, c1, ...)", each
+// cell its pattern of `cells` with %1 the placeholder of that row and column (":r3c1"), so
+// "CAST(%1 AS INTEGER)" or just "%1". Bind each value under rowValue(row, column).
+QString valueRows(int rows, const QStringList &cells);
+QString rowValue(int row, int column);
 
 // The text of a statement with each ":name" outside quotes turned into "?", and the names
 // in the order they stand (a name used twice stands twice).

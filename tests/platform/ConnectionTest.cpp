@@ -417,6 +417,19 @@ TEST_P(ChunkedRead, AListChangedWhileReadKeepsTheRowsAsTheyStoodAtOpen)
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(), 1000);
 }
 
+TEST_P(ChunkedRead, ReadsOnTheConnectionWhileAListIsReadAnswerAndTheListStaysWhole)
+{
+    db::DataSet ds(&con());
+    open(ds);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine WHERE SH < :n"), {{":n", 10}}).toInt(), 10);
+    db::DataSet other(&con());
+    open(other);
+    EXPECT_EQ(ds.RecordCount(), Rows);
+    EXPECT_EQ(ds.Value(Rows - 1, "SH").toInt(), Rows - 1);
+    readToEnd(other);
+    EXPECT_EQ(other.RecordCount(), Rows);
+}
+
 TEST_P(ChunkedRead, TheGridShowsTheFirstScreenAndSumsTheWholeSetOnceRead)
 {
     db::DataSet ds(&con());

@@ -189,6 +189,27 @@ TEST_P(BillPostingTest, CostRuleSeesTheLockedRow)
               db::Money::fromInt(6));
 }
 
+TEST_P(BillPostingTest, AuditSendsAsManyStatementsForAHundredLinesAsForTen)
+{
+    BillPosting p(SampleBill::def(), con());
+    auto statements = [&](int lines, int bill) {
+        std::vector<std::tuple<QString, double, double>> l;
+        for (int i = 0; i < lines; ++i)
+            l.emplace_back(QStringLiteral("B%1-%2").arg(bill).arg(i), 1, 1);
+        BillData b = SampleBill::bill(1, l);
+        const QString code = p.save(b);
+        const quint64 before = con().roundTrips();
+        p.audit(code);
+        const quint64 audit = con().roundTrips() - before;
+        p.unaudit(code);
+        return std::pair{audit, con().roundTrips() - before - audit};
+    };
+    // Run twice, a statement is kept prepared by the connection: counted from the third.
+    for (int bill = 0; bill < 4; ++bill)
+        statements(bill < 2 ? 10 : 100, bill);
+    EXPECT_EQ(statements(10, 4), statements(100, 5));
+}
+
 INSTANTIATE_BOTH_ENGINES(BillPostingTest);
 
 // Two workstations at once, each on a connection of its own.
