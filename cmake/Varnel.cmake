@@ -27,6 +27,8 @@ function(varnel_tests name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE testcommon GTest::gtest Qt6::Test)
   target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
+  # Test sources share their heavy headers: compiled in batches they build several times faster.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON)
   add_dependencies(test_${name} data resources)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST

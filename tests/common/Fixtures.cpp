@@ -200,6 +200,43 @@ void BothEngines::SetUp()
     }
 }
 
+void SignedInTest::SetUp()
+{
+    BothEngines::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    G.LoginUserName = QStringLiteral("操作员甲");
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+}
+
+void SignedInTest::TearDown()
+{
+    Clock::reset();
+    BothEngines::TearDown();
+}
+
+void PgSignedInTest::SetUp()
+{
+    AccountSetTest::SetUp();
+    REQUIRE_PG();
+    usePostgres();
+    G.LoginUserName = QStringLiteral("甲");
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+}
+
+void PgSignedInTest::TearDown()
+{
+    Clock::reset();
+    AccountSetTest::TearDown();
+}
+
+int PgSignedInTest::together(const Race::Job &first, const Race::Job &second)
+{
+    return Race::together(TestPg::server(m_pgDatabase), first, second);
+}
+
+int PgSignedInTest::all(const std::vector<Race::Job> &jobs) { return Race::all(TestPg::server(m_pgDatabase), jobs); }
+
 std::string engineName(const ::testing::TestParamInfo<db::Engine> &info)
 {
     return info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL";

@@ -3,6 +3,7 @@
 #include "core/data/Tdm.h"
 #include "platform/db/Connection.h"
 #include "tests/common/Printers.h"
+#include "tests/common/Race.h"
 #include "tests/common/Scripted.h"
 
 #include <QTemporaryDir>
@@ -72,3 +73,23 @@ protected:
 std::string engineName(const ::testing::TestParamInfo<db::Engine> &info);
 #define INSTANTIATE_BOTH_ENGINES(Suite) \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL), engineName)
+
+// Bills on both engines, saved by 操作员甲 on the morning of 2024-03-15 (the clock is reset
+// after the case). TEST_P bodies start with setEngine().
+class SignedInTest : public BothEngines {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Two or more workstations on PostgreSQL alone, signed in as 甲 that morning, each on a
+// connection of its own.
+class PgSignedInTest : public AccountSetTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The two jobs at once (Race::together); returns how many were refused.
+    int together(const Race::Job &first, const Race::Job &second);
+    // Every job at once (Race::all); returns how many were refused.
+    int all(const std::vector<Race::Job> &jobs);
+};

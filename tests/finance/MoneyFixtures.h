@@ -88,19 +88,4 @@ inline db::Money detailSum(db::Connection &c, int bank)
 } // namespace Money
 
 // Money bills on both engines, saved by 操作员甲 on 2024-03-15.
-class MoneyTest : public BothEngines {
-protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped())
-            return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        BothEngines::TearDown();
-    }
-};
+class MoneyTest : public SignedInTest {};
