@@ -6,11 +6,12 @@
 #include "finance/MoneyFlows.h"
 #include "core/system/Clock.h"
 #include "platform/db/Query.h"
+#include "tests/common/Figures.h"
 #include "tests/common/Fixtures.h"
 
 namespace Money {
 
-inline db::Money m(double v) { return db::Money::fromDouble(v); }
+using Figures::m;
 
 inline int account(db::Connection &c, const QString &name, double init = 0)
 {

@@ -42,7 +42,7 @@ protected:
         if (IsSkipped())
             return;
         partner(con(), QStringLiteral("K1"), 80, 40);
-        bank = account(con(), QStringLiteral("A"));
+        bank = bankAccount(con(), QStringLiteral("A"));
     }
     void TearDown() override
     {
@@ -209,7 +209,7 @@ TEST_P(SettlementPostingTest, MissingBillPartnerOrAccountRefusesTheAudit)
         if (con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom")).toInt() == 0)
             partner(con(), "K1", 80, 40);
         if (con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlBank")).toInt() == 0)
-            bank = account(con(), QStringLiteral("B"));
+            bank = bankAccount(con(), QStringLiteral("B"));
     }
 }
 
@@ -324,7 +324,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         partner(con(), QStringLiteral("K1"));
-        bank = account(con(), QStringLiteral("A"));
+        bank = bankAccount(con(), QStringLiteral("A"));
     }
     QString save(const std::vector<Line> &lines)
     {
