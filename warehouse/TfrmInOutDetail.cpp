@@ -65,17 +65,10 @@ void TfrmInOutDetail::RefreshRecord()
 {
     WaitCursor cursor;
     PleaseWait wait(QStringLiteral("正在生成报表，请稍后..."));
-    StockMovement::Filter f;
-    f.first = dDate1->date();
-    f.last = dDate2->date();
+    StockMovement::Filter f = filterOf(m_code, m_name, m_kg, m_ck);
     f.states = RadioButton1->isChecked()   ? StockMovement::States::Audited
                : RadioButton2->isChecked() ? StockMovement::States::Drafts
                                            : StockMovement::States::All;
-    f.spCode = m_code.value();
-    f.spName = m_name.value();
-    f.spKg = m_kg.value();
-    if (btnCK->isChecked())
-        f.warehouse = warehouseIdOf(cbbCK);
     db::Binds binds;
     const QString sql = StockMovement::detailSql(f, binds);
     if (sql.isEmpty()) {

@@ -87,17 +87,10 @@ void TfrmInOutSum::RefreshRecord()
 {
     WaitCursor cursor;
     PleaseWait wait(QStringLiteral("正在生成报表，请稍后..."));
-    StockMovement::Filter f;
-    f.first = dDate1->date();
-    f.last = dDate2->date();
-    f.spCode = m_code.value();
-    f.spName = m_name.value();
-    f.spKg = m_kg.value();
+    StockMovement::Filter f = filterOf(m_code, m_name, m_kg, m_ck);
     // The colour is compared as shown.
     if (btnColor->isChecked() && !cbbColor->currentText().trimmed().isEmpty())
         f.spColor = cbbColor->currentText();
-    if (btnCK->isChecked())
-        f.warehouse = warehouseIdOf(cbbCK);
     db::Binds binds;
     const QString sql = StockMovement::summarySql(f, binds);
     if (sql.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "core/data/Tdm.h"
 #include "core/system/Clock.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QPushButton>
 
@@ -30,6 +31,20 @@ void TfrmStockPeriodPage::showReport(db::DataSet *ds)
     DBGrid->setRowColor({});
     DBGrid->setDataSet(ds);
     connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
+}
+
+StockMovement::Filter TfrmStockPeriodPage::filterOf(const FilterRow &code, const FilterRow &name, const FilterRow &kg,
+                                                   const FilterRow &warehouse) const
+{
+    StockMovement::Filter f;
+    f.first = dDate1->date();
+    f.last = dDate2->date();
+    f.spCode = code.value();
+    f.spName = name.value();
+    f.spKg = kg.value();
+    if (warehouse.box->isChecked())
+        f.warehouse = warehouseIdOf(warehouse.combo);
+    return f;
 }
 
 void TfrmStockPeriodPage::showEvent(QShowEvent *event)

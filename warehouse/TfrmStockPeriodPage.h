@@ -1,6 +1,8 @@
 #pragma once
+#include "core/bill/StockMovement.h"
 #include "core/forms/TfrmBaseQueryLeftManager.h"
 #include "platform/ui/DBGridEh.h"
+#include "warehouse/StockFilterCombo.h"
 
 #include <QString>
 
@@ -21,6 +23,9 @@ protected:
     static DBGridColumn column(const QString &field, int width, const QString &mask = {});
     // The grid, its columns set, shows the data set with its footer and uncoloured rows.
     void showReport(db::DataSet *ds);
+    // The report's period with the goods filters and, where ticked, the warehouse.
+    StockMovement::Filter filterOf(const FilterRow &code, const FilterRow &name, const FilterRow &kg,
+                                   const FilterRow &warehouse) const;
     void showEvent(QShowEvent *event) override;
 
 private:

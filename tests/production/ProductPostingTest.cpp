@@ -261,14 +261,13 @@ TEST(BomRescale, ExactOnFourPlacesHalfToEven)
 namespace {
 
 // Two workstations at once, each on a connection of its own.
-class ProductConcurrencyTest : public AccountSetTest {
+class ProductConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (int id : {1, 2})
             con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (:i, :n)"),
                        {{":i", id}, {":n", QStringLiteral("仓库%1").arg(id)}});

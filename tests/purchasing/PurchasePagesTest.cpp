@@ -39,14 +39,7 @@ protected:
         con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) VALUES ('G001', '供应商甲', '东街1号', 1)"));
         // The goods the lines name are on file: a save refuses codes that name none.
         con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('A', '货品A')"));
-        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
-            Pickers::Partner p;
-            p.CusCode = QStringLiteral("G001");
-            p.CusName = QStringLiteral("供应商甲");
-            p.CusAddr = QStringLiteral("东街1号");
-            p.CusPrice = db::Money::fromInt(1);
-            return p;
-        });
+        scriptPartner(QStringLiteral("G001"), QStringLiteral("供应商甲"), 1, QStringLiteral("东街1号"));
     }
     static QVariantMap goods(const QString &code, double price)
     {

@@ -247,14 +247,13 @@ TEST_P(SalesPostingTest, FailureInsideTheAuditLeavesBillStockAndOrder)
 INSTANTIATE_BOTH_ENGINES(SalesPostingTest);
 
 // Two workstations at once, each on its own connection, released together.
-class SalesConcurrencyTest : public AccountSetTest {
+class SalesConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ck = warehouse(con(), QStringLiteral("总仓"));
         goods(con(), QStringLiteral("A"), 10);
     }

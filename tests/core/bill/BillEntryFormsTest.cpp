@@ -59,13 +59,7 @@ protected:
         addGoods("P", "成品", "台", 50, "");
         addGoods("X", "垫片", "片", 3, "777", "X的备注");
         addGoods("Y", "弹簧", "根", 4, "777", "Y的备注");
-        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
-            Pickers::Partner p;
-            p.CusCode = QStringLiteral("K1");
-            p.CusName = QStringLiteral("客户K1");
-            p.CusPrice = db::Money::fromInt(1);
-            return p;
-        });
+        scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
         Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
         scriptGoodsPicker(chosen, &requests, &listed);
     }

@@ -189,15 +189,14 @@ TEST_P(BillPostingTest, CostRuleSeesTheLockedRow)
 INSTANTIATE_BOTH_ENGINES(BillPostingTest);
 
 // Two workstations at once, each on a connection of its own.
-class BillConcurrencyTest : public AccountSetTest {
+class BillConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         SampleBill::install(con());
-        G.LoginUserName = QStringLiteral("甲");
     }
     // Runs each job on its own connection at once; returns how many were refused.
     int race(const std::vector<std::function<void(BillPosting &)>> &jobs)
