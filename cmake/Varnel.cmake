@@ -18,6 +18,9 @@ function(varnel_subsystem name)
   target_precompile_headers(${name} REUSE_FROM varnel_pch)
 endfunction()
 
+# Test sources share heavy headers: compiled in batches, those are parsed once a batch.
+option(VARNEL_UNITY_TESTS "Compile the test programs in batches of sources" ON)
+
 # One GoogleTest program per subsystem test folder; each test case is its own CTest test.
 function(varnel_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -27,8 +30,7 @@ function(varnel_tests name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE testcommon GTest::gtest Qt6::Test)
   target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
-  # Test sources share their heavy headers: compiled in batches they build several times faster.
-  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON)
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_TESTS})
   add_dependencies(test_${name} data resources)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
