@@ -18,6 +18,9 @@ function(varnel_subsystem name)
   target_precompile_headers(${name} REUSE_FROM varnel_pch)
 endfunction()
 
+# Test sources share heavy headers: compiled in batches, those are parsed once a batch.
+option(VARNEL_UNITY_TESTS "Compile the test programs in batches of sources" ON)
+
 # One GoogleTest program per subsystem test folder; each test case is its own CTest test.
 # SUPPORT names its test library (testcommon, on the shipped account set, by default).
 function(varnel_tests name)
@@ -32,6 +35,7 @@ function(varnel_tests name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_SUPPORT} GTest::gtest Qt6::Test)
   target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_TESTS})
   add_dependencies(test_${name} resources)
   if(ARG_SUPPORT STREQUAL testcommon)
     add_dependencies(test_${name} data)

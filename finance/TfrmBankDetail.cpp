@@ -8,6 +8,7 @@
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
+#include "finance/AccountCombo.h"
 #include "finance/MoneyFlows.h"
 #include "finance/Settlement.h"
 
@@ -45,20 +46,8 @@ TfrmBankDetail::TfrmBankDetail(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    cbbBank = new DropDownCombo(bar);
-    cbbBank->setObjectName(QStringLiteral("cbbBank"));
-    cbbBank->setEditable(false);
+    cbbBank = new AccountCombo(bar, AccountCombo::Gone::Dropped);
     cbbBank->setMinimumWidth(220);
-    cbbBank->onDropDown = [this] {
-        const QString was = cbbBank->currentText();
-        cbbBank->clear();
-        try {
-            cbbBank->addItems(Settlement::accountTexts(dm->ADOCon));
-        } catch (const db::DbError &e) {
-            ShowError(e.message(), QStringLiteral("错误提示"));
-        }
-        cbbBank->setCurrentIndex(cbbBank->findText(was));
-    };
     btnSearch = new QPushButton(QStringLiteral("查询(&S)"), bar);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
@@ -77,14 +66,7 @@ TfrmBankDetail::TfrmBankDetail(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager
 
 void TfrmBankDetail::btnSearchClick()
 {
-    const QString account = cbbBank->currentText().trimmed();
-    int id = 0;
-    try {
-        id = account.isEmpty() ? 0 : GetIDFromText(account);
-    } catch (const std::exception &) {
-        id = 0;
-    }
-    load(id);
+    load(cbbBank->accountId());
 }
 
 void TfrmBankDetail::RefreshRecord(const QString &AWhere)

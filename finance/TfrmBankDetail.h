@@ -1,7 +1,7 @@
 #pragma once
+#include "finance/AccountCombo.h"
 #include "core/forms/TfrmBaseBaseInfoNotLeftManager.h"
 
-class DropDownCombo;
 class QDateEdit;
 class QPushButton;
 
@@ -12,7 +12,7 @@ class TfrmBankDetail : public TfrmBaseBaseInfoNotLeftManager {
 public:
     explicit TfrmBankDetail(QWidget *parent = nullptr);
     QDateEdit *dDate1 = nullptr, *dDate2 = nullptr;
-    DropDownCombo *cbbBank = nullptr;
+    AccountCombo *cbbBank = nullptr;
     QPushButton *btnSearch = nullptr;
     void btnSearchClick();
     // A condition " WHERE 帐户编号=<id>" keeps one account; anything else lists them all.

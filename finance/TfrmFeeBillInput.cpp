@@ -7,6 +7,7 @@
 #include "core/forms/Pickers.h"
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
+#include "finance/AccountCombo.h"
 #include "finance/Settlement.h"
 #include "platform/db/Money.h"
 #include "platform/db/Query.h"
@@ -49,32 +50,12 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
     if (QLayoutItem *it = g->itemAtPosition(1, 0))
         if (auto *l = qobject_cast<QLabel *>(it->widget()))
             l->setText(traits.remarkLabel);
-    btnEmpPick = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
-    btnEmp = btnEmpPick;
-    auto *emp = new QHBoxLayout;
-    g->removeWidget(edtEmp);
-    emp->addWidget(edtEmp, 1);
-    emp->addWidget(btnEmpPick);
-    g->addLayout(emp, 0, 5);
-    connect(btnEmpPick, &QToolButton::clicked, this, [this] {
-        const auto name = Pickers::selectEmployee(this);
-        edtEmp->setText(name ? *name : QString());
-    });
+    addEmployeePicker(5, true, true);
+    btnEmpPick = btnEmp;
     edtNote = lineEdit(pnlHeader, traits.noteObjectName);
     g->addWidget(new QLabel(QStringLiteral("摘要说明"), pnlHeader), 2, 0);
     g->addWidget(edtNote, 2, 1, 1, 3);
-    cbbBank = new DropDownCombo(pnlHeader);
-    cbbBank->setObjectName(QStringLiteral("cbbBank"));
-    cbbBank->setEditable(false);
-    cbbBank->onDropDown = [this] {
-        QStringList list;
-        try {
-            list = Settlement::accountTexts(dm->ADOCon);
-        } catch (const db::DbError &e) {
-            ShowError(e.message(), QStringLiteral("错误提示"));
-        }
-        cbbBank->refill(list);
-    };
+    cbbBank = new AccountCombo(pnlHeader, AccountCombo::Gone::Kept);
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 4);
     g->addWidget(cbbBank, 2, 5);
     edtMoney = lineEdit(pnlHeader, QStringLiteral("edtMoney"), true);
@@ -206,12 +187,7 @@ QVariantMap TfrmFeeBillInput::headerValues() const
     QVariantMap h = TfrmBaseBillInput::headerValues();
     h.insert(bill().handlerColumn.left(2) + QStringLiteral("Note"), edtNote->text().trimmed());
     const QString account = cbbBank->currentText().trimmed();
-    int id = 0;
-    try {
-        id = account.isEmpty() ? 0 : GetIDFromText(account);
-    } catch (const std::exception &) {
-        id = 0;
-    }
+    const int id = cbbBank->accountId();
     h.insert(QStringLiteral("BankID"), id > 0 ? QVariant(id) : QVariant());
     h.insert(QStringLiteral("BankName"), GetNameFromText(account).trimmed());
     h.insert(QStringLiteral("BankCode"), GetRestFromText(account).trimmed());

@@ -1,9 +1,9 @@
 #pragma once
+#include "finance/AccountCombo.h"
 #include "core/bill/EntryGrid.h"
 #include "core/bill/TfrmBaseBillInput.h"
 #include "platform/db/Money.h"
 
-class DropDownCombo;
 
 // Entry forms of income and expense bills: fee lines picked by name, one money account, the
 // total of the counted lines. The bill description says which of the two.
@@ -20,7 +20,7 @@ public:
 
     QLineEdit *edtNote = nullptr;      // 摘要说明 (edtSRNote / edtZCNote)
     QLineEdit *edtMoney = nullptr;     // 单据金额, the counted lines' total
-    DropDownCombo *cbbBank = nullptr;  // 结算帐户, an id-name text with the account number
+    AccountCombo *cbbBank = nullptr;  // 结算帐户, an id-name text with the account number
     QToolButton *btnEmpPick = nullptr;
 
     bool CanSave() override;

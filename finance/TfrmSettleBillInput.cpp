@@ -7,6 +7,7 @@
 #include "core/forms/Pickers.h"
 #include "core/system/Globals.h"
 #include "core/text/Common.h"
+#include "finance/AccountCombo.h"
 #include "finance/TfrmSelectBill.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
@@ -35,18 +36,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     if (QLayoutItem *fp = g->itemAtPosition(2, 0))
         g->removeWidget(fp->widget());
     g->removeWidget(edtFpCode);
-    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
-    g->removeWidget(edtEmp);
-    auto *emp = new QHBoxLayout;
-    emp->addWidget(edtEmp, 1);
-    emp->addWidget(btnEmp);
-    g->addLayout(emp, 0, 5);
-    connect(btnEmp, &QToolButton::clicked, this, [this] {
-        if (const auto name = Pickers::selectEmployee(this))
-            edtEmp->setText(name->trimmed());
-        else
-            edtEmp->clear();
-    });
+    addEmployeePicker(5, true, true);
 
     edtCustomName = lineEdit(pnlHeader, QStringLiteral("edtCustomName"), true);
     btnCustom = pickerButton(pnlHeader, QStringLiteral("btnCustom"));
@@ -55,17 +45,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     partner->addWidget(btnCustom);
     g->addWidget(new QLabel(traits.partnerLabel, pnlHeader), 2, 0);
     g->addLayout(partner, 2, 1);
-    cbbBank = new DropDownCombo(pnlHeader);
-    cbbBank->setObjectName(QStringLiteral("cbbBank"));
-    cbbBank->setEditable(false);   // the text comes from the list only
-    cbbBank->onDropDown = [this] {
-        QStringList list;
-        try {
-            list = Settlement::accountTexts(dm->ADOCon);
-        } catch (const db::DbError &) {
-        }
-        cbbBank->refill(list);
-    };
+    cbbBank = new AccountCombo(pnlHeader, AccountCombo::Gone::Kept, false);
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 2);
     g->addWidget(cbbBank, 2, 3);
     edtYs = lineEdit(pnlHeader, traits.advanceBox, true);

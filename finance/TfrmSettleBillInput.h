@@ -1,8 +1,8 @@
 #pragma once
+#include "finance/AccountCombo.h"
 #include "core/bill/TfrmBaseBillInput.h"
 #include "finance/Settlement.h"
 
-class DropDownCombo;
 class QCheckBox;
 
 // Entry forms of sales receipts and purchase payments: a partner, the money account, the
@@ -23,7 +23,7 @@ public:
 
     QLineEdit *edtCustomName = nullptr, *edtYs = nullptr, *edtMoney = nullptr;
     QToolButton *btnCustom = nullptr;
-    DropDownCombo *cbbBank = nullptr;
+    AccountCombo *cbbBank = nullptr;
     QCheckBox *btnYsMoney = nullptr;
 
     Settlement::Side side() const { return m_side; }

@@ -7,7 +7,6 @@
 #include "core/forms/PleaseWait.h"
 #include "core/forms/WaitCursor.h"
 #include "core/report/PrintSeam.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "platform/ui/DBGridEh.h"
 
@@ -18,27 +17,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-DBGridColumn column(const char *field, int width, const QString &mask = {})
-{
-    DBGridColumn c;
-    c.FieldName = QString::fromUtf8(field);
-    c.Title = c.FieldName;
-    c.Width = width;
-    c.DisplayFormat = mask;
-    return c;
-}
-} // namespace
-
-TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmStockPeriodPage(parent, QStringLiteral("mmInOutDetail"))
 {
     setObjectName(QStringLiteral("frmInOutDetail"));
     setWindowTitle(QStringLiteral("商品出入库明细报表"));
     hideToolButtons({btnView});
     btnView->setEnabled(false);
-    const QDate today = Clock::today();
-    dDate1->setDate(QDate(today.year(), today.month(), 1));
-    dDate2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
 
     m_code = addFilterRow(tsLeft, filterLayout(), "btnSpCode", QStringLiteral("货品编码"), "cbbSpCode");
     m_name = addFilterRow(tsLeft, filterLayout(), "btnSpName", QStringLiteral("货品名称"), "cbbSpName");
@@ -74,37 +58,17 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(par
     cols[0].FooterValue = QStringLiteral("合计");
     cols[5].FooterValueType = fvtSum;
     DBGrid->setColumns(cols);
-    DBGrid->setFooterVisible(true);
-    DBGrid->setRowColor({});
-    DBGrid->setDataSet(&dm->dsQryInOutDetail);
-    connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
-}
-
-void TfrmInOutDetail::showEvent(QShowEvent *event)
-{
-    TfrmBaseQueryLeftManager::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    dm->ModuleIfTrue(QStringLiteral("mmInOutDetail"), this);
-    RefreshRecord();
+    showReport(&dm->dsQryInOutDetail);
 }
 
 void TfrmInOutDetail::RefreshRecord()
 {
     WaitCursor cursor;
     PleaseWait wait(QStringLiteral("正在生成报表，请稍后..."));
-    StockMovement::Filter f;
-    f.first = dDate1->date();
-    f.last = dDate2->date();
+    StockMovement::Filter f = filterOf(m_code, m_name, m_kg, m_ck);
     f.states = RadioButton1->isChecked()   ? StockMovement::States::Audited
                : RadioButton2->isChecked() ? StockMovement::States::Drafts
                                            : StockMovement::States::All;
-    f.spCode = m_code.value();
-    f.spName = m_name.value();
-    f.spKg = m_kg.value();
-    if (btnCK->isChecked())
-        f.warehouse = warehouseIdOf(cbbCK);
     db::Binds binds;
     const QString sql = StockMovement::detailSql(f, binds);
     if (sql.isEmpty()) {

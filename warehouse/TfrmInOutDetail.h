@@ -1,12 +1,12 @@
 #pragma once
-#include "core/forms/TfrmBaseQueryLeftManager.h"
+#include "warehouse/TfrmStockPeriodPage.h"
 #include "warehouse/StockFilterCombo.h"
 
 class QRadioButton;
 
 // "商品出入库明细报表": every stock movement of a period, line by line, with its warehouse,
 // bill, date, type, state and signed quantity; narrowed by goods, warehouse and state.
-class TfrmInOutDetail : public TfrmBaseQueryLeftManager {
+class TfrmInOutDetail : public TfrmStockPeriodPage {
     Q_OBJECT
 public:
     explicit TfrmInOutDetail(QWidget *parent = nullptr);
@@ -18,10 +18,6 @@ public:
     StockFilterCombo *cbbSpCode = nullptr, *cbbSpName = nullptr, *cbbSpKg = nullptr, *cbbCK = nullptr;
     QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     FilterRow m_code, m_name, m_kg, m_ck;
-    bool m_shown = false;
 };

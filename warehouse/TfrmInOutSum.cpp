@@ -6,7 +6,6 @@
 #include "core/forms/MsgBox.h"
 #include "core/forms/PleaseWait.h"
 #include "core/forms/WaitCursor.h"
-#include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "platform/ui/DBGridEh.h"
 
@@ -36,28 +35,15 @@ protected:
 private:
     QColor m_shade;
 };
-
-DBGridColumn column(const QString &field, int width, const QString &mask = {})
-{
-    DBGridColumn c;
-    c.FieldName = field;
-    c.Title = field;
-    c.Width = width;
-    c.DisplayFormat = mask;
-    return c;
-}
 } // namespace
 
-TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmStockPeriodPage(parent, QStringLiteral("N30"))
 {
     setObjectName(QStringLiteral("frmInOutSum"));
     setWindowTitle(QStringLiteral("商品进出存汇总表"));
     hideToolButtons({btnView, btnPrint});
     for (QToolButton *b : {btnView, btnPrint})
         b->setEnabled(false);
-    const QDate today = Clock::today();
-    dDate1->setDate(QDate(today.year(), today.month(), 1));
-    dDate2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
     lblHint = new QLabel(QStringLiteral("提示：未审核单据不在汇总范围内"), tsLeft);
     lblHint->setObjectName(QStringLiteral("Label3"));
     filterLayout()->addWidget(lblHint);
@@ -94,37 +80,17 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
     for (size_t i = 0; i < cols.size(); ++i)
         if (m_shades.contains(cols[i].FieldName))
             DBGrid->setItemDelegateForColumn(int(i), new ShadeDelegate(m_shades.value(cols[i].FieldName), DBGrid));
-    DBGrid->setFooterVisible(true);
-    DBGrid->setRowColor({});
-    DBGrid->setDataSet(&dm->dsQryInOutSum);
-    connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
-}
-
-void TfrmInOutSum::showEvent(QShowEvent *event)
-{
-    TfrmBaseQueryLeftManager::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    dm->ModuleIfTrue(QStringLiteral("N30"), this);
-    RefreshRecord();
+    showReport(&dm->dsQryInOutSum);
 }
 
 void TfrmInOutSum::RefreshRecord()
 {
     WaitCursor cursor;
     PleaseWait wait(QStringLiteral("正在生成报表，请稍后..."));
-    StockMovement::Filter f;
-    f.first = dDate1->date();
-    f.last = dDate2->date();
-    f.spCode = m_code.value();
-    f.spName = m_name.value();
-    f.spKg = m_kg.value();
+    StockMovement::Filter f = filterOf(m_code, m_name, m_kg, m_ck);
     // The colour is compared as shown.
     if (btnColor->isChecked() && !cbbColor->currentText().trimmed().isEmpty())
         f.spColor = cbbColor->currentText();
-    if (btnCK->isChecked())
-        f.warehouse = warehouseIdOf(cbbCK);
     db::Binds binds;
     const QString sql = StockMovement::summarySql(f, binds);
     if (sql.isEmpty()) {

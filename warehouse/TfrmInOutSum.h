@@ -1,5 +1,5 @@
 #pragma once
-#include "core/forms/TfrmBaseQueryLeftManager.h"
+#include "warehouse/TfrmStockPeriodPage.h"
 #include "warehouse/StockFilterCombo.h"
 
 #include <QColor>
@@ -9,7 +9,7 @@ class QLabel;
 
 // "商品进出存汇总表": per warehouse and goods code, what came in and went out through each
 // kind of audited bill in a period, the totals, the period's net change and the stock now.
-class TfrmInOutSum : public TfrmBaseQueryLeftManager {
+class TfrmInOutSum : public TfrmStockPeriodPage {
     Q_OBJECT
 public:
     explicit TfrmInOutSum(QWidget *parent = nullptr);
@@ -23,11 +23,7 @@ public:
     StockFilterCombo *cbbSpCode = nullptr, *cbbSpName = nullptr, *cbbkg = nullptr, *cbbColor = nullptr,
                      *cbbCK = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QHash<QString, QColor> m_shades;
     FilterRow m_code, m_name, m_kg, m_color, m_ck;
-    bool m_shown = false;
 };

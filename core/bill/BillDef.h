@@ -24,6 +24,8 @@ struct BillLineColumn {
     QString mask;           // display mask; empty: the setting of the kind
     int width = 80;
     bool required = false;  // a line in use must fill it (goods code, quantity)
+    // A figure: quantity, price, amount or rate.
+    bool numeric() const { return kind == Quantity || kind == Price || kind == Money || kind == Rate; }
 };
 
 // One stock effect of a bill at audit (un-audit does the opposite).

@@ -320,16 +320,27 @@ void TfrmBaseBillInput::showStamp(bool audited)
     imgYes->setVisible(audited);
 }
 
-void TfrmBaseBillInput::addEmployeePicker(int gridColumn)
+void TfrmBaseBillInput::addEmployeePicker(int gridColumn, bool withBox, bool cancelClears)
 {
     btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
-    if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout()))
-        g->addWidget(btnEmp, 0, gridColumn);
-    connect(btnEmp, &QToolButton::clicked, this, [this] {
+    if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout())) {
+        if (withBox) {
+            auto *emp = new QHBoxLayout;
+            g->removeWidget(edtEmp);
+            emp->addWidget(edtEmp, 1);
+            emp->addWidget(btnEmp);
+            g->addLayout(emp, 0, gridColumn);
+        } else {
+            g->addWidget(btnEmp, 0, gridColumn);
+        }
+    }
+    connect(btnEmp, &QToolButton::clicked, this, [this, cancelClears] {
         if (FOpt == otView)
             return;
         if (const auto name = Pickers::selectEmployee(this))
             edtEmp->setText(name->trimmed());
+        else if (cancelClears)
+            edtEmp->clear();
     });
 }
 
@@ -357,6 +368,13 @@ bool TfrmBaseBillInput::NewBill()
     edtFpCode->clear();
     clearLines();
     return true;
+}
+
+void TfrmBaseBillInput::newBillDefaults(std::initializer_list<QLineEdit *> totals)
+{
+    edtEmp->setText(G.DefaultEmp);
+    for (QLineEdit *e : totals)
+        e->setText(QStringLiteral("0"));
 }
 
 void TfrmBaseBillInput::showCaption(TOpType op)
@@ -738,6 +756,14 @@ void TfrmBaseBillInput::btnAddClick()
 
 void TfrmBaseBillInput::enterInGrid()
 {
+    const int typedRow = strGrid->Row();
+    const QString typed = strGrid->Cells(1, typedRow).trimmed();
+    // A code typed into an empty line, or over the goods of a filled one, is looked up.
+    if (m_goods && strGrid->Col() == 1 && typedRow >= 1 && !typed.isEmpty() && FOpt != otView
+        && (!m_goods->onlyTypedOver || strGrid->Cells(2, typedRow).isEmpty() || strGrid->typed(1, typedRow))) {
+        findGoods(typed);
+        return;
+    }
     const FormTraits *t = traitsOf(objectName());
     if (!t || t->last < 0)
         return;
@@ -952,13 +978,83 @@ void TfrmBaseBillInput::scanBarcode(QLineEdit *box, const QString &billKind)
     if (sn.isEmpty() || FOpt == otView)
         return;
     FillSpToGrid_Sn(sn, billKind, -1);
-    barcodeFilled();
+    goodsFilled();
     // Found or not, the next scan replaces the text.
     box->setFocus();
     box->selectAll();
 }
 
-void TfrmBaseBillInput::barcodeFilled() {}
+void TfrmBaseBillInput::goodsFilled() {}
+
+void TfrmBaseBillInput::lookUpGoods(const GoodsLookup &lookup)
+{
+    m_goods = lookup;
+    connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
+}
+
+void TfrmBaseBillInput::addBarcodeBox(const QString &kind)
+{
+    m_barcodeKind = kind;
+    auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
+    edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
+    g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
+    g->addWidget(edtSn, 3, 5);
+    connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
+}
+
+void TfrmBaseBillInput::edtSnKeyPress()
+{
+    if (edtSn)
+        scanBarcode(edtSn, m_barcodeKind);
+}
+
+bool TfrmBaseBillInput::goodsAllowed(bool) { return true; }
+
+int TfrmBaseBillInput::firstFigureColumn() const
+{
+    for (size_t i = 0; i < m_def.lineColumns.size(); ++i)
+        if (m_def.lineColumns[i].editable && m_def.lineColumns[i].numeric())
+            return int(i) + 1;
+    return 1;
+}
+
+bool TfrmBaseBillInput::checkWarehouse(const QString &text)
+{
+    if (goodsWarehouseId() >= 0)
+        return true;
+    ShowWarning(text, QStringLiteral("系统警告"));
+    if (DropDownCombo *box = goodsWarehouseBox()) {
+        box->setFocus();
+        box->showPopup();
+    }
+    return false;
+}
+
+void TfrmBaseBillInput::findGoods(const QString &keyword)
+{
+    if (!checkWarehouse(m_goods->noWarehouseEnter) || !goodsAllowed(true))
+        return;
+    if (openTypedGoods(keyword))
+        pickGoods(true);
+}
+
+void TfrmBaseBillInput::btnSelectSPClick()
+{
+    if (FOpt == otView || !m_goods || !goodsAllowed(false) || !checkWarehouse(m_goods->noWarehouseButton))
+        return;
+    pickGoods(false);
+}
+
+void TfrmBaseBillInput::pickGoods(bool filtered)
+{
+    const int ck = goodsWarehouseId();
+    const int row = std::max(1, strGrid->Row());
+    if (!chooseGoods(m_goods->pickerKind, ck, filtered, m_goods->fillWithWarehouse ? ck : -1))
+        return;
+    goodsFilled();
+    strGrid->setFocus();
+    strGrid->setCurrent(firstFigureColumn(), row);
+}
 
 void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
 {

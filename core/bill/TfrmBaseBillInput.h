@@ -6,6 +6,7 @@
 
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 class DropDownCombo;
 class QComboBox;
@@ -34,6 +35,7 @@ public:
     StringGrid *strGrid = nullptr;
     QPushButton *btnSelectSP = nullptr, *btnQueryPrice = nullptr;
     QComboBox *cbbStock = nullptr;     // over a warehouse cell of the current line
+    QLineEdit *edtSn = nullptr;        // 扫描条码, on forms that scan goods (addBarcodeBox)
     QPushButton *btnSh = nullptr, *btnPrint = nullptr;
     QWidget *pnlHeader = nullptr;      // where a bill form puts its own header controls
     QMenu *PopupMenu = nullptr;
@@ -64,6 +66,11 @@ public:
     // Enter in a barcode box: the goods filled (FillSpToGrid_Sn, no warehouse), the form's
     // recount, and the box's text selected for the next scan.
     void scanBarcode(QLineEdit *box, const QString &billKind);
+    // The goods button of a form that finds goods (lookUpGoods): the goods picker on the goods
+    // warehouse, once goods may be chosen.
+    void btnSelectSPClick();
+    // Enter in the barcode box.
+    void edtSnKeyPress();
     void FillCKInfo(QComboBox *box);
     void FillDepotInfo(QComboBox *box);
     void SaveCusInfo(const QString &cusCode);
@@ -87,8 +94,8 @@ public:
 protected:
     // After fillGoods put goods on a line (picker or barcode): what a bill form adds or clears.
     virtual void lineFilled(int row);
-    // After a barcode scan: the form's amounts and totals.
-    virtual void barcodeFilled();
+    // After goods were scanned or picked onto lines: the form's amounts and totals.
+    virtual void goodsFilled();
     // Header values of the bill form (the base gives date, handler, remark, own number).
     virtual QVariantMap headerValues() const;
     // Shows a stored header in the form's controls.
@@ -100,8 +107,12 @@ protected:
     bool lineInUse(int row) const;
     int column(const QString &field) const { return m_def.lineColumnOf(field); }
     void showStamp(bool audited);
-    // btnEmp beside edtEmp in the header grid, opening the employee picker (not in view mode).
-    void addEmployeePicker(int gridColumn);
+    // The end of a new bill on a goods form: the default handler and the totals boxes at 0.
+    void newBillDefaults(std::initializer_list<QLineEdit *> totals);
+    // btnEmp opening the employee picker (not in view mode): in the header grid's column
+    // `gridColumn` beside edtEmp, or with edtEmp in that cell, edtEmp's own (`withBox`). A
+    // cancelled pick clears the box where `cancelClears`.
+    void addEmployeePicker(int gridColumn, bool withBox = false, bool cancelClears = false);
     virtual void enterInGrid();
     void placePickers();
 
@@ -131,6 +142,32 @@ protected:
     // false when the user declines one.
     bool stockQuestionsAnswered(int qtyColumn, int warehouseId);
 
+    // How a form of goods lines finds its goods: the picker's kind, whether filled lines are
+    // priced for the goods warehouse, the refusals while none is chosen, and whether Enter on
+    // a filled line's code looks it up only when the code was typed over its goods.
+    struct GoodsLookup {
+        QString pickerKind;
+        bool fillWithWarehouse = true;
+        QString noWarehouseEnter, noWarehouseButton;
+        bool onlyTypedOver = false;
+    };
+    // The form finds goods so: by its goods button and by a code typed into the grid's first
+    // column and ended by Enter.
+    void lookUpGoods(const GoodsLookup &lookup);
+    // The barcode box in the header grid's row 3; a scan fills lines of `kind`.
+    void addBarcodeBox(const QString &kind);
+    // The warehouse the goods come from (-1: none chosen) and its box, if the form has one.
+    virtual int goodsWarehouseId() const { return -1; }
+    virtual DropDownCombo *goodsWarehouseBox() const { return nullptr; }
+    // Whether goods may be chosen now (for the keyword search when `typed`); else tells why.
+    virtual bool goodsAllowed(bool typed);
+    // The first cell a user types into after picking goods onto a line.
+    virtual int firstFigureColumn() const;
+    // Without a goods warehouse: the warning, its box dropped down, and false.
+    bool checkWarehouse(const QString &text);
+    void findGoods(const QString &keyword);
+    void pickGoods(bool filtered);
+
     bool FormKeyPress(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -153,6 +190,8 @@ protected:
 
 private:
     BillDef m_def;
+    std::optional<GoodsLookup> m_goods;
+    QString m_barcodeKind;
 };
 
 // Opens the bill's entry form read-only (query pages showing the bill behind a row); a

@@ -21,13 +21,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
 {
     QVBoxLayout *top = addPageLayout(this);
     ttBar = addPageToolBar(this, top);
-    addToolButtons(ttBar, {{&btnAdd, "btnAdd", QStringLiteral("     新开单     ")}, {&btnMod, "btnMod"},
-                           {&btnDel, "btnDel"}, {&btnView, "btnView"}, {&btnRefresh, "btnRefresh"},
-                           {&btnExcel, "btnExcel"}, {&btnPrint, "btnPrint"},
-                           {&btnSh, "btnSh", QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录")},
-                           {&btnNoSh, "btnNoSh", QStringLiteral("去审"), QStringLiteral("出帐(去审)当前记录")},
-                           {&btnClose, "btnClose"}, {&btnSet, "btnSet"}, {},
-                           {&btnFirst, "btnFirst"}, {&btnUp, "btnUp"}, {&btnNext, "btnNext"}, {&btnLast, "btnLast"}});
+    addListPageButtons(ttBar, *this, QStringLiteral("     新开单     "), &btnSh, &btnNoSh);
     for (QToolButton *b : {btnAdd, btnMod, btnDel, btnView, btnRefresh, btnExcel, btnPrint, btnSh, btnNoSh,
                            btnClose, btnSet, btnFirst, btnUp, btnNext, btnLast})
         b->setMinimumSize(73, 44);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/bill/BillDef.h"
+#include "core/forms/PageToolBar.h"
 #include "core/forms/TfrmBaseManager.h"
 #include "platform/ui/DBGridEh.h"
 
@@ -21,17 +22,14 @@ class QVBoxLayout;
 void postFromList(BillPosting &posting, const BillDef::Texts &texts, bool audit, const QString &code,
                   const std::function<void(const QString &)> &reload);
 
-class TfrmBaseDataManager : public TfrmBaseManager {
+class TfrmBaseDataManager : public TfrmBaseManager, public ListPageButtons {
     Q_OBJECT
 public:
     explicit TfrmBaseDataManager(QWidget *parent = nullptr);
     ~TfrmBaseDataManager() override;
 
     QToolBar *ttBar = nullptr;
-    QToolButton *btnAdd = nullptr, *btnMod = nullptr, *btnDel = nullptr, *btnView = nullptr;
-    QToolButton *btnRefresh = nullptr, *btnExcel = nullptr, *btnPrint = nullptr;
-    QToolButton *btnSh = nullptr, *btnNoSh = nullptr, *btnClose = nullptr, *btnSet = nullptr;
-    QToolButton *btnFirst = nullptr, *btnUp = nullptr, *btnNext = nullptr, *btnLast = nullptr;
+    QToolButton *btnSh = nullptr, *btnNoSh = nullptr;
     DBGridEh *DBGridMain = nullptr;
     QMenu *PopupMenu = nullptr;
 

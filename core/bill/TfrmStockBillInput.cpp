@@ -21,16 +21,6 @@
 using EntryGrid::cellMoney;
 using EntryGrid::masked;
 
-namespace {
-
-bool numericKind(BillLineColumn::Kind k)
-{
-    return k == BillLineColumn::Quantity || k == BillLineColumn::Price || k == BillLineColumn::Money
-           || k == BillLineColumn::Rate;
-}
-
-} // namespace
-
 TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
@@ -72,12 +62,9 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         g->addWidget(edtNote, 3, 1, 1, 3);
         connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
     }
-    if (!traits.barcodeKind.isEmpty()) {
-        edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
-        g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
-        g->addWidget(edtSn, 3, 5);
-        connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
-    }
+    if (!traits.barcodeKind.isEmpty())
+        addBarcodeBox(traits.barcodeKind);
+    lookUpGoods({traits.pickerKind, traits.fillWithWarehouse, traits.noWarehouseEnter, traits.noWarehouseButton});
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
         strGrid->setCurrent(1, 1);
@@ -101,11 +88,10 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
 
     std::vector<int> numeric;
     for (size_t i = 0; i < def.lineColumns.size(); ++i)
-        if (def.lineColumns[i].editable && numericKind(def.lineColumns[i].kind))
+        if (def.lineColumns[i].editable && def.lineColumns[i].numeric())
             numeric.push_back(int(i) + 1);
     EntryGrid::numericKeys(strGrid, numeric);
 
-    connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
     connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
 }
 
@@ -160,14 +146,12 @@ bool TfrmStockBillInput::NewBill()
 {
     try {
         TfrmBaseBillInput::NewBill();
-        edtEmp->setText(G.DefaultEmp);
         for (size_t i = 0; i < warehouseBoxes.size(); ++i)
             showWarehouse(int(i), m_traits.warehouses[i].takesDefault && dm ? dm->GetDefaultCK() : QString());
         for (QLineEdit *e : {edtInOutType, edtNote, edtSn})
             if (e)
                 e->clear();
-        edtMoney->setText(QStringLiteral("0"));
-        edtQty->setText(QStringLiteral("0"));
+        newBillDefaults({edtMoney, edtQty});
         return true;
     } catch (const std::exception &) {
         return false;
@@ -239,63 +223,9 @@ void TfrmStockBillInput::recompute()
 
 void TfrmStockBillInput::warehouseChosen(int) {}
 
-bool TfrmStockBillInput::checkWarehouse(const QString &text)
+DropDownCombo *TfrmStockBillInput::goodsWarehouseBox() const
 {
-    if (goodsWarehouse() >= 0)
-        return true;
-    if (!warehouseBoxes.empty())
-        return refuseBox(text, warehouseBoxes[m_traits.goodsBox]);
-    ShowWarning(text, QStringLiteral("系统警告"));
-    return false;
-}
-
-void TfrmStockBillInput::enterInGrid()
-{
-    const QString typed = strGrid->Cells(1, strGrid->Row()).trimmed();
-    if (strGrid->Col() == 1 && strGrid->Row() >= 1 && !typed.isEmpty() && FOpt != otView) {
-        findGoods(typed);
-        return;
-    }
-    TfrmBaseBillInput::enterInGrid();
-}
-
-void TfrmStockBillInput::findGoods(const QString &keyword)
-{
-    if (!checkWarehouse(m_traits.noWarehouseEnter))
-        return;
-    if (openTypedGoods(keyword))
-        pickGoods(true);
-}
-
-void TfrmStockBillInput::btnSelectSPClick()
-{
-    if (FOpt == otView || !checkWarehouse(m_traits.noWarehouseButton))
-        return;
-    pickGoods(false);
-}
-
-void TfrmStockBillInput::pickGoods(bool filtered)
-{
-    const int ck = goodsWarehouse();
-    const int row = std::max(1, strGrid->Row());
-    if (!chooseGoods(m_traits.pickerKind, ck, filtered, m_traits.fillWithWarehouse ? ck : -1))
-        return;
-    recompute();
-    // The first figure the user types: the quantity (the counted quantity of a stocktaking).
-    int first = 1;
-    for (size_t i = 0; i < bill().lineColumns.size(); ++i)
-        if (bill().lineColumns[i].editable && numericKind(bill().lineColumns[i].kind)) {
-            first = int(i) + 1;
-            break;
-        }
-    strGrid->setFocus();
-    strGrid->setCurrent(first, row);
-}
-
-void TfrmStockBillInput::edtSnKeyPress()
-{
-    if (edtSn)
-        scanBarcode(edtSn, m_traits.barcodeKind);
+    return warehouseBoxes.empty() ? nullptr : warehouseBoxes[m_traits.goodsBox];
 }
 
 void TfrmStockBillInput::btnInOutTypeClick()
@@ -331,7 +261,7 @@ bool TfrmStockBillInput::CanSave()
         any = true;
         bool ok = !strGrid->Cells(column(QStringLiteral("SpName")), r).trimmed().isEmpty();
         for (size_t i = 0; i < bill().lineColumns.size(); ++i)
-            if (numericKind(bill().lineColumns[i].kind) && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty())
+            if (bill().lineColumns[i].numeric() && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty())
                 ok = false;
         if (!ok) {
             strGrid->setFocus();

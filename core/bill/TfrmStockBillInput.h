@@ -47,7 +47,7 @@ public:
 
     TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);
 
-    QLineEdit *edtNote = nullptr, *edtSn = nullptr, *edtMoney = nullptr, *edtQty = nullptr;
+    QLineEdit *edtNote = nullptr, *edtMoney = nullptr, *edtQty = nullptr;
     QLineEdit *edtInOutType = nullptr;          // named by the traits (cbbRKType, cbbcktype)
     QToolButton *btnInOutType = nullptr;
     std::vector<DropDownCombo *> warehouseBoxes;
@@ -66,15 +66,14 @@ public:
 
     // Amounts (quantity x price rounded once to the money mask) and totals (strGridClick).
     virtual void recompute();
-    void btnSelectSPClick();
-    void edtSnKeyPress();
     void btnInOutTypeClick();
 
 protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
-    void enterInGrid() override;
-    void barcodeFilled() override { recompute(); }
+    void goodsFilled() override { recompute(); }
+    int goodsWarehouseId() const override { return goodsWarehouse(); }
+    DropDownCombo *goodsWarehouseBox() const override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The box takes its choice from its list only.
@@ -87,9 +86,6 @@ protected:
     virtual bool headerFilled() { return true; }
     // The user chose another warehouse in the i-th box.
     virtual void warehouseChosen(int box);
-    void findGoods(const QString &keyword);
-    void pickGoods(bool filtered);
-    bool checkWarehouse(const QString &text);
 
 private:
     Traits m_traits;

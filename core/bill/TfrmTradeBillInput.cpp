@@ -51,16 +51,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
         g->removeWidget(lbFp);
     g->removeWidget(edtFpCode);
     // The handler is picked, never typed.
-    btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
-    auto *emp = new QHBoxLayout;
-    g->removeWidget(edtEmp);
-    emp->addWidget(edtEmp, 1);
-    emp->addWidget(btnEmp);
-    g->addLayout(emp, 0, 5);
-    connect(btnEmp, &QToolButton::clicked, this, [this] {
-        if (const auto name = Pickers::selectEmployee(this))
-            edtEmp->setText(*name);
-    });
+    addEmployeePicker(5, true);
 
     edtCustomName = lineEdit(pnlHeader, QStringLiteral("edtCustomName"), true);
     btnCustom = pickerButton(pnlHeader, QStringLiteral("btnCustom"));
@@ -125,9 +116,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
         g->addWidget(new QLabel(QStringLiteral("交货日期 "), pnlHeader), 3, col++);
         g->addWidget(dDate2, 3, col++);
     }
-    edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
-    g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
-    g->addWidget(edtSn, 3, 5);
+    addBarcodeBox(def.lineKind);
+    lookUpGoods({traits.pickerKind, traits.fillWithWarehouse, traits.noWarehouseEnter, traits.noWarehouseButton, true});
 
     pnlTotal = new QWidget(this);
     pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
@@ -150,9 +140,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     EntryGrid::numericKeys(strGrid, {int(cQty), int(cPrice), int(cJK), int(cJKPrice)});
 
     connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
-    connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
     connect(btnQueryPrice, &QPushButton::clicked, this, [this] { btnQueryPriceClick(); });
-    connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
     connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showTotals(); });
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
@@ -188,16 +176,10 @@ bool TfrmTradeBillInput::NewBill()
     try {
         TfrmBaseBillInput::NewBill();
         FJK = 1;
-        FCusAddr.clear();
-        FCusPhone.clear();
-        FCusMan.clear();
         edtCustomName->clear();
         if (edtDBillCode)
             edtDBillCode->clear();
-        edtFpCode->clear();
-        for (QLineEdit *e : {edtMoney, edtQty, edtYhMoney, edtGetPay})
-            e->setText(QStringLiteral("0"));
-        edtEmp->setText(G.DefaultEmp);
+        newBillDefaults({edtMoney, edtQty, edtYhMoney, edtGetPay});
         if (dDate2)
             dDate2->setDate(Clock::today());
         if (dm)
@@ -303,28 +285,6 @@ void TfrmTradeBillInput::showTotals()
     edtGetPay->setText(masked(pay, G.MoneySet));
 }
 
-bool TfrmTradeBillInput::checkWarehouse(const QString &text)
-{
-    if (warehouseId() >= 0)
-        return true;
-    ShowWarning(text, QStringLiteral("系统警告"));
-    cbbInStock->setFocus();
-    cbbInStock->showPopup();
-    return false;
-}
-
-void TfrmTradeBillInput::enterInGrid()
-{
-    const int row = strGrid->Row();
-    const QString typed = strGrid->Cells(cCode, row).trimmed();
-    // An empty line, or a code typed over the goods of a filled one, is looked up.
-    if (strGrid->Col() == cCode && !typed.isEmpty() && FOpt != otView
-        && (strGrid->Cells(cName, row).isEmpty() || strGrid->typed(cCode, row))) {
-        findGoods(typed);
-        return;
-    }
-    TfrmBaseBillInput::enterInGrid();
-}
 
 void TfrmTradeBillInput::lineFilled(int row)
 {
@@ -333,47 +293,18 @@ void TfrmTradeBillInput::lineFilled(int row)
         strGrid->setCells(received, row, QString());
 }
 
-void TfrmTradeBillInput::findGoods(const QString &keyword)
+bool TfrmTradeBillInput::goodsAllowed(bool typed)
 {
-    if (!checkWarehouse(m_traits.noWarehouseEnter))
-        return;
-    if (m_traits.partnerFirst && partnerCode().isEmpty()) {
-        ShowWarning(m_traits.noPartnerEnter.isEmpty() ? m_traits.noPartner : m_traits.noPartnerEnter,
-                    QStringLiteral("系统警告"));
-        return;
-    }
-    if (openTypedGoods(keyword))
-        pickGoods(true);
+    if (!m_traits.partnerFirst || !partnerCode().isEmpty())
+        return true;
+    ShowWarning(typed && !m_traits.noPartnerEnter.isEmpty() ? m_traits.noPartnerEnter : m_traits.noPartner,
+                QStringLiteral("系统警告"));
+    return false;
 }
 
-void TfrmTradeBillInput::btnSelectSPClick()
-{
-    if (FOpt == otView)
-        return;
-    if (m_traits.partnerFirst && partnerCode().isEmpty()) {
-        ShowWarning(m_traits.noPartner, QStringLiteral("系统警告"));
-        return;
-    }
-    if (!checkWarehouse(m_traits.noWarehouseButton))
-        return;
-    pickGoods(false);
-}
+DropDownCombo *TfrmTradeBillInput::goodsWarehouseBox() const { return cbbInStock; }
 
-void TfrmTradeBillInput::pickGoods(bool filtered)
-{
-    const int ck = warehouseId();
-    const int row = std::max(1, strGrid->Row());
-    if (!chooseGoods(m_traits.pickerKind, ck, filtered, m_traits.fillWithWarehouse ? ck : -1))
-        return;
-    recompute();
-    strGrid->setFocus();
-    strGrid->setCurrent(cQty, row);
-}
-
-void TfrmTradeBillInput::edtSnKeyPress()
-{
-    scanBarcode(edtSn, bill().lineKind);
-}
+int TfrmTradeBillInput::firstFigureColumn() const { return cQty; }
 
 void TfrmTradeBillInput::edtCustomNameRightButtonClick()
 {

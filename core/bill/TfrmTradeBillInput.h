@@ -44,7 +44,7 @@ public:
 
     TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);
 
-    QLineEdit *edtCustomName = nullptr, *edtDBillCode = nullptr, *edtSn = nullptr;
+    QLineEdit *edtCustomName = nullptr, *edtDBillCode = nullptr;
     QLineEdit *edtMoney = nullptr, *edtQty = nullptr, *edtGetPay = nullptr, *edtYhMoney = nullptr;
     QToolButton *btnCustom = nullptr, *btnDBill = nullptr;
     DropDownCombo *cbbInStock = nullptr, *cbbMoneyType = nullptr;
@@ -63,22 +63,19 @@ public:
     void recompute();
     void edtCustomNameRightButtonClick();
     void edtDBillCodeRightButtonClick();
-    void btnSelectSPClick();
     void btnQueryPriceClick();
-    void edtSnKeyPress();
 
 protected:
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
-    void enterInGrid() override;
-    void barcodeFilled() override { recompute(); }
+    void goodsFilled() override { recompute(); }
+    int goodsWarehouseId() const override { return warehouseId(); }
+    DropDownCombo *goodsWarehouseBox() const override;
+    bool goodsAllowed(bool typed) override;
+    int firstFigureColumn() const override;
     // An order's new line shows no received quantity (the goods' note went there).
     void lineFilled(int row) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Goods whose code, name, IMCode or specification holds the keyword, into the current row.
-    void findGoods(const QString &keyword);
-    void pickGoods(bool filtered);
-    bool checkWarehouse(const QString &text);
 
 private:
     void showTotals();

@@ -82,6 +82,11 @@ QString sharedText(const char16_t *text)
 
 void addToolButtons(QToolBar *bar, std::initializer_list<ToolButtonRow> rows)
 {
+    addToolButtons(bar, std::vector<ToolButtonRow>(rows));
+}
+
+void addToolButtons(QToolBar *bar, const std::vector<ToolButtonRow> &rows)
+{
     for (const ToolButtonRow &row : rows) {
         if (!row.slot) {
             bar->addSeparator();
@@ -92,6 +97,28 @@ void addToolButtons(QToolBar *bar, std::initializer_list<ToolButtonRow> rows)
         const QString hint = row.hint.isNull() && shared ? sharedText(shared->hint) : row.hint;
         *row.slot = addToolButton(bar, row.name, text, hint);
     }
+}
+
+void addListPageButtons(QToolBar *bar, ListPageButtons &b, const QString &addText, QToolButton **sh, QToolButton **noSh)
+{
+    std::vector<ToolButtonRow> rows = {{&b.btnAdd, "btnAdd", addText}, {&b.btnMod, "btnMod"},
+                                       {&b.btnDel, "btnDel"},           {&b.btnView, "btnView"},
+                                       {&b.btnRefresh, "btnRefresh"},   {&b.btnExcel, "btnExcel"},
+                                       {&b.btnPrint, "btnPrint"}};
+    const std::vector<ToolButtonRow> navigation = {
+        {&b.btnFirst, "btnFirst"}, {&b.btnUp, "btnUp"}, {&b.btnNext, "btnNext"}, {&b.btnLast, "btnLast"}};
+    const std::vector<ToolButtonRow> closing = {{&b.btnClose, "btnClose"}, {&b.btnSet, "btnSet"}};
+    const bool audits = sh && noSh;
+    if (audits) {
+        rows.push_back({sh, "btnSh", QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录")});
+        rows.push_back({noSh, "btnNoSh", QStringLiteral("去审"), QStringLiteral("出帐(去审)当前记录")});
+        rows.insert(rows.end(), closing.begin(), closing.end());
+        rows.push_back({});
+    }
+    rows.insert(rows.end(), navigation.begin(), navigation.end());
+    if (!audits)
+        rows.insert(rows.end(), closing.begin(), closing.end());
+    addToolButtons(bar, rows);
 }
 
 namespace {

@@ -32,6 +32,19 @@ struct ToolButtonRow {
     QString hint;
 };
 void addToolButtons(QToolBar *bar, std::initializer_list<ToolButtonRow> rows);
+void addToolButtons(QToolBar *bar, const std::vector<ToolButtonRow> &rows);
+// The toolbar buttons every list page has, bill lists and master-data pages alike.
+struct ListPageButtons {
+    QToolButton *btnAdd = nullptr, *btnMod = nullptr, *btnDel = nullptr, *btnView = nullptr;
+    QToolButton *btnRefresh = nullptr, *btnExcel = nullptr, *btnPrint = nullptr;
+    QToolButton *btnFirst = nullptr, *btnUp = nullptr, *btnNext = nullptr, *btnLast = nullptr;
+    QToolButton *btnClose = nullptr, *btnSet = nullptr;
+};
+// Puts them on the bar, the first captioned `addText`. A bill list's audit buttons (both
+// slots given) follow the print button, and the close and set-up buttons stand before the
+// navigation; a master-data page ends with them.
+void addListPageButtons(QToolBar *bar, ListPageButtons &b, const QString &addText, QToolButton **sh = nullptr,
+                        QToolButton **noSh = nullptr);
 // Shows or hides a button of its page's bar. The bar lays out actions, so the button's action
 // is hidden, not the widget; a hidden button stays unusable (see buttonUsable) however its
 // operation is reached.

@@ -24,11 +24,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     QVBoxLayout *top = addPageLayout(this);
     ttBar = addPageToolBar(this, top);
 
-    addToolButtons(ttBar, {{&btnAdd, "btnAdd", QStringLiteral("      新增      ")}, {&btnMod, "btnMod"},
-                           {&btnDel, "btnDel"}, {&btnView, "btnView"}, {&btnRefresh, "btnRefresh"},
-                           {&btnExcel, "btnExcel"}, {&btnPrint, "btnPrint"}, {&btnFirst, "btnFirst"},
-                           {&btnUp, "btnUp"}, {&btnNext, "btnNext"}, {&btnLast, "btnLast"},
-                           {&btnClose, "btnClose"}, {&btnSet, "btnSet"}});
+    addListPageButtons(ttBar, *this, QStringLiteral("      新增      "));
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);

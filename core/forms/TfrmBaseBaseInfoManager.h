@@ -1,5 +1,6 @@
 #pragma once
 #include "core/forms/FormTypes.h"
+#include "core/forms/PageToolBar.h"
 #include "core/forms/TfrmBaseManager.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DBGridEh.h"
@@ -64,17 +65,13 @@ struct MasterPage {
 
 // Master-data list pages: toolbar, grid, pop-up menu, navigation and sorting; the six
 // operations run from buttons, menu items and a double-click.
-class TfrmBaseBaseInfoManager : public TfrmBaseManager {
+class TfrmBaseBaseInfoManager : public TfrmBaseManager, public ListPageButtons {
     Q_OBJECT
 public:
     explicit TfrmBaseBaseInfoManager(QWidget *parent = nullptr);
     ~TfrmBaseBaseInfoManager() override;
 
     QToolBar *ttBar = nullptr;
-    QToolButton *btnAdd = nullptr, *btnMod = nullptr, *btnDel = nullptr, *btnView = nullptr;
-    QToolButton *btnRefresh = nullptr, *btnExcel = nullptr, *btnPrint = nullptr;
-    QToolButton *btnFirst = nullptr, *btnUp = nullptr, *btnNext = nullptr, *btnLast = nullptr;
-    QToolButton *btnClose = nullptr, *btnSet = nullptr;
     DBGridEh *DBGrid = nullptr;
     DBGridEh *DBGridDetail = nullptr;   // the lines of the current row, when the page has lines
     QMenu *PopupMenu = nullptr;

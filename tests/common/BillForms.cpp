@@ -3,6 +3,7 @@
 #include "core/bill/DropDownCombo.h"
 #include "core/forms/Pickers.h"
 #include "core/system/Clock.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,40 @@ void BillFormBothEngines::SetUp()
     }
 }
 
+void BillPagesBothEngines::SetUp()
+{
+    BillFormBothEngines::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    quietMainWindow();
+    G.StartWarningPending = 0;
+}
+
+void BillPagesBothEngines::TearDown()
+{
+    pages.close();
+    BillFormBothEngines::TearDown();
+}
+
+void BillPagesBothEngines::expectAudited(int saveAndSh)
+{
+    EXPECT_TRUE(dialogs->shown(saveAndSh ? QStringLiteral("单据信息已保存并审核入账成功。")
+                                         : QStringLiteral("单据信息已审核入账成功。")))
+        << dialogs->texts().join("|").toStdString();
+}
+
+bool RecordingPrinter::printBill(TBillType kind, const QString &code)
+{
+    bills.emplace_back(kind, code);
+    return true;
+}
+
+bool RecordingPrinter::printBillData(TBillType kind, db::DataSet &header, db::DataSet &)
+{
+    bills.emplace_back(kind, header.AsString(QStringLiteral("BillCode")));
+    return true;
+}
+
 void BillFormTest::TearDown()
 {
     Pickers::clear();
@@ -31,7 +66,7 @@ void BillFormTest::TearDown()
     AccountSetTest::TearDown();
 }
 
-void BillFormTest::type(StringGrid *g, int col, int row, const QString &text)
+void BillFormTest::type(StringGrid *g, int col, int row, const QString &text, Qt::Key key)
 {
     g->setCurrent(col, row);
     g->editCurrent();
@@ -43,7 +78,7 @@ void BillFormTest::type(StringGrid *g, int col, int row, const QString &text)
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClick(editor, key);
 }
 
 void BillFormTest::choose(DropDownCombo *box, const QString &text)

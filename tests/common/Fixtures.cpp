@@ -1,6 +1,7 @@
 #include "tests/common/Fixtures.h"
 #include "basicdata/InstallPickers.h"
 #include "core/forms/Pickers.h"
+#include "core/system/Clock.h"
 #include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AllTables.h"
@@ -97,3 +98,40 @@ void BothEngines::SetUp()
         usePostgres();
     }
 }
+
+void SignedInTest::SetUp()
+{
+    BothEngines::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    G.LoginUserName = QStringLiteral("操作员甲");
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+}
+
+void SignedInTest::TearDown()
+{
+    Clock::reset();
+    BothEngines::TearDown();
+}
+
+void PgSignedInTest::SetUp()
+{
+    AccountSetTest::SetUp();
+    REQUIRE_PG();
+    usePostgres();
+    G.LoginUserName = QStringLiteral("甲");
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+}
+
+void PgSignedInTest::TearDown()
+{
+    Clock::reset();
+    AccountSetTest::TearDown();
+}
+
+int PgSignedInTest::together(const Race::Job &first, const Race::Job &second)
+{
+    return Race::together(TestPg::server(m_pgDatabase), first, second);
+}
+
+int PgSignedInTest::all(const std::vector<Race::Job> &jobs) { return Race::all(TestPg::server(m_pgDatabase), jobs); }

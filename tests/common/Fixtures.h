@@ -1,6 +1,7 @@
 #pragma once
 // The fixtures on the whole program's account set.
 #include "core/data/Tdm.h"
+#include "tests/common/Race.h"
 #include "tests/common/Support.h"
 
 namespace TestPg {
@@ -26,4 +27,23 @@ protected:
 class BothEngines : public AccountSetTest, public ::testing::WithParamInterface<db::Engine> {
 protected:
     void SetUp() override;
+};
+// Bills on both engines, saved by 操作员甲 on the morning of 2024-03-15 (the clock is reset
+// after the case). TEST_P bodies start with setEngine().
+class SignedInTest : public BothEngines {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Two or more workstations on PostgreSQL alone, signed in as 甲 that morning, each on a
+// connection of its own.
+class PgSignedInTest : public AccountSetTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The two jobs at once (Race::together); returns how many were refused.
+    int together(const Race::Job &first, const Race::Job &second);
+    // Every job at once (Race::all); returns how many were refused.
+    int all(const std::vector<Race::Job> &jobs);
 };

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/system/Globals.h"
+#include "shell/OperatorStore.h"
+#include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
 
@@ -41,22 +43,51 @@ private:
     std::unique_ptr<TfrmMain> m_w;
 };
 
+// A main window made from here on shows neither the start tip nor the system tip.
+inline void quietMainWindow()
+{
+    G.SysTip = 0;
+    G.FirstRun = 1;
+}
+
 // An account set whose main window shows neither the start tip nor the system tip.
 class QuietMainWindowTest : public AccountSetTest {
 protected:
     void SetUp() override
     {
         AccountSetTest::SetUp();
-        G.SysTip = 0;
-        G.FirstRun = 1;
+        quietMainWindow();
     }
 };
+
+// Signs in operator u1, who has every right but that of the button named `button` on the page
+// of menu item `page`.
+inline void signInWithout(db::Connection &c, const char *page, const char *button)
+{
+    OperatorStore::NewOperator op;
+    op.code = QStringLiteral("u1");
+    op.name = QStringLiteral("员工u1");
+    op.password = QStringLiteral("pw");
+    op.useState = 1;
+    op.question = QStringLiteral("问题");
+    op.answer = QStringLiteral("答案");
+    OperatorStore::addOperator(c, op);
+    c.exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1'"));
+    int key = 0;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.ModuleEnName == QLatin1String(page))
+            key = e.MainKey;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.UpKey == key && e.ModuleEnName == QLatin1String(button))
+            c.exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'u1' AND MainKey = :k"),
+                   {{":k", e.MainKey}});
+    G.LoginUserCode = QStringLiteral("u1");
+}
 
 // The main window shown as a menu test opens it, without the start tip or the system tip.
 inline std::unique_ptr<TfrmMain> showMainWindow()
 {
-    G.SysTip = 0;
-    G.FirstRun = 1;
+    quietMainWindow();
     auto w = std::make_unique<TfrmMain>();
     w->resize(1024, 720);
     w->show();

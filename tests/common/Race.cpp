@@ -83,6 +83,33 @@ int all(const db::ConnectParams &params, const std::vector<Job> &jobs)
     return refused;
 }
 
+int released(const db::ConnectParams &params, const std::vector<Job> &jobs)
+{
+    std::atomic<int> refused{0}, failed{0}, ready{0};
+    std::vector<std::thread> threads;
+    for (const Job &job : jobs)
+        threads.emplace_back([&, job] {
+            db::Connection c;
+            c.open(params);
+            ++ready;
+            while (ready < int(jobs.size()))
+                std::this_thread::yield();
+            try {
+                job(c);
+            } catch (const BillRefused &) {
+                ++refused;
+            } catch (const db::DbError &e) {
+                ADD_FAILURE() << e.message().toStdString();
+                ++failed;
+            }
+            c.close();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    return refused;
+}
+
 } // namespace Race
 
 void refuseWrites(db::Connection &c, const QString &name, const QString &op, const QString &table, const QString &when)

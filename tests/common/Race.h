@@ -19,6 +19,10 @@ int together(const db::ConnectParams &params, const Job &first, const Job &secon
 // refused; any other error fails the test.
 int all(const db::ConnectParams &params, const std::vector<Job> &jobs);
 
+// Every job at once, released together, each in no transaction but its own posting's.
+// Returns how many were refused; any other error fails the test.
+int released(const db::ConnectParams &params, const std::vector<Job> &jobs);
+
 } // namespace Race
 
 // Makes the database refuse a write: `op` ("INSERT", "UPDATE") on `table` where the

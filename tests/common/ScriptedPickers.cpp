@@ -7,6 +7,18 @@
 
 #include <QItemSelectionModel>
 
+void scriptPartner(const QString &code, const QString &name, double price, const QString &address)
+{
+    Pickers::setPartnerPicker([=](QWidget *) -> std::optional<Pickers::Partner> {
+        Pickers::Partner p;
+        p.CusCode = code;
+        p.CusName = name;
+        p.CusAddr = address;
+        p.CusPrice = db::Money::fromDouble(price);
+        return p;
+    });
+}
+
 void setBillFormSettings()
 {
     G.LoginUserName = QStringLiteral("操作员甲");

@@ -9,6 +9,9 @@
 // and money, whole quantities, the clock on 2024-03-15 09:00.
 void setBillFormSettings();
 
+// Installs a partner picker that answers this partner, at this price rate, each time.
+void scriptPartner(const QString &code, const QString &name, double price, const QString &address = {});
+
 // Installs a goods picker that answers as a user choosing the codes of `chosen` among all
 // goods on file (a scan keeps the list its caller opened): the rows selected, the first one
 // confirmed and the grid handed to the request's onChosen; nothing chosen is a cancel. Each

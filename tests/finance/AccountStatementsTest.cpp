@@ -1,6 +1,7 @@
 #include "core/system/Globals.h"
 #include "finance/AccountStatements.h"
 #include "platform/db/Query.h"
+#include "tests/common/Figures.h"
 #include "tests/common/Fixtures.h"
 
 namespace {
@@ -8,7 +9,7 @@ namespace {
 using AccountStatements::State;
 using Settlement::Side;
 
-db::Money m(double v) { return db::Money::fromDouble(v); }
+using Figures::m;
 
 class AccountStatementsTest : public BothEngines {
 protected:

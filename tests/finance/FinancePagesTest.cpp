@@ -42,7 +42,7 @@ protected:
     {
         BillFormTest::SetUp();
         partner(con(), QStringLiteral("K1"), 80, 0);
-        bank = account(con(), QStringLiteral("A"));
+        bank = bankAccount(con(), QStringLiteral("A"));
         Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
             Pickers::Partner p;
             p.CusCode = QStringLiteral("K1");

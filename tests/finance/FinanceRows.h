@@ -2,13 +2,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "platform/db/Query.h"
+#include "tests/common/Figures.h"
 
 #include <QDateTime>
 
 // Builders of the finance tests: partners, money accounts and settleable bills as stored.
 namespace FinanceRows {
 
-inline db::Money m(double v) { return db::Money::fromDouble(v); }
+using Figures::m;
 
 inline void partner(db::Connection &c, const QString &code, double ys = 0, double yf = 0)
 {
@@ -16,7 +17,7 @@ inline void partner(db::Connection &c, const QString &code, double ys = 0, doubl
            {{":c", code}, {":n", QStringLiteral("单位") + code}, {":ys", m(ys).toVariant()}, {":yf", m(yf).toVariant()}});
 }
 
-inline int account(db::Connection &c, const QString &name, double balance = 0)
+inline int bankAccount(db::Connection &c, const QString &name, double balance = 0)
 {
     c.exec(QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES (:n, :c, :m)"),
            {{":n", name}, {":c", QStringLiteral("6222") + name}, {":m", m(balance).toVariant()}});

@@ -12,22 +12,15 @@ using namespace Money;
 using K = BankBills::Kind;
 
 // Money bills posted from several workstations at once on PostgreSQL.
-class MoneyConcurrencyTest : public AccountSetTest {
+class MoneyConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         a = account(con(), QStringLiteral("A"));
         b = account(con(), QStringLiteral("B"));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        AccountSetTest::TearDown();
     }
     static Race::Job audit(K k, const QString &code)
     {
@@ -35,10 +28,6 @@ protected:
             const BillDef d = BankBills::bill(k);
             d.posting(d, c)->audit(code);
         };
-    }
-    int together(const Race::Job &first, const Race::Job &second)
-    {
-        return Race::together(TestPg::server(m_pgDatabase), first, second);
     }
     int a = 0, b = 0;
 };
@@ -59,7 +48,7 @@ TEST_F(MoneyConcurrencyTest, TwentyDepositsToOneAccountSumExactly)
         want += amount;
         jobs.push_back(audit(K::Deposit, saveBank(con(), K::Deposit, bankBill(K::Deposit, a, amount.toDouble()))));
     }
-    EXPECT_EQ(Race::all(TestPg::server(m_pgDatabase), jobs), 0);
+    EXPECT_EQ(all(jobs), 0);
     EXPECT_EQ(balance(con(), a), want);
 }
 

@@ -6,11 +6,12 @@
 #include "finance/MoneyFlows.h"
 #include "core/system/Clock.h"
 #include "platform/db/Query.h"
+#include "tests/common/Figures.h"
 #include "tests/common/Fixtures.h"
 
 namespace Money {
 
-inline db::Money m(double v) { return db::Money::fromDouble(v); }
+using Figures::m;
 
 inline int account(db::Connection &c, const QString &name, double init = 0)
 {
@@ -88,19 +89,4 @@ inline db::Money detailSum(db::Connection &c, int bank)
 } // namespace Money
 
 // Money bills on both engines, saved by 操作员甲 on 2024-03-15.
-class MoneyTest : public BothEngines {
-protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped())
-            return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        BothEngines::TearDown();
-    }
-};
+class MoneyTest : public SignedInTest {};

@@ -19,6 +19,7 @@
 #include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/MenuPages.h"
 #include "tests/common/Scripted.h"
 #include "tests/finance/MoneyFixtures.h"
 #include "tests/shell/ModalDriver.h"
@@ -37,7 +38,7 @@ namespace {
 
 using namespace Money;
 
-class MoneyPagesTest : public BothEngines {
+class MoneyPagesTest : public SignedInTest {
 protected:
     // A deposit's account, handler and amount, then its save.
     static void saveDeposit(TfrmInBankBill *f, const QString &amount)
@@ -51,10 +52,9 @@ protected:
     }
     void SetUp() override
     {
-        BothEngines::SetUp();
+        SignedInTest::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
         G.SysTip = 0;
         G.FirstRun = 1;
         G.StartWarningPending = 0;
@@ -62,7 +62,6 @@ protected:
         G.SaveAndSh = 0;
         G.SavedPopPrint = 0;
         G.MoneySet = QStringLiteral("0.00");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         bank = account(con(), QStringLiteral("工行"));
         con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')"));
         Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return QStringLiteral("房租"); });
@@ -70,32 +69,22 @@ protected:
     }
     void TearDown() override
     {
-        w.reset();
+        pages.close();
         Pickers::setFeePicker(nullptr);
         Pickers::setEmployeePicker(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Clock::reset();
-        BothEngines::TearDown();
+        SignedInTest::TearDown();
     }
     template <class Page>
     Page *open(const char *item)
     {
-        if (!w) {
-            w = std::make_unique<TfrmMain>();
-            w->resize(1400, 800);
-            w->show();
-        }
-        w->clickMenuItem(QString::fromLatin1(item));
-        auto *page = w->openPage<Page>();
-        if (page)
-            QCoreApplication::processEvents();
-        return page;
+        return pages.open<Page>(item);
     }
     struct Closer {
         QWidget *f;
         ~Closer() { f->close(); }
     };
-    std::unique_ptr<TfrmMain> w;
+    MenuPages pages;
     int bank = 0;
 };
 
@@ -386,24 +375,7 @@ TEST_P(MoneyPagesTest, StatementFiltersViewAndPrintWithoutRows)
 // Without the page's audit right neither the page nor the dialog audits a deposit.
 TEST_P(MoneyPagesTest, DepositAuditNeedsThePagesAuditRight)
 {
-    OperatorStore::NewOperator op;
-    op.code = QStringLiteral("u1");
-    op.name = QStringLiteral("员工u1");
-    op.password = QStringLiteral("pw");
-    op.useState = 1;
-    op.question = QStringLiteral("问题");
-    op.answer = QStringLiteral("答案");
-    OperatorStore::addOperator(con(), op);
-    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1'"));
-    int page = 0;
-    for (const auto &e : RightsCatalog::entries())
-        if (e.ModuleEnName == QLatin1String("mmInBank"))
-            page = e.MainKey;
-    for (const auto &e : RightsCatalog::entries())
-        if (e.UpKey == page && e.ModuleEnName == QLatin1String("ToolButton1"))
-            con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'u1' AND MainKey = :k"),
-                       {{":k", e.MainKey}});
-    G.LoginUserCode = QStringLiteral("u1");
+    signInWithout(con(), "mmInBank", "ToolButton1");
     TfrmInBank list;
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));

@@ -62,7 +62,7 @@ TEST_P(SettlementModelTest, KindsTellTablesTextsAndSigns)
 
 TEST_P(SettlementModelTest, PostingsAreRelativeAndRefuseAMissingRow)
 {
-    const int bank = account(con(), QStringLiteral("A"));
+    const int bank = bankAccount(con(), QStringLiteral("A"));
     Settlement::postAccount(con(), bank, m(100));
     Settlement::postAccount(con(), bank, db::Money::fromRaw(-300001));
     EXPECT_EQ(bankOf(con(), bank), db::Money::fromRaw(699999)) << "to the last of four places";

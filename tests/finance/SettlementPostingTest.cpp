@@ -34,22 +34,19 @@ BillData settlement(Side side, const QString &unit, int bank, const std::vector<
     return b;
 }
 
-class SettlementPostingTest : public BothEngines {
+class SettlementPostingTest : public SignedInTest {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        SignedInTest::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         partner(con(), QStringLiteral("K1"), 80, 40);
-        bank = account(con(), QStringLiteral("A"));
+        bank = bankAccount(con(), QStringLiteral("A"));
     }
     void TearDown() override
     {
-        Clock::reset();
-        BothEngines::TearDown();
+        SignedInTest::TearDown();
     }
     std::unique_ptr<BillPosting> posting(Side side, db::Connection *c = nullptr)
     {
@@ -212,7 +209,7 @@ TEST_P(SettlementPostingTest, MissingBillPartnerOrAccountRefusesTheAudit)
         if (con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom")).toInt() == 0)
             partner(con(), "K1", 80, 40);
         if (con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlBank")).toInt() == 0)
-            bank = account(con(), QStringLiteral("B"));
+            bank = bankAccount(con(), QStringLiteral("B"));
     }
 }
 
@@ -319,34 +316,21 @@ TEST_P(SettlementPostingTest, BalancesFollowTheAuditedBillsAfterAnyMix)
 INSTANTIATE_BOTH_ENGINES(SettlementPostingTest);
 
 // Two workstations on PostgreSQL, each on a connection of its own.
-class SettlementConcurrencyTest : public AccountSetTest {
+class SettlementConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         partner(con(), QStringLiteral("K1"));
-        bank = account(con(), QStringLiteral("A"));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        AccountSetTest::TearDown();
+        bank = bankAccount(con(), QStringLiteral("A"));
     }
     QString save(const std::vector<Line> &lines)
     {
         const BillDef d = SettlementBills::receipts();
         BillData b = settlement(Side::Sales, QStringLiteral("K1"), bank, lines);
         return d.posting(d, con())->save(b);
-    }
-    // The first works in a transaction it holds a while, the second works meanwhile. Returns
-    // how many were refused.
-    int together(const Race::Job &first, const Race::Job &second)
-    {
-        return Race::together(TestPg::server(m_pgDatabase), first, second);
     }
     static void audit(db::Connection &c, const QString &code)
     {

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using workbook::Cell;
-
 namespace {
+
+using workbook::Cell;
 
 class WorkbookRead : public ::testing::Test {
 protected:

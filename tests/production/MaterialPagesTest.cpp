@@ -28,22 +28,6 @@ using namespace SalesRows;
 
 namespace {
 
-class RecordingPrinter : public report::PrintHandler {
-public:
-    bool printBill(TBillType kind, const QString &code) override
-    {
-        bills.emplace_back(kind, code);
-        return true;
-    }
-    bool printBillData(TBillType kind, db::DataSet &header, db::DataSet &) override
-    {
-        bills.emplace_back(kind, header.AsString(QStringLiteral("BillCode")));
-        return true;
-    }
-    bool printReport(TBillType, const QDate &, const QDate &, const DBGridEh &) override { return false; }
-    std::vector<std::pair<TBillType, QString>> bills;
-};
-
 class MaterialPagesTest : public BillFormTest {
 protected:
     void SetUp() override

@@ -224,25 +224,18 @@ INSTANTIATE_BOTH_ENGINES(MaterialPostingTest);
 namespace {
 
 // Two workstations at once on PostgreSQL, each on a connection of its own.
-class MaterialConcurrencyTest : public AccountSetTest {
+class MaterialConcurrencyTest : public PgSignedInTest {
 protected:
     using Job = Race::Job;
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (int id : {1, 2})
             con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (:i, :n)"),
                        {{":i", id}, {":n", QStringLiteral("仓库%1").arg(id)}});
         con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ParentID, ClassName) VALUES (1, 0, '生产部')"));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        AccountSetTest::TearDown();
     }
     static BillData material(MaterialPosting::Direction d, int from, int to, const std::vector<std::pair<QString, double>> &lines)
     {
@@ -263,8 +256,6 @@ protected:
     {
         return [def, code](db::Connection &c) { def.posting(def, c)->audit(code); };
     }
-    // How many of the two were refused, run as two workstations at once.
-    int together(const Job &first, const Job &second) { return Race::together(TestPg::server(m_pgDatabase), first, second); }
     std::pair<double, db::Money> stock(int ck, const QString &code)
     {
         db::Query q(con(), QStringLiteral("SELECT SpCount, SpMoney FROM StockInfo WHERE StockID = :s AND SpCode = :c"));

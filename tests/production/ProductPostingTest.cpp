@@ -261,14 +261,13 @@ TEST(BomRescale, ExactOnFourPlacesHalfToEven)
 namespace {
 
 // Two workstations at once, each on a connection of its own.
-class ProductConcurrencyTest : public AccountSetTest {
+class ProductConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (int id : {1, 2})
             con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (:i, :n)"),
                        {{":i", id}, {":n", QStringLiteral("仓库%1").arg(id)}});
@@ -286,31 +285,13 @@ protected:
     // Runs the jobs at once, each on its own connection, released together; how many were refused.
     int race(const std::vector<std::function<void(AssemblyPosting &)>> &jobs)
     {
-        std::atomic<int> refused{0}, failed{0}, ready{0};
-        std::vector<std::thread> threads;
-        const db::ConnectParams params = TestPg::server(m_pgDatabase);
+        std::vector<Race::Job> onConnections;
         for (const auto &job : jobs)
-            threads.emplace_back([&, job] {
-                db::Connection c;
-                c.open(params);
+            onConnections.push_back([job](db::Connection &c) {
                 AssemblyPosting p(assemblyBill(), c);
-                ++ready;
-                while (ready < int(jobs.size()))
-                    std::this_thread::yield();
-                try {
-                    job(p);
-                } catch (const BillRefused &) {
-                    ++refused;
-                } catch (const db::DbError &e) {
-                    ADD_FAILURE() << e.message().toStdString();
-                    ++failed;
-                }
-                c.close();
+                job(p);
             });
-        for (auto &t : threads)
-            t.join();
-        EXPECT_EQ(failed, 0);
-        return refused;
+        return Race::released(TestPg::server(m_pgDatabase), onConnections);
     }
     double stock(const QString &code)
     {

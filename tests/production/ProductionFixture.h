@@ -9,23 +9,20 @@
 #include <limits>
 
 // Three warehouses, goods P (product), A and B (parts), an operator and a fixed day.
-class ProductionFixture : public BothEngines {
+class ProductionFixture : public SignedInTest {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        SignedInTest::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         for (int id : {1, 2, 3})
             con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (:i, :n)"),
                        {{":i", id}, {":n", QStringLiteral("仓库%1").arg(id)}});
     }
     void TearDown() override
     {
-        Clock::reset();
-        BothEngines::TearDown();
+        SignedInTest::TearDown();
     }
 
     static db::Money m(double v) { return db::Money::fromDouble(v); }

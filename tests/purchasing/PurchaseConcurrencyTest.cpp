@@ -10,28 +10,15 @@ using namespace Purchase;
 
 // Two workstations on PostgreSQL, each on a connection of its own with its transaction open
 // while the other posts.
-class PurchaseConcurrencyTest : public AccountSetTest {
+class PurchaseConcurrencyTest : public PgSignedInTest {
 protected:
-    void SetUp() override
-    {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        AccountSetTest::TearDown();
-    }
     // Audits the two receipts at once, as two workstations. Returns how many were refused.
     int auditTogether(const QString &first, const QString &second)
     {
         auto audit = [](const QString &code) {
             return [code](db::Connection &c) { posting(PurchaseBills::receipt(), c)->audit(code); };
         };
-        return Race::together(TestPg::server(m_pgDatabase), audit(first), audit(second));
+        return together(audit(first), audit(second));
     }
 };
 

@@ -25,16 +25,13 @@ namespace {
 
 using namespace Purchase;
 
-class PurchasePagesTest : public BillFormBothEngines {
+class PurchasePagesTest : public BillPagesBothEngines {
 protected:
     void SetUp() override
     {
-        BillFormBothEngines::SetUp();
+        BillPagesBothEngines::SetUp();
         if (IsSkipped())
             return;
-        G.SysTip = 0;
-        G.FirstRun = 1;
-        G.StartWarningPending = 0;
         G.JHPrice = 1;
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (:n)"), {{":n", QStringLiteral("总仓")}});
         ck = con().scalar(QStringLiteral("SELECT MAX(ID) FROM ZlCKInfo")).toInt();
@@ -42,25 +39,7 @@ protected:
         con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) VALUES ('G001', '供应商甲', '东街1号', 1)"));
         // The goods the lines name are on file: a save refuses codes that name none.
         con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('A', '货品A')"));
-        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
-            Pickers::Partner p;
-            p.CusCode = QStringLiteral("G001");
-            p.CusName = QStringLiteral("供应商甲");
-            p.CusAddr = QStringLiteral("东街1号");
-            p.CusPrice = db::Money::fromInt(1);
-            return p;
-        });
-    }
-    void TearDown() override
-    {
-        pages.close();
-        BillFormBothEngines::TearDown();
-    }
-    // A page of the purchasing menu opened through the main window.
-    template <class Page>
-    Page *open(const char *item)
-    {
-        return pages.open<Page>(item);
+        scriptPartner(QStringLiteral("G001"), QStringLiteral("供应商甲"), 1, QStringLiteral("东街1号"));
     }
     static QVariantMap goods(const QString &code, double price)
     {
@@ -76,45 +55,24 @@ protected:
         f->strGrid->setCells(6, 1, qty);
         f->strGrid->setCells(7, 1, price);
     }
-    QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
-    // Closes the entry form however its test body ends, so no modal loop is left waiting.
-    struct Closer {
-        QWidget *f;
-        ~Closer() { f->close(); }
-    };
     int bills(const char *table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
 
-    MenuPages pages;
     int ck = 0;
 };
 
 TEST_P(PurchasePagesTest, ReceiptEnteredFromTheMenuIsSavedAndAudited)
 {
-    for (int saveAndSh : {0, 1}) {
-        G.SaveAndSh = saveAndSh;
-        auto *page = open<TfrmCKJH>("mmCKJH");
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->windowTitle(), QStringLiteral("采购入库单管理"));
-        onNextModal<TfrmCKJHBill>([&](TfrmCKJHBill *f) {
-            Closer closer{f};
-            EXPECT_EQ(f->windowTitle(), QStringLiteral("新建采购入库单"));
-            EXPECT_EQ(f->cbbInStock->currentText(), QStringLiteral("%1)总仓").arg(ck));
-            enter(f, "A", "100", "1.00");
-            f->strGrid->setCells(8, 1, QStringLiteral("0.333"));
-            // The amount is the displayed discounted price times the quantity.
-            EXPECT_EQ(f->strGrid->Cells(9, 1), QStringLiteral("0.33"));
-            EXPECT_EQ(f->strGrid->Cells(10, 1), QStringLiteral("33.00"));
-            EXPECT_EQ(f->edtMoney->text(), QStringLiteral("33.00"));
-            f->edtFpCode->setText(QStringLiteral(" FP-1 "));
-            dialogs->answers = {true};   // audit now
-            f->btnSave->click();
-        });
-        page->btnAdd->click();
-        EXPECT_TRUE(dialogs->shown(saveAndSh ? QStringLiteral("单据信息已保存并审核入账成功。")
-                                             : QStringLiteral("单据信息已审核入账成功。")))
-            << dialogs->texts().join("|").toStdString();
-        dialogs->clear();
-    }
+    enterSavedAndAudited<TfrmCKJH, TfrmCKJHBill>("mmCKJH", "采购入库单管理", [&](TfrmCKJHBill *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("新建采购入库单"));
+        EXPECT_EQ(f->cbbInStock->currentText(), QStringLiteral("%1)总仓").arg(ck));
+        enter(f, "A", "100", "1.00");
+        f->strGrid->setCells(8, 1, QStringLiteral("0.333"));
+        // The amount is the displayed discounted price times the quantity.
+        EXPECT_EQ(f->strGrid->Cells(9, 1), QStringLiteral("0.33"));
+        EXPECT_EQ(f->strGrid->Cells(10, 1), QStringLiteral("33.00"));
+        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("33.00"));
+        f->edtFpCode->setText(QStringLiteral(" FP-1 "));
+    });
     db::Query q(con(), QStringLiteral("SELECT * FROM CKJH ORDER BY BillCode"));
     q.exec();
     int n = 0;

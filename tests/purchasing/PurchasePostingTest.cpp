@@ -12,21 +12,8 @@ namespace {
 
 using namespace Purchase;
 
-class PurchasePostingTest : public BothEngines {
+class PurchasePostingTest : public SignedInTest {
 protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped())
-            return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        BothEngines::TearDown();
-    }
     QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
     void expectStock(const QString &sp, double qty, double cost, const char *what)
     {

@@ -41,14 +41,7 @@ protected:
         goods(con(), QStringLiteral("B"), 3.333, QStringLiteral("690123"));
         goods(con(), QStringLiteral("C"), 2.25);
         customer(con(), QStringLiteral("K1"), 0.9);
-        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
-            Pickers::Partner p;
-            p.CusCode = QStringLiteral("K1");
-            p.CusName = QStringLiteral("客户K1");
-            p.CusAddr = QStringLiteral("地址");
-            p.CusPrice = db::Money::fromDouble(0.9);
-            return p;
-        });
+        scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 0.9, QStringLiteral("地址"));
         scriptGoodsPicker(chosen, &requests);
     }
     QVariant sxch(const char *column)

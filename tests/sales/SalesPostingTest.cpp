@@ -3,6 +3,7 @@
 #include "sales/SXCHPosting.h"
 #include "sales/SalesBills.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Race.h"
 #include "tests/sales/SalesRows.h"
 
 #include <atomic>
@@ -13,15 +14,13 @@ using namespace SalesRows;
 
 namespace {
 
-class SalesPostingTest : public BothEngines {
+class SalesPostingTest : public SignedInTest {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        SignedInTest::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         ck = warehouse(con(), QStringLiteral("总仓"));
         for (const char *g : {"A", "B", "C"})
             goods(con(), QString::fromLatin1(g), 10);
@@ -35,8 +34,7 @@ protected:
         deliveries.reset();
         returnPosting.reset();
         orderPosting.reset();
-        Clock::reset();
-        BothEngines::TearDown();
+        SignedInTest::TearDown();
     }
     QString deliver(const std::vector<Line> &lines, const QString &order = {}, bool audit = true)
     {
@@ -249,45 +247,18 @@ TEST_P(SalesPostingTest, FailureInsideTheAuditLeavesBillStockAndOrder)
 INSTANTIATE_BOTH_ENGINES(SalesPostingTest);
 
 // Two workstations at once, each on its own connection, released together.
-class SalesConcurrencyTest : public AccountSetTest {
+class SalesConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ck = warehouse(con(), QStringLiteral("总仓"));
         goods(con(), QStringLiteral("A"), 10);
     }
     // Runs the jobs at once; returns how many were refused.
-    int race(const std::vector<std::function<void(db::Connection &)>> &jobs)
-    {
-        std::atomic<int> refused{0}, failed{0}, ready{0};
-        std::vector<std::thread> threads;
-        const db::ConnectParams params = TestPg::server(m_pgDatabase);
-        for (const auto &job : jobs)
-            threads.emplace_back([&, job] {
-                db::Connection c;
-                c.open(params);
-                ++ready;
-                while (ready < int(jobs.size()))
-                    std::this_thread::yield();
-                try {
-                    job(c);
-                } catch (const BillRefused &) {
-                    ++refused;
-                } catch (const db::DbError &e) {
-                    ADD_FAILURE() << e.message().toStdString();
-                    ++failed;
-                }
-                c.close();
-            });
-        for (auto &t : threads)
-            t.join();
-        EXPECT_EQ(failed, 0);
-        return refused;
-    }
+    int race(const std::vector<Race::Job> &jobs) { return Race::released(TestPg::server(m_pgDatabase), jobs); }
     QString saved(const std::vector<Line> &lines, const QString &order = {})
     {
         SXCHPosting p(sxchBill(), con());

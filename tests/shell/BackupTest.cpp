@@ -441,6 +441,34 @@ protected:
         c.open(TestPg::server(m_pgDatabase));
         return marker(c);
     }
+    void TearDown() override
+    {
+        stopService();
+        AccountSetTest::TearDown();
+    }
+    // Starts the hosted backup service on a free local port, serving `folder`.
+    void startService(const QString &folder)
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        m_service = std::thread([this, folder] {
+            HostedBackup::serve(folder, port, TestPg::server(), [this] { return m_stop.load(); });
+        });
+        QTest::qWait(200);
+    }
+    void stopService()
+    {
+        m_stop = true;
+        if (m_service.joinable())
+            m_service.join();
+    }
+    quint16 port = 0;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_service;
 };
 
 TEST_F(PostgresBackup, DumpAndRestoreGiveTheOldDataBack)
@@ -536,13 +564,7 @@ TEST_F(PostgresBackup, HostedExitBackupDownloadsFromTheService)
 {
     const QString folder = path(QStringLiteral("hosted"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    std::atomic<bool> stop{false};
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    std::thread service([&] { HostedBackup::serve(folder, port, TestPg::server(), [&] { return stop.load(); }); });
-    QTest::qWait(200);
+    ASSERT_NO_FATAL_FAILURE(startService(folder));
     const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
     const QString local = path(name);
     qint64 last = -1, size = -1;
@@ -551,8 +573,7 @@ TEST_F(PostgresBackup, HostedExitBackupDownloadsFromTheService)
     // A refused name gets no file.
     const Backup::Result refused = HostedBackup::download(QStringLiteral("127.0.0.1"), port,
                                                           QStringLiteral("../etc/passwd"), path(QStringLiteral("x")), {}, 3000);
-    stop = true;
-    service.join();
+    stopService();
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_EQ(last, size);
     EXPECT_TRUE(Backup::checkDump(local).ok);
@@ -576,13 +597,7 @@ TEST_F(PostgresBackup, HostedDownloadWaitsForASlowDumpAndServesTwoClientsAtOnce)
         std::lock_guard<std::mutex> lock(m);
         dumps.emplace_back(start, clock.elapsed());
     });
-    std::atomic<bool> stop{false};
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    std::thread service([&] { HostedBackup::serve(folder, port, TestPg::server(), [&] { return stop.load(); }); });
-    QTest::qWait(200);
+    ASSERT_NO_FATAL_FAILURE(startService(folder));
     Backup::Result results[2];
     QString locals[2];
     std::vector<std::thread> clients;
@@ -595,8 +610,7 @@ TEST_F(PostgresBackup, HostedDownloadWaitsForASlowDumpAndServesTwoClientsAtOnce)
     }
     for (std::thread &t : clients)
         t.join();
-    stop = true;
-    service.join();
+    stopService();
     HostedBackup::setDumpHook({});
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(results[i].ok) << results[i].reason.toStdString();

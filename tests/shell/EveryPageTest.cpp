@@ -114,7 +114,7 @@ protected:
         using namespace FinanceRows;
         const QDate today = Clock::today();
         partner(con(), QStringLiteral("K1"));
-        account(con(), QStringLiteral("现金"), 500);
+        bankAccount(con(), QStringLiteral("现金"), 500);
         int n = 0;
         auto code = [&n](const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(++n, 5, 10, QLatin1Char('0')); };
         for (double v : {100.0, 49.5, 250.5})

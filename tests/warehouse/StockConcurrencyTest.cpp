@@ -13,24 +13,9 @@ using namespace Stock;
 
 // Two workstations on PostgreSQL, each on a connection of its own with its transaction open
 // while the other posts.
-class StockConcurrencyTest : public AccountSetTest {
+class StockConcurrencyTest : public PgSignedInTest {
 protected:
-    void SetUp() override
-    {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
-        G.LoginUserName = QStringLiteral("甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        AccountSetTest::TearDown();
-    }
     using Job = Race::Job;
-    // How many of the two were refused, run as two workstations at once.
-    int together(const Job &first, const Job &second) { return Race::together(TestPg::server(m_pgDatabase), first, second); }
     static Job audit(char kind, const QString &code)
     {
         return [kind, code](db::Connection &c) { posting(kind, c)->audit(code); };

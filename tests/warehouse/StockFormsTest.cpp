@@ -30,16 +30,13 @@ namespace {
 
 using namespace Stock;
 
-class StockFormsTest : public BillFormBothEngines {
+class StockFormsTest : public BillPagesBothEngines {
 protected:
     void SetUp() override
     {
-        BillFormBothEngines::SetUp();
+        BillPagesBothEngines::SetUp();
         if (IsSkipped())
             return;
-        G.SysTip = 0;
-        G.FirstRun = 1;
-        G.StartWarningPending = 0;
         G.PriceSet = G.MoneySet = QStringLiteral("0.00");
         G.CountSet = QStringLiteral("0.00");
         for (const char *name : {"总仓", "分仓"})
@@ -62,38 +59,13 @@ protected:
     void TearDown() override
     {
         report::setPrintHandler(nullptr);
-        pages.close();
-        BillFormBothEngines::TearDown();
+        BillPagesBothEngines::TearDown();
     }
-    template <class Page>
-    Page *open(const char *item)
-    {
-        return pages.open<Page>(item);
-    }
-    QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
     int count(const QString &sql) { return scalar(sql).toInt(); }
     QString last() const { return dialogs->texts().isEmpty() ? QString() : dialogs->texts().last(); }
     QString wh(int id) const { return QStringLiteral("%1)%2").arg(id).arg(id == ck1 ? QStringLiteral("总仓") : QStringLiteral("分仓")); }
-    struct Closer {
-        QWidget *f;
-        ~Closer() { f->close(); }
-    };
-    struct Printer : report::PrintHandler {
-        std::vector<std::pair<TBillType, QString>> bills;
-        bool printBill(TBillType k, const QString &code) override
-        {
-            bills.push_back({k, code});
-            return true;
-        }
-        bool printBillData(TBillType k, db::DataSet &header, db::DataSet &) override
-        {
-            bills.push_back({k, header.AsString(QStringLiteral("BillCode"))});
-            return true;
-        }
-        bool printReport(TBillType, const QDate &, const QDate &, const DBGridEh &) override { return false; }
-    } printer;
+    RecordingPrinter printer;
 
-    MenuPages pages;
     int ck1 = 0, ck2 = 0;
     QStringList chosen;
     std::vector<Pickers::GoodsRequest> requests;
@@ -102,36 +74,22 @@ protected:
 
 TEST_P(StockFormsTest, StockInEnteredFromTheMenuIsSavedAndAudited)
 {
-    for (int saveAndSh : {0, 1}) {
-        G.SaveAndSh = saveAndSh;
-        auto *page = open<TfrmSPRK>("mmRKDJ");
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->windowTitle(), QStringLiteral("其它入库单管理"));
-        onNextModal<TfrmSPRKBill>([&](TfrmSPRKBill *f) {
-            Closer closer{f};
-            EXPECT_EQ(f->windowTitle(), QStringLiteral("新建其它入库单"));
-            EXPECT_EQ(f->warehouseBoxes[0]->currentText(), wh(ck1));
-            chosen = {QStringLiteral("A")};
-            f->strGrid->setCurrent(1, 1);
-            f->btnSelectSP->click();
-            EXPECT_EQ(f->strGrid->Cells(2, 1), QStringLiteral("货品A"));
-            EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("2")) << "the preset purchase price";
-            f->strGrid->setCells(6, 1, QStringLiteral("3"));
-            EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("6.00"));
-            EXPECT_EQ(f->edtMoney->text(), QStringLiteral("6.00"));
-            f->btnInOutType->click();
-            EXPECT_EQ(f->edtInOutType->text(), QStringLiteral("盘盈"));
-            f->edtNote->setText(QStringLiteral("摘要"));
-            f->edtRemark->setText(QStringLiteral("入库说明"));
-            dialogs->answers = {true};   // audit now
-            f->btnSave->click();
-        });
-        page->btnAdd->click();
-        EXPECT_TRUE(dialogs->shown(saveAndSh ? QStringLiteral("单据信息已保存并审核入账成功。")
-                                             : QStringLiteral("单据信息已审核入账成功。")))
-            << dialogs->texts().join("|").toStdString();
-        dialogs->clear();
-    }
+    enterSavedAndAudited<TfrmSPRK, TfrmSPRKBill>("mmRKDJ", "其它入库单管理", [&](TfrmSPRKBill *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("新建其它入库单"));
+        EXPECT_EQ(f->warehouseBoxes[0]->currentText(), wh(ck1));
+        chosen = {QStringLiteral("A")};
+        f->strGrid->setCurrent(1, 1);
+        f->btnSelectSP->click();
+        EXPECT_EQ(f->strGrid->Cells(2, 1), QStringLiteral("货品A"));
+        EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("2")) << "the preset purchase price";
+        f->strGrid->setCells(6, 1, QStringLiteral("3"));
+        EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("6.00"));
+        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("6.00"));
+        f->btnInOutType->click();
+        EXPECT_EQ(f->edtInOutType->text(), QStringLiteral("盘盈"));
+        f->edtNote->setText(QStringLiteral("摘要"));
+        f->edtRemark->setText(QStringLiteral("入库说明"));
+    });
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].billType, QStringLiteral("JH"));
     EXPECT_EQ(requests[0].warehouseId, ck1);

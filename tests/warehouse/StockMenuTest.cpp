@@ -3,6 +3,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmUI.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/MenuPages.h"
 #include "warehouse/TfrmInOutDetail.h"
 #include "warehouse/TfrmInOutSum.h"
 #include "warehouse/TfrmViewStock.h"
@@ -87,20 +88,7 @@ TEST_F(StockMenuTest, StockViewButtonsFollowTheirRights)
     for (const char *c : {"ToolButton1", "ToolButton2", "ToolButton3"})
         EXPECT_TRUE(controls.contains(QString::fromLatin1(c))) << c;
 
-    OperatorStore::NewOperator op;
-    op.code = QStringLiteral("u1");
-    op.name = QStringLiteral("员工u1");
-    op.password = QStringLiteral("pw");
-    op.useState = 1;
-    op.question = QStringLiteral("问题");
-    op.answer = QStringLiteral("答案");
-    OperatorStore::addOperator(con(), op);
-    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1'"));
-    for (const auto &e : RightsCatalog::entries())
-        if (e.UpKey == view && e.ModuleEnName == QLatin1String("ToolButton1"))
-            con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'u1' AND MainKey = :k"),
-                       {{":k", e.MainKey}});
-    G.LoginUserCode = QStringLiteral("u1");
+    signInWithout(con(), "mmViewStock", "ToolButton1");
     con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'X', 5)"));
     TfrmViewStock page;
     page.show();

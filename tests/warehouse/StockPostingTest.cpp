@@ -9,21 +9,18 @@ namespace {
 
 using namespace Stock;
 
-class StockPostingTest : public BothEngines {
+class StockPostingTest : public SignedInTest {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        SignedInTest::SetUp();
         if (IsSkipped())
             return;
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     }
     void TearDown() override
     {
         setCostRule(StockLeg::Adding, {});
-        Clock::reset();
-        BothEngines::TearDown();
+        SignedInTest::TearDown();
     }
     QVariant scalar(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b); }
     bool audited(const char *table, const QString &code)

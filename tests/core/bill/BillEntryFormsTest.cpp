@@ -45,8 +45,7 @@ protected:
     void SetUp() override
     {
         BillFormTest::SetUp();
-        G.SysTip = 0;
-        G.FirstRun = 1;
+        quietMainWindow();
         G.StartWarningPending = 0;
         G.SXPrice = 1;
         G.JHPrice = 1;
@@ -60,13 +59,7 @@ protected:
         addGoods("P", "成品", "台", 50, "");
         addGoods("X", "垫片", "片", 3, "777", "X的备注");
         addGoods("Y", "弹簧", "根", 4, "777", "Y的备注");
-        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
-            Pickers::Partner p;
-            p.CusCode = QStringLiteral("K1");
-            p.CusName = QStringLiteral("客户K1");
-            p.CusPrice = db::Money::fromInt(1);
-            return p;
-        });
+        scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
         Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
         scriptGoodsPicker(chosen, &requests, &listed);
     }
@@ -130,17 +123,8 @@ protected:
     {
         g->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(g->window()));
-        g->setCurrent(col, row);
         g->setFocus();
-        g->editCurrent();
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *e : g->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                editor = e;
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        type(g, col, row, text, Qt::Key_Return);
     }
     static bool editorOpen(StringGrid *g)
     {
@@ -165,6 +149,13 @@ protected:
         });
         page->btnAdd->click();
     }
+    // The same for a draft: the question whether to audit it now is answered no.
+    void onNewDraft(const Family &fam, const std::function<void(TfrmBaseBillInput *)> &steps)
+    {
+        dialogs->clear();
+        dialogs->answers = {false};
+        onNewBill(fam, steps);
+    }
     QVariant line(const BillDef &def, const char *column)
     {
         return con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(column), def.linesTable()));
@@ -181,9 +172,7 @@ TEST_F(BillEntryFormsTest, TypedCodeOverAFilledLineBringsItsOwnGoods)
             continue;
         SCOPED_TRACE(fam.name);
         const BillDef def = fam.def();
-        dialogs->clear();
-        dialogs->answers = {false};   // audit now? no
-        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
             pick(f, "A");
             ASSERT_EQ(f->strGrid->Cells(2, 1), QStringLiteral("螺丝"));
             chosen = {QStringLiteral("B")};
@@ -274,9 +263,7 @@ TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
     for (const Family &fam : families()) {
         SCOPED_TRACE(fam.name);
         const BillDef def = fam.def();
-        dialogs->clear();
-        dialogs->answers = {false};   // audit now? no
-        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
             pick(f, "A");
             f->btnSave->click();
             con().exec(QStringLiteral("UPDATE %1 SET IsSH = :t").arg(def.table), {{":t", true}});

@@ -15,21 +15,18 @@
 
 namespace {
 
-class BillPostingTest : public BothEngines {
+class BillPostingTest : public SignedInTest {
 protected:
     void SetUp() override
     {
-        BothEngines::SetUp();
+        SignedInTest::SetUp();
         if (IsSkipped())
             return;
         SampleBill::install(con());
-        G.LoginUserName = QStringLiteral("操作员甲");
-        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     }
     void TearDown() override
     {
-        Clock::reset();
-        BothEngines::TearDown();
+        SignedInTest::TearDown();
     }
     int count(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b).toInt(); }
     bool audited(const QString &code)
@@ -213,45 +210,25 @@ TEST_P(BillPostingTest, AuditSendsAsManyStatementsForAHundredLinesAsForTen)
 INSTANTIATE_BOTH_ENGINES(BillPostingTest);
 
 // Two workstations at once, each on a connection of its own.
-class BillConcurrencyTest : public AccountSetTest {
+class BillConcurrencyTest : public PgSignedInTest {
 protected:
     void SetUp() override
     {
-        AccountSetTest::SetUp();
-        REQUIRE_PG();
-        usePostgres();
+        PgSignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         SampleBill::install(con());
-        G.LoginUserName = QStringLiteral("甲");
     }
     // Runs each job on its own connection at once; returns how many were refused.
     int race(const std::vector<std::function<void(BillPosting &)>> &jobs)
     {
-        std::atomic<int> refused{0}, failed{0};
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        const db::ConnectParams params = TestPg::server(m_pgDatabase);
+        std::vector<Race::Job> onConnections;
         for (const auto &job : jobs)
-            threads.emplace_back([&, job] {
-                db::Connection c;
-                c.open(params);
+            onConnections.push_back([job](db::Connection &c) {
                 BillPosting p(SampleBill::def(), c);
-                ++ready;
-                while (ready < int(jobs.size()))
-                    std::this_thread::yield();
-                try {
-                    job(p);
-                } catch (const BillRefused &) {
-                    ++refused;
-                } catch (const db::DbError &e) {
-                    ADD_FAILURE() << e.message().toStdString();
-                    ++failed;
-                }
-                c.close();
+                job(p);
             });
-        for (auto &t : threads)
-            t.join();
-        EXPECT_EQ(failed, 0);
-        return refused;
+        return Race::released(TestPg::server(m_pgDatabase), onConnections);
     }
 };
 

@@ -1,17 +1,10 @@
 #include "core/bill/CostRules.h"
 #include "core/bill/OrderFulfilment.h"
+#include "tests/core/MoneyText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using db::Money;
-Money m(const char *text)
-{
-    Money v;
-    EXPECT_TRUE(Money::parse(QString::fromLatin1(text), &v)) << text;
-    return v;
-}
 
 struct CostCase {
     const char *what;

@@ -1,16 +1,8 @@
 #include "platform/db/Query.h"
 #include "tests/common/Fixtures.h"
+#include "tests/core/MoneyText.h"
 
 namespace {
-
-using db::Money;
-
-Money m(const char *text)
-{
-    Money v;
-    EXPECT_TRUE(Money::parse(QString::fromLatin1(text), &v)) << text;
-    return v;
-}
 
 class StockLookup : public BothEngines {
 protected:

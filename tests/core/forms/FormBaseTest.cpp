@@ -24,9 +24,9 @@
 namespace {
 
 // An entry dialog as the master-data dialogs build theirs: code, name, memo.
-class SampleDialog : public TfrmBaseInput {
+class BareForm : public TfrmBaseInput {
 public:
-    SampleDialog()
+    BareForm()
     {
         edtName = new QLineEdit(this);
         edtName->setObjectName(QStringLiteral("edtName"));
@@ -51,9 +51,9 @@ public:
     QLineEdit *edtName;
 };
 
-class SamplePage : public TfrmBaseManager {
+class BareManager : public TfrmBaseManager {
 public:
-    SamplePage()
+    BareManager()
     {
         edtA = new QLineEdit(this);
         edtB = new QLineEdit(this);
@@ -76,7 +76,7 @@ void showActive(QWidget *w)
 
 TEST(EnterAsTab, EnterMovesToTheNextControlAndTypesNothing)
 {
-    SampleDialog dlg;
+    BareForm dlg;
     showActive(&dlg);
     dlg.edtCode->setFocus();
     QTest::keyClicks(dlg.edtCode, QStringLiteral("A01"));
@@ -107,7 +107,7 @@ TEST(EnterAsTab, BillEntryFormKeepsTheFocusAndStaysOpen)
 TEST(EnterAsTab, WorksOnAPageInsideTheMainWindow)
 {
     FakePageHost host;
-    auto *page = new SamplePage;
+    auto *page = new BareManager;
     ASSERT_TRUE(page->showInHost());
     showActive(&host);
     page->edtA->setFocus();
@@ -136,7 +136,7 @@ TEST(EnterAsTab, FormSeesEachKeyOnceWhileItTravelsUpTheParents)
 
 TEST(EntryDialog, ControlsAndButtons)
 {
-    SampleDialog dlg;
+    BareForm dlg;
     EXPECT_EQ(dlg.size(), QSize(419, 291));
     auto *add = dlg.findChild<QPushButton *>(QStringLiteral("btnAdd"));
     auto *save = dlg.findChild<QPushButton *>(QStringLiteral("btnSave"));
@@ -165,14 +165,14 @@ TEST(DimmingLayer, OneLayerForNestedEntryDialogsRemovedByItsMaker)
 {
     FakePageHost host;
     ASSERT_EQ(layerCount(), 0);
-    auto outer = std::make_unique<SampleDialog>();
+    auto outer = std::make_unique<BareForm>();
     ASSERT_EQ(layerCount(), 1);
     ASSERT_NE(outer->frmLayer(), nullptr);
     EXPECT_EQ(outer->frmLayer()->size(), host.clientArea()->size());
     EXPECT_TRUE(outer->frmLayer()->isVisible());
 
     // A partner dialog opened from a picker over the bill form: no second layer.
-    auto inner = std::make_unique<SampleDialog>();
+    auto inner = std::make_unique<BareForm>();
     EXPECT_EQ(layerCount(), 1);
     EXPECT_EQ(inner->frmLayer(), nullptr);
     inner.reset();
@@ -183,7 +183,7 @@ TEST(DimmingLayer, OneLayerForNestedEntryDialogsRemovedByItsMaker)
 
 TEST(DimmingLayer, NoneWithoutAMainWindow)
 {
-    SampleDialog dlg;
+    BareForm dlg;
     EXPECT_EQ(layerCount(), 0);
     EXPECT_EQ(dlg.frmLayer(), nullptr);
 }
@@ -193,7 +193,7 @@ TEST(Page, ClosingRemovesTheTabAndFreesThePageEvenWhenThatFails)
     for (bool fail : {false, true}) {
         FakePageHost host;
         host.failClose = fail;
-        QPointer<SamplePage> page = new SamplePage;
+        QPointer<BareManager> page = new BareManager;
         ASSERT_TRUE(page->showInHost());
         const int tag = page->tag();
         EXPECT_TRUE(page->close());
@@ -209,7 +209,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        page = new SamplePage;
+        page = new BareManager;
         grid.setModel(&model);
     }
     void TearDown() override { delete page; }
@@ -225,7 +225,7 @@ protected:
     QTemporaryDir dir;
     QStandardItemModel model;
     QTableView grid;
-    SamplePage *page = nullptr;
+    BareManager *page = nullptr;
 };
 
 TEST_F(ToExcel, NothingToExportOpensNoFileDialog)

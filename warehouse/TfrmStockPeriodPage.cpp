@@ -1,0 +1,58 @@
+#include "warehouse/TfrmStockPeriodPage.h"
+
+#include "core/data/Tdm.h"
+#include "core/system/Clock.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+TfrmStockPeriodPage::TfrmStockPeriodPage(QWidget *parent, const QString &module)
+    : TfrmBaseQueryLeftManager(parent), m_module(module)
+{
+    const QDate today = Clock::today();
+    dDate1->setDate(QDate(today.year(), today.month(), 1));
+    dDate2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+}
+
+DBGridColumn TfrmStockPeriodPage::column(const QString &field, int width, const QString &mask)
+{
+    DBGridColumn c;
+    c.FieldName = field;
+    c.Title = field;
+    c.Width = width;
+    c.DisplayFormat = mask;
+    return c;
+}
+
+void TfrmStockPeriodPage::showReport(db::DataSet *ds)
+{
+    DBGrid->setFooterVisible(true);
+    DBGrid->setRowColor({});
+    DBGrid->setDataSet(ds);
+    connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
+}
+
+StockMovement::Filter TfrmStockPeriodPage::filterOf(const FilterRow &code, const FilterRow &name, const FilterRow &kg,
+                                                   const FilterRow &warehouse) const
+{
+    StockMovement::Filter f;
+    f.first = dDate1->date();
+    f.last = dDate2->date();
+    f.spCode = code.value();
+    f.spName = name.value();
+    f.spKg = kg.value();
+    if (warehouse.box->isChecked())
+        f.warehouse = warehouseIdOf(warehouse.combo);
+    return f;
+}
+
+void TfrmStockPeriodPage::showEvent(QShowEvent *event)
+{
+    TfrmBaseQueryLeftManager::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    dm->ModuleIfTrue(m_module, this);
+    RefreshRecord();
+}
