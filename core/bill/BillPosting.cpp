@@ -43,25 +43,31 @@ QString BillPosting::column(const QString &table, const QString &name) const
     const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, table);
     if (!t)
         throw db::DbError(QStringLiteral("未知的数据表：") + table);
-    for (const Schema::Column &c : t->columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return c.name;
+    const QString declared = Schema::declaredName(*t, name);
+    if (!declared.isEmpty())
+        return declared;
     throw db::DbError(QStringLiteral("数据表%1没有字段%2").arg(table, name));
 }
 
 namespace {
-QVariantMap rowOf(const db::Query &q, const Schema::Table *t)
+// The fields of a read as the table declares them (PostgreSQL gives them in lower case).
+QStringList declaredFields(const db::Query &q, const Schema::Table *t)
+{
+    QStringList names = q.fieldNames();
+    if (t)
+        for (QString &name : names) {
+            const QString declared = Schema::declaredName(*t, name);
+            if (!declared.isEmpty())
+                name = declared;
+        }
+    return names;
+}
+
+QVariantMap rowOf(const db::Query &q, const QStringList &names)
 {
     QVariantMap row;
-    const QStringList names = q.fieldNames();
-    for (int i = 0; i < names.size(); ++i) {
-        QString name = names[i];
-        if (t)
-            for (const Schema::Column &c : t->columns)
-                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-                    name = c.name;
-        row.insert(name, q.value(i));
-    }
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names[i], q.value(i));
     return row;
 }
 } // namespace
@@ -139,20 +145,31 @@ BillData BillPosting::loadStored(const QString &code) const
 {
     BillData d;
     const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, m_def.table);
-    const Schema::Table *l = Schema::catalog().find(Schema::Scope::AccountSet, m_def.linesTable());
     column(m_def.table, QStringLiteral("BillCode"));
     db::Query q(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c").arg(m_def.table));
     q.bind(QStringLiteral(":c"), code.trimmed()).exec();
     if (!q.next())
         return d;
-    d.header = rowOf(q, h);
+    d.header = rowOf(q, declaredFields(q, h));
+    d.lines = storedLines(code);
+    return d;
+}
+
+std::vector<QVariantMap> BillPosting::storedLines(const QString &code) const
+{
+    std::vector<QVariantMap> rows;
     if (m_def.lineless)
-        return d;
+        return rows;
+    const Schema::Table *l = Schema::catalog().find(Schema::Scope::AccountSet, m_def.linesTable());
     db::Query lines(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c ORDER BY SH").arg(m_def.linesTable()));
     lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
-    while (lines.next())
-        d.lines.push_back(rowOf(lines, l));
-    return d;
+    QStringList names;
+    while (lines.next()) {
+        if (names.isEmpty())
+            names = declaredFields(lines, l);
+        rows.push_back(rowOf(lines, names));
+    }
+    return rows;
 }
 
 BillData BillPosting::load(const QString &code) const
@@ -329,32 +346,39 @@ QString BillPosting::save(BillData &data)
 QString BillPosting::stateGuard(bool) const { return {}; }
 QString BillPosting::guardRefusal(bool) const { return {}; }
 
-void BillPosting::setState(const QString &code, bool to)
+QVariantMap BillPosting::setState(const QString &code, bool to)
 {
-    const BillDef::Texts texts = m_def.resolvedTexts();
     // A bill type's own condition joins the guarded update, so a refusal and the change it
-    // guards are one statement.
+    // guards are one statement; the header comes back with it.
     const QString guard = stateGuard(to);
-    db::Query q(m_c, QStringLiteral("UPDATE %1 SET IsSH = :now, SHMan = :man WHERE BillCode = :c AND IsSH = :was%2")
+    db::Query q(m_c, QStringLiteral("UPDATE %1 SET IsSH = :now, SHMan = :man WHERE BillCode = :c AND IsSH = :was%2 "
+                                    "RETURNING *")
                          .arg(m_def.table, guard.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(guard)));
     q.bind(QStringLiteral(":now"), to).bind(QStringLiteral(":man"), G.LoginUserName)
         .bind(QStringLiteral(":c"), code.trimmed()).bind(QStringLiteral(":was"), !to);
-    if (q.exec() == 1)
-        return;
+    q.exec();
+    if (q.next()) {
+        const QVariantMap header =
+            rowOf(q, declaredFields(q, Schema::catalog().find(Schema::Scope::AccountSet, m_def.table)));
+        q.next();   // the code is unique: this ends the statement
+        return header;
+    }
     db::Query exists(m_c, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(m_def.table));
     exists.bind(QStringLiteral(":c"), code.trimmed()).exec();
     if (!exists.next())
         throw BillRefused(QStringLiteral("单据不存在或已被删除，请刷新后重试。"));
     if (!guard.isEmpty() && db::variantToBool(exists.value(0)) != to)
         throw BillRefused(guardRefusal(to));
+    const BillDef::Texts texts = m_def.resolvedTexts();
     throw BillRefused(to ? texts.alreadyAudited : texts.alreadyUnaudited);
 }
 
 void BillPosting::audit(const QString &code)
 {
     db::Transaction t(m_c);
-    setState(code, true);
-    const BillData stored = loadStored(code);
+    BillData stored;
+    stored.header = setState(code, true);
+    stored.lines = storedLines(code);
     postStock(m_c, m_def, stored.header, stored.lines, +1);
     onAudit(stored);
     t.commit();
@@ -363,14 +387,15 @@ void BillPosting::audit(const QString &code)
 void BillPosting::unaudit(const QString &code)
 {
     db::Transaction t(m_c);
-    setState(code, false);
+    BillData stored;
+    stored.header = setState(code, false);
     // Checked inside the transaction: a payment stored meanwhile still blocks.
     const QString payments = m_def.unauditCheck == BillDef::SalesReceiptLines      ? QStringLiteral("SXSK_2")
                              : m_def.unauditCheck == BillDef::PurchasePaymentLines ? QStringLiteral("JHFK_2")
                                                                                    : QString();
     if (!payments.isEmpty() && referencedBy(m_c, payments, code))
         throw BillRefused(m_def.resolvedTexts().unauditBlocked);
-    const BillData stored = loadStored(code);
+    stored.lines = storedLines(code);
     postStock(m_c, m_def, stored.header, stored.lines, -1);
     onUnaudit(stored);
     t.commit();

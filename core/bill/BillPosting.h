@@ -84,10 +84,12 @@ private:
     // A figure of a line or the header, a line's quantity at its price or a sum beyond the
     // money range is refused, naming its line, before anything is written.
     void checkFigures(const BillData &data) const;
-    void setState(const QString &code, bool to);
+    // The guarded change of the audit state; returns the header as it now stands.
+    QVariantMap setState(const QString &code, bool to);
     void insertLines(const QString &code, const std::vector<QVariantMap> &lines);
     QString column(const QString &table, const QString &name) const;
     BillData loadStored(const QString &code) const;
+    std::vector<QVariantMap> storedLines(const QString &code) const;
 
     BillDef m_def;
     db::Connection &m_c;

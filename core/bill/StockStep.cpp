@@ -138,12 +138,15 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     for (int g = 0; g < groups; ++g) {
         const auto [first, last] = group(g);
         const int n = int(last - first);
-        const QString rows = db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")});
+        // PostgreSQL locks the rows as the sort hands them on; a join on the values plans once
+        // for the connection, where a list of row values is planned again on every run.
+        const QString join = QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s "
+                                            "JOIN (VALUES %1) v ON s.StockID = v.column1 AND s.SpCode = v.column2 "
+                                            "ORDER BY s.StockID, s.SpCode");
         db::Query read(c, Dialect::pick(c,
-            QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s JOIN (VALUES %1) v "
-                           "ON s.StockID = v.column1 AND s.SpCode = v.column2 ORDER BY s.StockID, s.SpCode").arg(rows),
-            QStringLiteral("SELECT StockID, SpCode, SpCount, SpMoney FROM StockInfo WHERE (StockID, SpCode) IN (%1) "
-                           "ORDER BY StockID, SpCode FOR UPDATE").arg(rows)));
+            join.arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")})),
+            join.arg(db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"), QStringLiteral("CAST(%1 AS TEXT)")}))
+                + QStringLiteral(" FOR UPDATE OF s")));
         int r = 0;
         for (auto it = first; it != last; ++it, ++r)
             read.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second);

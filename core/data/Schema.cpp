@@ -8,11 +8,18 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Schema {
 
+namespace {
+// Bumped by every declaration, so the lookups below drop what they keep of an older catalogue.
+std::atomic<quint64> g_generation{0};
+} // namespace
+
 Builder &Builder::put(Column c)
 {
+    ++g_generation;
     for (int i = 0; i < int(table.columns.size()); ++i) {
         if (table.columns[i].name.compare(c.name, Qt::CaseInsensitive) == 0) {
             table.columns[i] = std::move(c);
@@ -66,6 +73,7 @@ Builder Catalog::table(Scope scope, const QString &name)
     for (auto &t : list)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return Builder{t};
+    ++g_generation;
     list.push_back(Table{name, {}, {}, {}, {}});
     return Builder{list.back()};
 }
@@ -77,10 +85,55 @@ const std::vector<Table> &Catalog::tables(Scope scope) const
 
 const Table *Catalog::find(Scope scope, const QString &name) const
 {
+    // Postings look tables up on every audit: by name as asked, kept per thread (the
+    // workstation tests post from several at once).
+    struct Kept {
+        quint64 generation = ~quint64(0);
+        QHash<QString, const Table *> byName[2];
+    };
+    thread_local QHash<const Catalog *, Kept> kept;
+    Kept &k = kept[this];
+    if (k.generation != g_generation) {
+        k = Kept();
+        k.generation = g_generation;
+    }
+    QHash<QString, const Table *> &names = k.byName[scope == Scope::AccountSet ? 0 : 1];
+    const auto hit = names.constFind(name);
+    if (hit != names.constEnd())
+        return hit.value();
+    const Table *found = nullptr;
     for (const auto &t : tables(scope))
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0) {
+            found = &t;
+            break;
+        }
+    names.insert(name, found);
+    return found;
+}
+
+QString declaredName(const Table &t, const QString &name)
+{
+    struct Kept {
+        quint64 generation = ~quint64(0);
+        QHash<QString, QString> byName;   // as asked -> as declared (empty: no such column)
+    };
+    thread_local QHash<const Table *, Kept> kept;
+    Kept &k = kept[&t];
+    if (k.generation != g_generation) {
+        k = Kept();
+        k.generation = g_generation;
+    }
+    const auto hit = k.byName.constFind(name);
+    if (hit != k.byName.constEnd())
+        return hit.value();
+    QString found;
+    for (const Column &c : t.columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
+            found = c.name;
+            break;
+        }
+    k.byName.insert(name, found);
+    return found;
 }
 
 namespace {

@@ -83,6 +83,10 @@ private:
     std::vector<Table> m_accountList;
 };
 
+// The column of the table as it is declared, found without regard to case; empty when the
+// table has none of that name.
+QString declaredName(const Table &t, const QString &name);
+
 // The catalog every subsystem has declared into (filled by declareAll).
 Catalog &catalog();
 // Declarations of one subsystem; the program registers each subsystem's in order.

@@ -138,7 +138,8 @@ void Batch::writePg(int rows)
         throw native::pgError(pg, nullptr);
     native::PgParams params;
     params.resize(n);
-    bool sent = true;
+    // A transaction's BEGIN still to be sent goes first in the same round trip.
+    bool sent = !m_c.takeBegin() || PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
     for (int r = 0; r < rows && sent; ++r) {
         for (int i = 0; i < n; ++i)
             params.set(i, m_values[r * n + i]);
@@ -150,24 +151,12 @@ void Batch::writePg(int rows)
     if (!PQpipelineSync(pg) && !failure)
         failure = native::pgError(pg, nullptr);
     // Every answer up to the sync is read, the first failure kept.
-    for (int nulls = 0; nulls < 3;) {
-        PGresult *res = PQgetResult(pg);
-        if (!res) {
-            ++nulls;
-            continue;
-        }
-        nulls = 0;
+    native::pgPipelineAnswers(pg, [&](PGresult *res) {
         const ExecStatusType st = PQresultStatus(res);
-        if (st == PGRES_PIPELINE_SYNC) {
-            PQclear(res);
-            break;
-        }
         if (st != PGRES_COMMAND_OK && st != PGRES_PIPELINE_ABORTED && !failure)
             failure = native::pgError(pg, res);
         PQclear(res);
-        if (PQstatus(pg) != CONNECTION_OK)
-            break;
-    }
+    });
     PQexitPipelineMode(pg);
     if (!failure && PQstatus(pg) != CONNECTION_OK)
         failure = native::pgError(pg, nullptr);

@@ -232,6 +232,7 @@ void Connection::close()
     }
     m_transDepth = 0;
     m_rollbackOnly = false;
+    m_beginPending = false;
 }
 
 QStringList Connection::tables()
@@ -246,8 +247,22 @@ QStringList Connection::tables()
     return names;
 }
 
+bool Connection::takeBegin()
+{
+    const bool pending = m_beginPending;
+    m_beginPending = false;
+    return pending;
+}
+
+void Connection::sendBegin()
+{
+    if (takeBegin())
+        run("BEGIN");
+}
+
 void Connection::run(const QByteArray &sql)
 {
+    sendBegin();
     noteUnbound(sql);
     countRoundTrip();
     if (m_lite) {
@@ -291,7 +306,10 @@ void Connection::BeginTrans()
     if (m_transDepth == 0) {
         // SQLite: IMMEDIATE takes the write lock up front, so two savers queue instead of
         // deadlocking on a lock upgrade.
-        run(m_lite ? "BEGIN IMMEDIATE" : "BEGIN");
+        if (m_lite)
+            run("BEGIN IMMEDIATE");
+        else
+            m_beginPending = true;
         m_rollbackOnly = false;
     }
     ++m_transDepth;
@@ -314,6 +332,8 @@ void Connection::CommitTrans()
     }
     if (!m_pg)
         throw DbError(QStringLiteral("数据库连接未打开"));
+    if (takeBegin())
+        return;   // nothing was sent: there is nothing to commit
     if (hasReaders())
         finishReads();
     countRoundTrip();
@@ -350,7 +370,7 @@ void Connection::RollbackTrans()
         }
         countRoundTrip();
         sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
-    } else if (m_pg) {
+    } else if (m_pg && !takeBegin()) {
         if (hasReaders()) {
             try {
                 finishReads();

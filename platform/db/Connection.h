@@ -105,6 +105,10 @@ public:
     bool hasReaders() const { return !m_readers.empty(); }
     // Runs a statement text as it stands (no values), for the layer itself.
     void run(const QByteArray &sql);
+    // PostgreSQL: a transaction's BEGIN waits to go with its first statement, in one round
+    // trip. True once when the caller is to send it so; sendBegin() sends it alone.
+    bool takeBegin();
+    void sendBegin();
 
     // Statements sent to the engine since the connection was made: on PostgreSQL each one a
     // round trip (a pipelined group counts once), so a posting's count shows what it waits for.
@@ -135,6 +139,7 @@ private:
     int m_timeout = 0;
     int m_transDepth = 0;
     bool m_rollbackOnly = false;
+    bool m_beginPending = false;
     quint64 m_statementSerial = 0;
     std::vector<StatementOwner *> m_owners;
     std::vector<StatementOwner *> m_readers;

@@ -128,6 +128,25 @@ DbError liteError(sqlite3 *db)
     return DbError(why, QString::number(sqlite3_extended_errcode(db)));
 }
 
+void pgPipelineAnswers(PGconn *conn, const std::function<void(PGresult *)> &take)
+{
+    for (int nulls = 0; nulls < 3;) {
+        PGresult *res = PQgetResult(conn);
+        if (!res) {
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(res) == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        take(res);
+        if (PQstatus(conn) != CONNECTION_OK)
+            break;
+    }
+}
+
 DbError pgError(PGconn *conn, const PGresult *res)
 {
     QString why = trimmedUtf8(res ? PQresultErrorMessage(res) : nullptr);

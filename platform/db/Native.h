@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include <QMetaType>
+#include <functional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -12,6 +13,8 @@ namespace db::native {
 
 DbError liteError(sqlite3 *db);
 DbError pgError(PGconn *conn, const PGresult *res);
+// Every answer of a pipeline up to its sync, in order, each handed to `take` (which owns it).
+void pgPipelineAnswers(PGconn *conn, const std::function<void(PGresult *)> &take);
 
 // "-12.3400": the text of a four-place amount; returns its length (buf holds 24).
 int moneyText(std::int64_t raw, char *buf);

@@ -1,6 +1,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Native.h"
 
+#include <optional>
+
 namespace db {
 
 QVariant toEngineValue(Engine engine, const QVariant &value)
@@ -188,6 +190,14 @@ Query &Query::prepare(const QString &sql)
 
 QString valueRows(int rows, const QStringList &cells)
 {
+    // A posting builds the same lists on every audit: each is made once per thread.
+    thread_local QHash<QString, QString> made;
+    QString key = QString::number(rows);
+    for (const QString &c : cells)
+        key += QChar(0x1f) + c;
+    const auto hit = made.constFind(key);
+    if (hit != made.constEnd())
+        return hit.value();
     QString out;
     for (int r = 0; r < rows; ++r) {
         out += r ? QStringLiteral(", (") : QStringLiteral("(");
@@ -199,10 +209,24 @@ QString valueRows(int rows, const QStringList &cells)
         }
         out += QLatin1Char(')');
     }
+    if (made.size() > 1024)
+        made.clear();
+    made.insert(key, out);
     return out;
 }
 
-QString rowValue(int row, int column) { return QStringLiteral(":r%1c%2").arg(row).arg(column); }
+QString rowValue(int row, int column)
+{
+    // The names of the rows a statement may hold, made once per thread.
+    constexpr int Rows = 512, Columns = 16;
+    if (row < 0 || row >= Rows || column < 0 || column >= Columns)
+        return QStringLiteral(":r%1c%2").arg(row).arg(column);
+    thread_local std::vector<QString> names(Rows * Columns);
+    QString &name = names[row * Columns + column];
+    if (name.isNull())
+        name = QStringLiteral(":r%1c%2").arg(row).arg(column);
+    return name;
+}
 
 namespace {
 // Up to this many values a search of the names beats a hash.
@@ -351,6 +375,41 @@ void Query::endStream()
             PQclear(r);
 }
 
+namespace {
+// A transaction's BEGIN and its first statement sent together: one round trip, not two. The
+// statement's result, or on a failure of either the one that failed.
+PGresult *execAfterBegin(PGconn *pg, const QByteArray &name, const QByteArray &text, native::PgParams &params)
+{
+    if (!PQenterPipelineMode(pg))
+        throw native::pgError(pg, nullptr);
+    const int n = params.count();
+    bool sent = PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
+        && (name.isEmpty() ? PQsendQueryParams(pg, text.constData(), n, nullptr, params.values(), params.lengths(),
+                                               params.formats(), 0)
+                           : PQsendQueryPrepared(pg, name.constData(), n, params.values(), params.lengths(),
+                                                 params.formats(), 0));
+    std::optional<DbError> failure;
+    if (!sent || !PQpipelineSync(pg))
+        failure = native::pgError(pg, nullptr);
+    PGresult *began = nullptr, *result = nullptr;
+    int answers = 0;
+    native::pgPipelineAnswers(pg, [&](PGresult *res) {
+        PGresult *&slot = answers++ == 0 ? began : result;
+        PQclear(slot);
+        slot = res;
+    });
+    PQexitPipelineMode(pg);
+    if (!failure && PQresultStatus(began) != PGRES_COMMAND_OK)
+        failure = native::pgError(pg, began);
+    PQclear(began);
+    if (failure) {
+        PQclear(result);
+        throw *failure;
+    }
+    return result;
+}
+} // namespace
+
 int Query::execPg()
 {
     PGconn *pg = m_c.pgHandle();
@@ -367,6 +426,7 @@ int Query::execPg()
     m_rows = 0;
     PGresult *res = nullptr;
     if (!m_parsed) {
+        m_c.sendBegin();
         res = PQexec(pg, m_text.constData());
     } else {
         static thread_local native::PgParams params;
@@ -382,6 +442,8 @@ int Query::execPg()
         // Run once: parsed, bound and run in one round trip. Run again (by any Query of the
         // connection): the server keeps the statement, each run sends only its values.
         const QByteArray name = m_c.pgStatement(m_text);
+        if (m_streamed)
+            m_c.sendBegin();
         if (m_streamed) {
             const int sent = name.isEmpty() ? PQsendQueryParams(pg, m_text.constData(), n, nullptr, params.values(),
                                                                 params.lengths(), params.formats(), 0)
@@ -409,6 +471,8 @@ int Query::execPg()
                 endStream();
                 throw e;
             }
+        } else if (m_c.takeBegin()) {
+            res = execAfterBegin(pg, name, m_text, params);
         } else if (name.isEmpty()) {
             res = PQexecParams(pg, m_text.constData(), n, nullptr, params.values(), params.lengths(),
                                params.formats(), 0);
