@@ -52,6 +52,10 @@ inline int runBench(int &argc, char **argv, const BenchRun &run,
     return onBenchServer(run.database, [&](db::Connection &c) { measures(run.postgres, c); });
 }
 
+// The sample rows with the statistics an account set in use has, so both sides are planned
+// as there (a table filled just now is planned as if nearly empty, and the plan kept).
+inline void analyze(db::Connection &c) { c.exec(QStringLiteral("ANALYZE")); }
+
 // The seconds one run of `f` takes.
 template <class F>
 double seconds(F &&f)

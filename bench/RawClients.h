@@ -152,6 +152,7 @@ inline void runAudits(const char *engine, db::Connection &c, const AuditBench &b
         codes << posting->save(d);
         stored.push_back(posting->load(codes.back()));
     }
+    analyze(c);
 
     const double ours = seconds([&] {
         for (const QString &code : codes)

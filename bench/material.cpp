@@ -142,6 +142,7 @@ void run(const char *engine, db::Connection &c, int bills, const std::function<v
         const QString code = p.save(theirs);
         floors.emplace_back(code, theirs);
     }
+    analyze(c);
 
     QElapsedTimer t;
     t.start();

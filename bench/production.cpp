@@ -91,6 +91,7 @@ void measure(const char *engine, const char *name, db::Connection &c, const Bill
         p.audit(code);
         p.unaudit(code);
     }
+    analyze(c);
 
     QElapsedTimer t;
     t.start();

@@ -45,6 +45,7 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
     QStringList codes;
     for (int n = 0; n < receipts; ++n)
         codes << receipt(n, lines);
+    analyze(c);
 
     const double ours = seconds([&] {
         for (const QString &code : codes)

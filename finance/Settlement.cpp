@@ -106,16 +106,27 @@ void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled>
     const QString opening = kind.opening() ? QStringLiteral(" AND BillType = :k") : QString();
     for (int first = 0; first < int(bills.size()); first += PerStatement) {
         const int n = std::min<int>(PerStatement, int(bills.size()) - first);
-        // The rows locked in the caller's order first, then all moved by one statement.
-        db::Query lock(c, QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode IN (%2) AND IsSH = :sh%3 ORDER BY BillCode%4")
-                              .arg(kind.table, db::valueRows(n, {QStringLiteral("%1")}), opening, Dialect::forUpdate(c)));
-        db::Query move(c, QStringLiteral("UPDATE %1 SET GetedMoney = ROUND(COALESCE(%1.GetedMoney, 0) + v.column2, 4) "
-                                         "FROM (VALUES %2) v WHERE %1.BillCode = v.column1 AND %1.IsSH = :sh%3")
-                              .arg(kind.table,
-                                   db::valueRows(n, {QStringLiteral("CAST(%1 AS TEXT)"),
-                                                     QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine())
-                                                         + QLatin1Char(')')}),
-                                   kind.opening() ? QStringLiteral(" AND %1.BillType = :k").arg(kind.table) : QString()));
+        // The rows locked in the caller's order first, then all moved by one statement: the
+        // move finds them by the code list as the lock does (the unique index, however few rows
+        // the planner thinks the table has), each bill's amount picked by its code. Both texts
+        // are made once per size.
+        struct Texts { QString lock, move; };
+        thread_local QHash<QString, Texts> made;
+        const QString key = QStringLiteral("%1|%2|%3").arg(kind.table).arg(n).arg(int(c.engine()));
+        auto it = made.find(key);
+        if (it == made.end()) {
+            QString amounts;
+            for (int i = 0; i < n; ++i)
+                amounts += QStringLiteral(" WHEN %1 THEN CAST(%2 AS %3)")
+                               .arg(db::rowValue(i, 0), db::rowValue(i, 1), Dialect::moneyType(c.engine()));
+            const QString codes = db::valueRows(n, {QStringLiteral("%1")});
+            it = made.insert(key, {QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode IN (%2) AND IsSH = :sh%3 ORDER BY BillCode%4")
+                                       .arg(kind.table, codes, opening, Dialect::forUpdate(c)),
+                                   QStringLiteral("UPDATE %1 SET GetedMoney = ROUND(COALESCE(GetedMoney, 0) + CASE BillCode%2 END, 4) "
+                                                  "WHERE BillCode IN (%3) AND IsSH = :sh%4")
+                                       .arg(kind.table, amounts, codes, opening)});
+        }
+        db::Query lock(c, it->lock), move(c, it->move);
         for (db::Query *q : {&lock, &move}) {
             q->bind(QStringLiteral(":sh"), true);
             if (kind.opening())
