@@ -124,6 +124,13 @@ QByteArray Connection::pgStatement(const QByteArray &text, bool now)
     return name;
 }
 
+void Connection::keepQueryShape(const QString &sql, std::shared_ptr<const QueryShape> shape)
+{
+    if (m_shapes.size() >= MaxKept)
+        m_shapes.clear();
+    m_shapes.insert(sql, std::move(shape));
+}
+
 void Connection::noteUnbound(const QByteArray &text)
 {
     if ((!m_liteIdle.isEmpty() || !m_pgKept.isEmpty()) && changesSchema(text))
@@ -149,6 +156,7 @@ void Connection::dropKept()
 void Connection::open(const ConnectParams &params)
 {
     close();
+    m_shapes.clear();   // made for the engine it was open on
     m_params = params;
     if (params.engine == Engine::SQLite) {
         // Never create a missing file by opening it; callers check existence first. A

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@ struct sqlite3_stmt;
 struct pg_conn;
 
 namespace db {
+
+struct QueryShape;
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -127,6 +130,10 @@ public:
     // A statement without values about to run: one that changes the schema makes the kept
     // statements stale, so they are dropped.
     void noteUnbound(const QByteArray &text);
+    // Where a statement text's values go, worked out by the first Query of that text, so a
+    // later one of the same text binds without parsing it again; null when none was kept.
+    std::shared_ptr<const QueryShape> queryShape(const QString &sql) const { return m_shapes.value(sql); }
+    void keepQueryShape(const QString &sql, std::shared_ptr<const QueryShape> shape);
 
 private:
     void applyTimeout();
@@ -146,6 +153,7 @@ private:
     quint64 m_roundTrips = 0;
     QMultiHash<QByteArray, sqlite3_stmt *> m_liteIdle;
     QHash<QByteArray, QByteArray> m_pgKept;   // text -> name; empty: run once so far
+    QHash<QString, std::shared_ptr<const QueryShape>> m_shapes;
 };
 
 // Rolls back unless committed: every save and posting runs inside one.

@@ -1,5 +1,6 @@
 #include "platform/db/Money.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace db {
@@ -45,9 +46,36 @@ bool Money::fromDouble(double v, Money *out)
 {
     if (!fits(v))
         return false;
-    // Doubles read from SQLite carry binary noise; go through the shortest text form so
-    // that 0.1 + 0.2 stored as 0.30000000000000004 reads as 0.3.
-    return parse(QString::number(v, 'f', 8), out);
+    // Doubles read from SQLite carry binary noise; go through the text form on eight places
+    // so that 0.1 + 0.2 stored as 0.30000000000000004 reads as 0.3 (without a QString: every
+    // posting line passes here).
+    char buf[48];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 8);
+    if (ec != std::errc())
+        return parse(QString::number(v, 'f', 8), out);
+    const char *p = buf;
+    const bool neg = *p == '-';
+    if (neg)
+        ++p;
+    __int128 whole = 0, frac = 0;
+    for (; p < end && *p != '.'; ++p)
+        whole = whole * 10 + (*p - '0');
+    int fracDigits = 0;
+    if (p < end)
+        for (++p; p < end; ++p, ++fracDigits)
+            frac = frac * 10 + (*p - '0');
+    if (whole > (__int128)922337203685477LL)
+        return false;
+    __int128 den = 1;
+    for (int k = 0; k < fracDigits; ++k)
+        den *= 10;
+    __int128 raw = whole * Scale + (fracDigits ? roundHalfEvenDiv(frac * Scale, den) : 0);
+    if (neg)
+        raw = -raw;
+    if (!fits(raw))
+        return false;
+    *out = fromRaw(static_cast<std::int64_t>(raw));
+    return true;
 }
 
 Money Money::fromDouble(double v)

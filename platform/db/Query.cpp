@@ -5,6 +5,15 @@
 
 namespace db {
 
+// A statement text's positions and the names bound to them, as Query::exec works them out.
+struct QueryShape {
+    QByteArray text;
+    Engine engine;
+    std::vector<int> holderSlot;
+    QStringList names;            // the slots, in order
+    QHash<QString, int> index;
+};
+
 QVariant toEngineValue(Engine engine, const QVariant &value)
 {
     if (!value.isValid())
@@ -185,6 +194,17 @@ Query &Query::prepare(const QString &sql)
     m_types.clear();
     m_oids.clear();
     m_fieldsRead = false;
+    // A text run before on the connection binds straight into its positions.
+    if (const std::shared_ptr<const QueryShape> shape = sql.isEmpty() ? nullptr : m_c.queryShape(sql)) {
+        m_text = shape->text;
+        m_parsedFor = shape->engine;
+        m_holderSlot = shape->holderSlot;
+        m_slots.reserve(shape->names.size());
+        for (const QString &name : shape->names)
+            m_slots.push_back({name, QVariant(), false, 0});
+        m_slotIndex = shape->index;
+        m_parsed = true;
+    }
     return *this;
 }
 
@@ -299,6 +319,10 @@ int Query::exec()
         m_c.adopt(this);
         m_adopted = true;
     }
+    if (m_parsed && m_parsedFor != m_c.engine()) {
+        // Worked out while the connection was open on the other engine.
+        releaseStatements();
+    }
     if (!m_parsed && !m_slots.empty()) {
         // Statements with values: the positions are found once per statement text.
         releaseStatements();
@@ -314,7 +338,16 @@ int Query::exec()
         }
         m_nextSlot = 0;
         m_parsed = true;
+        m_parsedFor = m_c.engine();
         m_fieldsRead = false;
+        auto shape = std::make_shared<QueryShape>();
+        shape->text = m_text;
+        shape->engine = m_parsedFor;
+        shape->holderSlot = m_holderSlot;
+        for (const Slot &sl : m_slots)
+            shape->names << sl.name;
+        shape->index = m_slotIndex;
+        m_c.keepQueryShape(m_sql, std::move(shape));
     } else if (!m_parsed && m_text.isEmpty()) {
         // Statements without values run as written: PostgreSQL cannot prepare SET or DDL.
         m_text = m_sql.toUtf8();

@@ -106,6 +106,7 @@ private:
     Connection &m_c;
     QString m_sql;
     bool m_parsed = false;        // m_holders/m_text made from m_sql
+    Engine m_parsedFor = Engine::SQLite;   // the engine m_text is written for
     QByteArray m_text;            // the engine's text: "?" (SQLite) or "$n" (PostgreSQL)
     std::vector<int> m_holderSlot;// per position, its entry in m_slots
     std::vector<Slot> m_slots;    // one per name, in the order first met
