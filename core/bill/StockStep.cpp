@@ -8,6 +8,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -95,69 +96,89 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     std::map<Key, const Move *> keys;   // sorted: the one order every audit takes rows in
     for (const Move &m : moves)
         keys.emplace(Key{m.stockId, m.spCode}, &m);
-    std::vector<std::pair<Key, const Move *>> ordered(keys.begin(), keys.end());
+
+    using Ordered = std::vector<std::pair<Key, const Move *>>;
+    const Ordered ordered(keys.begin(), keys.end());
 
     // A bill's rows are taken by a fixed number of statements whatever its lines (a very
     // large bill in groups, each well inside the engines' limits on bound values).
-    const int groups = (int(ordered.size()) + KeysPerStatement - 1) / KeysPerStatement;
-    auto group = [&](int g) {
-        return std::pair{ordered.begin() + g * KeysPerStatement,
-                         ordered.begin() + std::min<int>(int(ordered.size()), (g + 1) * KeysPerStatement)};
+    auto groups = [](const Ordered &keys, const std::function<void(Ordered::const_iterator, Ordered::const_iterator)> &f) {
+        for (size_t at = 0; at < keys.size(); at += KeysPerStatement)
+            f(keys.begin() + at, keys.begin() + std::min(keys.size(), at + KeysPerStatement));
     };
     auto text = [](const QVariantMap &goods, const char *name) {
         const QVariant v = FieldOf(goods, QLatin1String(name));
         return v.isValid() && !v.isNull() ? QVariant(v.toString()) : QVariant(QMetaType::fromType<QString>());
     };
 
-    // Missing rows first, in key order; a row another audit adds meanwhile is kept. Rows
-    // made by this statement are held until the transaction ends, so none is locked out of
-    // order by the read below.
-    for (int g = 0; g < groups; ++g) {
-        const auto [first, last] = group(g);
-        const int n = int(last - first);
-        db::Query ins(c, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, "
-                                        "SpMoney) VALUES %1 ON CONFLICT (StockID, SpCode) DO NOTHING")
-                             .arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
-                                                    QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
-                                                    QStringLiteral("0"), QStringLiteral("0")})));
-        int r = 0;
-        for (auto it = first; it != last; ++it, ++r) {
-            const QVariantMap &goods = *it->second->goods;
-            ins.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second)
-                .bind(db::rowValue(r, 2), FieldOf(goods, QStringLiteral("SpName")).toString())
-                .bind(db::rowValue(r, 3), FieldOf(goods, QStringLiteral("SpKg")).toString())
-                .bind(db::rowValue(r, 4), FieldOf(goods, QStringLiteral("SpDw")).toString())
-                .bind(db::rowValue(r, 5), FieldOf(goods, QStringLiteral("SpColor")).toString());
-        }
-        ins.exec();
-    }
+    // The missing rows made, in key order; a row another audit adds meanwhile is kept.
+    auto insertMissing = [&](const Ordered &keys) {
+        groups(keys, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
+            const int n = int(last - first);
+            db::Query ins(c, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, "
+                                            "SpMoney) VALUES %1 ON CONFLICT (StockID, SpCode) DO NOTHING")
+                                 .arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                                        QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                                        QStringLiteral("0"), QStringLiteral("0")})));
+            int r = 0;
+            for (auto it = first; it != last; ++it, ++r) {
+                const QVariantMap &goods = *it->second->goods;
+                ins.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second)
+                    .bind(db::rowValue(r, 2), FieldOf(goods, QStringLiteral("SpName")).toString())
+                    .bind(db::rowValue(r, 3), FieldOf(goods, QStringLiteral("SpKg")).toString())
+                    .bind(db::rowValue(r, 4), FieldOf(goods, QStringLiteral("SpDw")).toString())
+                    .bind(db::rowValue(r, 5), FieldOf(goods, QStringLiteral("SpColor")).toString());
+            }
+            ins.exec();
+        });
+    };
 
-    // Every row read under its lock in key order, so two audits sharing goods never deadlock.
+    // The rows read under their locks in key order, so two audits sharing goods never deadlock.
     struct Held { double qty = 0; db::Money cost; };
     std::map<Key, Held> held;
-    for (int g = 0; g < groups; ++g) {
-        const auto [first, last] = group(g);
-        const int n = int(last - first);
-        // PostgreSQL locks the rows as the sort hands them on; a join on the values plans once
-        // for the connection, where a list of row values is planned again on every run.
-        const QString join = QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s "
-                                            "JOIN (VALUES %1) v ON s.StockID = v.column1 AND s.SpCode = v.column2 "
-                                            "ORDER BY s.StockID, s.SpCode");
-        db::Query read(c, Dialect::pick(c,
-            join.arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")})),
-            join.arg(db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"), QStringLiteral("CAST(%1 AS TEXT)")}))
-                + QStringLiteral(" FOR UPDATE OF s")));
-        int r = 0;
-        for (auto it = first; it != last; ++it, ++r)
-            read.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second);
-        read.exec();
-        while (read.next())
-            held[Key{read.value(0).toInt(), read.value(1).toString()}] = {roundQty(read.value(2).toDouble()),
-                                                                          db::Money::fromVariant(read.value(3))};
-        for (auto it = first; it != last; ++it)
-            if (!held.count(it->first))
-                throw db::DbError(QStringLiteral("库存记录创建失败：") + it->first.second);
+    auto lockedRead = [&](const Ordered &keys) {
+        groups(keys, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
+            const int n = int(last - first);
+            // PostgreSQL locks the rows as the sort hands them on; a join on the values plans
+            // once for the connection, where a list of row values is planned again on every run.
+            const QString join = QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s "
+                                                "JOIN (VALUES %1) v ON s.StockID = v.column1 AND s.SpCode = v.column2 "
+                                                "ORDER BY s.StockID, s.SpCode");
+            db::Query read(c, Dialect::pick(c,
+                join.arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")})),
+                join.arg(db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"), QStringLiteral("CAST(%1 AS TEXT)")}))
+                    + QStringLiteral(" FOR UPDATE OF s")));
+            int r = 0;
+            for (auto it = first; it != last; ++it, ++r)
+                read.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second);
+            read.exec();
+            while (read.next())
+                held[Key{read.value(0).toInt(), read.value(1).toString()}] = {roundQty(read.value(2).toDouble()),
+                                                                              db::Money::fromVariant(read.value(3))};
+        });
+    };
+
+    if (c.isSQLite()) {
+        // The whole file is this transaction's (BEGIN IMMEDIATE): the rows are read first and
+        // only the missing ones made.
+        lockedRead(ordered);
+        Ordered missing;
+        for (const auto &k : ordered)
+            if (!held.count(k.first))
+                missing.push_back(k);
+        if (!missing.empty()) {
+            insertMissing(missing);
+            lockedRead(missing);
+        }
+    } else {
+        // Missing rows first: rows made by the insert are held until the transaction ends,
+        // so none is locked out of order by the read after it.
+        insertMissing(ordered);
+        lockedRead(ordered);
     }
+    for (const auto &k : ordered)
+        if (!held.count(k.first))
+            throw db::DbError(QStringLiteral("库存记录创建失败：") + k.first.second);
 
     // The lines in SH order, each costed on what the ones before left; a row then moves by
     // its lines' quantities at once and takes the cost the last costed line left. Every
@@ -194,8 +215,7 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     const QString real = QStringLiteral("CAST(%1 AS ") + Dialect::floatType(c.engine()) + QLatin1Char(')');
     const QString money = QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine()) + QLatin1Char(')');
     const QString integer = QStringLiteral("CAST(%1 AS INTEGER)"), str = QStringLiteral("CAST(%1 AS TEXT)");
-    for (int g = 0; g < groups; ++g) {
-        const auto [first, last] = group(g);
+    groups(ordered, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
         const int n = int(last - first);
         db::Query upd(c, QStringLiteral(
             "UPDATE StockInfo SET SpCount = COALESCE(StockInfo.SpCount, 0) + v.column3, "
@@ -218,5 +238,5 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         }
         if (upd.exec() != n)
             throw db::DbError(QStringLiteral("库存记录更新失败：") + first->first.second);
-    }
+    });
 }
