@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 bool tryPosting(const std::function<void()> &step, QString &error)
@@ -50,24 +51,34 @@ QString BillPosting::column(const QString &table, const QString &name) const
 }
 
 namespace {
-// The fields of a read as the table declares them (PostgreSQL gives them in lower case).
-QStringList declaredFields(const db::Query &q, const Schema::Table *t)
+// The fields of a read as the table declares them (PostgreSQL gives them in lower case),
+// and their order by name, in which a row's map is filled without searching it.
+struct Fields {
+    QStringList names;
+    std::vector<int> byName;
+};
+
+Fields declaredFields(const db::Query &q, const Schema::Table *t)
 {
-    QStringList names = q.fieldNames();
+    Fields f{q.fieldNames(), {}};
     if (t)
-        for (QString &name : names) {
+        for (QString &name : f.names) {
             const QString declared = Schema::declaredName(*t, name);
             if (!declared.isEmpty())
                 name = declared;
         }
-    return names;
+    f.byName.resize(f.names.size());
+    for (int i = 0; i < int(f.byName.size()); ++i)
+        f.byName[i] = i;
+    std::stable_sort(f.byName.begin(), f.byName.end(), [&](int a, int b) { return f.names[a] < f.names[b]; });
+    return f;
 }
 
-QVariantMap rowOf(const db::Query &q, const QStringList &names)
+QVariantMap rowOf(const db::Query &q, const Fields &f)
 {
     QVariantMap row;
-    for (int i = 0; i < names.size(); ++i)
-        row.insert(names[i], q.value(i));
+    for (int i : f.byName)
+        row.insert(row.cend(), f.names[i], q.value(i));
     return row;
 }
 } // namespace
@@ -163,9 +174,9 @@ std::vector<QVariantMap> BillPosting::storedLines(const QString &code) const
     const Schema::Table *l = Schema::catalog().find(Schema::Scope::AccountSet, m_def.linesTable());
     db::Query lines(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c ORDER BY SH").arg(m_def.linesTable()));
     lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
-    QStringList names;
+    Fields names;
     while (lines.next()) {
-        if (names.isEmpty())
+        if (names.names.isEmpty())
             names = declaredFields(lines, l);
         rows.push_back(rowOf(lines, names));
     }
