@@ -85,7 +85,11 @@ TEST_F(FreshInstall, BackupFileDialogSpeaksChineseAndAnExistingFileGetsTheProgra
             for (const QString &c : captions(fd))
                 if (words.match(c).hasMatch())
                     english << c;
-            fd->selectFile(existing);
+            // Typed as a user does: selectFile leaves the name box alone while it has the focus.
+            if (auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(existing);
+            else
+                fd->selectFile(existing);
             QMetaObject::invokeMethod(fd, "accept");
         } else if (auto *box = qobject_cast<TfrmMsgDialog *>(m)) {
             order << QStringLiteral("box");
