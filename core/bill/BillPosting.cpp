@@ -155,15 +155,19 @@ void BillPosting::checkFigures(const BillData &data) const
 BillData BillPosting::loadStored(const QString &code) const
 {
     BillData d;
-    const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, m_def.table);
     column(m_def.table, QStringLiteral("BillCode"));
+    d.header = storedHeader(code);
+    if (!d.header.isEmpty())
+        d.lines = storedLines(code);
+    return d;
+}
+
+QVariantMap BillPosting::storedHeader(const QString &code) const
+{
+    const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, m_def.table);
     db::Query q(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c").arg(m_def.table));
     q.bind(QStringLiteral(":c"), code.trimmed()).exec();
-    if (!q.next())
-        return d;
-    d.header = rowOf(q, declaredFields(q, h));
-    d.lines = storedLines(code);
-    return d;
+    return q.next() ? rowOf(q, declaredFields(q, h)) : QVariantMap();
 }
 
 std::vector<QVariantMap> BillPosting::storedLines(const QString &code) const
@@ -362,13 +366,18 @@ QVariantMap BillPosting::setState(const QString &code, bool to)
     // A bill type's own condition joins the guarded update, so a refusal and the change it
     // guards are one statement; the header comes back with it.
     const QString guard = stateGuard(to);
-    db::Query q(m_c, QStringLiteral("UPDATE %1 SET IsSH = :now, SHMan = :man WHERE BillCode = :c AND IsSH = :was%2 "
-                                    "RETURNING *")
-                         .arg(m_def.table, guard.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(guard)));
+    // SQLite sends nothing anywhere: there the header is read after the change, which costs
+    // it less than keeping the changed row for a RETURNING.
+    const bool returning = !m_c.isSQLite();
+    db::Query q(m_c, QStringLiteral("UPDATE %1 SET IsSH = :now, SHMan = :man WHERE BillCode = :c AND IsSH = :was%2%3")
+                         .arg(m_def.table, guard.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(guard),
+                              returning ? QStringLiteral(" RETURNING *") : QString()));
     q.bind(QStringLiteral(":now"), to).bind(QStringLiteral(":man"), G.LoginUserName)
         .bind(QStringLiteral(":c"), code.trimmed()).bind(QStringLiteral(":was"), !to);
-    q.exec();
-    if (q.next()) {
+    const int changed = q.exec();
+    if (!returning && changed == 1)
+        return storedHeader(code);
+    if (returning && q.next()) {
         const QVariantMap header =
             rowOf(q, declaredFields(q, Schema::catalog().find(Schema::Scope::AccountSet, m_def.table)));
         q.next();   // the code is unique: this ends the statement

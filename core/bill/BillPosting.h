@@ -89,6 +89,7 @@ private:
     void insertLines(const QString &code, const std::vector<QVariantMap> &lines);
     QString column(const QString &table, const QString &name) const;
     BillData loadStored(const QString &code) const;
+    QVariantMap storedHeader(const QString &code) const;   // empty when there is none
     std::vector<QVariantMap> storedLines(const QString &code) const;
 
     BillDef m_def;
