@@ -20,7 +20,8 @@ function(varnel_subsystem name)
     VARNEL_VERSION="${PROJECT_VERSION}" VARNEL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     VARNEL_VERSION_MINOR=${PROJECT_VERSION_MINOR} VARNEL_VERSION_PATCH=${PROJECT_VERSION_PATCH})
   target_precompile_headers(${name} REUSE_FROM varnel_pch)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_BUILD})
+  # One batch a library: each batch pays for the shared header and the inline code it uses.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 0)
 endfunction()
 
 # One GoogleTest program per subsystem test folder; each test case is its own CTest test.
@@ -37,7 +38,7 @@ function(varnel_tests name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_SUPPORT} GTest::gtest Qt6::Test)
   target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
-  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_BUILD})
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_BUILD} AUTOMOC OFF)
   add_dependencies(test_${name} resources)
   if(ARG_SUPPORT STREQUAL testcommon)
     add_dependencies(test_${name} data)
