@@ -39,6 +39,9 @@ function(varnel_tests name)
   target_link_libraries(test_${name} PRIVATE ${ARG_SUPPORT} GTest::gtest Qt6::Test)
   target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_BUILD} AUTOMOC OFF)
+  # The test code itself is not shipped: -O1 compiles it in about four fifths of the time,
+  # while the libraries under test keep the program's -O2.
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   add_dependencies(test_${name} resources)
   if(ARG_SUPPORT STREQUAL testcommon)
     add_dependencies(test_${name} data)
