@@ -20,7 +20,6 @@
 
 namespace {
 const QString Ask = QStringLiteral("系统询问");
-const QString Warn = QStringLiteral("系统警告");
 const QString Tip = QStringLiteral("友情提示");
 constexpr int CodeRole = Qt::UserRole + 1;
 
@@ -162,7 +161,7 @@ void TfrmCustomPrice::loadCustomerTree()
     }
     TreeView1->expandAll();
     if (root->childCount() == 0)
-        ShowWarning(QStringLiteral("系统还没有检测到客户信息，请在基础资料中录入客户的信息。"), Warn);
+        ShowWarning(QStringLiteral("系统还没有检测到客户信息，请在基础资料中录入客户的信息。"));
 }
 
 void TfrmCustomPrice::loadClassTree()
@@ -227,7 +226,7 @@ void TfrmCustomPrice::BitBtn3Click()
 {
     db::Money number;
     if (!db::Money::parse(edtNum->text().trimmed(), &number)) {
-        ShowWarning(QStringLiteral("请输入一个批量数字。"), Warn);
+        ShowWarning(QStringLiteral("请输入一个批量数字。"));
         edtNum->setFocus();
         return;
     }
@@ -246,7 +245,7 @@ void TfrmCustomPrice::BitBtn4Click()
         if (btnCustom->isChecked()) {
             const QString code = chosenCustomer();
             if (code.isEmpty()) {
-                ShowWarning(QStringLiteral("请选择一个客户并设置客户的销售价格后再保存。"), Warn);
+                ShowWarning(QStringLiteral("请选择一个客户并设置客户的销售价格后再保存。"));
                 return;
             }
             if (!ShowQuestion(QStringLiteral("是否真的要保存客户【") + node->text(0) + QStringLiteral("】的销售价格？"), Ask))
@@ -256,7 +255,7 @@ void TfrmCustomPrice::BitBtn4Click()
         } else if (btnClass->isChecked()) {
             const int id = chosenClass();
             if (id < 0) {
-                ShowWarning(QStringLiteral("请在左边选择一个类别并设置该类别的销售价格。"), Warn);
+                ShowWarning(QStringLiteral("请在左边选择一个类别并设置该类别的销售价格。"));
                 return;
             }
             if (!ShowQuestion(QStringLiteral("是否真的要保存该类别下的所有客户的销售价格？"), Ask))
@@ -267,7 +266,7 @@ void TfrmCustomPrice::BitBtn4Click()
             return;
         }
     } catch (const db::DbError &e) {
-        ShowWarning(QStringLiteral("保存失败：") + e.message(), Warn);
+        ShowWarning(QStringLiteral("保存失败：") + e.message());
         return;
     }
     dm->cdsCustomPrice.First();
@@ -280,7 +279,7 @@ void TfrmCustomPrice::BitBtn5Click()
     if (btnCustom->isChecked()) {
         const QString code = chosenCustomer();
         if (code.isEmpty()) {
-            ShowWarning(QStringLiteral("请在列表中选择一个客户。"), Warn);
+            ShowWarning(QStringLiteral("请在列表中选择一个客户。"));
             return;
         }
         if (!ShowQuestion(QStringLiteral("是否真的要删除当前客户 ") + node->text(0) + QStringLiteral(" 的订制价格？"), Ask))
@@ -288,14 +287,14 @@ void TfrmCustomPrice::BitBtn5Click()
         try {
             CustomPrices::deleteCustomer(dm->ADOCon, code);
         } catch (const db::DbError &e) {
-            ShowWarning(QStringLiteral("删除失败：") + e.message(), Warn);
+            ShowWarning(QStringLiteral("删除失败：") + e.message());
             return;
         }
         ShowInfo(QStringLiteral("已成功删除该客户的订制价格。请刷新数据"), Tip);
     } else if (btnClass->isChecked()) {
         const int id = chosenClass();
         if (id < 0) {
-            ShowWarning(QStringLiteral("请在列表中选中一个客户分类。"), Warn);
+            ShowWarning(QStringLiteral("请在列表中选中一个客户分类。"));
             return;
         }
         if (!ShowQuestion(QStringLiteral("是否真的要删除当前类别下 ") + node->text(0) + QStringLiteral(" 的所有客户订制价格？"), Ask))
@@ -303,7 +302,7 @@ void TfrmCustomPrice::BitBtn5Click()
         try {
             CustomPrices::deleteClass(dm->ADOCon, id);
         } catch (const db::DbError &e) {
-            ShowWarning(QStringLiteral("删除失败：") + e.message(), Warn);
+            ShowWarning(QStringLiteral("删除失败：") + e.message());
             return;
         }
         ShowInfo(QStringLiteral("已成功删除该类别下的客户的订制价格。"), Tip);

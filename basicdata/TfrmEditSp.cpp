@@ -21,7 +21,6 @@
 #include <functional>
 
 namespace {
-const QString Warn = QStringLiteral("系统警告");
 const QString Inactive = QStringLiteral("停用");
 
 // Money as the shortest text of its value ("12.5").
@@ -244,7 +243,7 @@ void TfrmEditSp::checkInputs()
     if (edtClass->text().trimmed().isEmpty())
         Refuse(edtClass, QStringLiteral("该货品所属分类不能为空，请检查是否添加了货品分类信息。"));
     if (cbbState->currentText().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("使用状态不能为空。"), Warn);
+        ShowWarning(QStringLiteral("使用状态不能为空。"));
         cbbState->showPopup();
         Abort();
     }
@@ -285,8 +284,7 @@ bool TfrmEditSp::fillRow(bool append)
         n.value = n.money ? m.toVariant() : QVariant(m.toDouble());
         if (!ok) {
             ShowWarning(db::Money::isOutOfRange(t) ? QStringLiteral("提示：%1“%2”超出范围。").arg(n.caption, t)
-                                                   : QStringLiteral("提示：%1“%2”不是有效的数字。").arg(n.caption, t),
-                        Warn);
+                                                   : QStringLiteral("提示：%1“%2”不是有效的数字。").arg(n.caption, t));
             n.box->setFocus();
             n.box->selectAll();
             return false;
@@ -347,7 +345,7 @@ void TfrmEditSp::btn1Click()
     const QString tip = QStringLiteral("友情提示");
     try {
         if (dm->HaveValue(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), newCode)) {
-            ShowWarning(QStringLiteral("系统已存在该编码，请输入另一个。"), Warn);
+            ShowWarning(QStringLiteral("系统已存在该编码，请输入另一个。"));
             return;
         }
         if (!ShowQuestion(QStringLiteral("将对所有与该资料相关的信息更新，如果使用的是网络版，请其它客户端停止软件的操作\n"

@@ -41,7 +41,6 @@ std::function<void(const QString &)> &openFileHook()
     return hook;
 }
 const QString WarnTitle = QStringLiteral("系统警告");
-const QString ErrorTitle = QStringLiteral("错误提示");
 } // namespace
 
 void TfrmExcelImport::setOpenFileHook(std::function<void(const QString &)> hook)
@@ -164,7 +163,7 @@ void TfrmExcelImport::fillCategories(TPickCombo *box)
         while (q.next())
             box->addItem(QStringLiteral("%1)%2").arg(q.value(0).toInt()).arg(q.value(1).toString()));
     } catch (const db::DbError &e) {
-        ShowError(e.message(), ErrorTitle);
+        ShowError(e.message());
     }
     box->setCurrentIndex(box->findText(chosen));
 }
@@ -183,7 +182,7 @@ void TfrmExcelImport::btnExcelClick()
         sheets = reader->sheetNames();
     } catch (const workbook::Error &e) {
         // The workbook open before stays as it was.
-        ShowError(QStringLiteral("错误，") + e.message(), ErrorTitle);
+        ShowError(QStringLiteral("错误，") + e.message());
         return;
     }
     strExcel = file;
@@ -257,7 +256,7 @@ void TfrmExcelImport::loadSheet()
     } catch (const workbook::Error &e) {
         ADOQuery1.Close();
         m_header.clear();
-        ShowError(QStringLiteral("错误，") + e.message(), ErrorTitle);
+        ShowError(QStringLiteral("错误，") + e.message());
         return;
     }
     DBGrid->setDataSet(&ADOQuery1);
@@ -298,7 +297,7 @@ void TfrmExcelImport::btnYesClick()
             bool ok = false;
             choice.classId = text.section(u')', 0, 0).toInt(&ok);
             if (!ok || !text.contains(u')')) {
-                ShowError(QStringLiteral("类别“%1”无效。").arg(text), ErrorTitle);
+                ShowError(QStringLiteral("类别“%1”无效。").arg(text));
                 return;
             }
         }
@@ -318,7 +317,7 @@ void TfrmExcelImport::btnYesClick()
         return;
     }
     if (result.errorBox)
-        ShowError(result.message, ErrorTitle);
+        ShowError(result.message);
     else
         ShowWarning(result.message, WarnTitle);
 }

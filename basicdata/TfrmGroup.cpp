@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 namespace {
-const QString ErrorTitle = QStringLiteral("错误提示");
 }
 
 TfrmGroup::TfrmGroup(QWidget *parent) : TfrmBase(parent)
@@ -77,7 +76,7 @@ void TfrmGroup::open()
     try {
         dsQry.Open();
     } catch (const db::DbError &e) {
-        ShowError(e.message(), ErrorTitle);
+        ShowError(e.message());
     }
 }
 
@@ -105,7 +104,7 @@ bool TfrmGroup::post(bool append, const QString &name)
         return true;
     } catch (const std::exception &e) {
         dsQry.Cancel();
-        ShowError(QString::fromUtf8(e.what()), ErrorTitle);
+        ShowError(QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -121,7 +120,7 @@ void TfrmGroup::btnAddClick()
     for (int row = 0; row < dsQry.RecordCount(); ++row) {
         if (dsQry.Value(row, dsQry.FieldIndex(nameColumn())).toString() == name) {
             dsQry.setRecNo(row);
-            ShowError(QStringLiteral("已存在该名称，请重新输入。"), ErrorTitle);
+            ShowError(QStringLiteral("已存在该名称，请重新输入。"));
             return;
         }
     }
@@ -149,7 +148,7 @@ void TfrmGroup::btnDelClick()
     try {
         dsQry.Delete();
     } catch (const db::DbError &e) {
-        ShowError(e.message(), ErrorTitle);
+        ShowError(e.message());
     }
 }
 

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString ErrorTitle = QStringLiteral("错误提示");
 
 // The node's category id and those of its descendants, depth first in tree order.
 void collectIds(const QTreeWidgetItem *node, QList<int> &ids)
@@ -196,7 +195,7 @@ bool TfrmSelectBase::loadList(const QString &where, const db::Binds &binds)
         }
     }
     if (!failure.isEmpty()) {
-        ShowError(failure, ErrorTitle);
+        ShowError(failure);
         return false;
     }
     return true;

@@ -1,3 +1,7 @@
+# Sources share heavy headers: compiled in batches, those are parsed and their inline code
+# compiled once a batch, not once a file.
+option(VARNEL_UNITY_BUILD "Compile the libraries and test programs in batches of sources" ON)
+
 # A subsystem folder is one static library of every .cpp below it
 # (a program's entry point in main.cpp or admin/ is left out).
 function(varnel_subsystem name)
@@ -16,10 +20,9 @@ function(varnel_subsystem name)
     VARNEL_VERSION="${PROJECT_VERSION}" VARNEL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     VARNEL_VERSION_MINOR=${PROJECT_VERSION_MINOR} VARNEL_VERSION_PATCH=${PROJECT_VERSION_PATCH})
   target_precompile_headers(${name} REUSE_FROM varnel_pch)
+  # One batch a library: each batch pays for the shared header and the inline code it uses.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 0)
 endfunction()
-
-# Test sources share heavy headers: compiled in batches, those are parsed once a batch.
-option(VARNEL_UNITY_TESTS "Compile the test programs in batches of sources" ON)
 
 # One GoogleTest program per subsystem test folder; each test case is its own CTest test.
 # SUPPORT names its test library (testcommon, on the shipped account set, by default).
@@ -35,7 +38,10 @@ function(varnel_tests name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_SUPPORT} GTest::gtest Qt6::Test)
   target_precompile_headers(test_${name} REUSE_FROM varnel_pch)
-  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_TESTS})
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${VARNEL_UNITY_BUILD} AUTOMOC OFF)
+  # The test code itself is not shipped: -O1 compiles it in about four fifths of the time,
+  # while the libraries under test keep the program's -O2.
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   add_dependencies(test_${name} resources)
   if(ARG_SUPPORT STREQUAL testcommon)
     add_dependencies(test_${name} data)

@@ -3,7 +3,7 @@
 #include "finance/SettlementBills.h"
 
 namespace {
-TfrmSettleBillInput::Traits traits()
+TfrmSettleBillInput::Traits jhfkTraits()
 {
     TfrmSettleBillInput::Traits t;
     t.addCaption = QStringLiteral("新建采购付款单");
@@ -24,6 +24,6 @@ TfrmSettleBillInput::Traits traits()
 } // namespace
 
 TfrmJHFKBill::TfrmJHFKBill(QWidget *parent)
-    : TfrmSettleBillInput(SettlementBills::payments(), Settlement::Side::Purchase, traits(), parent)
+    : TfrmSettleBillInput(SettlementBills::payments(), Settlement::Side::Purchase, jhfkTraits(), parent)
 {
 }

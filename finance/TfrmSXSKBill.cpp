@@ -3,7 +3,7 @@
 #include "finance/SettlementBills.h"
 
 namespace {
-TfrmSettleBillInput::Traits traits()
+TfrmSettleBillInput::Traits sxskTraits()
 {
     TfrmSettleBillInput::Traits t;
     t.addCaption = QStringLiteral("新建收款单");
@@ -24,6 +24,6 @@ TfrmSettleBillInput::Traits traits()
 } // namespace
 
 TfrmSXSKBill::TfrmSXSKBill(QWidget *parent)
-    : TfrmSettleBillInput(SettlementBills::receipts(), Settlement::Side::Sales, traits(), parent)
+    : TfrmSettleBillInput(SettlementBills::receipts(), Settlement::Side::Sales, sxskTraits(), parent)
 {
 }

@@ -4,14 +4,6 @@
 #include "platform/db/Query.h"
 
 namespace {
-QVariant value(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-
 bool number(const QVariant &v, db::Money *out)
 {
     if (v.isNull() || !v.isValid())
@@ -87,24 +79,24 @@ void MaterialPosting::prepareSave(BillData &data)
         {issue ? n.outColumn : n.inColumn, issue ? n.noOut : n.noIn},
         {issue ? n.inColumn : n.outColumn, issue ? n.noIn : n.noOut}};
     for (const auto &[column, text] : warehouses)
-        if (!listed(c, "ZlCKInfo", "ID", value(data.header, QString::fromLatin1(column))))
+        if (!listed(c, "ZlCKInfo", "ID", columnValue(data.header, QString::fromLatin1(column))))
             throw BillRefused(QString::fromUtf8(text));
-    if (!listed(c, "ZlEmployeeClass", "MainID", value(data.header, QStringLiteral("DepotID"))))
+    if (!listed(c, "ZlEmployeeClass", "MainID", columnValue(data.header, QStringLiteral("DepotID"))))
         throw BillRefused(QString::fromUtf8(n.noDepot));
-    if (value(data.header, QString::fromLatin1(n.remark)).toString().size() > 255)
+    if (columnValue(data.header, QString::fromLatin1(n.remark)).toString().size() > 255)
         throw BillRefused(QStringLiteral("摘要说明不能超过255个字符。"));
     if (data.lines.empty())
         throw BillRefused(incompleteText());
     db::Money qty, money;
     for (const QVariantMap &line : data.lines) {
         db::Money q, p, m;
-        if (value(line, QStringLiteral("SpCode")).toString().trimmed().isEmpty()
-            || value(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
-            || !number(value(line, QStringLiteral("SpQty")), &q) || !number(value(line, QStringLiteral("SpPrice")), &p)
-            || !number(value(line, QStringLiteral("SpMoney")), &m))
+        if (columnValue(line, QStringLiteral("SpCode")).toString().trimmed().isEmpty()
+            || columnValue(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
+            || !number(columnValue(line, QStringLiteral("SpQty")), &q) || !number(columnValue(line, QStringLiteral("SpPrice")), &p)
+            || !number(columnValue(line, QStringLiteral("SpMoney")), &m))
             throw BillRefused(incompleteText());
-        if (value(line, QStringLiteral("SpNote")).toString().size() > 255)
-            throw BillRefused(QStringLiteral("第%1行备注不能超过255个字符。").arg(value(line, QStringLiteral("SH")).toInt()));
+        if (columnValue(line, QStringLiteral("SpNote")).toString().size() > 255)
+            throw BillRefused(QStringLiteral("第%1行备注不能超过255个字符。").arg(columnValue(line, QStringLiteral("SH")).toInt()));
         qty += q;
         money += m;
     }

@@ -4,15 +4,7 @@
 #include "platform/db/Query.h"
 
 namespace {
-QVariant value(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-
-bool isNumber(const QVariant &v)
+bool valueIsNumber(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
         return false;
@@ -76,19 +68,19 @@ QString ProductPosting::incompleteText(Direction d)
 void ProductPosting::prepareSave(BillData &data)
 {
     const QString incomplete = incompleteText(m_dir);
-    if (!warehouseListed(connection(), value(data.header, QStringLiteral("CKid"))))
+    if (!warehouseListed(connection(), columnValue(data.header, QStringLiteral("CKid"))))
         throw BillRefused(m_dir == Assemble ? QStringLiteral("请选择收货仓库。") : QStringLiteral("请选择发货仓库。"));
     for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
-        if (!isNumber(value(data.header, QString::fromLatin1(n))))
+        if (!valueIsNumber(columnValue(data.header, QString::fromLatin1(n))))
             throw BillRefused(incomplete);
     if (data.lines.empty())
         throw BillRefused(incomplete);
     for (const QVariantMap &line : data.lines) {
-        if (value(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
-            || !warehouseListed(connection(), value(line, QStringLiteral("CKID"))))
+        if (columnValue(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
+            || !warehouseListed(connection(), columnValue(line, QStringLiteral("CKID"))))
             throw BillRefused(incomplete);
         for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
-            if (!isNumber(value(line, QString::fromLatin1(n))))
+            if (!valueIsNumber(columnValue(line, QString::fromLatin1(n))))
                 throw BillRefused(incomplete);
     }
 }
@@ -99,6 +91,6 @@ void BomPosting::prepareSave(BillData &data)
     data.header.insert(QStringLiteral("OperMan"), G.LoginUserName);
     for (const QVariantMap &line : data.lines)
         for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
-            if (!isNumber(value(line, QString::fromLatin1(n))))
+            if (!valueIsNumber(columnValue(line, QString::fromLatin1(n))))
                 throw BillRefused(QStringLiteral("表格中的配料填写不完整。如数量, 成本单价等"));
 }

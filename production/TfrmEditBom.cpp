@@ -37,7 +37,7 @@ const int Lines = 199;
 
 const QString Incomplete = QStringLiteral("表格中的配料填写不完整。如数量, 成本单价等");
 
-bool isNumber(const QString &t)
+bool cellIsNumber(const QString &t)
 {
     db::Money m;
     return db::Money::parse(t, &m);
@@ -439,7 +439,7 @@ bool TfrmEditBom::CanSave()
         }
         // A pasted text that is no number is named, never counted as 0.
         for (int c : {6, 7, 8})
-            if (!isNumber(strGrid->Cells(c, r))) {
+            if (!cellIsNumber(strGrid->Cells(c, r))) {
                 strGrid->setCurrent(c, r);
                 return refuse(EntryGrid::notANumber(r, QString::fromUtf8(Titles[c])), strGrid);
             }

@@ -2,7 +2,7 @@
 #include "purchasing/PurchaseBills.h"
 
 namespace {
-TfrmTradeBillInput::Traits formTraits()
+TfrmTradeBillInput::Traits ckjhTraits()
 {
     TfrmTradeBillInput::Traits t;
     t.addCaption = QStringLiteral("新建采购入库单");
@@ -18,4 +18,4 @@ TfrmTradeBillInput::Traits formTraits()
 }
 } // namespace
 
-TfrmCKJHBill::TfrmCKJHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::receipt(), formTraits(), parent) {}
+TfrmCKJHBill::TfrmCKJHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::receipt(), ckjhTraits(), parent) {}

@@ -3,7 +3,7 @@
 #include "platform/ui/StringGrid.h"
 
 namespace {
-TfrmTradeBillInput::Traits formTraits()
+TfrmTradeBillInput::Traits ckjhdTraits()
 {
     TfrmTradeBillInput::Traits t;
     t.addCaption = QStringLiteral("新建采购订货单");
@@ -20,4 +20,4 @@ TfrmTradeBillInput::Traits formTraits()
 }
 } // namespace
 
-TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::order(), formTraits(), parent) {}
+TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::order(), ckjhdTraits(), parent) {}

@@ -2,7 +2,7 @@
 #include "purchasing/PurchaseBills.h"
 
 namespace {
-TfrmTradeBillInput::Traits formTraits()
+TfrmTradeBillInput::Traits ckthTraits()
 {
     TfrmTradeBillInput::Traits t;
     t.remarkOpensEditor = false;
@@ -22,4 +22,4 @@ TfrmTradeBillInput::Traits formTraits()
 }
 } // namespace
 
-TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::returns(), formTraits(), parent) {}
+TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::returns(), ckthTraits(), parent) {}

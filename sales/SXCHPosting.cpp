@@ -7,15 +7,7 @@
 #include <QHash>
 
 namespace {
-QVariant value(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-
-db::Money money(const QVariantMap &row, const QString &name) { return db::Money::fromVariant(value(row, name)); }
+db::Money money(const QVariantMap &row, const QString &name) { return db::Money::fromVariant(columnValue(row, name)); }
 } // namespace
 
 void prepareSalesHeader(BillData &data)
@@ -30,7 +22,7 @@ void prepareSalesHeader(BillData &data)
         h.remove(QStringLiteral("GetedMoney"));
     }
     if (h.contains(QStringLiteral("FpCode"))) {
-        const QString fp = value(h, QStringLiteral("FpCode")).toString().trimmed();
+        const QString fp = columnValue(h, QStringLiteral("FpCode")).toString().trimmed();
         h.insert(QStringLiteral("FpCode"), fp);
         h.insert(QStringLiteral("IsFp"), !fp.isEmpty());
     }
@@ -40,10 +32,10 @@ void SXCHPosting::beforeSave(const BillData &data)
 {
     std::vector<Tdm::LastPriceLine> prices;
     for (const QVariantMap &line : data.lines)
-        prices.push_back({value(line, QStringLiteral("SpCode")).toString(), value(line, QStringLiteral("SpName")).toString(),
-                          value(line, QStringLiteral("SpPrice"))});
-    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Sale, value(data.header, QStringLiteral("CKid")).toInt(),
-                             value(data.header, QStringLiteral("UnitCode")).toString(), prices))
+        prices.push_back({columnValue(line, QStringLiteral("SpCode")).toString(), columnValue(line, QStringLiteral("SpName")).toString(),
+                          columnValue(line, QStringLiteral("SpPrice"))});
+    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Sale, columnValue(data.header, QStringLiteral("CKid")).toInt(),
+                             columnValue(data.header, QStringLiteral("UnitCode")).toString(), prices))
         throw db::DbError(QStringLiteral("last prices"));   // rolled back and ignored by the save
 }
 
@@ -51,13 +43,13 @@ void SXCHPosting::prepareSave(BillData &data) { prepareSalesHeader(data); }
 
 void SXCHPosting::onAudit(const BillData &stored)
 {
-    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), value(stored.header, QStringLiteral("DBillCode")).toString(),
+    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), columnValue(stored.header, QStringLiteral("DBillCode")).toString(),
                           stored.lines, +1);
 }
 
 void SXCHPosting::onUnaudit(const BillData &stored)
 {
-    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), value(stored.header, QStringLiteral("DBillCode")).toString(),
+    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), columnValue(stored.header, QStringLiteral("DBillCode")).toString(),
                           stored.lines, -1);
 }
 
@@ -93,7 +85,7 @@ void SXCHDPosting::keepStored(const QString &code, std::vector<QVariantMap> &lin
         delivered.insert(q.value(0).toInt(), q.value(1));
     for (QVariantMap &line : lines)
         line.insert(QStringLiteral("SpDHQty"),
-                    db::Money::fromVariant(delivered.value(value(line, QStringLiteral("SH")).toInt())).toVariant());
+                    db::Money::fromVariant(delivered.value(columnValue(line, QStringLiteral("SH")).toInt())).toVariant());
 }
 
 QString SXCHDPosting::stateGuard(bool toAudited) const

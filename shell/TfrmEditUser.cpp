@@ -1,6 +1,8 @@
 #include "shell/TfrmEditUser.h"
+#include "core/forms/MsgBox.h"
 #include "core/system/Dialogs.h"
 #include "core/forms/PageHost.h"
+#include "core/forms/WaitCursor.h"
 #include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
 
@@ -21,8 +23,6 @@ namespace {
 const QString BadCode = QStringLiteral("非法的用户编号。");
 const QString BadPassword = QStringLiteral("非法的密码字符。");
 
-void warn(const QString &text) { Dialogs::box(Dialogs::Kind::Warning, QStringLiteral("系统警告"), text); }
-
 bool asciiAlnum(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -42,11 +42,6 @@ bool allOf(const QString &text, bool (*ok)(QChar))
             return false;
     return true;
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -146,7 +141,7 @@ bool TfrmEditUser::prepareEdit(const QString &AUserCode)
         return false;
     }
     if (!op) {
-        warn(QStringLiteral("没有此用户信息。"));
+        ShowWarning(QStringLiteral("没有此用户信息。"));
         return false;
     }
     edtCode->setText(op->code);
@@ -184,7 +179,7 @@ bool TfrmEditUser::UserExists(const QString &code)
 bool TfrmEditUser::CheckInput()
 {
     auto refuse = [](const QString &text, QWidget *focus) {
-        warn(text);
+        ShowWarning(text);
         if (focus)
             focus->setFocus();
         return false;
@@ -199,7 +194,7 @@ bool TfrmEditUser::CheckInput()
         return refuse(QStringLiteral("用户名称不能为空。"), edtName);
     if (FOpt == otAdd) {
         if (cbbWen->currentText().trimmed().isEmpty()) {
-            warn(QStringLiteral("请输入密码提示问题，用于找回密码。"));
+            ShowWarning(QStringLiteral("请输入密码提示问题，用于找回密码。"));
             cbbWen->setFocus();
             cbbWen->showPopup();
             return false;
@@ -310,7 +305,7 @@ bool TfrmEditUser::eventFilter(QObject *watched, QEvent *event)
             typed = static_cast<QInputMethodEvent *>(event)->commitString();
         }
         if (!typed.isEmpty() && !allOf(typed, isCode ? codeChar : passwordChar)) {
-            warn(isCode ? BadCode : BadPassword);
+            ShowWarning(isCode ? BadCode : BadPassword);
             return true;
         }
     }

@@ -1,4 +1,5 @@
 #include "shell/TfrmGetPassWord.h"
+#include "core/forms/MsgBox.h"
 #include "core/system/Dialogs.h"
 #include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
@@ -9,11 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-void warn(const QString &text) { Dialogs::box(Dialogs::Kind::Warning, QStringLiteral("系统警告"), text); }
-void error(const QString &text) { Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), text); }
-} // namespace
 
 TfrmGetPassWord::TfrmGetPassWord(QWidget *parent) : QDialog(parent)
 {
@@ -64,24 +60,24 @@ void TfrmGetPassWord::lookupQuestion()
         if (const auto op = OperatorStore::findByName(dm->ADOCon, edtName->text()))
             edtWenTi->setText(op->question);
     } catch (const db::DbError &e) {
-        error(e.message());
+        ShowError(e.message());
     }
 }
 
 void TfrmGetPassWord::submit()
 {
     if (edtName->text().trimmed().isEmpty()) {
-        warn(QStringLiteral("请输入操作员名称。"));
+        ShowWarning(QStringLiteral("请输入操作员名称。"));
         edtName->setFocus();
         return;
     }
     if (edtWenTi->text().trimmed().isEmpty()) {
-        warn(QStringLiteral("请输入密码提示问题。"));
+        ShowWarning(QStringLiteral("请输入密码提示问题。"));
         edtWenTi->setFocus();
         return;
     }
     if (edtDaan->text().trimmed().isEmpty()) {
-        warn(QStringLiteral("请输入密码提示答案。"));
+        ShowWarning(QStringLiteral("请输入密码提示答案。"));
         edtDaan->setFocus();
         return;
     }
@@ -90,7 +86,7 @@ void TfrmGetPassWord::submit()
     try {
         const auto code = OperatorStore::recoveryMatch(dm->ADOCon, edtName->text(), edtWenTi->text(), edtDaan->text());
         if (!code) {
-            warn(QStringLiteral("密码找回失败，请正确填入您的信息。"));
+            ShowWarning(QStringLiteral("密码找回失败，请正确填入您的信息。"));
             return;
         }
         const auto first = Dialogs::input(QStringLiteral("找回密码"), QStringLiteral("请输入新密码："), {}, true);
@@ -100,13 +96,13 @@ void TfrmGetPassWord::submit()
         if (!second)
             return;
         if (first->trimmed() != second->trimmed()) {
-            warn(QStringLiteral("两次输入的新密码不一致，密码未修改。"));
+            ShowWarning(QStringLiteral("两次输入的新密码不一致，密码未修改。"));
             return;
         }
         OperatorStore::setPassword(dm->ADOCon, *code, *first);
         Dialogs::box(Dialogs::Kind::Information, QStringLiteral("友情提示"),
                      QStringLiteral("新密码已设置成功，请使用新密码登陆。"));
     } catch (const db::DbError &e) {
-        error(QStringLiteral("找回失败：") + e.message());
+        ShowError(QStringLiteral("找回失败：") + e.message());
     }
 }

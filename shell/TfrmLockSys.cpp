@@ -15,10 +15,10 @@
 
 namespace {
 // exit() ends the event loop without closing the windows: no exit dialog on the way out.
-std::function<void()> g_quit = [] { QCoreApplication::exit(0); };
+std::function<void()> g_lockQuit = [] { QCoreApplication::exit(0); };
 }
 
-void TfrmLockSys::setQuitHook(std::function<void()> quit) { g_quit = std::move(quit); }
+void TfrmLockSys::setQuitHook(std::function<void()> quit) { g_lockQuit = std::move(quit); }
 
 TfrmLockSys::TfrmLockSys(QWidget *parent) : TfrmBase(parent)
 {
@@ -78,7 +78,7 @@ void TfrmLockSys::exitProgram()
         dm->ADOCon.close();
     m_unlocked = true;
     accept();
-    g_quit();
+    g_lockQuit();
 }
 
 void TfrmLockSys::closeEvent(QCloseEvent *event)

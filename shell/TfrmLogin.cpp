@@ -1,4 +1,5 @@
 #include "shell/TfrmLogin.h"
+#include "core/forms/WaitCursor.h"
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
 #include "core/system/IniFile.h"
@@ -18,11 +19,6 @@
 
 namespace {
 const QString Title = QStringLiteral("提示");
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 void LoginNameBox::showPopup()

@@ -32,9 +32,7 @@ const QString MenuItem = QStringLiteral("mmOperMan");
 enum { RoleMainKey = Qt::UserRole, RoleUpKey, RoleIfForm, RoleIsPop };
 
 // The program's box shortcuts with the titles this page uses.
-void warn(const QString &text) { ShowWarning(text, QStringLiteral("系统警告")); }
 void tip(const QString &text) { ShowTip(text, QStringLiteral("友情提示")); }
-void error(const QString &text) { ShowError(text, QStringLiteral("错误提示")); }
 bool ask(const QString &text) { return ShowQuestion(text, QStringLiteral("系统询问")); }
 
 const QString NotAdminOther = QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。");
@@ -123,7 +121,7 @@ void TfrmUserManager::showEvent(QShowEvent *event)
     try {
         dm->ModuleIfTrue(MenuItem, this);
     } catch (const db::DbError &e) {
-        error(e.message());
+        ShowError(e.message());
     }
     ReloadUserList();
 }
@@ -161,7 +159,7 @@ bool TfrmUserManager::allowed(const QString &control) const
     try {
         return dm && dm->CanUse(MenuItem, control);
     } catch (const db::DbError &e) {
-        error(e.message());
+        ShowError(e.message());
         return false;
     }
 }
@@ -172,7 +170,7 @@ void TfrmUserManager::ReloadUserList()
         m_users.Close();
         m_users.Open();
     } catch (const db::DbError &e) {
-        error(e.message());
+        ShowError(e.message());
     }
     fillGrid();
 }
@@ -231,7 +229,7 @@ void TfrmUserManager::LoadUserRights(const QString &code)
             rows.push_back({r.MainKey, r.UpKey, r.ModuleChName, r.IfForm, r.CanPop});
         FillRightsTree(rows);
     } catch (const db::DbError &e) {
-        error(e.message());
+        ShowError(e.message());
     }
 }
 
@@ -269,9 +267,9 @@ void TfrmUserManager::btnSelectAllClick()
         return;
     const QString code = selectedCode();
     if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
-        return warn(NotAdminOther);
+        return ShowWarning(NotAdminOther);
     if (OperatorStore::isBuiltIn(code))
-        return warn(QStringLiteral("当前选中的为系统操作员，已捅有全权，不需再执行此操作。"));
+        return ShowWarning(QStringLiteral("当前选中的为系统操作员，已捅有全权，不需再执行此操作。"));
     setAllChecked(true);
 }
 
@@ -281,9 +279,9 @@ void TfrmUserManager::btnCleanClick()
         return;
     const QString code = selectedCode();
     if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
-        return warn(NotAdminOther);
+        return ShowWarning(NotAdminOther);
     if (OperatorStore::isBuiltIn(code))
-        return warn(QStringLiteral("系经内置的管理员帐号，不能修改权限。"));
+        return ShowWarning(QStringLiteral("系经内置的管理员帐号，不能修改权限。"));
     setAllChecked(false);
 }
 
@@ -309,16 +307,16 @@ void TfrmUserManager::btnSaveClick()
     if (code.isEmpty())
         return;
     if (OperatorStore::isBuiltIn(code))
-        return warn(OperatorStore::Text::SaveBuiltIn);
+        return ShowWarning(OperatorStore::Text::SaveBuiltIn);
     if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
-        return warn(OperatorStore::Text::SaveOther);
+        return ShowWarning(OperatorStore::Text::SaveOther);
     if (!ask(QStringLiteral("确定要更改用户：") + selectedName() + QStringLiteral(" 的权限吗？")))
         return;
     QString refusal;
     if (!SaveUserRights(&refusal))
-        return error(QStringLiteral("保存操作员权限失败，请重试。"));
+        return ShowError(QStringLiteral("保存操作员权限失败，请重试。"));
     if (!refusal.isEmpty())
-        return warn(refusal);
+        return ShowWarning(refusal);
     tip(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
 }
 
@@ -344,9 +342,9 @@ void TfrmUserManager::btnModClick()
         return;
     const QString code = selectedCode();
     if (code.isEmpty())
-        return warn(QStringLiteral("请选中列表中的用户。"));
+        return ShowWarning(QStringLiteral("请选中列表中的用户。"));
     if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
-        return warn(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
+        return ShowWarning(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
     TfrmEditUser dlg(this);
     const int row = m_users.RecNo();
     if (dlg.EditUser(code) && dlg.saved()) {
@@ -358,7 +356,7 @@ void TfrmUserManager::btnModClick()
 bool TfrmUserManager::DeleteUser(const QString &code)
 {
     if (dm->ADOCon.inTransaction()) {
-        warn(QStringLiteral("系统正忙。。。请稍后再试。"));
+        ShowWarning(QStringLiteral("系统正忙。。。请稍后再试。"));
         return false;
     }
     try {
@@ -375,17 +373,17 @@ void TfrmUserManager::btnDelClick()
         return;
     const QString code = selectedCode();
     if (code.isEmpty())
-        return warn(QStringLiteral("请选择一个操作员。"));
+        return ShowWarning(QStringLiteral("请选择一个操作员。"));
     if (!OperatorStore::isAdministrator(G.LoginUserCode))
-        return warn(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
+        return ShowWarning(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
     if (OperatorStore::isBuiltIn(code))
-        return warn(QStringLiteral("系统内置的管理员帐号不能删除。"));
+        return ShowWarning(QStringLiteral("系统内置的管理员帐号不能删除。"));
     if (OperatorStore::sameOperator(code, G.LoginUserCode))
-        return warn(QStringLiteral("该操作员目前正在使用中。不能删除。"));
+        return ShowWarning(QStringLiteral("该操作员目前正在使用中。不能删除。"));
     if (!ask(QStringLiteral("确定要从系统中删除操作员：") + selectedName() + QStringLiteral(" 吗？")))
         return;
     if (!DeleteUser(code))
-        return error(QStringLiteral("删除失败，请重试。"));
+        return ShowError(QStringLiteral("删除失败，请重试。"));
     tip(QStringLiteral("已成功删除该操作员。"));
     ReloadUserList();
 }

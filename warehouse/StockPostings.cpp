@@ -2,21 +2,11 @@
 
 #include "platform/db/Money.h"
 
-namespace {
-QVariant field(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-} // namespace
-
 void StocktakingPosting::prepareSave(BillData &data)
 {
     for (QVariantMap &line : data.lines) {
-        const db::Money counted = db::Money::fromVariant(field(line, QStringLiteral("SpPDQty")));
-        const db::Money book = db::Money::fromVariant(field(line, QStringLiteral("SpSysQty")));
+        const db::Money counted = db::Money::fromVariant(columnValue(line, QStringLiteral("SpPDQty")));
+        const db::Money book = db::Money::fromVariant(columnValue(line, QStringLiteral("SpSysQty")));
         line.insert(QStringLiteral("SpPDQty"), counted.toVariant());
         line.insert(QStringLiteral("SpSysQty"), book.toVariant());
         line.insert(QStringLiteral("SpQty"), (counted - book).toVariant());
@@ -27,7 +17,7 @@ QString TransferPosting::sameWarehouses() { return QStringLiteral("调出与调�
 
 void TransferPosting::prepareSave(BillData &data)
 {
-    const QVariant out = field(data.header, QStringLiteral("OutCK")), in = field(data.header, QStringLiteral("InCK"));
+    const QVariant out = columnValue(data.header, QStringLiteral("OutCK")), in = columnValue(data.header, QStringLiteral("InCK"));
     if (!out.isNull() && !in.isNull() && out.toInt() == in.toInt())
         throw BillRefused(sameWarehouses());
 }

@@ -3,7 +3,7 @@
 #include "warehouse/StockPostings.h"
 
 namespace {
-TfrmStockBillInput::Traits formTraits()
+TfrmStockBillInput::Traits ckdbTraits()
 {
     TfrmStockBillInput::Traits t;
     t.addCaption = QStringLiteral("新建仓库调拨单");
@@ -27,7 +27,7 @@ TfrmStockBillInput::Traits formTraits()
 }
 } // namespace
 
-TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmStockBillInput(StockBills::transfer(), formTraits(), parent)
+TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmStockBillInput(StockBills::transfer(), ckdbTraits(), parent)
 {
     cbbInCK = warehouseBoxes[0];
     cbbOutCK = warehouseBoxes[1];

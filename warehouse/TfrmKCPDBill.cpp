@@ -14,7 +14,7 @@ namespace {
 
 enum { cCode = 1, cName = 2, cCounted = 6, cBook = 7, cDiff = 8 };
 
-TfrmStockBillInput::Traits formTraits()
+TfrmStockBillInput::Traits kcpdTraits()
 {
     TfrmStockBillInput::Traits t;
     t.addCaption = QStringLiteral("新建货品盘点单");
@@ -38,7 +38,7 @@ const QString NoRow = QStringLiteral("该仓库下没有此货品存在。");
 
 } // namespace
 
-TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmStockBillInput(StockBills::stocktaking(), formTraits(), parent) {}
+TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmStockBillInput(StockBills::stocktaking(), kcpdTraits(), parent) {}
 
 bool TfrmKCPDBill::bookRow(const QString &code, QVariantMap &out) const
 {

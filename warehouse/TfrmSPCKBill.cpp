@@ -2,7 +2,7 @@
 #include "warehouse/StockBills.h"
 
 namespace {
-TfrmStockBillInput::Traits formTraits()
+TfrmStockBillInput::Traits spckTraits()
 {
     TfrmStockBillInput::Traits t;
     t.addCaption = QStringLiteral("新建货品出库单");
@@ -27,4 +27,4 @@ TfrmStockBillInput::Traits formTraits()
 }
 } // namespace
 
-TfrmSPCKBill::TfrmSPCKBill(QWidget *parent) : TfrmStockBillInput(StockBills::stockOut(), formTraits(), parent) {}
+TfrmSPCKBill::TfrmSPCKBill(QWidget *parent) : TfrmStockBillInput(StockBills::stockOut(), spckTraits(), parent) {}

@@ -2,7 +2,7 @@
 #include "warehouse/StockBills.h"
 
 namespace {
-TfrmStockBillInput::Traits formTraits()
+TfrmStockBillInput::Traits sprkTraits()
 {
     TfrmStockBillInput::Traits t;
     t.addCaption = QStringLiteral("新建其它入库单");
@@ -23,4 +23,4 @@ TfrmStockBillInput::Traits formTraits()
 }
 } // namespace
 
-TfrmSPRKBill::TfrmSPRKBill(QWidget *parent) : TfrmStockBillInput(StockBills::stockIn(), formTraits(), parent) {}
+TfrmSPRKBill::TfrmSPRKBill(QWidget *parent) : TfrmStockBillInput(StockBills::stockIn(), sprkTraits(), parent) {}

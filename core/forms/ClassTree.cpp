@@ -15,7 +15,6 @@ constexpr int KeyRole = Qt::UserRole;
 constexpr int NameRole = Qt::UserRole + 1;
 const QString Root = QStringLiteral("所有类别");
 const QString TipTitle = QStringLiteral("友情提示");
-const QString ErrorTitle = QStringLiteral("错误提示");
 
 // Table names are spliced into SQL: only plain names chosen by code pass.
 QString checkedName(const QString &name)
@@ -41,7 +40,7 @@ void insertClass(const QString &tableName, int parentId)
         q.exec();
         ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("保存失败：") + e.message(), ErrorTitle);
+        ShowError(QStringLiteral("保存失败：") + e.message());
     }
 }
 } // namespace
@@ -101,7 +100,7 @@ void LoadClassTree(const QString &tableName, QTreeWidget *tree)
         q.exec();
         FillClassTree(q, tree);
     } catch (const db::DbError &e) {
-        ShowError(e.message(), ErrorTitle);
+        ShowError(e.message());
     }
 }
 
@@ -154,7 +153,7 @@ void EditClassItem(const QString &tableName, QTreeWidget *tree)
         q.exec();
         ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("保存失败：") + e.message(), ErrorTitle);
+        ShowError(QStringLiteral("保存失败：") + e.message());
     }
 }
 
@@ -198,7 +197,7 @@ void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWi
         q.exec();
         ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("删除失败：") + e.message(), ErrorTitle);
+        ShowError(QStringLiteral("删除失败：") + e.message());
     }
 }
 

@@ -13,6 +13,8 @@ bool ShowQuestion(const QString &message, const QString &title)
     return Dialogs::box(Dialogs::Kind::Question, title, message);
 }
 void ShowTip(const QString &message, const QString &title) { Dialogs::box(Dialogs::Kind::Tip, title, message); }
+void ShowWarning(const QString &message) { ShowWarning(message, QStringLiteral("系统警告")); }
+void ShowError(const QString &message) { ShowError(message, QStringLiteral("错误提示")); }
 
 void installOwnMessageBox()
 {

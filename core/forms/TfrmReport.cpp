@@ -17,7 +17,6 @@
 #include <stdexcept>
 
 namespace {
-const QString ErrorTitle = QStringLiteral("错误提示");
 const QString WarningTitle = QStringLiteral("系统警告");
 } // namespace
 
@@ -34,7 +33,7 @@ bool TPrinterBox::refill()
     try {
         names = report::Printers::current().installed();
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("获取打印机失败：") + QString::fromStdString(e.what()), ErrorTitle);
+        ShowError(QStringLiteral("获取打印机失败：") + QString::fromStdString(e.what()));
         return false;
     }
     const QSignalBlocker block(this);
@@ -107,7 +106,7 @@ bool TfrmReport::start(TBillType kind)
     ltvReport->setCurrentItem(ltvReport->topLevelItem(0));
     FstrReportFileName = m_entries.isEmpty() ? QString() : report::templatePath(m_entries.first());
     if (FstrReportFileName.isEmpty() || !QFileInfo::exists(FstrReportFileName)) {
-        ShowError(QStringLiteral("报表文件不存在，请联系软件开发商。"), ErrorTitle);
+        ShowError(QStringLiteral("报表文件不存在，请联系软件开发商。"));
         return false;
     }
     exec();
@@ -127,7 +126,7 @@ bool TfrmReport::ShowReport(TBillType BillType, const QString &sBillCode)
         try {
             ADODataSet2.Open();
         } catch (const db::DbError &e) {
-            ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + QString::fromStdString(e.what()), ErrorTitle);
+            ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + QString::fromStdString(e.what()));
             return false;
         }
         m_detail = &ADODataSet2;
@@ -166,7 +165,7 @@ std::optional<report::Document> TfrmReport::prepareReport()
         FstrReportFileName = report::templatePath(entry);
     }
     if (!QFileInfo::exists(FstrReportFileName)) {
-        ShowError(QStringLiteral("报表文件不存在，请与软件开发商联系。"), ErrorTitle);
+        ShowError(QStringLiteral("报表文件不存在，请与软件开发商联系。"));
         return std::nullopt;
     }
 
@@ -192,8 +191,7 @@ std::optional<report::Document> TfrmReport::prepareReport()
     }
     auto doc = report::layout(tpl, in, &why);
     if (!doc) {
-        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"),
-                  ErrorTitle);
+        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"));
         return std::nullopt;
     }
     return doc;
@@ -235,8 +233,7 @@ void TfrmReport::btnPrintClick()
         return;                           // a cancelled print dialog prints nothing
     QString why;
     if (!report::Printers::current().print(*doc, known ? ComboBox1->currentText() : QString(), &printer, &why)) {
-        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"),
-                  ErrorTitle);
+        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"));
         return;
     }
     LastDocument = doc;
