@@ -1,4 +1,5 @@
 #include "finance/SettlementPosting.h"
+#include "core/text/Common.h"
 
 #include "core/data/Dialect.h"
 #include "platform/db/Query.h"
@@ -20,10 +21,10 @@ std::vector<Named> namedBills(Side s, const std::vector<QVariantMap> &lines)
 {
     std::vector<Named> out;
     for (const QVariantMap &l : lines) {
-        const Kind *k = kindOfText(s, columnValue(l, QStringLiteral("BillType")).toString());
+        const Kind *k = kindOfText(s, FieldOf(l, QStringLiteral("BillType")).toString());
         if (k)
-            out.push_back({k, columnValue(l, QStringLiteral("BusBillCode")).toString().trimmed(),
-                           db::Money::fromVariant(columnValue(l, QStringLiteral("ThisGet")))});
+            out.push_back({k, FieldOf(l, QStringLiteral("BusBillCode")).toString().trimmed(),
+                           db::Money::fromVariant(FieldOf(l, QStringLiteral("ThisGet")))});
     }
     std::stable_sort(out.begin(), out.end(), [](const Named &a, const Named &b) {
         return a.kind->table != b.kind->table ? a.kind->table < b.kind->table : a.code < b.code;
@@ -42,8 +43,8 @@ void SettlementPosting::prepareSave(BillData &data)
     const SideDef &sd = Settlement::side(m_side);
     db::Money total;
     for (QVariantMap &l : data.lines) {
-        const QString sh = columnValue(l, QStringLiteral("SH")).toString();
-        const QVariant v = columnValue(l, QStringLiteral("ThisGet"));
+        const QString sh = FieldOf(l, QStringLiteral("SH")).toString();
+        const QVariant v = FieldOf(l, QStringLiteral("ThisGet"));
         db::Money m;
         if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
             if (!db::Money::parse(v.toString().trimmed(), &m))
@@ -94,7 +95,7 @@ void SettlementPosting::post(const BillData &stored, int direction)
     const SideDef &sd = Settlement::side(m_side);
     db::Money total;
     for (const QVariantMap &l : stored.lines)
-        total += db::Money::fromVariant(columnValue(l, QStringLiteral("ThisGet")));
+        total += db::Money::fromVariant(FieldOf(l, QStringLiteral("ThisGet")));
     m_settled.clear();
     for (const Named &n : namedBills(m_side, stored.lines))
         settleLine(*n.kind, n.code, direction * n.kind->sign > 0 ? n.amount : -n.amount);
@@ -105,11 +106,11 @@ void SettlementPosting::post(const BillData &stored, int direction)
     }
     m_settled.clear();
     // The partner or the account last.
-    if (db::variantToBool(columnValue(stored.header, sd.advanceFlag)))
-        postAdvance(connection(), m_side, columnValue(stored.header, QStringLiteral("UnitCode")).toString(),
+    if (db::variantToBool(FieldOf(stored.header, sd.advanceFlag)))
+        postAdvance(connection(), m_side, FieldOf(stored.header, QStringLiteral("UnitCode")).toString(),
                     direction > 0 ? -total : total);
     else
-        postAccount(connection(), columnValue(stored.header, QStringLiteral("BankID")).toInt(),
+        postAccount(connection(), FieldOf(stored.header, QStringLiteral("BankID")).toInt(),
                     direction * sd.accountSign > 0 ? total : -total);
 }
 

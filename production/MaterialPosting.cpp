@@ -1,4 +1,5 @@
 #include "production/MaterialPosting.h"
+#include "core/text/Common.h"
 
 #include "platform/db/Money.h"
 #include "platform/db/Query.h"
@@ -79,24 +80,24 @@ void MaterialPosting::prepareSave(BillData &data)
         {issue ? n.outColumn : n.inColumn, issue ? n.noOut : n.noIn},
         {issue ? n.inColumn : n.outColumn, issue ? n.noIn : n.noOut}};
     for (const auto &[column, text] : warehouses)
-        if (!listed(c, "ZlCKInfo", "ID", columnValue(data.header, QString::fromLatin1(column))))
+        if (!listed(c, "ZlCKInfo", "ID", FieldOf(data.header, QString::fromLatin1(column))))
             throw BillRefused(QString::fromUtf8(text));
-    if (!listed(c, "ZlEmployeeClass", "MainID", columnValue(data.header, QStringLiteral("DepotID"))))
+    if (!listed(c, "ZlEmployeeClass", "MainID", FieldOf(data.header, QStringLiteral("DepotID"))))
         throw BillRefused(QString::fromUtf8(n.noDepot));
-    if (columnValue(data.header, QString::fromLatin1(n.remark)).toString().size() > 255)
+    if (FieldOf(data.header, QString::fromLatin1(n.remark)).toString().size() > 255)
         throw BillRefused(QStringLiteral("摘要说明不能超过255个字符。"));
     if (data.lines.empty())
         throw BillRefused(incompleteText());
     db::Money qty, money;
     for (const QVariantMap &line : data.lines) {
         db::Money q, p, m;
-        if (columnValue(line, QStringLiteral("SpCode")).toString().trimmed().isEmpty()
-            || columnValue(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
-            || !number(columnValue(line, QStringLiteral("SpQty")), &q) || !number(columnValue(line, QStringLiteral("SpPrice")), &p)
-            || !number(columnValue(line, QStringLiteral("SpMoney")), &m))
+        if (FieldOf(line, QStringLiteral("SpCode")).toString().trimmed().isEmpty()
+            || FieldOf(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
+            || !number(FieldOf(line, QStringLiteral("SpQty")), &q) || !number(FieldOf(line, QStringLiteral("SpPrice")), &p)
+            || !number(FieldOf(line, QStringLiteral("SpMoney")), &m))
             throw BillRefused(incompleteText());
-        if (columnValue(line, QStringLiteral("SpNote")).toString().size() > 255)
-            throw BillRefused(QStringLiteral("第%1行备注不能超过255个字符。").arg(columnValue(line, QStringLiteral("SH")).toInt()));
+        if (FieldOf(line, QStringLiteral("SpNote")).toString().size() > 255)
+            throw BillRefused(QStringLiteral("第%1行备注不能超过255个字符。").arg(FieldOf(line, QStringLiteral("SH")).toInt()));
         qty += q;
         money += m;
     }

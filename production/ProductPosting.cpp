@@ -1,4 +1,5 @@
 #include "production/ProductPosting.h"
+#include "core/text/Common.h"
 
 #include "core/system/Globals.h"
 #include "platform/db/Query.h"
@@ -68,19 +69,19 @@ QString ProductPosting::incompleteText(Direction d)
 void ProductPosting::prepareSave(BillData &data)
 {
     const QString incomplete = incompleteText(m_dir);
-    if (!warehouseListed(connection(), columnValue(data.header, QStringLiteral("CKid"))))
+    if (!warehouseListed(connection(), FieldOf(data.header, QStringLiteral("CKid"))))
         throw BillRefused(m_dir == Assemble ? QStringLiteral("请选择收货仓库。") : QStringLiteral("请选择发货仓库。"));
     for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
-        if (!valueIsNumber(columnValue(data.header, QString::fromLatin1(n))))
+        if (!valueIsNumber(FieldOf(data.header, QString::fromLatin1(n))))
             throw BillRefused(incomplete);
     if (data.lines.empty())
         throw BillRefused(incomplete);
     for (const QVariantMap &line : data.lines) {
-        if (columnValue(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
-            || !warehouseListed(connection(), columnValue(line, QStringLiteral("CKID"))))
+        if (FieldOf(line, QStringLiteral("SpName")).toString().trimmed().isEmpty()
+            || !warehouseListed(connection(), FieldOf(line, QStringLiteral("CKID"))))
             throw BillRefused(incomplete);
         for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
-            if (!valueIsNumber(columnValue(line, QString::fromLatin1(n))))
+            if (!valueIsNumber(FieldOf(line, QString::fromLatin1(n))))
                 throw BillRefused(incomplete);
     }
 }
@@ -91,6 +92,6 @@ void BomPosting::prepareSave(BillData &data)
     data.header.insert(QStringLiteral("OperMan"), G.LoginUserName);
     for (const QVariantMap &line : data.lines)
         for (const char *n : {"SpQty", "SpPrice", "SpMoney"})
-            if (!valueIsNumber(columnValue(line, QString::fromLatin1(n))))
+            if (!valueIsNumber(FieldOf(line, QString::fromLatin1(n))))
                 throw BillRefused(QStringLiteral("表格中的配料填写不完整。如数量, 成本单价等"));
 }

@@ -1,4 +1,5 @@
 #include "sales/SXCHPosting.h"
+#include "core/text/Common.h"
 
 #include "core/bill/OrderFulfilment.h"
 #include "core/data/Tdm.h"
@@ -7,7 +8,7 @@
 #include <QHash>
 
 namespace {
-db::Money money(const QVariantMap &row, const QString &name) { return db::Money::fromVariant(columnValue(row, name)); }
+db::Money money(const QVariantMap &row, const QString &name) { return db::Money::fromVariant(FieldOf(row, name)); }
 } // namespace
 
 void prepareSalesHeader(BillData &data)
@@ -22,7 +23,7 @@ void prepareSalesHeader(BillData &data)
         h.remove(QStringLiteral("GetedMoney"));
     }
     if (h.contains(QStringLiteral("FpCode"))) {
-        const QString fp = columnValue(h, QStringLiteral("FpCode")).toString().trimmed();
+        const QString fp = FieldOf(h, QStringLiteral("FpCode")).toString().trimmed();
         h.insert(QStringLiteral("FpCode"), fp);
         h.insert(QStringLiteral("IsFp"), !fp.isEmpty());
     }
@@ -32,10 +33,10 @@ void SXCHPosting::beforeSave(const BillData &data)
 {
     std::vector<Tdm::LastPriceLine> prices;
     for (const QVariantMap &line : data.lines)
-        prices.push_back({columnValue(line, QStringLiteral("SpCode")).toString(), columnValue(line, QStringLiteral("SpName")).toString(),
-                          columnValue(line, QStringLiteral("SpPrice"))});
-    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Sale, columnValue(data.header, QStringLiteral("CKid")).toInt(),
-                             columnValue(data.header, QStringLiteral("UnitCode")).toString(), prices))
+        prices.push_back({FieldOf(line, QStringLiteral("SpCode")).toString(), FieldOf(line, QStringLiteral("SpName")).toString(),
+                          FieldOf(line, QStringLiteral("SpPrice"))});
+    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Sale, FieldOf(data.header, QStringLiteral("CKid")).toInt(),
+                             FieldOf(data.header, QStringLiteral("UnitCode")).toString(), prices))
         throw db::DbError(QStringLiteral("last prices"));   // rolled back and ignored by the save
 }
 
@@ -43,13 +44,13 @@ void SXCHPosting::prepareSave(BillData &data) { prepareSalesHeader(data); }
 
 void SXCHPosting::onAudit(const BillData &stored)
 {
-    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), columnValue(stored.header, QStringLiteral("DBillCode")).toString(),
+    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), FieldOf(stored.header, QStringLiteral("DBillCode")).toString(),
                           stored.lines, +1);
 }
 
 void SXCHPosting::onUnaudit(const BillData &stored)
 {
-    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), columnValue(stored.header, QStringLiteral("DBillCode")).toString(),
+    OrderFulfilment::post(connection(), QStringLiteral("SXCHD"), FieldOf(stored.header, QStringLiteral("DBillCode")).toString(),
                           stored.lines, -1);
 }
 
@@ -85,7 +86,7 @@ void SXCHDPosting::keepStored(const QString &code, std::vector<QVariantMap> &lin
         delivered.insert(q.value(0).toInt(), q.value(1));
     for (QVariantMap &line : lines)
         line.insert(QStringLiteral("SpDHQty"),
-                    db::Money::fromVariant(delivered.value(columnValue(line, QStringLiteral("SH")).toInt())).toVariant());
+                    db::Money::fromVariant(delivered.value(FieldOf(line, QStringLiteral("SH")).toInt())).toVariant());
 }
 
 QString SXCHDPosting::stateGuard(bool toAudited) const

@@ -1,12 +1,13 @@
 #include "warehouse/StockPostings.h"
+#include "core/text/Common.h"
 
 #include "platform/db/Money.h"
 
 void StocktakingPosting::prepareSave(BillData &data)
 {
     for (QVariantMap &line : data.lines) {
-        const db::Money counted = db::Money::fromVariant(columnValue(line, QStringLiteral("SpPDQty")));
-        const db::Money book = db::Money::fromVariant(columnValue(line, QStringLiteral("SpSysQty")));
+        const db::Money counted = db::Money::fromVariant(FieldOf(line, QStringLiteral("SpPDQty")));
+        const db::Money book = db::Money::fromVariant(FieldOf(line, QStringLiteral("SpSysQty")));
         line.insert(QStringLiteral("SpPDQty"), counted.toVariant());
         line.insert(QStringLiteral("SpSysQty"), book.toVariant());
         line.insert(QStringLiteral("SpQty"), (counted - book).toVariant());
@@ -17,7 +18,7 @@ QString TransferPosting::sameWarehouses() { return QStringLiteral("调出与调�
 
 void TransferPosting::prepareSave(BillData &data)
 {
-    const QVariant out = columnValue(data.header, QStringLiteral("OutCK")), in = columnValue(data.header, QStringLiteral("InCK"));
+    const QVariant out = FieldOf(data.header, QStringLiteral("OutCK")), in = FieldOf(data.header, QStringLiteral("InCK"));
     if (!out.isNull() && !in.isNull() && out.toInt() == in.toInt())
         throw BillRefused(sameWarehouses());
 }

@@ -27,14 +27,6 @@ bool tryPosting(const std::function<void()> &step, QString &error)
     return false;
 }
 
-QVariant columnValue(const QVariantMap &row, const QString &name)
-{
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-
 BillPosting::BillPosting(const BillDef &def, db::Connection &c) : m_def(def), m_c(c) {}
 BillPosting::~BillPosting() = default;
 

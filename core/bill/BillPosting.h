@@ -17,9 +17,6 @@ struct BillData {
     bool isNew() const { return insertAs || code().isEmpty(); }
 };
 
-// A header or line value by its column name in any case (an invalid QVariant when missing).
-QVariant columnValue(const QVariantMap &row, const QString &name);
-
 // A refusal of the bill's rules (audited meanwhile, referred to by a payment ...): nothing
 // was written and the message says why.
 class BillRefused : public std::runtime_error {

@@ -1073,6 +1073,17 @@ QLineEdit *TfrmBaseBillInput::lineEdit(QWidget *parent, const QString &name, boo
     return e;
 }
 
+QHBoxLayout *TfrmBaseBillInput::totalPanel(QWidget *&panel, QLineEdit *&money, QLineEdit *&qty)
+{
+    panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlTotal"));
+    auto *t = new QHBoxLayout(panel);
+    t->setContentsMargins(8, 0, 8, 0);
+    money = lineEdit(panel, QStringLiteral("edtMoney"), true);
+    qty = lineEdit(panel, QStringLiteral("edtQty"), true);
+    return t;
+}
+
 QToolButton *TfrmBaseBillInput::pickerButton(QWidget *parent, const QString &name)
 {
     auto *b = new QToolButton(parent);

@@ -11,7 +11,9 @@
 class DropDownCombo;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QAction;
 class QTableView;
@@ -118,6 +120,9 @@ protected:
 
     // A box, or a "..." picker button, of a bill form's own header or totals.
     static QLineEdit *lineEdit(QWidget *parent, const QString &name, bool readOnly = false);
+    // The panel under the grid with the bill's read-only amount and quantity boxes; the form
+    // lays out the rest of it.
+    QHBoxLayout *totalPanel(QWidget *&panel, QLineEdit *&money, QLineEdit *&qty);
     static QToolButton *pickerButton(QWidget *parent, const QString &name);
     // One id-name text (or none) shown as the combo's only item.
     static void showChoice(QComboBox *box, const QString &idName);

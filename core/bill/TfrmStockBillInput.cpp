@@ -71,12 +71,7 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         strGrid->editCurrent();
     });
 
-    pnlTotal = new QWidget(this);
-    pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
-    auto *t = new QHBoxLayout(pnlTotal);
-    t->setContentsMargins(8, 0, 8, 0);
-    edtMoney = lineEdit(pnlTotal, QStringLiteral("edtMoney"), true);
-    edtQty = lineEdit(pnlTotal, QStringLiteral("edtQty"), true);
+    auto *t = totalPanel(pnlTotal, edtMoney, edtQty);
     for (QLineEdit *e : {edtMoney, edtQty})
         e->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     t->addWidget(new QLabel(traits.moneyLabel, pnlTotal));

@@ -119,12 +119,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     addBarcodeBox(def.lineKind);
     lookUpGoods({traits.pickerKind, traits.fillWithWarehouse, traits.noWarehouseEnter, traits.noWarehouseButton, true});
 
-    pnlTotal = new QWidget(this);
-    pnlTotal->setObjectName(QStringLiteral("pnlTotal"));
-    auto *t = new QHBoxLayout(pnlTotal);
-    t->setContentsMargins(8, 0, 8, 0);
-    edtMoney = lineEdit(pnlTotal, QStringLiteral("edtMoney"), true);
-    edtQty = lineEdit(pnlTotal, QStringLiteral("edtQty"), true);
+    auto *t = totalPanel(pnlTotal, edtMoney, edtQty);
     edtYhMoney = lineEdit(pnlTotal, QStringLiteral("edtYhMoney"));
     edtYhMoney->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edtYhMoney));
     edtGetPay = lineEdit(pnlTotal, QStringLiteral("edtGetPay"), true);
