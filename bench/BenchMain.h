@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
+#include <unistd.h>
 
 struct BenchRun {
     QString database;   // the PostgreSQL database, made and dropped for the run
@@ -52,9 +53,18 @@ inline int runBench(int &argc, char **argv, const BenchRun &run,
     return onBenchServer(run.database, [&](db::Connection &c) { measures(run.postgres, c); });
 }
 
+// What a set-up wrote is on the disk before a timed run, so neither side waits on the writes
+// that came before it.
+inline void flushDisk() { ::sync(); }
+
 // The sample rows with the statistics an account set in use has, so both sides are planned
-// as there (a table filled just now is planned as if nearly empty, and the plan kept).
-inline void analyze(db::Connection &c) { c.exec(QStringLiteral("ANALYZE")); }
+// as there (a table filled just now is planned as if nearly empty, and the plan kept); then
+// on the disk.
+inline void analyze(db::Connection &c)
+{
+    c.exec(QStringLiteral("ANALYZE"));
+    flushDisk();
+}
 
 // The seconds one run of `f` takes.
 template <class F>

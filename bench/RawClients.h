@@ -186,6 +186,7 @@ inline void runAudits(const char *engine, db::Connection &c, const AuditBench &b
             }
         writes.push_back(w);
     }
+    flushDisk();
     const double floor = seconds([&] { rawAudits(c, b.def.table, codes, writes); });
     std::printf("%-10s audit of %d bills of %d lines (%s): %.3f s, raw writes %.3f s\n", engine, bills, lines, b.name,
                 ours, floor);

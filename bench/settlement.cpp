@@ -53,6 +53,7 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
     });
 
     clearAudited(c, QStringLiteral("SXSK"), codes);
+    flushDisk();
     QElapsedTimer t;
     t.start();
     db::Query head(c, QStringLiteral("UPDATE SXSK SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was"));
