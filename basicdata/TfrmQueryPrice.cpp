@@ -42,10 +42,7 @@ TfrmQueryPrice::TfrmQueryPrice(QWidget *parent) : TfrmBase(parent)
     // Only the first four titles sort.
     DBGridEh1->setTitleSort(false);
     auto col = [](const char *field, int width) {
-        DBGridColumn c;
-        c.FieldName = c.Title = QString::fromUtf8(field);
-        c.Width = width;
-        return c;
+        return gridColumn(QString::fromUtf8(field), QString::fromUtf8(field), width);
     };
     DBGridEh1->setColumns({col("单据编号", 120), col("业务日期", 80), col("经手人", 80), col("单价", 70),
                            col("折扣", 40), col("折后价", 70)});

@@ -16,10 +16,7 @@ SelectPage partnerPage()
     p.hint = QStringLiteral("双击可选中往来单位信息");
     p.ownSelect = CustomSelect;
     auto col = [](const char *field, const char *title) {
-        DBGridColumn c;
-        c.FieldName = QString::fromLatin1(field);
-        c.Title = QString::fromUtf8(title);
-        return c;
+        return gridColumn(QString::fromLatin1(field), QString::fromUtf8(title));
     };
     p.columns = {col("CusCode", "往来单位简码"), col("CusName", "往来单位名称"), col("CusMan", "联系人"),
                  col("CusAddr", "联系地址"), col("CusPhone", "联系电话"), col("CusEmail", "电子邮箱"),

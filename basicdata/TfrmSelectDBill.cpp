@@ -16,10 +16,7 @@ const QString LinesLayout = QStringLiteral("frmSelectDBill_2");
 
 DBGridColumn column(const char *field, const char *title)
 {
-    DBGridColumn c;
-    c.FieldName = QString::fromLatin1(field);
-    c.Title = QString::fromUtf8(title);
-    return c;
+    return gridColumn(QString::fromLatin1(field), QString::fromUtf8(title));
 }
 } // namespace
 

@@ -31,10 +31,7 @@ SelectPage employeePage()
     p.hint = QStringLiteral("双击可选中经手人信息");
     p.ownSelect = QStringLiteral("SELECT EmpCode, EmpName, EmpSex, EmpPhone, EmpAddr, EmpInDate, EmpNote FROM ZlEmployee");
     auto col = [](const char *field, const char *title) {
-        DBGridColumn c;
-        c.FieldName = QString::fromLatin1(field);
-        c.Title = QString::fromUtf8(title);
-        return c;
+        return gridColumn(QString::fromLatin1(field), QString::fromUtf8(title));
     };
     p.columns = {col("EmpCode", "工号"), col("EmpName", "姓名"), col("EmpSex", "性别"), col("EmpPhone", "联系电话"),
                  col("EmpAddr", "联系地址"), col("EmpInDate", "入职日期"), col("EmpNote", "描述")};

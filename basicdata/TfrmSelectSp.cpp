@@ -21,9 +21,7 @@ SelectPage goodsPage()
     p.hint = QStringLiteral("双击可选中货品信息");
     p.dataSet = dm ? &dm->dsQrySelectSp : nullptr;
     auto col = [](const char *field, const char *title, bool visible = true) {
-        DBGridColumn c;
-        c.FieldName = QString::fromLatin1(field);
-        c.Title = QString::fromUtf8(title);
+        DBGridColumn c = gridColumn(QString::fromLatin1(field), QString::fromUtf8(title));
         c.Visible = visible;
         return c;
     };

@@ -30,9 +30,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     p.table = QStringLiteral("ZlSpInfo");
     p.keyField = QStringLiteral("SpCode");
     auto col = [](const char *field, const char *title, bool visible = true) {
-        DBGridColumn c;
-        c.FieldName = QLatin1String(field);
-        c.Title = QString::fromUtf8(title);
+        DBGridColumn c = gridColumn(QLatin1String(field), QString::fromUtf8(title));
         c.Visible = visible;
         return c;
     };

@@ -193,12 +193,7 @@ BillDef materialBill(MaterialPosting::Direction dir)
     const QString person = QString::fromLatin1(issue ? "LRMan" : "TLMan");
     const QString personTitle = issue ? QStringLiteral("领料人") : QStringLiteral("退料人");
     auto c = [](const QString &field, const QString &title, int width = 90, const QString &mask = {}) {
-        DBGridColumn g;
-        g.FieldName = field;
-        g.Title = title;
-        g.Width = width;
-        g.DisplayFormat = mask;
-        return g;
+        return gridColumn(field, title, width, mask);
     };
     std::vector<DBGridColumn> head = {
         c("BillCode", QStringLiteral("单据编号"), 130), c("dDate", QStringLiteral("业务日期"), 80),

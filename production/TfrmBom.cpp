@@ -35,11 +35,7 @@ TfrmBom::TfrmBom(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
     p.table = QStringLiteral("BOM");
     p.keyField = QStringLiteral("BillCode");
     auto col = [](const char *f, const char *t, const QString &mask = {}) {
-        DBGridColumn c;
-        c.FieldName = QString::fromLatin1(f);
-        c.Title = QString::fromUtf8(t);
-        c.DisplayFormat = mask;
-        return c;
+        return gridColumn(QString::fromLatin1(f), QString::fromUtf8(t), 100, mask);
     };
     p.columns = {col("BillCode", "单据编号"), col("dDate", "制单日期"),     col("Man", "配料人"),
                  col("BomNote", "搞要说明"),  col("InputDate", "录入时间"), col("LastDate", "最后修改时间"),

@@ -11,11 +11,7 @@
 namespace {
 DBGridColumn col(const char *field, const char *title, const QString &mask = {})
 {
-    DBGridColumn c;
-    c.FieldName = QString::fromUtf8(field);
-    c.Title = QString::fromUtf8(title);
-    c.DisplayFormat = mask;
-    return c;
+    return gridColumn(QString::fromUtf8(field), QString::fromUtf8(title), 100, mask);
 }
 
 SelectPage bomPage()

@@ -13,11 +13,7 @@ using K = BillLineColumn;
 
 DBGridColumn col(const char *field, const char *title, int width = 90, const QString &mask = {}, bool visible = true)
 {
-    DBGridColumn c;
-    c.FieldName = QString::fromLatin1(field);
-    c.Title = QString::fromUtf8(title);
-    c.Width = width;
-    c.DisplayFormat = mask;
+    DBGridColumn c = gridColumn(QString::fromLatin1(field), QString::fromUtf8(title), width, mask);
     c.Visible = visible;
     return c;
 }

@@ -24,11 +24,7 @@ TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent) : TfrmBase(parent)
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setAlternatingRowColors(true);
     auto col = [](const char *field, const char *title, int width) {
-        DBGridColumn c;
-        c.FieldName = QLatin1String(field);
-        c.Title = QString::fromUtf8(title);
-        c.Width = width;
-        return c;
+        return gridColumn(QLatin1String(field), QString::fromUtf8(title), width);
     };
     DBGrid->setDataSet(&dm->dsQryShowWarning);
     std::vector<DBGridColumn> columns{col("StockID", "仓库ID", 45), col("SpCode", "商品编码", 92),

@@ -17,12 +17,7 @@ TfrmStockPeriodPage::TfrmStockPeriodPage(QWidget *parent, const QString &module)
 
 DBGridColumn TfrmStockPeriodPage::column(const QString &field, int width, const QString &mask)
 {
-    DBGridColumn c;
-    c.FieldName = field;
-    c.Title = field;
-    c.Width = width;
-    c.DisplayFormat = mask;
-    return c;
+    return gridColumn(field, field, width, mask);
 }
 
 void TfrmStockPeriodPage::showReport(db::DataSet *ds)

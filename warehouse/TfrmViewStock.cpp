@@ -43,11 +43,7 @@ const std::pair<const char *, const char *> SearchFields[] = {
 
 DBGridColumn column(const char *field, int width, const QString &mask = {}, bool sum = false)
 {
-    DBGridColumn c;
-    c.FieldName = QString::fromUtf8(field);
-    c.Title = c.FieldName;
-    c.Width = width;
-    c.DisplayFormat = mask;
+    DBGridColumn c = gridColumn(QString::fromUtf8(field), QString::fromUtf8(field), width, mask);
     if (sum)
         c.FooterValueType = fvtSum;
     return c;

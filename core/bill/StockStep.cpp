@@ -63,36 +63,19 @@ double roundQty(double q)
 void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
                const std::vector<QVariantMap> &lines, int direction)
 {
-    // A bill's rows share their fields: each name asked for is matched to the rows' own
-    // spelling once, not by a search of every row without regard to case.
-    QHash<QString, QString> spelled;
-    auto field = [&spelled](const QVariantMap &row, const QString &name) -> QVariant {
-        auto hit = row.constFind(name);
-        if (hit != row.constEnd())
-            return *hit;
-        const auto known = spelled.constFind(name);
-        if (known != spelled.constEnd() && (hit = row.constFind(*known)) != row.constEnd())
-            return *hit;
-        for (auto i = row.constBegin(); i != row.constEnd(); ++i)
-            if (i.key().compare(name, Qt::CaseInsensitive) == 0) {
-                spelled.insert(name, i.key());
-                return i.value();
-            }
-        return {};
-    };
     std::vector<Move> moves;
     for (const StockLeg &leg : def.stockLegs) {
         auto add = [&](const QVariantMap &goods, const QVariantMap &amounts, const QVariantMap &whRow) {
             Move m;
-            m.sh = field(goods, QStringLiteral("SH")).toInt();
-            m.stockId = field(whRow, leg.warehouseColumn).toInt();
-            m.spCode = field(goods, QStringLiteral("SpCode")).toString().trimmed();
+            m.sh = FieldOf(goods, QStringLiteral("SH")).toInt();
+            m.stockId = FieldOf(whRow, leg.warehouseColumn).toInt();
+            m.spCode = FieldOf(goods, QStringLiteral("SpCode")).toString().trimmed();
             if (m.spCode.isEmpty())
                 return;
-            const double q = roundQty(field(amounts, leg.qtyColumn).toDouble());
+            const double q = roundQty(FieldOf(amounts, leg.qtyColumn).toDouble());
             m.qty = q * leg.sign * direction;
-            m.amount = db::Money::fromVariant(field(amounts, leg.amountColumn));
-            m.price = db::Money::fromVariant(field(amounts, leg.priceColumn));
+            m.amount = db::Money::fromVariant(FieldOf(amounts, leg.amountColumn));
+            m.price = db::Money::fromVariant(FieldOf(amounts, leg.priceColumn));
             // The reverse of an adding leg takes stock out by the removing rule and back.
             m.cost = leg.cost;
             if (direction < 0 && leg.cost != StockLeg::QuantityOnly)
@@ -123,8 +106,8 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         for (size_t at = 0; at < keys.size(); at += KeysPerStatement)
             f(keys.begin() + at, keys.begin() + std::min(keys.size(), at + KeysPerStatement));
     };
-    auto text = [&field](const QVariantMap &goods, const QString &name) {
-        const QVariant v = field(goods, name);
+    auto text = [](const QVariantMap &goods, const QString &name) {
+        const QVariant v = FieldOf(goods, name);
         return v.isValid() && !v.isNull() ? QVariant(v.toString()) : QVariant(QMetaType::fromType<QString>());
     };
 
@@ -141,10 +124,10 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
             for (auto it = first; it != last; ++it, ++r) {
                 const QVariantMap &goods = *it->second->goods;
                 ins.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second)
-                    .bind(db::rowValue(r, 2), field(goods, QStringLiteral("SpName")).toString())
-                    .bind(db::rowValue(r, 3), field(goods, QStringLiteral("SpKg")).toString())
-                    .bind(db::rowValue(r, 4), field(goods, QStringLiteral("SpDw")).toString())
-                    .bind(db::rowValue(r, 5), field(goods, QStringLiteral("SpColor")).toString());
+                    .bind(db::rowValue(r, 2), FieldOf(goods, QStringLiteral("SpName")).toString())
+                    .bind(db::rowValue(r, 3), FieldOf(goods, QStringLiteral("SpKg")).toString())
+                    .bind(db::rowValue(r, 4), FieldOf(goods, QStringLiteral("SpDw")).toString())
+                    .bind(db::rowValue(r, 5), FieldOf(goods, QStringLiteral("SpColor")).toString());
             }
             ins.exec();
         });

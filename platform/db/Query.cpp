@@ -475,9 +475,8 @@ int Query::execPg()
         // Run once: parsed, bound and run in one round trip. Run again (by any Query of the
         // connection): the server keeps the statement, each run sends only its values.
         const QByteArray name = m_c.pgStatement(m_text);
-        if (m_streamed)
-            m_c.sendBegin();
         if (m_streamed) {
+            m_c.sendBegin();   // a streamed read cannot share its round trip
             const int sent = name.isEmpty() ? PQsendQueryParams(pg, m_text.constData(), n, nullptr, params.values(),
                                                                 params.lengths(), params.formats(), 0)
                                             : PQsendQueryPrepared(pg, name.constData(), n, params.values(),

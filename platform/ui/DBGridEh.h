@@ -38,6 +38,17 @@ struct DBGridColumn {
     QColor TitleColor;
 };
 
+// A column of the field under its title, of that width and number mask ("" shows as stored).
+inline DBGridColumn gridColumn(const QString &field, const QString &title, int width = 100, const QString &mask = {})
+{
+    DBGridColumn c;
+    c.FieldName = field;
+    c.Title = title;
+    c.Width = width;
+    c.DisplayFormat = mask;
+    return c;
+}
+
 // A table model over a dataset's rows in memory: the view paints only the rows in sight and
 // makes no widget per row.
 class DataSetModel : public QAbstractTableModel {
