@@ -35,6 +35,7 @@ public:
     void recount();
 
 protected:
+    void goodsFilled() override { recount(); }
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     bool FormKeyPress(QKeyEvent *event) override;

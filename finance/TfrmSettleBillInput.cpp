@@ -213,7 +213,7 @@ void TfrmSettleBillInput::edtCustomNameRightButtonClick()
 
 void TfrmSettleBillInput::btnSelectSPClick()
 {
-    if (FOpt == otView)
+    if (!linesTakeGoods())
         return;
     if (edtCustomName->text().trimmed().isEmpty())
         return void(ShowWarning(m_traits.noPartnerPick, QStringLiteral("系统警告")));

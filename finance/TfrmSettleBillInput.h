@@ -44,6 +44,7 @@ public:
     void recompute();
 
 protected:
+    void goodsFilled() override { recompute(); }
     QVariantMap headerValues() const override;
     void showHeader(const QVariantMap &header) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -195,16 +195,17 @@ TfrmEditBom::TfrmEditBom(QWidget *parent) : TfrmBase(parent)
         if (FOpt != otView && (c == 1 || c == 2))
             pickComponents(false);
     });
-    connect(strGrid, &StringGrid::enterPressed, this, [this] {
-        if (strGrid->Col() == 1 && !strGrid->Cells(1, strGrid->Row()).trimmed().isEmpty())
-            pickComponents(true);
-    });
+    connect(strGrid, &StringGrid::enterPressed, this, [this] { enterInGrid(); });
     connect(strGrid->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { recomputeAmounts(); });
     // Quantity and price take number keys only.
     QStyledItemDelegate *numbers = EntryGrid::numberDelegate(strGrid);
     for (int c : {6, 7})
         strGrid->setItemDelegateForColumn(c, numbers);
     connect(numbers, &QAbstractItemDelegate::commitData, this, [this] { recomputeAmounts(); });
+    EntryGrid::followTyping(strGrid, {6, 7}, [this](int) {
+        if (FOpt != otView)
+            recomputeAmounts();
+    });
 
     resize(862, 530);
     InitGrid();
@@ -504,7 +505,8 @@ bool TfrmEditBom::EditToSave()
 
 void TfrmEditBom::btnSaveClick()
 {
-    if (!dm || !dm->CanUse(QStringLiteral("mmBOM"), btnSave->objectName()) || !CanSave())
+    if (!dm || !dm->CanUse(QStringLiteral("mmBOM"), btnSave->objectName()) || !CanSave()
+        || !EntryGrid::linesNameTheirGoods(strGrid))
         return;
     m_lastError.clear();
     bool saved = false;
@@ -544,17 +546,20 @@ void TfrmEditBom::PrintBill()
 {
     if (!dm)
         return;
+    // Only the BOM this form stored, never another one under the code a new BOM shows.
+    if (m_code.isEmpty())
+        return void(ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"), QStringLiteral("系统警告")));
     db::DataSet header(&dm->ADOCon), lines(&dm->ADOCon);
     try {
         header.setCommandText(QStringLiteral("SELECT * FROM BOM WHERE BillCode = :sCode"));
-        header.bind(QStringLiteral(":sCode"), edtCode->text().trimmed());
+        header.bind(QStringLiteral(":sCode"), m_code);
         header.Open();
         if (header.IsEmpty()) {
             ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"), QStringLiteral("系统警告"));
             return;
         }
         lines.setCommandText(QStringLiteral("SELECT a.* FROM BOM_2 a, ZlSpInfo b WHERE a.SpCode = b.SpCode AND a.BillCode = :sCode ORDER BY a.SH"));
-        lines.bind(QStringLiteral(":sCode"), edtCode->text().trimmed());
+        lines.bind(QStringLiteral(":sCode"), m_code);
         lines.Open();
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message(), QStringLiteral("错误提示"));
@@ -569,18 +574,32 @@ void TfrmEditBom::SaveFormInfo() { EntryGrid::saveLayout(this, strGrid, bomLayou
 
 void TfrmEditBom::GetFormInfo() { EntryGrid::restoreLayout(this, strGrid, bomLayoutFile()); }
 
-bool TfrmEditBom::eventFilter(QObject *watched, QEvent *event)
+void TfrmEditBom::enterInGrid()
 {
-    if (event->type() == QEvent::KeyRelease && FOpt != otView) {
-        auto *editor = qobject_cast<QLineEdit *>(watched);
-        const int col = strGrid->Col(), row = strGrid->Row();
-        if (editor && editor->parentWidget() == strGrid->viewport() && row >= 1
-            && strGrid->Cells(col, row) != editor->text()) {
-            strGrid->setCells(col, row, editor->text());
-            recomputeAmounts();
-        }
+    if (FOpt == otView)
+        return;
+    const int col = strGrid->Col(), row = strGrid->Row();
+    if (row < 1)
+        return;
+    // A code typed into an empty line, or over the goods of a filled one, is looked up.
+    if (col == 1 && !strGrid->Cells(1, row).trimmed().isEmpty()
+        && (strGrid->Cells(2, row).trimmed().isEmpty() || strGrid->typed(1, row))) {
+        pickComponents(true);
+        return;
     }
-    return TfrmBase::eventFilter(watched, event);
+    // Else on through the line's figures and note, then to the next line's code.
+    const std::pair<int, int> route[] = {{1, 6}, {6, 7}, {7, 9}};
+    if (col == 9) {
+        if (row < strGrid->RowCount() - 1)
+            strGrid->setCurrent(1, row + 1);
+        return;
+    }
+    for (const auto &[from, to] : route)
+        if (from == col && !strGrid->Cells(1, row).trimmed().isEmpty()) {
+            strGrid->setCurrent(to, row);
+            strGrid->editCurrent();
+            return;
+        }
 }
 
 bool TfrmEditBom::FormKeyPress(QKeyEvent *event)
@@ -589,10 +608,9 @@ bool TfrmEditBom::FormKeyPress(QKeyEvent *event)
     QWidget *focus = QApplication::focusWidget();
     if (enter && focus && (focus == strGrid || strGrid->isAncestorOf(focus))) {
         // The grid handles its own Enter (the keyword search); the form does not move on.
-        if (focus != strGrid) {
+        if (focus != strGrid && strGrid->finishEdit()) {
             strGrid->setFocus();
-            if (strGrid->Col() == 1 && !strGrid->Cells(1, strGrid->Row()).trimmed().isEmpty())
-                pickComponents(true);
+            enterInGrid();
         }
         return focus != strGrid;
     }

@@ -53,12 +53,12 @@ public:
     void pickProduct();
     void pickComponents(bool byKeyword);
     void recomputeAmounts();
+    // Enter on a cell: a typed code looked up, else on along the line.
+    void enterInGrid();
     QString billCode() const { return m_code; }
 
 protected:
     bool FormKeyPress(QKeyEvent *event) override;
-    // Each key released in a cell editor: its text goes into the cell and the amounts follow.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

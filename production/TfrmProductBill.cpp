@@ -126,6 +126,8 @@ TfrmProductBill::TfrmProductBill(const BillDef &def, ProductPosting::Direction d
     for (int c : {col("SpQty"), col("SpPrice")})
         strGrid->setItemDelegateForColumn(c, numbers);
     connect(numbers, &QAbstractItemDelegate::commitData, this, [this] { recomputeRow(strGrid->Row()); });
+    // And with every key released in them.
+    EntryGrid::followTyping(strGrid, {col("SpQty"), col("SpPrice")}, [this](int row) { recomputeRow(row); });
     resize(862, 560);
 }
 
@@ -273,7 +275,7 @@ void TfrmProductBill::pickProduct()
 
 void TfrmProductBill::pickParts()
 {
-    if (FOpt == otView || !dm)
+    if (!linesTakeGoods() || !dm)
         return;
     if (cbbInStock->currentText().trimmed().isEmpty()) {
         ShowWarning(m_texts.pickWithoutWarehouse, QStringLiteral("系统警告"));

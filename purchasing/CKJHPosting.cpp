@@ -1,6 +1,8 @@
 #include "purchasing/CKJHPosting.h"
 
 #include "core/bill/OrderFulfilment.h"
+#include "core/data/Tdm.h"
+#include "core/text/Common.h"
 
 namespace {
 const QString Orders = QStringLiteral("CKJHD");
@@ -19,6 +21,17 @@ void prepareTradeSave(BillData &data)
 }
 
 void PurchaseReceiptPosting::prepareSave(BillData &data) { prepareTradeSave(data); }
+
+void PurchaseReceiptPosting::afterSave(const BillData &data)
+{
+    std::vector<Tdm::LastPriceLine> prices;
+    for (const QVariantMap &line : data.lines)
+        prices.push_back({FieldOf(line, QStringLiteral("SpCode")).toString(), FieldOf(line, QStringLiteral("SpName")).toString(),
+                          FieldOf(line, QStringLiteral("SpPrice"))});
+    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Purchase, FieldOf(data.header, QStringLiteral("CKid")).toInt(),
+                             FieldOf(data.header, QStringLiteral("UnitCode")).toString(), prices))
+        throw db::DbError(QStringLiteral("last prices"));   // rolled back and ignored by the save
+}
 
 void PurchaseReceiptPosting::onAudit(const BillData &stored)
 {

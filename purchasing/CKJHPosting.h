@@ -3,13 +3,15 @@
 
 // Purchase receipts: audit raises stock at moving-average cost (the adding rule of the stock
 // step) and fulfils the purchase order named in DBillCode; un-audit, refused while a purchase
-// payment line names the bill, takes both back.
+// payment line names the bill, takes both back. Each save records the last purchase prices
+// once the bill is stored.
 class PurchaseReceiptPosting : public BillPosting {
 public:
     using BillPosting::BillPosting;
 
 protected:
     void prepareSave(BillData &data) override;
+    void afterSave(const BillData &data) override;
     void onAudit(const BillData &stored) override;
     void onUnaudit(const BillData &stored) override;
 };

@@ -13,7 +13,6 @@ TfrmTradeBillInput::Traits ckjhTraits()
     t.noWarehouseButton = QStringLiteral("请选择入库仓。");
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如，数量，单价等");
     t.orderBox = TfrmTradeBillInput::OrderBox::Pick;
-    t.lastPrices = true;
     return t;
 }
 } // namespace

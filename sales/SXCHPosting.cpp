@@ -29,7 +29,7 @@ void prepareSalesHeader(BillData &data)
     }
 }
 
-void SXCHPosting::beforeSave(const BillData &data)
+void SXCHPosting::afterSave(const BillData &data)
 {
     std::vector<Tdm::LastPriceLine> prices;
     for (const QVariantMap &line : data.lines)

@@ -3,13 +3,13 @@
 
 // Sales deliveries: stock leaves the bill's warehouse (quantity only, the cost stays), the
 // sales order the bill names records what was delivered, and each save records the last
-// sale prices first.
+// sale prices once the bill is stored.
 class SXCHPosting : public BillPosting {
 public:
     using BillPosting::BillPosting;
 
 protected:
-    void beforeSave(const BillData &data) override;
+    void afterSave(const BillData &data) override;
     void prepareSave(BillData &data) override;
     void onAudit(const BillData &stored) override;
     void onUnaudit(const BillData &stored) override;

@@ -26,8 +26,6 @@ TfrmTradeBillInput::Traits deliveryTraits()
     t.orderWayColumn = QStringLiteral("GetWay");
     t.orderNoteColumn = QStringLiteral("SXNote");
     t.stockQuestion = true;
-    // The last sale prices are recorded by the delivery's posting, before the bill is saved.
-    t.lastPrices = false;
     t.pickerKind = QStringLiteral("SX");
     return t;
 }

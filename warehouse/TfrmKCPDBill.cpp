@@ -117,6 +117,16 @@ void TfrmKCPDBill::fillCounted(const std::vector<QString> &codes)
     recompute();
 }
 
+bool TfrmKCPDBill::warehouseMayChange(int)
+{
+    // Counts recorded against one warehouse's book are not silently re-read against another.
+    for (int r = 1; r < strGrid->RowCount(); ++r)
+        if (lineInUse(r) && !strGrid->Cells(cCounted, r).trimmed().isEmpty())
+            return ShowQuestion(QStringLiteral("更换盘点仓库将按新仓库重新读取各行的系统库存和损溢数量，是否继续？"),
+                                QStringLiteral("系统询问"));
+    return true;
+}
+
 void TfrmKCPDBill::warehouseChosen(int)
 {
     // The book quantities of the warehouse now counted; goods it holds no row of leave the bill.

@@ -17,6 +17,7 @@ public:
 
 protected:
     void warehouseChosen(int box) override;
+    bool warehouseMayChange(int box) override;
 
 private:
     // The goods texts and book quantity of the item in the counted warehouse; false without a row.

@@ -30,7 +30,7 @@ bool tryPosting(const std::function<void()> &step, QString &error)
 BillPosting::BillPosting(const BillDef &def, db::Connection &c) : m_def(def), m_c(c) {}
 BillPosting::~BillPosting() = default;
 
-void BillPosting::beforeSave(const BillData &) {}
+void BillPosting::afterSave(const BillData &) {}
 void BillPosting::prepareSave(BillData &) {}
 void BillPosting::keepStored(const QString &, std::vector<QVariantMap> &) {}
 void BillPosting::insideSave(const BillData &) {}
@@ -152,6 +152,30 @@ void BillPosting::checkFigures(const BillData &data) const
             throw BillRefused(QStringLiteral("单据金额超出范围。"));
 }
 
+void BillPosting::sumLines(BillData &data) const
+{
+    const std::pair<const char *, const char *> totals[] = {{"BillMoney", "SpMoney"}, {"BillQty", "SpQty"}};
+    for (const auto &[total, field] : totals) {
+        if (m_def.lineless || m_def.lineColumnOf(QString::fromLatin1(field)) <= 0)
+            continue;
+        auto it = data.header.begin();
+        while (it != data.header.end() && it.key().compare(QLatin1String(total), Qt::CaseInsensitive) != 0)
+            ++it;
+        if (it == data.header.end())
+            continue;
+        // The lines are in range here; a sum beyond it goes on as a plain number for the
+        // figure check to refuse.
+        __int128 sum = 0;
+        double wide = 0;
+        for (const QVariantMap &line : data.lines) {
+            const QVariant v = FieldOf(line, QString::fromLatin1(field));
+            sum += db::Money::fromVariant(v).raw();
+            wide += v.toDouble();
+        }
+        *it = db::Money::fits(sum) ? db::Money::fromRaw(std::int64_t(sum)).toVariant() : QVariant(wide);
+    }
+}
+
 BillData BillPosting::loadStored(const QString &code) const
 {
     BillData d;
@@ -244,6 +268,7 @@ QString BillPosting::save(BillData &data)
     }
     // Before the bill type's own steps read the figures, and again for what they set.
     checkFigures(data);
+    sumLines(data);
     prepareSave(data);
     checkFigures(data);
     // A quantity that moves stock is kept to four places from its save on, so that the line,
@@ -261,14 +286,6 @@ QString BillPosting::save(BillData &data)
             for (QVariantMap &line : data.lines)
                 round(line);
     }
-    try {
-        db::Transaction prices(m_c);
-        beforeSave(data);
-        prices.commit();
-    } catch (...) {
-        // Last prices are a convenience: the bill is saved all the same.
-    }
-
     const QDateTime now = Clock::now();
     QVariantMap header = data.header;
     header.remove(QStringLiteral("BillCode"));
@@ -355,6 +372,13 @@ QString BillPosting::save(BillData &data)
     killPoint("bill-save:lines-written");
     t.commit();
     data.header.insert(QStringLiteral("BillCode"), code);
+    try {
+        db::Transaction prices(m_c);
+        afterSave(data);
+        prices.commit();
+    } catch (...) {
+        // Last prices are a convenience: the bill is saved all the same.
+    }
     return code;
 }
 

@@ -59,8 +59,9 @@ public:
     static bool referencedBy(db::Connection &c, const QString &linesTable, const QString &code);
 
 protected:
-    // Before the save, in a transaction of its own whose failure is ignored (last prices).
-    virtual void beforeSave(const BillData &data);
+    // After the save committed, in a transaction of its own whose failure is ignored (last
+    // prices): a bill refused writes none of it.
+    virtual void afterSave(const BillData &data);
     // The bill type's own header columns and refusals, before anything is written.
     virtual void prepareSave(BillData &data);
     // Inside the save transaction of a stored bill, before its lines are replaced: what the
@@ -84,6 +85,9 @@ private:
     // A figure of a line or the header, a line's quantity at its price or a sum beyond the
     // money range is refused, naming its line, before anything is written.
     void checkFigures(const BillData &data) const;
+    // The header's bill amount and quantity, where it gives them, become the sums of the
+    // lines stored: a box a form forgot to recompute is never what is kept.
+    void sumLines(BillData &data) const;
     // The guarded change of the audit state; returns the header as it now stands.
     QVariantMap setState(const QString &code, bool to);
     void insertLines(const QString &code, const std::vector<QVariantMap> &lines);

@@ -23,9 +23,41 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QApplication>
+#include <QEvent>
+#include <functional>
 #include <QWidget>
 
 namespace {
+// Each key released in a cell editor of the grid's watched columns: the text goes into its
+// cell, and the form's amounts follow.
+class TypingFollower : public QObject {
+public:
+    TypingFollower(StringGrid *grid, std::vector<int> columns, std::function<void(int)> changed)
+        : QObject(grid), m_grid(grid), m_columns(std::move(columns)), m_changed(std::move(changed))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyRelease)
+            return false;
+        auto *editor = qobject_cast<QLineEdit *>(watched);
+        const int col = m_grid->Col(), row = m_grid->Row();
+        if (editor && editor->parentWidget() == m_grid->viewport() && row >= 1
+            && std::find(m_columns.begin(), m_columns.end(), col) != m_columns.end()
+            && m_grid->Cells(col, row) != editor->text()) {
+            m_grid->setCells(col, row, editor->text());
+            m_changed(row);
+        }
+        return false;
+    }
+
+private:
+    StringGrid *m_grid;
+    std::vector<int> m_columns;
+    std::function<void(int)> m_changed;
+};
+
 class NumberDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -33,13 +65,23 @@ public:
     {
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+            e->setValidator(EntryGrid::numberValidator(e));
         return w;
     }
 };
 } // namespace
 
 namespace EntryGrid {
+
+QValidator *numberValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), parent);
+}
+
+void followTyping(StringGrid *grid, const std::vector<int> &columns, const std::function<void(int row)> &changed)
+{
+    new TypingFollower(grid, columns, changed);
+}
 
 void numericKeys(StringGrid *grid, const std::vector<int> &columns)
 {
@@ -255,6 +297,33 @@ StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask)
         }
     }
     return t;
+}
+
+bool linesNameTheirGoods(StringGrid *grid)
+{
+    if (!dm)
+        return true;
+    auto refuse = [grid](int r, const QString &text) {
+        ShowWarning(text, QStringLiteral("系统警告"));
+        grid->setFocus();
+        grid->setCurrent(1, r);
+        return false;
+    };
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        const QString code = grid->Cells(1, r).trimmed();
+        if (code.isEmpty())
+            continue;
+        // A code typed over a filled line and never looked up: the rest is another goods'.
+        if (grid->typed(1, r))
+            return refuse(r, QStringLiteral("第%1行的货品编码已改动，请在编码栏按回车重新检索货品。").arg(r));
+        const QVariant n = dm->ADOCon.scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"),
+                                             {{QStringLiteral(":c"), code}});
+        if (n.toInt() == 0) {
+            const QString shown = code.size() > 40 ? code.left(40) + QStringLiteral("…") : code;
+            return refuse(r, QStringLiteral("第%1行的货品编码“%2”不存在，请重新选择货品。").arg(r).arg(shown));
+        }
+    }
+    return true;
 }
 
 void deleteCurrentRow(StringGrid *grid)

@@ -3,10 +3,12 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 class QObject;
 class QStyledItemDelegate;
+class QValidator;
 class QWidget;
 class StringGrid;
 
@@ -66,14 +68,25 @@ StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask);
 // The value of a goods row's field, found without regard to case.
 QVariant goodsValue(const QVariantMap &goods, const char *name);
 
+// Every line in use (a code in column 1) names a goods item, and its code was not typed over
+// its goods and left without a lookup: else a warning naming the line, the cursor there, and
+// false.
+bool linesNameTheirGoods(StringGrid *grid);
+
 // The pop-ups: the current line goes and the lines below move up (numbers with them); one
 // line more, numbered on; every line emptied and numbered from 1.
 void deleteCurrentRow(StringGrid *grid);
 void appendRow(StringGrid *grid);
 void clearRows(StringGrid *grid);
 
+// Digits, "-" and "." only, however the text arrives (keys, paste, input method): the number
+// cells' and money boxes' rule.
+QValidator *numberValidator(QObject *parent);
 // A cell editor that takes digits, "-" and "." only (quantities, prices, amounts).
 QStyledItemDelegate *numberDelegate(QObject *parent);
+// Each key released in a cell editor of these columns puts its text into the cell (a code
+// column is never one: its text stays typed until looked up), then `changed` runs.
+void followTyping(StringGrid *grid, const std::vector<int> &columns, const std::function<void(int row)> &changed);
 // The cells of these columns take digits, "-" and "." only.
 void numericKeys(StringGrid *grid, const std::vector<int> &columns);
 

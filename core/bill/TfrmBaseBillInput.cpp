@@ -216,8 +216,10 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
         if (strGrid->Row() < 1)
             return;
         // A stored line goes with the next save, so closing without saving keeps it.
-        if (ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。"), QStringLiteral("系统询问")))
+        if (ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。"), QStringLiteral("系统询问"))) {
             DeleteDetailInfo(m_def.linesTable(), billCode(), strGrid->Cells(0, strGrid->Row()).toInt());
+            goodsFilled();
+        }
     });
     N2 = PopupMenu->addAction(QStringLiteral("复制表格信息"), this, [this] {
         QString text;
@@ -233,8 +235,10 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     PopupMenu->addSeparator();
     mmAddRow = PopupMenu->addAction(QStringLiteral("增加表格行"), this, [this] { EntryGrid::appendRow(strGrid); });
     mmClean = PopupMenu->addAction(QStringLiteral("清除表格数据"), this, [this] {
-        if (ShowQuestion(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问")))
+        if (ShowQuestion(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问"))) {
             clearLines();
+            goodsFilled();
+        }
     });
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(strGrid, &QWidget::customContextMenuRequested, this,
@@ -614,17 +618,21 @@ void TfrmBaseBillInput::PrintBill()
 {
     if (!dm)
         return;
+    // Only the bill this form stored: the code a new bill shows is not reserved, and another
+    // workstation may have stored its own bill under it.
+    if (m_code.isEmpty())
+        return void(ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"), QStringLiteral("系统警告")));
     db::DataSet header(&dm->ADOCon), lines(&dm->ADOCon);
     try {
         header.setCommandText(QStringLiteral("SELECT * FROM %1 WHERE BillCode = :sCode").arg(m_def.table));
-        header.bind(QStringLiteral(":sCode"), billCode());
+        header.bind(QStringLiteral(":sCode"), m_code);
         header.Open();
         if (header.IsEmpty()) {
             ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"), QStringLiteral("系统警告"));
             return;
         }
         lines.setCommandText(QStringLiteral("SELECT * FROM %1 WHERE BillCode = :sCode ORDER BY SH").arg(m_def.linesTable()));
-        lines.bind(QStringLiteral(":sCode"), billCode());
+        lines.bind(QStringLiteral(":sCode"), m_code);
         lines.Open();
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message(), QStringLiteral("错误提示"));
@@ -642,27 +650,7 @@ bool TfrmBaseBillInput::linesNameTheirGoods()
 {
     if (!dm || m_def.lineColumns.empty() || m_def.lineColumns[0].field.compare(QLatin1String("SpCode"), Qt::CaseInsensitive) != 0)
         return true;
-    auto refuse = [this](int r, const QString &text) {
-        ShowWarning(text, QStringLiteral("系统警告"));
-        strGrid->setFocus();
-        strGrid->setCurrent(1, r);
-        return false;
-    };
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        if (!lineInUse(r))
-            continue;
-        // A code typed over a filled line and never looked up: the rest is another goods'.
-        if (strGrid->typed(1, r))
-            return refuse(r, QStringLiteral("第%1行的货品编码已改动，请在编码栏按回车重新检索货品。").arg(r));
-        const QString code = strGrid->Cells(1, r).trimmed();
-        const QVariant n = dm->ADOCon.scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"),
-                                             {{QStringLiteral(":c"), code}});
-        if (n.toInt() == 0) {
-            const QString shown = code.size() > 40 ? code.left(40) + QStringLiteral("…") : code;
-            return refuse(r, QStringLiteral("第%1行的货品编码“%2”不存在，请重新选择货品。").arg(r).arg(shown));
-        }
-    }
-    return true;
+    return EntryGrid::linesNameTheirGoods(strGrid);
 }
 
 void TfrmBaseBillInput::btnSaveClick()
@@ -975,8 +963,17 @@ void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &
 void TfrmBaseBillInput::scanBarcode(QLineEdit *box, const QString &billKind)
 {
     const QString sn = box->text().trimmed();
-    if (sn.isEmpty() || FOpt == otView)
+    if (sn.isEmpty())
         return;
+    if (!linesTakeGoods()) {
+        // A saved or viewed bill keeps its lines; the scan is not lost without a word.
+        ShowWarning(FOpt == otView ? QStringLiteral("查看单据时不能扫描条码。")
+                                   : QStringLiteral("单据已保存，不能再扫描条码，请点击“开单”开始新的单据后再扫描。"),
+                    QStringLiteral("系统警告"));
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     FillSpToGrid_Sn(sn, billKind, -1);
     goodsFilled();
     // Found or not, the next scan replaces the text.
@@ -1010,6 +1007,8 @@ void TfrmBaseBillInput::edtSnKeyPress()
 
 bool TfrmBaseBillInput::goodsAllowed(bool) { return true; }
 
+bool TfrmBaseBillInput::linesTakeGoods() const { return FOpt != otView && strGrid->isEnabled(); }
+
 int TfrmBaseBillInput::firstFigureColumn() const
 {
     for (size_t i = 0; i < m_def.lineColumns.size(); ++i)
@@ -1040,7 +1039,7 @@ void TfrmBaseBillInput::findGoods(const QString &keyword)
 
 void TfrmBaseBillInput::btnSelectSPClick()
 {
-    if (FOpt == otView || !m_goods || !goodsAllowed(false) || !checkWarehouse(m_goods->noWarehouseButton))
+    if (!linesTakeGoods() || !m_goods || !goodsAllowed(false) || !checkWarehouse(m_goods->noWarehouseButton))
         return;
     pickGoods(false);
 }

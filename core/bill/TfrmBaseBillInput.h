@@ -96,7 +96,8 @@ public:
 protected:
     // After fillGoods put goods on a line (picker or barcode): what a bill form adds or clears.
     virtual void lineFilled(int row);
-    // After goods were scanned or picked onto lines: the form's amounts and totals.
+    // After lines were filled (goods scanned or picked), removed or cleared: the form's
+    // amounts and totals.
     virtual void goodsFilled();
     // Header values of the bill form (the base gives date, handler, remark, own number).
     virtual QVariantMap headerValues() const;
@@ -164,6 +165,8 @@ protected:
     // The warehouse the goods come from (-1: none chosen) and its box, if the form has one.
     virtual int goodsWarehouseId() const { return -1; }
     virtual DropDownCombo *goodsWarehouseBox() const { return nullptr; }
+    // The lines grid takes goods: not in view mode, nor once the bill is saved (until "开单").
+    bool linesTakeGoods() const;
     // Whether goods may be chosen now (for the keyword search when `typed`); else tells why.
     virtual bool goodsAllowed(bool typed);
     // The first cell a user types into after picking goods onto a line.

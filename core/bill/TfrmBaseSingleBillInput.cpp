@@ -1,5 +1,6 @@
 #include "core/bill/TfrmBaseSingleBillInput.h"
 
+#include "core/bill/EntryGrid.h"
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -126,6 +127,8 @@ QLineEdit *TfrmBaseSingleBillInput::moneyBox(const char *name, const QString &ca
     QLineEdit *e = textBox(name, caption);
     m_money = e;
     e->installEventFilter(this);
+    // Pasted and input-method text pass no key filter: the box's validator refuses them too.
+    e->setValidator(EntryGrid::numberValidator(e));
     return e;
 }
 

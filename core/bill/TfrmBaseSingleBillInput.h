@@ -63,7 +63,7 @@ protected:
     static void showAccount(DropDownCombo *box, const QVariantMap &header, const AccountColumns &cols = {});
     // The account id of a box's text; 0 when none is chosen.
     static int accountId(const QString &text);
-    // Takes digits, ".", "-", Backspace and Enter only.
+    // Takes digits, ".", "-", Backspace and Enter only, typed, pasted or from an input method.
     QLineEdit *moneyBox(const char *name, const QString &caption);
     void resizeEvent(QResizeEvent *event) override;
     std::unique_ptr<BillPosting> posting() const;

@@ -41,7 +41,7 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         listOnly(box);
         box->setMinimumWidth(140);
         listWarehouses(box);
-        connect(box, &QComboBox::activated, this, [this, i](int) { warehouseChosen(int(i)); });
+        connect(box, &QComboBox::activated, this, [this, i](int) { boxActivated(int(i)); });
         g->addWidget(new QLabel(w.label, pnlHeader), 2, col++);
         g->addWidget(box, 2, col++);
         warehouseBoxes.push_back(box);
@@ -99,11 +99,14 @@ void TfrmStockBillInput::listOnly(DropDownCombo *box)
 
 bool TfrmStockBillInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress
-        && std::find(m_listOnly.begin(), m_listOnly.end(), watched) != m_listOnly.end()) {
+    const bool listOnly = std::find(m_listOnly.begin(), m_listOnly.end(), watched) != m_listOnly.end();
+    if (event->type() == QEvent::KeyPress && listOnly) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         return key != Qt::Key_Tab && key != Qt::Key_Backtab;
     }
+    // A wheel turned over the box is no choice.
+    if (event->type() == QEvent::Wheel && listOnly)
+        return true;
     return TfrmBaseBillInput::eventFilter(watched, event);
 }
 
@@ -135,7 +138,25 @@ int TfrmStockBillInput::warehouseId(int box) const
 void TfrmStockBillInput::showWarehouse(int box, const QString &idName)
 {
     showChoice(warehouseBoxes.at(box), idName);
+    m_chosen.resize(warehouseBoxes.size());
+    m_chosen[size_t(box)] = idName;
 }
+
+void TfrmStockBillInput::boxActivated(int box)
+{
+    m_chosen.resize(warehouseBoxes.size());
+    const QString before = m_chosen[size_t(box)];
+    if (warehouseId(box) == idOf(before))
+        return;   // the same warehouse again: the lines stay as they are
+    if (FOpt == otView || !warehouseMayChange(box)) {
+        showWarehouse(box, before);
+        return;
+    }
+    m_chosen[size_t(box)] = warehouseBoxes[size_t(box)]->currentText();
+    warehouseChosen(box);
+}
+
+bool TfrmStockBillInput::warehouseMayChange(int) { return true; }
 
 bool TfrmStockBillInput::NewBill()
 {

@@ -86,10 +86,15 @@ protected:
     virtual bool headerFilled() { return true; }
     // The user chose another warehouse in the i-th box.
     virtual void warehouseChosen(int box);
+    // Whether the i-th box may take another warehouse now (a form asks first); false puts
+    // the warehouse before back.
+    virtual bool warehouseMayChange(int box);
 
 private:
     Traits m_traits;
     QWidget *pnlTotal = nullptr;
     std::vector<DropDownCombo *> m_listOnly;
+    std::vector<QString> m_chosen;   // each box's warehouse as last shown or chosen
+    void boxActivated(int box);
     bool m_recomputing = false;
 };

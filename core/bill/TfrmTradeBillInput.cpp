@@ -461,16 +461,5 @@ bool TfrmTradeBillInput::CanSave()
     }
     if (m_traits.stockQuestion && !stockQuestionsAnswered(cQty, warehouseId()))
         return false;
-    if (m_traits.lastPrices && dm) {
-        // Before the bill, in a transaction of their own: a failure costs only the proposal.
-        std::vector<Tdm::LastPriceLine> prices;
-        for (int r = 1; r < strGrid->RowCount(); ++r) {
-            const QString code = strGrid->Cells(cCode, r).trimmed();
-            const QString price = strGrid->Cells(cPrice, r).trimmed();
-            if (!code.isEmpty() && !price.isEmpty())
-                prices.push_back({code, strGrid->Cells(cName, r).trimmed(), cellMoney(price).toVariant()});
-        }
-        dm->SaveLastPrices(Tdm::LastPriceKind::Purchase, warehouseId(), partnerCode(), prices);
-    }
     return true;
 }

@@ -39,7 +39,6 @@ public:
         bool invoice = true;                    // FpCode, IsFp
         bool deliveryDate = false;              // ODate
         bool stockQuestion = false;             // NoOutStock asks about lines above stock
-        bool lastPrices = false;                // the save records the last purchase prices
     };
 
     TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);

@@ -39,7 +39,7 @@ protected:
         G.SavedPopPrint = 0;
         G.DefaultEmp = QStringLiteral("张三");
         // The goods the lines name are on file: a save refuses codes that name none.
-        for (const char *code : {"P", "A", "B", "C"})
+        for (const char *code : {"P", "A", "B", "C", "D"})
             con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice) VALUES (:c, :n, 9)"),
                        {{":c", QString::fromLatin1(code)}, {":n", QStringLiteral("货品") + QString::fromLatin1(code)}});
     }

@@ -249,7 +249,8 @@ TEST_P(PurchasePostingTest, FailureAfterTheLinesLeavesHeaderStockAndOrder)
     EXPECT_THROW(f.audit(code), db::DbError);
     EXPECT_FALSE(db::variantToBool(scalar(QStringLiteral("SELECT IsSH FROM CKJH WHERE BillCode = :c"), {{":c", code}})));
     expectStock("A", 10, 5, "rolled back");
-    EXPECT_TRUE(std::isnan(stockOf(con(), 1, "B").first));
+    // B's row is the save's last price, at no stock.
+    EXPECT_EQ(stockOf(con(), 1, "B").first, 0);
     expectOrder(order, 0, "未到货", {0, 0});
 }
 

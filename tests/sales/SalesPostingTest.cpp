@@ -113,20 +113,19 @@ TEST_P(SalesPostingTest, SavedDeliveryOwesItsNetAmountAndRecordsLastPrices)
     EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT LastSXPrice FROM LastPrice WHERE CusCode = 'K1'"))),
               db::Money::fromDouble(7.5));
 
-    // A save that fails on its lines leaves nothing of the bill, but the last prices stay.
+    // A save that fails on its lines leaves nothing, its last prices included.
     BillData bad = bill(ck, {{"B", 1, 3}, {"C", 1, 4}});
     bad.lines[1].insert(QStringLiteral("NoSuchColumn"), 1);
     EXPECT_THROW(deliveries->save(bad), db::DbError);
     EXPECT_EQ(rows(con(), QStringLiteral("SXCH")), 1);
     EXPECT_EQ(rows(con(), QStringLiteral("SXCH_2")), 1);
-    EXPECT_EQ(rows(con(), QStringLiteral("LastPrice"), QStringLiteral("SpCode = 'C'")), 1);
+    EXPECT_EQ(rows(con(), QStringLiteral("LastPrice"), QStringLiteral("SpCode IN ('B', 'C')")), 0);
+    EXPECT_EQ(rows(con(), QStringLiteral("StockInfo"), QStringLiteral("SpCode IN ('B', 'C')")), 0);
 
     // Returns record none.
     BillData r = bill(ck, {{"B", 1, 9}});
     returnPosting->save(r);
-    EXPECT_EQ(rows(con(), QStringLiteral("LastPrice"), QStringLiteral("SpCode = 'B'")), 1);
-    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT LastSXPrice FROM LastPrice WHERE SpCode = 'B'"))),
-              db::Money::fromInt(3));
+    EXPECT_EQ(rows(con(), QStringLiteral("LastPrice"), QStringLiteral("SpCode = 'B'")), 0);
 }
 
 TEST_P(SalesPostingTest, DeliveriesFulfilTheOrderStepByStep)

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QApplication>
+#include <QWheelEvent>
 
 namespace {
 
@@ -63,6 +64,14 @@ protected:
     }
     int count(const QString &sql) { return scalar(sql).toInt(); }
     QString last() const { return dialogs->texts().isEmpty() ? QString() : dialogs->texts().last(); }
+    // A warehouse chosen from the box's list as a user does.
+    static void pickWarehouse(DropDownCombo *box, const QString &text)
+    {
+        box->showPopup();
+        box->hidePopup();
+        box->setCurrentIndex(box->findText(text));
+        emit box->activated(box->currentIndex());
+    }
     QString wh(int id) const { return QStringLiteral("%1)%2").arg(id).arg(id == ck1 ? QStringLiteral("总仓") : QStringLiteral("分仓")); }
     RecordingPrinter printer;
 
@@ -221,25 +230,54 @@ TEST_P(StockFormsTest, StocktakingTakesBookQuantitiesOfTheCountedWarehouse)
     f.btnSelectSPClick();
     EXPECT_EQ(last(), QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：A"));
     EXPECT_TRUE(f.strGrid->Cells(1, 2).isEmpty());
-    // Another warehouse: the book re-read there, the difference recomputed.
-    f.showWarehouse(0, wh(ck2));
-    emit f.warehouseBoxes[0]->activated(0);
+    // The box reacts to a choice only: the same warehouse again or a wheel turned over the
+    // box re-reads nothing, though the stock moved meanwhile.
+    con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 4 WHERE StockID = :s"), {{":s", ck1}});
+    DropDownCombo *box = f.warehouseBoxes[0];
+    pickWarehouse(box, wh(ck1));
+    QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(box, &wheel);
+    EXPECT_EQ(box->currentText(), wh(ck1));
+    EXPECT_EQ(f.strGrid->Cells(7, 1), QStringLiteral("2.5"));
+    // Another warehouse for counted lines asks first; declined, nothing changes.
+    dialogs->clear();
+    dialogs->answers = {false};
+    pickWarehouse(box, wh(ck2));
+    EXPECT_EQ(dialogs->texts().size(), 1);
+    EXPECT_EQ(box->currentText(), wh(ck1));
+    EXPECT_EQ(f.strGrid->Cells(7, 1), QStringLiteral("2.5"));
+    // Accepted: the book re-read there, the difference recomputed.
+    dialogs->answers = {true};
+    pickWarehouse(box, wh(ck2));
     EXPECT_EQ(f.strGrid->Cells(7, 1), QStringLiteral("7"));
     EXPECT_EQ(f.strGrid->Cells(8, 1), QStringLiteral("-3.67"));
     dialogs->clear();
-    dialogs->answers = {true};
+    dialogs->answers = {false};   // a draft
     f.btnSaveClick();
+    const QString draft = scalar(QStringLiteral("SELECT BillCode FROM KCPD")).toString();
+    // The draft reopened after the stock moved keeps its counts with its own warehouse.
+    con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 12 WHERE StockID = :s"), {{":s", ck2}});
+    onForm<TfrmKCPDBill>([&](TfrmKCPDBill *e) {
+        pickWarehouse(e->warehouseBoxes[0], wh(ck2));
+        EXPECT_EQ(e->strGrid->Cells(7, 1), QStringLiteral("7"));
+        dialogs->answers = {true};   // audit now
+        e->btnSaveClick();
+    });
+    {
+        TfrmKCPDBill e;
+        e.EditRecord(draft);
+    }
     EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT SpQty FROM KCPD_2"))), m(-3.6667));
-    EXPECT_EQ(stockOf(con(), ck2, "A").first, 3.3333) << dialogs->texts().join("|").toStdString();
+    EXPECT_EQ(stockOf(con(), ck2, "A").first, 8.3333) << dialogs->texts().join("|").toStdString();
     // A warehouse holding none of the goods clears the line.
     TfrmKCPDBill g;
     g.NewBill();
     g.strGrid->setCurrent(1, 1);
     g.fillCounted({QStringLiteral("A")});
     con().exec(QStringLiteral("DELETE FROM StockInfo WHERE StockID = :s"), {{":s", ck2}});
-    g.showWarehouse(0, wh(ck2));
     dialogs->clear();
-    emit g.warehouseBoxes[0]->activated(0);
+    pickWarehouse(g.warehouseBoxes[0], wh(ck2));
     EXPECT_TRUE(g.strGrid->Cells(1, 1).isEmpty());
     EXPECT_EQ(last(), QStringLiteral("该仓库下没有此货品存在。编码：A"));
 }

@@ -20,7 +20,10 @@
 #include "tests/common/BillForms.h"
 #include "tests/common/MenuPages.h"
 #include "warehouse/StockBills.h"
+#include "core/bill/EntryGrid.h"
 #include "warehouse/TfrmCKDB.h"
+#include "warehouse/TfrmKCPD.h"
+#include "warehouse/TfrmKCPDBill.h"
 #include "warehouse/TfrmSPRK.h"
 
 #include <QAbstractItemView>
@@ -37,7 +40,12 @@ struct Family {
     std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
     BillDef (*def)();
     int noteColumn;
-    bool typedCodes;   // the code column takes typed codes and a barcode box is there
+    bool typedCodes;        // the code column takes typed codes
+    bool scans = true;      // a barcode box is there
+    bool priced = true;     // column 7 holds the goods' price
+    const char *amount = "BillMoney";   // the header's amount of the lines; "": none
+    int qtyColumn = 6;      // the line's quantity (counted, for a stocktaking)
+    const char *qtyField = "SpQty";
 };
 
 class BillEntryFormsTest : public BillFormTest {
@@ -59,6 +67,10 @@ protected:
         addGoods("P", "成品", "台", 50, "");
         addGoods("X", "垫片", "片", 3, "777", "X的备注");
         addGoods("Y", "弹簧", "根", 4, "777", "Y的备注");
+        // A stocktaking counts goods the warehouse has a row of.
+        for (const char *code : {"A", "B", "X", "Y"})
+            con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount, SpMoney) VALUES (1, :c, 10, 0)"),
+                       {{":c", QString::fromLatin1(code)}});
         scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
         Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
         scriptGoodsPicker(chosen, &requests, &listed);
@@ -82,8 +94,12 @@ protected:
              [] { return sxchBill(); }, 11, true},
             {"other stock-in", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSPRK>("mmRKDJ"); },
              &StockBills::stockIn, 9, true},
+            {"transfer", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKDB>("mmCKDB"); },
+             &StockBills::transfer, 9, true},
+            {"stocktaking", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmKCPD>("mmKCPD"); },
+             &StockBills::stocktaking, 9, true, false, false, "", 6, "SpPDQty"},
             {"assembly", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSPZZ>("mmZZ"); },
-             &assemblyBill, 10, false},
+             &assemblyBill, 10, false, false, true, ""},
             {"material issue", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmLRCH>("mmLRCH"); },
              &materialIssueBill, 9, true},
         };
@@ -109,14 +125,17 @@ protected:
             p->btnSpName->click();
         }
     }
-    // Goods picked onto line 1 as a user does: the goods button on the line.
-    void pick(TfrmBaseBillInput *f, const char *code)
+    // Goods picked onto a line as a user does: the goods button on the line; a stocktaking
+    // line gets its count.
+    void pick(TfrmBaseBillInput *f, const char *code, int row = 1)
     {
         chosen = {QString::fromLatin1(code)};
-        f->strGrid->setCurrent(1, 1);
+        f->strGrid->setCurrent(1, row);
         f->btnSelectSP->click();
         if (qobject_cast<TfrmProductBill *>(f))
-            f->strGrid->setCells(9, 1, QStringLiteral("1)总仓"));
+            f->strGrid->setCells(9, row, QStringLiteral("1)总仓"));
+        if (qobject_cast<TfrmKCPDBill *>(f))
+            f->strGrid->setCells(6, row, QStringLiteral("8"));
     }
     // A text typed into a cell's editor, ended by Enter.
     static void typeAndEnter(StringGrid *g, int col, int row, const QString &text)
@@ -160,6 +179,12 @@ protected:
     {
         return con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(column), def.linesTable()));
     }
+    int count(const QString &table) { return con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
+    void forget(const BillDef &def)
+    {
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+    }
 
     QStringList chosen, listed;
     std::vector<Pickers::GoodsRequest> requests;
@@ -168,7 +193,7 @@ protected:
 TEST_F(BillEntryFormsTest, TypedCodeOverAFilledLineBringsItsOwnGoods)
 {
     for (const Family &fam : families()) {
-        if (!fam.typedCodes)
+        if (!fam.typedCodes || !fam.priced)
             continue;
         SCOPED_TRACE(fam.name);
         const BillDef def = fam.def();
@@ -227,7 +252,7 @@ TEST_F(BillEntryFormsTest, SaveRefusesLinesNotNamingTheirGoods)
 TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
 {
     for (const Family &fam : families()) {
-        if (!fam.typedCodes)
+        if (!fam.scans)
             continue;
         SCOPED_TRACE(fam.name);
         onNewBill(fam, [&](TfrmBaseBillInput *f) {
@@ -307,6 +332,121 @@ TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
         EXPECT_TRUE(f->FCusCode.isEmpty());
     });
     page->btnAdd->click();
+}
+
+// A line deleted just before the save is gone from the bill and from its amount: the totals
+// follow the deletion, and what is stored is the sum of the lines stored.
+TEST_F(BillEntryFormsTest, DeletedLineLeavesTheBillAndItsAmount)
+{
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "A");
+            pick(f, "B", 2);
+            f->strGrid->setCurrent(1, 1);
+            dialogs->answers = {true, false};   // delete the line? yes; audit now? no
+            f->mmDel->trigger();
+            if (*fam.amount) {
+                auto *total = f->findChild<QLineEdit *>(QStringLiteral("edtMoney"));
+                ASSERT_NE(total, nullptr);
+                EXPECT_EQ(EntryGrid::cellMoney(total->text()), db::Money::fromInt(5));
+            }
+            f->btnSave->click();
+        });
+        ASSERT_EQ(count(def.linesTable()), 1) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(line(def, "SpCode").toString(), QStringLiteral("B"));
+        if (*fam.amount) {
+            const QVariant stored = con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(fam.amount), def.table));
+            EXPECT_EQ(db::Money::fromVariant(stored), db::Money::fromInt(5));
+            EXPECT_EQ(db::Money::fromVariant(stored), db::Money::fromVariant(line(def, "SpMoney")));
+        }
+        forget(def);
+    }
+}
+
+// Once saved, the grid takes no goods: a scan or the goods button changes nothing, and the
+// scan says why.
+TEST_F(BillEntryFormsTest, ScanAfterTheSaveWritesNothing)
+{
+    for (const Family &fam : families()) {
+        if (!fam.scans)
+            continue;
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "A");
+            f->btnSave->click();
+            ASSERT_FALSE(f->btnSave->isEnabled());
+            dialogs->clear();
+            f->edtSn->setFocus();
+            QTest::keyClicks(f->edtSn, QStringLiteral("777"));
+            QTest::keyClick(f->edtSn, Qt::Key_Return);
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单据已保存，不能再扫描条码，请点击“开单”开始新的单据后再扫描。")});
+            chosen = {QStringLiteral("B")};
+            f->strGrid->setCurrent(1, 2);
+            f->btnSelectSP->click();
+            EXPECT_TRUE(f->strGrid->Cells(1, 2).isEmpty());
+        });
+        EXPECT_EQ(count(def.linesTable()), 1);
+        EXPECT_EQ(line(def, "SpCode").toString(), QStringLiteral("A"));
+        forget(def);
+    }
+}
+
+// A 10,000-character remark and a 16-digit figure: refused with a message, or stored as the
+// form shows it (a box holding fewer characters shows it cut); never turned into another number.
+TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
+{
+    const QString remark(10000, QChar(u'注'));
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        QString shown;
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "A");
+            f->edtRemark->setText(remark);
+            shown = f->edtRemark->text();
+            EXPECT_TRUE(shown == remark || shown.size() == f->edtRemark->maxLength());
+            type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("1234567890123456"));
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_FALSE(dialogs->texts().isEmpty());
+            EXPECT_EQ(count(def.table), 0);
+            type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("2"));
+            dialogs->clear();
+            f->btnSave->click();
+        });
+        if (count(def.table) == 0) {
+            EXPECT_FALSE(dialogs->texts().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(def.remarkColumn, def.table)).toString() == shown);
+        EXPECT_EQ(db::Money::fromVariant(line(def, fam.qtyField)), db::Money::fromInt(2));
+        forget(def);
+    }
+}
+
+// "打印" on a new bill reads no bill by the code it shows, which another workstation may have
+// stored meanwhile.
+TEST_F(BillEntryFormsTest, PrintingAnUnsavedBillWarns)
+{
+    RecordingPrinter printer;
+    report::setPrintHandler(&printer);
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+            con().exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH) VALUES (:c, :d, :f)").arg(def.table),
+                       {{":c", f->edtCode->text()}, {":d", QDateTime(QDate(2024, 3, 15), QTime(0, 0))}, {":f", false}});
+            dialogs->clear();
+            f->btnPrint->click();
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。")});
+        });
+        EXPECT_TRUE(printer.bills.empty());
+        forget(def);
+    }
+    report::setPrintHandler(nullptr);
 }
 
 // Enter alone, in the cell editor, walks a line through its form's route and on to the next
