@@ -43,7 +43,8 @@ public:
             return false;
         auto *editor = qobject_cast<QLineEdit *>(watched);
         const int col = m_grid->Col(), row = m_grid->Row();
-        if (editor && editor->parentWidget() == m_grid->viewport() && row >= 1
+        // Only what the user typed: a key released over an editor just opened changes nothing.
+        if (editor && editor->parentWidget() == m_grid->viewport() && editor->isVisible() && editor->isModified() && row >= 1
             && std::find(m_columns.begin(), m_columns.end(), col) != m_columns.end()
             && m_grid->Cells(col, row) != editor->text()) {
             m_grid->setCells(col, row, editor->text());

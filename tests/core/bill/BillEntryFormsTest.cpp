@@ -21,12 +21,21 @@
 #include "tests/common/MenuPages.h"
 #include "warehouse/StockBills.h"
 #include "core/bill/EntryGrid.h"
+#include "finance/TfrmSRDJ.h"
+#include "finance/TfrmSRDJBill.h"
+#include "finance/TfrmSXSK.h"
+#include "finance/TfrmSXSKBill.h"
+#include "finance/TfrmSelectBill.h"
+#include "production/TfrmBom.h"
+#include "production/TfrmEditBom.h"
+#include "tests/finance/FinanceRows.h"
 #include "warehouse/TfrmCKDB.h"
 #include "warehouse/TfrmKCPD.h"
 #include "warehouse/TfrmKCPDBill.h"
 #include "warehouse/TfrmSPRK.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +82,7 @@ protected:
                        {{":c", QString::fromLatin1(code)}});
         scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
         Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
+        Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return std::nullopt; });
         scriptGoodsPicker(chosen, &requests, &listed);
     }
     void addGoods(const char *code, const char *name, const char *unit, double price, const char *sn,
@@ -363,6 +373,109 @@ TEST_F(BillEntryFormsTest, DeletedLineLeavesTheBillAndItsAmount)
         }
         forget(def);
     }
+}
+
+// The same on the money forms: a receipt's total and an income bill's amount are the lines
+// left after a deletion.
+TEST_F(BillEntryFormsTest, DeletedLineLeavesTheMoneyFormsTotal)
+{
+    const int bank = FinanceRows::bankAccount(con(), QStringLiteral("A"));
+    FinanceRows::settleable(con(), "SXCH", "SX.1", "K1", 100);
+    FinanceRows::settleable(con(), "SXCH", "SX.2", "K1", 50);
+    for (const char *fee : {"房租", "水电"})
+        con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES (:n)"), {{":n", QString::fromUtf8(fee)}});
+    auto deleteFirstAndSave = [&](TfrmBaseBillInput *f, QLineEdit *total) {
+        f->strGrid->setCurrent(1, 1);
+        dialogs->answers = {true, false};   // delete the line? yes; audit now? no
+        f->mmDel->trigger();
+        EXPECT_EQ(EntryGrid::cellMoney(total->text()), db::Money::fromInt(50));
+        f->btnSave->click();
+    };
+    MenuPages menu;
+    auto *receipts = menu.open<TfrmSXSK>("mmSXSK");
+    ASSERT_NE(receipts, nullptr);
+    onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
+        f->btnCustom->click();
+        chooseFirst(f->cbbBank);
+        onNextModal<TfrmSelectBill>([](TfrmSelectBill *p) {
+            p->DBGrid->selectAll();
+            p->btnSelectClick();
+        });
+        f->strGrid->setCurrent(1, 1);
+        f->btnSelectSP->click();
+        ASSERT_EQ(f->strGrid->Cells(1, 2), QStringLiteral("SX.2"));
+        deleteFirstAndSave(f, f->edtMoney);
+    });
+    receipts->btnAdd->click();
+    EXPECT_EQ(count(QStringLiteral("SXSK_2")), 1);
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT GetedMoney FROM SXSK"))), db::Money::fromInt(50));
+
+    auto *income = menu.open<TfrmSRDJ>("mmSRDJ");
+    ASSERT_NE(income, nullptr);
+    onForm<TfrmSRDJBill>([&](TfrmSRDJBill *f) {
+        chooseFirst(f->cbbBank);
+        const std::pair<const char *, const char *> lines[] = {{"房租", "100"}, {"水电", "50"}};
+        for (int r = 1; r <= 2; ++r) {
+            f->strGrid->setCurrent(1, r);
+            f->FillSpToGrid(QString::fromUtf8(lines[r - 1].first), {}, f->strGrid, 0);
+            f->strGrid->setCells(2, r, QString::fromLatin1(lines[r - 1].second));
+        }
+        deleteFirstAndSave(f, f->edtMoney);
+    });
+    income->btnAdd->click();
+    EXPECT_EQ(count(QStringLiteral("SRDJ_2")), 1);
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT BillMoney FROM SRDJ"))), db::Money::fromInt(50));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT BankID FROM SRDJ")).toInt(), bank);
+}
+
+// The bill-of-materials editor, opened from its page, keeps the bill forms' line rules: a code
+// typed over a line and saved without Enter is refused naming the line, Enter looks it up, a
+// deleted line leaves the BOM, and an unsaved BOM does not print.
+TEST_F(BillEntryFormsTest, BomEditorKeepsTheLineRulesOfTheBillForms)
+{
+    MenuPages menu;
+    auto *page = menu.open<TfrmBom>("mmBOM");
+    ASSERT_NE(page, nullptr);
+    onForm<TfrmEditBom>([&](TfrmEditBom *f) {
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        chosen = {QStringLiteral("P")};
+        f->btnSpCode->click();
+        for (int r = 1; r <= 2; ++r) {
+            chosen = {QString::fromLatin1(r == 1 ? "A" : "B")};
+            f->strGrid->setCurrent(1, r);
+            f->btnSelectSp->click();
+        }
+        ASSERT_EQ(f->strGrid->Cells(2, 2), QStringLiteral("螺母"));
+        // Enter on a code that names its goods moves on to the quantity.
+        f->strGrid->setFocus();
+        f->strGrid->setCurrent(1, 1);
+        QTest::keyClick(f->strGrid, Qt::Key_Return);
+        EXPECT_EQ(f->strGrid->Col(), 6);
+        if (QWidget *editor = QApplication::focusWidget(); editor && editor != f->strGrid)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        type(f->strGrid, 1, 1, QStringLiteral("X"));
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("第1行的货品编码已改动，请在编码栏按回车重新检索货品。")});
+        EXPECT_EQ(count(QStringLiteral("BOM")), 0);
+        dialogs->clear();
+        f->btnPrint->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。")});
+        chosen = {QStringLiteral("X")};
+        typeAndEnter(f->strGrid, 1, 1, QStringLiteral("X"));
+        EXPECT_EQ(f->strGrid->Cells(2, 1), QStringLiteral("垫片"));
+        f->strGrid->setCurrent(1, 2);
+        f->mmDelRow->trigger();
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据保存成功。"))) << dialogs->texts().join('|').toStdString();
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(count(QStringLiteral("BOM_2")), 1);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT SpCode FROM BOM_2")).toString(), QStringLiteral("X"));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT SpName FROM BOM_2")).toString(), QStringLiteral("垫片"));
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SpPrice FROM BOM_2"))), db::Money::fromInt(3));
 }
 
 // Once saved, the grid takes no goods: a scan or the goods button changes nothing, and the
