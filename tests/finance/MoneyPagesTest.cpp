@@ -4,6 +4,8 @@
 #include "core/bill/DropDownCombo.h"
 #include "finance/TfrmBankBillInput.h"
 #include "finance/TfrmBankBillPage.h"
+#include "finance/TfrmEditInitMoney.h"
+#include "finance/TfrmYsYfMoneyBill.h"
 #include "finance/TfrmBankDetail.h"
 #include "finance/TfrmSRDJ.h"
 #include "finance/TfrmSRDJBill.h"
@@ -25,6 +27,8 @@
 #include "tests/shell/ModalDriver.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -105,6 +109,48 @@ TEST_P(MoneyPagesTest, EveryMoneyMenuItemOpensItsPage)
     EXPECT_EQ(transfers->windowTitle(), QStringLiteral("银行转账管理"));
     EXPECT_FALSE(transfers->btnPrint->isVisible());
     EXPECT_FALSE(transfers->btnView->isVisible());
+}
+
+// Every single-row dialog's amount box takes a number only, however the text arrives: typed,
+// pasted or committed by an input method; a number from an input method saves.
+TEST_P(MoneyPagesTest, AmountBoxesTakeNumbersOnlyHoweverTheyArrive)
+{
+    auto commit = [](QLineEdit *box, const QString &text) {
+        QInputMethodEvent ime;
+        ime.setCommitString(text);
+        QCoreApplication::sendEvent(box, &ime);
+    };
+    std::unique_ptr<QWidget> forms[] = {std::make_unique<TfrmEditInitMoney>(1), std::make_unique<TfrmYsYfMoneyBill>(1),
+                                        std::make_unique<TfrmInBankBill>(), std::make_unique<TfrmOutBankBill>(),
+                                        std::make_unique<TfrmTrunBankBill>()};
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f->windowTitle().toStdString());
+        auto *box = f->findChild<QLineEdit *>(QStringLiteral("edtMoney"));
+        ASSERT_NE(box, nullptr);
+        QApplication::clipboard()->setText(QStringLiteral("五百"));
+        box->paste();
+        commit(box, QStringLiteral("五百"));
+        commit(box, QStringLiteral("1e5"));
+        EXPECT_TRUE(box->text().isEmpty());
+        QApplication::clipboard()->setText(QStringLiteral("12.5"));
+        box->paste();
+        commit(box, QStringLiteral("0"));
+        EXPECT_EQ(box->text(), QStringLiteral("12.50"));
+    }
+    auto *page = open<TfrmInBank>("mmInBank");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        f->edtBank->showPopup();
+        f->edtBank->hidePopup();
+        f->edtBank->setCurrentIndex(0);
+        f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
+        commit(f->edtMoney, QStringLiteral("500"));
+        f->btnSave->click();
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT InMoney FROM InBank"))), db::Money::fromInt(500))
+        << dialogs->texts().join('|').toStdString();
 }
 
 TEST_P(MoneyPagesTest, DepositAuditedInItsDialogShowsAuditedOnItsPage)

@@ -478,6 +478,32 @@ TEST_F(BillEntryFormsTest, BomEditorKeepsTheLineRulesOfTheBillForms)
     EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SpPrice FROM BOM_2"))), db::Money::fromInt(3));
 }
 
+// An assembly's line amount follows each key typed into its quantity, before the cell is left.
+TEST_F(BillEntryFormsTest, AssemblyAmountFollowsEachKey)
+{
+    for (const Family &fam : families()) {
+        if (std::string(fam.name) != "assembly")
+            continue;
+        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "A");
+            f->strGrid->setFocus();
+            f->strGrid->setCurrent(6, 1);
+            f->strGrid->editCurrent();
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *e : f->strGrid->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    editor = e;
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("3"));
+            EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("6.00"));
+            QTest::keyClicks(editor, QStringLiteral("5"));
+            EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("70.00"));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+    }
+}
+
 // Once saved, the grid takes no goods: a scan or the goods button changes nothing, and the
 // scan says why.
 TEST_F(BillEntryFormsTest, ScanAfterTheSaveWritesNothing)
