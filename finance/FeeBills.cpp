@@ -53,7 +53,8 @@ BillDef describe(bool income)
     using K = BillLineColumn;
     d.lineColumns = {
         {QStringLiteral("费用项目(名称)"), QStringLiteral("FeeName"), K::Text, false, {}, income ? 437 : 406, false},
-        {income ? QStringLiteral("收入金额") : QStringLiteral("支出金额"), QStringLiteral("FeeMoney"), K::Money, true, {},
+        // A stored amount comes back in the money mask; a re-save stores it as shown.
+        {income ? QStringLiteral("收入金额") : QStringLiteral("支出金额"), QStringLiteral("FeeMoney"), K::Money, true, G.MoneySet,
          income ? 104 : 111, true},
         {QStringLiteral("备注"), QStringLiteral("FeeNote"), K::Text, true, {}, income ? 285 : 292},
     };

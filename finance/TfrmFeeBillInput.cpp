@@ -151,6 +151,30 @@ bool TfrmFeeBillInput::CanSave()
     return true;
 }
 
+bool TfrmFeeBillInput::reportSaveFailure(bool saved)
+{
+    // The database's refusal as a warning; the base then says the save failed.
+    if (!saved && !m_lastError.isEmpty()) {
+        ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+        m_lastError.clear();
+    }
+    return saved;
+}
+
+bool TfrmFeeBillInput::AddToSave() { return reportSaveFailure(TfrmBaseBillInput::AddToSave()); }
+bool TfrmFeeBillInput::EditToSave() { return reportSaveFailure(TfrmBaseBillInput::EditToSave()); }
+
+bool TfrmFeeBillInput::ShBill()
+{
+    if (TfrmBaseBillInput::ShBill())
+        return true;
+    if (m_lastError.isEmpty())
+        return false;   // the base has told why
+    ShowError(m_traits.auditFailed + m_lastError, QStringLiteral("错误提示"));
+    m_lastError.clear();   // shown: the caller's failure box need not repeat it
+    return false;
+}
+
 bool TfrmFeeBillInput::NewBill()
 {
     TfrmBaseBillInput::NewBill();

@@ -15,6 +15,7 @@ public:
         QString remarkLabel;        // "收入说明"
         QString noAccount;          // "请选择收入帐户。"
         QString noteObjectName;     // "edtSRNote"
+        QString auditFailed;        // before the reason of a failed audit: "审核失败。"
     };
     TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);
 
@@ -24,6 +25,9 @@ public:
     QToolButton *btnEmpPick = nullptr;
 
     bool CanSave() override;
+    bool AddToSave() override;
+    bool EditToSave() override;
+    bool ShBill() override;
     bool NewBill() override;
     void AddRecord() override;
     void EditRecord(const QString &ABillCode) override;
@@ -41,6 +45,7 @@ protected:
     bool FormKeyPress(QKeyEvent *event) override;
 
 private:
+    bool reportSaveFailure(bool saved);
     void pickFee();
     Traits m_traits;
 };

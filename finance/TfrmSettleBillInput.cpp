@@ -127,10 +127,11 @@ bool TfrmSettleBillInput::open(const QString &code)
                 if (strGrid->Cells(0, r) != sh || !lineInUse(r))
                     continue;
                 const char *const names[] = {"单据金额", "优惠金额", "本单应收", "已收金额", "未收金额"};
-                // Plain figures: a save of the edit stores exactly what is stored now.
                 for (int i = 0; i < 5; ++i)
-                    strGrid->setCells(cBill + i, r, plainNumber(q.money(QString::fromUtf8(names[i])).toVariant()));
-                strGrid->setCells(cNow, r, plainNumber(q.money(QStringLiteral("本次收款")).toVariant()));
+                    strGrid->setCells(cBill + i, r, EntryGrid::masked(q.money(QString::fromUtf8(names[i])), G.MoneySet));
+                // What an edit saves stays exact: the amount settled now is masked only for viewing.
+                const db::Money now = q.money(QStringLiteral("本次收款"));
+                strGrid->setCells(cNow, r, FOpt == otView ? EntryGrid::masked(now, G.MoneySet) : plainNumber(now.toVariant()));
                 break;
             }
         }
@@ -204,6 +205,8 @@ void TfrmSettleBillInput::showHeader(const QVariantMap &header)
 
 void TfrmSettleBillInput::edtCustomNameRightButtonClick()
 {
+    if (FOpt == otView)
+        return;   // a bill viewed shows its own partner
     const std::optional<Pickers::Partner> p = Pickers::selectPartner(this);
     // The lines picked before stay, whichever partner comes now.
     edtCustomName->setText(p ? p->idName() : QString());
@@ -272,7 +275,7 @@ void TfrmSettleBillInput::btnSelectSPClick()
     recompute();
 }
 
-void TfrmSettleBillInput::recompute()
+db::Money TfrmSettleBillInput::linesTotal() const
 {
     db::Money total;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
@@ -280,9 +283,21 @@ void TfrmSettleBillInput::recompute()
         for (int c : {cCode, cType, cDue, cDone, cOpen, cNow})
             complete = complete && !strGrid->Cells(c, r).trimmed().isEmpty();
         if (complete)
-            total += EntryGrid::cellMoney(strGrid->Cells(cNow, r));
+            total += EntryGrid::cellMoney(strGrid->Cells(cNow, r).remove(QLatin1Char(',')));
     }
-    edtMoney->setText(EntryGrid::masked(total, G.MoneySet));
+    return total;
+}
+
+void TfrmSettleBillInput::recompute() { edtMoney->setText(EntryGrid::masked(linesTotal(), G.MoneySet)); }
+
+db::Money TfrmSettleBillInput::storedAdvance() const
+{
+    if (!dm)
+        return {};
+    const QVariant v = dm->ADOCon.scalar(QStringLiteral("SELECT %1 FROM ZlCustom WHERE CusCode = :c")
+                                             .arg(Settlement::side(m_side).advanceColumn),
+                                         {{QStringLiteral(":c"), partnerCode()}});
+    return db::Money::fromVariant(v);
 }
 
 bool TfrmSettleBillInput::CanSave()
@@ -301,9 +316,8 @@ bool TfrmSettleBillInput::CanSave()
         return refuse(cbbBank, m_traits.noAccount);
     if (edtCustomName->text().trimmed().isEmpty())
         return refuse(nullptr, m_traits.noPartnerSave);
-    if (btnYsMoney->isChecked()
-        && EntryGrid::cellMoney(edtMoney->text().remove(QLatin1Char(',')))
-               > EntryGrid::cellMoney(edtYs->text().remove(QLatin1Char(','))))
+    // The lines' exact total against the advance as stored, not the two boxes as rounded.
+    if (btnYsMoney->isChecked() && linesTotal() > storedAdvance())
         return refuse(btnYsMoney, m_traits.advanceTooLow);
     bool any = false;
     for (int r = 1; r < strGrid->RowCount(); ++r) {

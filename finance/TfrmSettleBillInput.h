@@ -42,6 +42,10 @@ public:
     void btnSelectSPClick();
     // The total of the complete lines into edtMoney.
     void recompute();
+    // The exact sum of what the complete lines settle now.
+    db::Money linesTotal() const;
+    // The partner's advance balance as stored now.
+    db::Money storedAdvance() const;
 
 protected:
     void goodsFilled() override { recompute(); }

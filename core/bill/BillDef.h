@@ -21,7 +21,7 @@ struct BillLineColumn {
     QString field;          // line-table column; empty: shown only, not stored
     Kind kind = Text;
     bool editable = true;
-    QString mask;           // display mask; empty: the setting of the kind
+    QString mask;           // display mask of a stored figure loaded; empty: the plain figure
     int width = 80;
     bool required = false;  // a line in use must fill it (goods code, quantity)
     // A figure: quantity, price, amount or rate.

@@ -420,6 +420,8 @@ bool TfrmBaseBillInput::loadBill(const QString &code)
                     v = it.value();
             if (c.kind == BillLineColumn::Warehouse)
                 strGrid->setCells(int(i) + 1, row, v.isNull() || !dm ? QString() : dm->GetCKInfo(v.toInt()));
+            else if (numeric(c.kind) && !v.isNull() && !c.mask.isEmpty())
+                strGrid->setCells(int(i) + 1, row, EntryGrid::masked(db::Money::fromVariant(v), c.mask));
             else
                 strGrid->setCells(int(i) + 1, row, numeric(c.kind) && !v.isNull() ? plain(v) : v.toString());
         }

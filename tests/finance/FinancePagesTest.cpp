@@ -146,6 +146,13 @@ TEST_F(FinancePagesTest, ReceiptThroughThePickerSavedAndAudited)
         type(f->strGrid, 8, 1, QStringLiteral("-"));
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("提示：第1行的“本次收款”“-”不是有效的金额。")));
+        // The boxes' rounding decides nothing: 80.40 is beyond an advance of 80, both shown "80".
+        G.MoneySet = QStringLiteral("0");
+        type(f->strGrid, 8, 1, QStringLiteral("80.40"));
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。")});
+        G.MoneySet = QStringLiteral("0.00");
         type(f->strGrid, 8, 1, QStringLiteral("80.01"));
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。")));
@@ -186,6 +193,16 @@ TEST_F(FinancePagesTest, ReceiptListAuditUnauditAndRefusals)
     page.RefreshRecord();
     ASSERT_EQ(d.dataSet->RecordCount(), 1);
     EXPECT_EQ(page.DBGridDetail->dataSet()->RecordCount(), 1);
+    // Viewed: the lines in the money mask, and the partner picker changes nothing.
+    onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
+        EXPECT_EQ(f->strGrid->Cells(3, 1), QStringLiteral("100.00"));
+        EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("60.00"));
+        const QString shown = f->edtCustomName->text();
+        scriptPartner(QStringLiteral("K2"), QStringLiteral("单位K2"), 1);
+        f->btnCustom->click();
+        EXPECT_EQ(f->edtCustomName->text(), shown);
+    });
+    page.ViewRecord();
     page.CancelRecord();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("单据已经处于未审核状态，不需执行此操作。")));
     page.ConfirRecord();

@@ -153,6 +153,46 @@ TEST_P(MoneyPagesTest, AmountBoxesTakeNumbersOnlyHoweverTheyArrive)
         << dialogs->texts().join('|').toStdString();
 }
 
+// An income bill's failures say what the database refused: a save as a warning and then
+// "保存失败", an audit as "审核失败。" with its reason; a draft reopened shows its amounts in the
+// money mask.
+TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
+{
+    auto *page = open<TfrmSRDJ>("mmSRDJ");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmSRDJBill>([&](TfrmSRDJBill *f) {
+        Closer closer{f};
+        f->cbbBank->showPopup();
+        f->cbbBank->hidePopup();
+        f->cbbBank->setCurrentIndex(0);
+        f->strGrid->setCurrent(1, 1);
+        f->FillSpToGrid(QStringLiteral("房租"), {}, f->strGrid, 0);
+        f->strGrid->setCells(2, 1, QStringLiteral("1234567890123456"));
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("提示：第1行的收入金额超出范围。"), QStringLiteral("保存失败")}));
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM SRDJ")).toInt(), 0);
+        f->strGrid->setCells(2, 1, QStringLiteral("12.3456"));
+        dialogs->answers = {false};   // audit now? no
+        f->btnSave->click();
+        con().exec(QStringLiteral("UPDATE SRDJ SET IsSH = :t"), {{":t", true}});
+        dialogs->clear();
+        f->btnSh->click();
+        ASSERT_EQ(dialogs->texts().size(), 2) << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("审核失败。"))) << dialogs->texts()[0].toStdString();
+        EXPECT_GT(dialogs->texts()[0].size(), QStringLiteral("审核失败。").size());
+        EXPECT_EQ(dialogs->texts()[1], QStringLiteral("单据（审核）失败！"));
+    });
+    page->btnAdd->click();
+    con().exec(QStringLiteral("UPDATE SRDJ SET IsSH = :f"), {{":f", false}});
+    page->RefreshRecord();
+    onNextModal<TfrmSRDJBill>([&](TfrmSRDJBill *f) {
+        Closer closer{f};
+        EXPECT_EQ(f->strGrid->Cells(2, 1), QStringLiteral("12.35"));
+    });
+    page->EditRecord();
+}
+
 TEST_P(MoneyPagesTest, DepositAuditedInItsDialogShowsAuditedOnItsPage)
 {
     auto *page = open<TfrmInBank>("mmInBank");
