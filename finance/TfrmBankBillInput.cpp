@@ -29,6 +29,11 @@ TfrmBankBillInput::TfrmBankBillInput(BankBills::Kind kind, QWidget *parent)
     edtMoney = moneyBox("edtMoney", words.amountCaption);
     edtNote = textBox("edtNote", QStringLiteral("摘要说明"));
     edtNote->setMaxLength(255);
+    // The code shown is the code stored, and a new bill's may be typed over.
+    edtCode->setReadOnly(false);
+    edtCode->setMaxLength(50);
+    if (!transfer())
+        m_newBillFocus = edtBank;
 }
 
 void TfrmBankBillInput::CanSave()

@@ -309,6 +309,8 @@ void TfrmBaseSingleBillInput::btnAddDraftClick()
     dDate->setDate(Clock::today());
     if (btnSH)
         btnSH->setEnabled(true);
+    if (m_newBillFocus)
+        m_newBillFocus->setFocus();
 }
 
 bool TfrmBaseSingleBillInput::AuditBill()

@@ -74,6 +74,7 @@ protected:
 
     bool FIfSave = false;
     QString m_code;   // the stored bill's code; empty while new
+    QWidget *m_newBillFocus = nullptr;   // where "新增(&A)" puts the focus; none: the code box
 
 private:
     bool store(bool add);

@@ -265,10 +265,12 @@ TEST_F(FinancePagesTest, OpeningBalanceAddedTwiceForOnePartner)
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("请输入期初金额。")));
         f->edtMoney->setText(QStringLiteral("-500"));
+        f->dDate->setDate(QDate(2024, 3, 1));
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("保存成功，可继续录入下笔记录。")));
-        // Ready for the next one: a new code and empty boxes.
+        // Ready for the next one: a new code, today's date and empty boxes.
         EXPECT_EQ(f->edtCode->text(), QStringLiteral("YS.20240315-00002"));
+        EXPECT_EQ(f->dDate->date(), QDate(2024, 3, 15));
         EXPECT_TRUE(f->edtUnit->text().isEmpty());
         f->findChild<QToolButton *>(QStringLiteral("edtUnitButton"))->click();
         f->findChild<QToolButton *>(QStringLiteral("edtManButton"))->click();
@@ -280,6 +282,7 @@ TEST_F(FinancePagesTest, OpeningBalanceAddedTwiceForOnePartner)
     page.btnAdd->click();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ZlInitMoney")).toInt(), 1);
     EXPECT_EQ(money(con(), QStringLiteral("SELECT BillMoney FROM ZlInitMoney")), m(-500));
+    EXPECT_EQ(db::variantToDateTime(value(QStringLiteral("SELECT dDate FROM ZlInitMoney"))).date(), QDate(2024, 3, 1));
     EXPECT_TRUE(db::variantToBool(value(QStringLiteral("SELECT IsSH FROM ZlInitMoney"))));
     ASSERT_EQ(MoneyBills::opening(1).dataSet->RecordCount(), 1);
 

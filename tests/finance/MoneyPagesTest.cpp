@@ -193,6 +193,34 @@ TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
     page->EditRecord();
 }
 
+// A deposit's code may be typed over and is stored as typed; "新增(&A)" starts the next bill
+// on the account (deposits, withdrawals, advances) or on the code (transfers).
+TEST_P(MoneyPagesTest, SingleRowDialogsStartTheNextBillWhereTheUserGoesOn)
+{
+    auto *page = open<TfrmInBank>("mmInBank");
+    ASSERT_TRUE(page);
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        EXPECT_FALSE(f->edtCode->isReadOnly());
+        f->edtCode->setFocus();
+        f->edtCode->selectAll();
+        QTest::keyClicks(f->edtCode, QStringLiteral("IB.MINE-1"));
+        saveDeposit(f, QStringLiteral("20"));
+        f->btnAdd->click();
+        EXPECT_EQ(f->focusWidget(), f->edtBank);
+        EXPECT_NE(f->edtCode->text(), QStringLiteral("IB.MINE-1"));
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT BillCode FROM InBank")).toString(), QStringLiteral("IB.MINE-1"));
+    TfrmYsYfMoneyBill advance(1);
+    advance.btnAddDraftClick();
+    EXPECT_EQ(advance.focusWidget(), advance.edtBank);
+    EXPECT_TRUE(advance.edtCode->isReadOnly());
+    TfrmTrunBankBill transfer;
+    transfer.btnAddDraftClick();
+    EXPECT_EQ(transfer.focusWidget(), transfer.edtCode);
+}
+
 TEST_P(MoneyPagesTest, DepositAuditedInItsDialogShowsAuditedOnItsPage)
 {
     auto *page = open<TfrmInBank>("mmInBank");
