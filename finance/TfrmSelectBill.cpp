@@ -58,7 +58,8 @@ TfrmSelectBill::TfrmSelectBill(QWidget *parent) : TfrmBase(parent)
     DBGrid->setFontSize(G.FontSize);
     DBGrid->setTitleSort(true);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid->setSelectionMode(QAbstractItemView::MultiSelection);
+    // A click marks one row; Ctrl and Shift add to the marks, as in any list.
+    DBGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     top->addWidget(DBGrid, 1);
     if (dm) {
         dm->dsQrySelectBill.setConnection(&dm->ADOCon);

@@ -167,6 +167,48 @@ TEST_F(FinancePagesTest, ReceiptThroughThePickerSavedAndAudited)
     EXPECT_EQ(settledOf(con(), "SXCH", "SX.2"), m(80));
 }
 
+// The outstanding-bill picker marks as lists do: a click one row, Ctrl a further one; a
+// double-click places the row clicked.
+TEST_F(FinancePagesTest, BillPickerMarksAsListsDo)
+{
+    settleable(con(), "SXCH", "SX.1", "K1", 100);
+    settleable(con(), "SXCH", "SX.2", "K1", 50, 0, 0, true, QDate(2024, 3, 2));
+    auto run = [&](const std::function<void(TfrmSelectBill *)> &clicks) {
+        std::vector<QVariantMap> marked;
+        onNextModal<TfrmSelectBill>([&](TfrmSelectBill *p) { clicks(p); });
+        TfrmSelectBill picker;
+        picker.FType = QStringLiteral("OUT");
+        picker.FCode = QStringLiteral("K1");
+        picker.exec();
+        marked = picker.markedRows();
+        dm->dsQrySelectBill.Close();
+        QStringList codes;
+        for (const QVariantMap &r : marked)
+            codes << r.value(QStringLiteral("单据编号")).toString();
+        return codes;
+    };
+    auto rowPoint = [](TfrmSelectBill *p, int row) {
+        return p->DBGrid->visualRect(p->DBGrid->model()->index(row, 1)).center();
+    };
+    EXPECT_EQ(run([&](TfrmSelectBill *p) {
+                  QTest::mouseClick(p->DBGrid->viewport(), Qt::LeftButton, {}, rowPoint(p, 0));
+                  QTest::mouseClick(p->DBGrid->viewport(), Qt::LeftButton, {}, rowPoint(p, 1));
+                  p->btnSelectClick();
+              }),
+              QStringList{QStringLiteral("SX.2")});
+    EXPECT_EQ(run([&](TfrmSelectBill *p) {
+                  QTest::mouseClick(p->DBGrid->viewport(), Qt::LeftButton, {}, rowPoint(p, 0));
+                  QTest::mouseClick(p->DBGrid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(p, 1));
+                  p->btnSelectClick();
+              }).size(),
+              2);
+    EXPECT_EQ(run([&](TfrmSelectBill *p) {
+                  QTest::mouseClick(p->DBGrid->viewport(), Qt::LeftButton, {}, rowPoint(p, 0));
+                  QTest::mouseDClick(p->DBGrid->viewport(), Qt::LeftButton, {}, rowPoint(p, 0));
+              }),
+              QStringList{QStringLiteral("SX.1")});
+}
+
 TEST_F(FinancePagesTest, ReceiptListAuditUnauditAndRefusals)
 {
     TfrmSXSK page;
