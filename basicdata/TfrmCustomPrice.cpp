@@ -180,9 +180,15 @@ void TfrmCustomPrice::BitBtn2Click()
             loadCustomerTree();
         else
             loadClassTree();
-        // Choosing the root builds the plain grid.
-        TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
-        if (TreeView1->topLevelItemCount() == 0)
+        // The root chosen, and its grid built whether or not the tree's current item changed:
+        // nothing of the customer shown before stays under it.
+        {
+            const QSignalBlocker quiet(TreeView1);
+            TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+        }
+        if (TreeView1->currentItem())
+            nodeChosen(TreeView1->currentItem());
+        else
             CustomPrices::loadGoods(dm->ADOCon, dm->cdsCustomPrice);
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));

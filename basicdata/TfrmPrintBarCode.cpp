@@ -12,8 +12,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
+// A count of labels the print can make: more would take minutes or end the program.
+constexpr double MaxLabels = 9999;
+const QString TooManyLabels = QStringLiteral("打印份数不能超过9999，请重新输入。");
+bool labelCountFits(double qty) { return std::isfinite(qty) && qty >= -MaxLabels && qty <= MaxLabels; }
 
 // The list's fields as the picker's goods rows name them.
 const char *const goodsFields[] = {"SpCode", "SpName", "Spkg", "SpDw", "SpPinPai", "IMCode",
@@ -61,6 +66,11 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : TfrmBase(parent)
         col.FieldName = QString::fromLatin1(c.field);
         col.Title = QString::fromUtf8(c.title);
         col.Width = col.FieldName == QLatin1String("SpName") ? 140 : 80;
+        // The column the user types the count into stands out.
+        if (col.FieldName == QLatin1String("SpPrintQty")) {
+            col.Color = QColor(Qt::blue);
+            col.TitleColor = QColor(Qt::red);
+        }
         columns.push_back(col);
     }
     DBGridEh1->setColumns(columns);
@@ -72,6 +82,10 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : TfrmBase(parent)
         const double qty = text.trimmed().toDouble(&ok);
         if (!ok)
             return false;
+        if (!labelCountFits(qty)) {
+            ShowWarning(TooManyLabels, QStringLiteral("系统警告"));
+            return false;
+        }
         db::DataSet &ds = dm->cdsBarCode;
         ds.setRecNo(row);
         ds.Edit();
@@ -162,6 +176,9 @@ void TfrmPrintBarCode::BitBtn1Click()
     if (!labels.Active())
         labels.Open();
     labels.EmptyDataSet();
+    for (int row = 0; row < list.RecordCount(); ++row)
+        if (!labelCountFits(list.Value(row, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble()))
+            return void(ShowWarning(TooManyLabels, QStringLiteral("系统警告")));
     for (int row = 0; row < list.RecordCount(); ++row) {
         // Half to even: 2.5 labels are two.
         const qint64 count = db::Money::fromDouble(list.Value(row, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble())

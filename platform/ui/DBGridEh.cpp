@@ -174,9 +174,17 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         if (f < 0)
             return {};
-        // A text, so that the editor is a plain edit box rather than a spin box with its own range.
-        if ((*m_columns)[col].Editable)
-            return formatValue(m_ds->Value(row, f), (*m_columns)[col].DisplayFormat);
+        // A text, so that the editor is a plain edit box rather than a spin box with its own range;
+        // the stored figure whole, not as the mask rounds it, so an edit left untyped changes nothing.
+        if ((*m_columns)[col].Editable) {
+            const QVariant v = m_ds->Value(row, f);
+            if (v.isNull() || v.toString().trimmed().isEmpty())
+                return QString();
+            QString t = db::Money::fromVariant(v).toString(4);
+            while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+                t.chop(1);
+            return t;
+        }
         return m_ds->Value(row, f);
     case Qt::TextAlignmentRole: {
         const Qt::Alignment a = (*m_columns)[col].Alignment;

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTest>
+#include "platform/ui/DBGridEh.h"
+#include "core/system/Globals.h"
 
 namespace {
 
@@ -157,6 +160,44 @@ TEST_P(CustomPriceTest, PageRefusesABatchNumberThatIsNoNumber)
     page->edtNum->setText(QStringLiteral("10"));
     page->BitBtn3->click();
     EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("13.59"));
+    delete page.data();
+}
+
+// A price cell entered and left with Enter keeps its stored figure, not the mask's; each mode
+// and "刷新" show the grid of what the tree shows, nothing of the customer before.
+TEST_P(CustomPriceTest, PriceEditKeepsItsFigureAndModesShowTheirOwnGrid)
+{
+    G.PriceSet = QStringLiteral("0.00");
+    QPointer<TfrmCustomPrice> page = new TfrmCustomPrice;
+    page->show();
+    const QList<QTreeWidgetItem *> k1 = page->TreeView1->findItems(QStringLiteral("K1)K1"), Qt::MatchRecursive);
+    ASSERT_EQ(k1.size(), 1);
+    page->TreeView1->setCurrentItem(k1.first());
+    setGridPrice(QStringLiteral("S1"), "12.3456");
+    ASSERT_TRUE(dm->cdsCustomPrice.Locate(QStringLiteral("SpCode"), QStringLiteral("S1")));
+    const QModelIndex cell = page->DBGridEh1->model()->index(dm->cdsCustomPrice.RecNo(), 5);
+    page->DBGridEh1->setFocus();
+    page->DBGridEh1->setCurrentIndex(cell);
+    page->DBGridEh1->edit(cell);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : page->DBGridEh1->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("12.3456"));
+    dialogs->answers = {true};
+    page->BitBtn4->click();
+    EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S1")), money("12.3456"));
+    // An unsaved edit of K1, then the category mode and "刷新": the plain grid each time.
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(page->btnClass), static_cast<QAbstractButton *>(page->BitBtn2)}) {
+        page->btnCustom->click();
+        page->TreeView1->setCurrentItem(page->TreeView1->findItems(QStringLiteral("K1)K1"), Qt::MatchRecursive).first());
+        setGridPrice(QStringLiteral("S2"), "7");
+        b->click();
+        EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("12.35")) << b->objectName().toStdString();
+        EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("2")) << b->objectName().toStdString();
+    }
     delete page.data();
 }
 
