@@ -54,7 +54,9 @@ int recount(db::Connection &c)
     const std::vector<Movement> legs = StockMovement::legs();
     std::map<Key, db::Money> sums;
     db::Binds binds;
-    const QString sql = StockMovement::sumsSql(legs, {}, binds);
+    // Line by line, each quantity rounded to four places as its posting rounded it: a sum
+    // rounded once could differ from what the postings made.
+    const QString sql = StockMovement::lineQuantitiesSql(legs, {}, binds);
     if (!sql.isEmpty()) {
         db::Query q(c, sql);
         q.binds(binds).exec();

@@ -163,6 +163,22 @@ QString sumsSql(const std::vector<Movement> &all, const Filter &f, db::Binds &bi
     return branches.join(QStringLiteral(" UNION ALL "));
 }
 
+QString lineQuantitiesSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
+{
+    QStringList branches;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Movement &m = all[i];
+        const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
+        branches << QStringLiteral("SELECT %1 AS CKID, %2.SpCode AS SpCode, %3 AS Leg, COALESCE(%2.%4, 0) AS Qty")
+                            .arg(wh, g)
+                            .arg(int(i))
+                            .arg(m.leg.qtyColumn)
+                        + fromClause(m) + conditions(m.leg, f);
+    }
+    bindFilter(f, binds);
+    return branches.join(QStringLiteral(" UNION ALL "));
+}
+
 namespace {
 std::vector<size_t> orderByPlace(const std::vector<Movement> &all)
 {

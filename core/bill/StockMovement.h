@@ -45,6 +45,9 @@ QString detailSql(const Filter &f, db::Binds &binds);
 // Per leg, warehouse and goods code: CKID, SpCode, Leg (index into legs()), Qty (the
 // unsigned sum; an empty quantity counts 0), Amt (the sum of the amounts).
 QString sumsSql(const std::vector<Movement> &legs, const Filter &f, db::Binds &binds);
+// The same legs line by line (CKID, SpCode, Leg, Qty), unsummed: for a sum that rounds each
+// line's quantity as the postings do.
+QString lineQuantitiesSql(const std::vector<Movement> &legs, const Filter &f, db::Binds &binds);
 
 // A measure column of the in/out/balance summary.
 struct SummaryColumn {

@@ -150,6 +150,26 @@ TEST_P(StockToolsTest, RecountAfterManyPlacesChangesNoRow)
     EXPECT_EQ(StockTools::recount(con()), 0);
 }
 
+// Lines stored with five places (before saves kept four): each audit posts its line rounded
+// to four places, and so does the recount, which then changes no row.
+TEST_P(StockToolsTest, RecountRoundsEachLineAsItsAuditDid)
+{
+    BillDef d;
+    for (const BillDef &x : BillTypes::all())
+        if (x.table == QLatin1String("CKJH"))
+            d = x;
+    std::unique_ptr<BillPosting> p = d.posting(d, con());
+    std::vector<QString> codes;
+    for (int i = 0; i < 4; ++i) {
+        BillData b = postable(d, QStringLiteral("G1"), 1, 1.5, postableTypes().at(d.table));
+        codes.push_back(p->save(b));
+    }
+    con().exec(QStringLiteral("UPDATE CKJH_2 SET SpQty = 0.33333"));
+    for (int i = 0; i < 3; ++i)
+        p->audit(codes[size_t(i)]);
+    EXPECT_EQ(StockTools::recount(con()), 0);
+}
+
 // Every bill type that moves cost, through its posting: the cost rules as they stand, a
 // quotient below zero included, and each un-audit brings its rows back where the
 // arithmetic is exact.
