@@ -347,6 +347,15 @@ TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)
     });
     df.AddRecord();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已审核入账成功。")));
+    // The next delivery from the order takes none of the discount the first took whole.
+    TfrmSXCHBill next;
+    onNextModal<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
+        f->btnDBill->click();
+        EXPECT_EQ(f->edtDBillCode->text(), order);
+        EXPECT_EQ(f->edtYhMoney->text(), QStringLiteral("0"));
+        f->close();
+    });
+    next.AddRecord();
 
     TfrmSXCHD page;
     page.resize(1400, 800);
