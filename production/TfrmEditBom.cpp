@@ -353,7 +353,8 @@ void TfrmEditBom::pickComponents(bool byKeyword)
     Pickers::GoodsRequest req;
     req.billType = QStringLiteral("JH");
     if (byKeyword) {
-        if (!EntryGrid::openGoodsByKeyword(strGrid->Cells(1, strGrid->Row())))
+        // The bill forms' keyword search: goods in use only.
+        if (!EntryGrid::openGoodsByKeyword(strGrid->Cells(1, strGrid->Row()), true))
             return;
         req.snScan = true;
     }
@@ -605,7 +606,9 @@ void TfrmEditBom::enterInGrid()
 bool TfrmEditBom::FormKeyPress(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focus = QApplication::focusWidget();
+    // The form's own focus child, as the bill forms read it: the key is for this form, active
+    // window or not.
+    QWidget *focus = focusWidget();
     if (enter && focus && (focus == strGrid || strGrid->isAncestorOf(focus))) {
         // The grid handles its own Enter (the keyword search); the form does not move on.
         if (focus != strGrid && strGrid->finishEdit()) {

@@ -254,6 +254,9 @@ TEST_F(BillEntryFormsTest, SaveRefusesLinesNotNamingTheirGoods)
         });
         EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table)).toInt(), 0);
         EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")).toInt(), 5);
+        // Nothing else either: no last price, no stock row.
+        EXPECT_EQ(count(QStringLiteral("LastPrice")), 0);
+        EXPECT_EQ(count(QStringLiteral("StockInfo")), 4);
     }
 }
 
@@ -437,8 +440,6 @@ TEST_F(BillEntryFormsTest, BomEditorKeepsTheLineRulesOfTheBillForms)
     auto *page = menu.open<TfrmBom>("mmBOM");
     ASSERT_NE(page, nullptr);
     onForm<TfrmEditBom>([&](TfrmEditBom *f) {
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         chosen = {QStringLiteral("P")};
         f->btnSpCode->click();
         for (int r = 1; r <= 2; ++r) {
@@ -447,7 +448,10 @@ TEST_F(BillEntryFormsTest, BomEditorKeepsTheLineRulesOfTheBillForms)
             f->btnSelectSp->click();
         }
         ASSERT_EQ(f->strGrid->Cells(2, 2), QStringLiteral("螺母"));
-        // Enter on a code that names its goods moves on to the quantity.
+        // Enter on a code that names its goods moves on to the quantity (keys go where the
+        // user's would: the editor is the active window).
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         f->strGrid->setFocus();
         f->strGrid->setCurrent(1, 1);
         QTest::keyClick(f->strGrid, Qt::Key_Return);
@@ -548,10 +552,13 @@ TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
             shown = f->edtRemark->text();
             EXPECT_TRUE(shown == remark || shown.size() == f->edtRemark->maxLength());
             type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("1234567890123456"));
+            const int prices = count(QStringLiteral("LastPrice")), rows = count(QStringLiteral("StockInfo"));
             dialogs->clear();
             f->btnSave->click();
             EXPECT_FALSE(dialogs->texts().isEmpty());
             EXPECT_EQ(count(def.table), 0);
+            EXPECT_EQ(count(QStringLiteral("LastPrice")), prices);
+            EXPECT_EQ(count(QStringLiteral("StockInfo")), rows);
             type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("2"));
             dialogs->clear();
             f->btnSave->click();
