@@ -66,11 +66,8 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : TfrmBase(parent)
         col.FieldName = QString::fromLatin1(c.field);
         col.Title = QString::fromUtf8(c.title);
         col.Width = col.FieldName == QLatin1String("SpName") ? 140 : 80;
-        // The column the user types the count into stands out.
-        if (col.FieldName == QLatin1String("SpPrintQty")) {
-            col.Color = QColor(Qt::blue);
-            col.TitleColor = QColor(Qt::red);
-        }
+        // The column the user types the count into stands out as the grids' typed columns do.
+        col.Editable = col.FieldName == QLatin1String("SpPrintQty");
         columns.push_back(col);
     }
     DBGridEh1->setColumns(columns);
