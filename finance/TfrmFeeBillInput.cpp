@@ -73,8 +73,8 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
 
 void TfrmFeeBillInput::pickFee()
 {
-    if (FOpt == otView)
-        return;
+    if (!linesTakeGoods())
+        return;   // viewed, or saved until the next bill
     const auto name = Pickers::selectFee(this);
     if (!name || name->trimmed().isEmpty())
         return;

@@ -158,6 +158,7 @@ TEST_P(MoneyPagesTest, AmountBoxesTakeNumbersOnlyHoweverTheyArrive)
 // money mask.
 TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
 {
+    con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('水电')"));
     auto *page = open<TfrmSRDJ>("mmSRDJ");
     ASSERT_TRUE(page);
     onNextModal<TfrmSRDJBill>([&](TfrmSRDJBill *f) {
@@ -175,6 +176,11 @@ TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
         f->strGrid->setCells(2, 1, QStringLiteral("12.3456"));
         dialogs->answers = {false};   // audit now? no
         f->btnSave->click();
+        // Saved: the fee button puts nothing into the bill's lines.
+        Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return QStringLiteral("水电"); });
+        f->strGrid->setCurrent(1, 2);
+        f->btnSelectSP->click();
+        EXPECT_TRUE(f->strGrid->Cells(1, 2).isEmpty());
         con().exec(QStringLiteral("UPDATE SRDJ SET IsSH = :t"), {{":t", true}});
         dialogs->clear();
         f->btnSh->click();
