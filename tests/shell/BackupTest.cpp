@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
@@ -904,6 +905,13 @@ TEST_F(HostedService, ExitBackupWithTheDefaultsThroughTheRealService)
                    QString::number(pg.port), QStringLiteral("--user"), pg.user});
     ASSERT_TRUE(service.waitForStarted(5000));
     waitForPort();
+    // Told no address, it listens on the loopback only.
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+            QTcpSocket outside;
+            outside.connectToHost(a, port);
+            EXPECT_FALSE(outside.waitForConnected(1000)) << a.toString().toStdString();
+        }
 
     Clock::set(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
     writeFile("SysSet.ini", QStringLiteral("[Servercfg]\nLinkFlag=3\nServerIP=127.0.0.1\nBackupPort=%1\nBackupKey=%2\n")
