@@ -784,7 +784,11 @@ TEST_F(HostedService, TricklingClientsDoNotStopTheService)
     EXPECT_TRUE(ninth.ok || ninth.reason.startsWith(QStringLiteral("备份服务器正忙"))) << ninth.reason.toStdString();
     EXPECT_LT(ninthMs, 5000);
     // Past the request time the tricklers are cut off and the service serves again.
-    QTest::qWait(HostedBackup::RequestTimeoutMs + 1500);
+    QElapsedTimer cutting;
+    cutting.start();
+    while (cut.load() < HostedBackup::MaxClients && cutting.elapsed() < 3 * HostedBackup::RequestTimeoutMs)
+        QTest::qWait(200);
+    QTest::qWait(1500);   // the service's threads finish
     const Backup::Result later = HostedBackup::download(client(), name, path(QStringLiteral("later.Bak")));
     done = true;
     for (std::thread &t : trickle)
