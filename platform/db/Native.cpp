@@ -163,7 +163,13 @@ void pgPipelineAnswers(PGconn *conn, const std::function<void(PGresult *)> &take
 
 DbError pgError(PGconn *conn, const PGresult *res)
 {
-    QString why = trimmedUtf8(res ? PQresultErrorMessage(res) : nullptr);
+    // The server's own sentence and its detail, without the severity word before them.
+    QString why = trimmedUtf8(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+    if (const QString detail = trimmedUtf8(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr);
+        !why.isEmpty() && !detail.isEmpty())
+        why += QLatin1Char(' ') + detail;
+    if (why.isEmpty())
+        why = trimmedUtf8(res ? PQresultErrorMessage(res) : nullptr);
     if (why.isEmpty())
         why = trimmedUtf8(PQerrorMessage(conn));
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
