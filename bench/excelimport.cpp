@@ -1,7 +1,8 @@
 // Excel import of partners: 100,000 rows from .xlsx (and the 65,535 a .xls sheet holds at most)
 // through the import path, against plain prepared inserts of the same rows in one transaction;
-// the share of reading the workbook, the peak memory of the import, and the preview's time to
-// its first painted rows. SQLite always; PostgreSQL when VARNEL_PG_* name a server.
+// the share of reading the workbook, the peak memory of the import, the preview's time to
+// its first painted rows, and the refusal of tiny workbooks claiming huge sheets. SQLite
+// always; PostgreSQL when VARNEL_PG_* name a server.
 //   bench_excelimport [rows]
 #include "basicdata/ExcelImport.h"
 #include "basicdata/TfrmExcelImport.h"
@@ -14,6 +15,7 @@
 #include "platform/xlsx/Xlsx.h"
 #include "bench/BenchServer.h"
 #include "shell/AllTables.h"
+#include "tests/common/SampleWorkbooks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -162,7 +164,12 @@ void measure(const char *engine, db::Connection &c, const QString &file, const c
 class FileAnswer : public Dialogs::Handler {
 public:
     QString file;
-    bool box(const Dialogs::Prompt &) override { return true; }
+    QStringList said;
+    bool box(const Dialogs::Prompt &p) override
+    {
+        said << p.text;
+        return true;
+    }
     std::optional<QString> input(const QString &, const QString &, const QString &, bool) override { return {}; }
     QString openFileName(const QString &, const QString &, const QString &) override { return file; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
@@ -195,6 +202,54 @@ void preview(const QString &file, const char *format)
     (void)s;
 }
 
+// Tiny workbooks claiming huge sheets (a cell at XFD1048576 under a dimension of the whole
+// range; a row numbered 2,000,000,000): from the choice of the file to the refusal, against
+// the preview of a small workbook of the same header.
+void hugeRanges(const QTemporaryDir &dir)
+{
+    const QString ns = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    const QString header = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>单位编码</t></is></c>"
+                                          "<c r=\"B1\" t=\"inlineStr\"><is><t>单位名称</t></is></c></row>");
+    auto workbookOf = [&](const char *name, const QString &rows) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        SampleXlsx::write(file, {{QStringLiteral("Sheet1"), QStringLiteral("<worksheet xmlns=\"%1\"><dimension ref=\"A1:XFD1048576\"/>"
+                                                                           "<sheetData>%2</sheetData></worksheet>").arg(ns, rows)}},
+                          {});
+        return file;
+    };
+    auto refusal = [](const QString &file, QString *said) {
+        FileAnswer answer;
+        answer.file = file;
+        Dialogs::setHandler(&answer);
+        TfrmExcelToCustom dlg;
+        dlg.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        dlg.btnExcelClick();
+        dlg.DBGrid->viewport()->repaint();
+        const double ms = t.nsecsElapsed() / 1e6;
+        Dialogs::setHandler(nullptr);
+        *said = answer.said.join(u'|');
+        return ms;
+    };
+    QString said;
+    const double floorMs = refusal(workbookOf("small.xlsx", header + QStringLiteral(
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>K1</t></is></c></row>")), &said);
+    const struct {
+        const char *name;
+        QString rows;
+    } cases[] = {
+        {"whole-range", header + QStringLiteral("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")},
+        {"row-2000000000", header + QStringLiteral("<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>")},
+    };
+    for (const auto &c : cases) {
+        const double ms = refusal(workbookOf((QByteArray(c.name) + ".xlsx").constData(), c.rows), &said);
+        std::printf("ratio refuse-%s xlsx: %.2f   (%.0f ms against %.1f ms for a small sheet; said: %s)\n", c.name,
+                    ms / std::max(0.1, floorMs), ms, floorMs, said.toUtf8().constData());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -221,6 +276,7 @@ int main(int argc, char **argv)
     }
     preview(xlsxFile, "xlsx");
     preview(xlsFile, "xls");
+    hugeRanges(dir);
 
     return onBenchServer(QStringLiteral("varnel_bench_import"), [&](db::Connection &c) {
         measure("PostgreSQL", c, xlsxFile, "xlsx", rows);

@@ -74,7 +74,9 @@ int recount(db::Connection &c)
             const auto it = sums.find({rows.toInt(QStringLiteral("StockID")), rows.str(QStringLiteral("SpCode"))});
             if (it == sums.end())
                 continue;
-            if (db::Money::fromVariant(rows.value(QStringLiteral("SpCount"))) != it->second)
+            // A stored quantity beyond the range (a damaged row) is repaired like any other.
+            db::Money stored;
+            if (!db::Money::fromVariant(rows.value(QStringLiteral("SpCount")), &stored) || stored != it->second)
                 changed.emplace_back(it->first, it->second);
         }
     }

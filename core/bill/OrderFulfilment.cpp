@@ -71,11 +71,13 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
         const QString rows = db::valueRows(n, {QStringLiteral("%1")});
         db::Query lock(c, QStringLiteral("SELECT SH FROM %1 WHERE BillCode = :o AND SH IN (%2) ORDER BY SH%3")
                               .arg(linesTable, rows, Dialect::forUpdate(c)));
-        db::Query up(c, QStringLiteral("UPDATE %1 SET SpDHQty = COALESCE(%1.SpDHQty, 0) + v.column2 FROM (VALUES %2) v "
-                                       "WHERE %1.BillCode = :o AND %1.SH = v.column1")
+        const QString moved = QStringLiteral("COALESCE(%1.SpDHQty, 0) + v.column2").arg(linesTable);
+        db::Query up(c, QStringLiteral("UPDATE %1 SET SpDHQty = %3 FROM (VALUES %2) v "
+                                       "WHERE %1.BillCode = :o AND %1.SH = v.column1 AND %4")
                             .arg(linesTable, db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"),
                                                                QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine())
-                                                                   + QLatin1Char(')')})));
+                                                                   + QLatin1Char(')')}),
+                                 moved, Dialect::inMoneyRange(moved)));
         lock.bind(QStringLiteral(":o"), code);
         up.bind(QStringLiteral(":o"), code);
         for (int i = 0; i < n; ++i) {
@@ -84,14 +86,23 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
             up.bind(db::rowValue(i, 0), sh).bind(db::rowValue(i, 1), (direction < 0 ? -q : q).toVariant());
         }
         lock.exec();
-        up.exec();
+        int locked = 0;
+        while (lock.next())
+            ++locked;
+        // Every locked line moves unless its received quantity would leave the range.
+        if (up.exec() != locked)
+            throw db::MoneyRangeError(QStringLiteral("订单%1的到货数量将超出范围，本次操作未执行。").arg(code));
     }
 
-    db::Query head(c, QStringLiteral("UPDATE %1 SET BillDHQty = COALESCE(BillDHQty, 0) + :q WHERE BillCode = :o")
-                          .arg(header));
+    const QString moved = QStringLiteral("COALESCE(BillDHQty, 0) + :q");
+    db::Query head(c, QStringLiteral("UPDATE %1 SET BillDHQty = %2 WHERE BillCode = :o AND %3")
+                          .arg(header, moved, Dialect::inMoneyRange(moved)));
     head.bind(QStringLiteral(":q"), (direction < 0 ? -total : total).toVariant()).bind(QStringLiteral(":o"), code);
-    if (head.exec() != 1)
+    if (head.exec() != 1) {
+        if (c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :o").arg(header), {{QStringLiteral(":o"), code}}).isValid())
+            throw db::MoneyRangeError(QStringLiteral("订单%1的到货数量将超出范围，本次操作未执行。").arg(code));
         return;   // the order was deleted meanwhile: its stock still moved, no order to follow
+    }
     // The row is ours until commit, so the state follows the totals as they now stand.
     db::Query totals(c, QStringLiteral("SELECT BillQty, BillDHQty FROM %1 WHERE BillCode = :o").arg(header));
     totals.bind(QStringLiteral(":o"), code).exec();

@@ -141,6 +141,30 @@ TEST_P(PurchasePostingTest, ReceiptsFulfilTheirOrder)
     expectOrder(order, 12, "全部到货", {12});
 }
 
+// A receipt whose quantity would carry an order's received quantity (a line's or the whole
+// order's) past the range is refused whole: no stock moves, the order keeps what it had.
+TEST_P(PurchasePostingTest, ReceivedQuantitiesNeverPassTheRange)
+{
+    const QString order = auditedOrder(con(), {{"A", 10}});
+    auto p = posting(PurchaseBills::receipt(), con());
+    for (const char *column : {"CKJHD_2.SpDHQty", "CKJHD.BillDHQty"}) {
+        SCOPED_TRACE(column);
+        const QString table = QString::fromLatin1(column).section(u'.', 0, 0), field = QString::fromLatin1(column).section(u'.', 1);
+        con().exec(QStringLiteral("UPDATE %1 SET %2 = 99999999999").arg(table, field));
+        const QString r = save(PurchaseBills::receipt(), con(), bill({{"A", 4, 8, 2}}, order));
+        try {
+            p->audit(r);
+            ADD_FAILURE() << "audited";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("订单%1的到货数量将超出范围，本次操作未执行。").arg(order));
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM StockInfo")).toInt(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %2 FROM %1").arg(table, field)).toDouble(), 99999999999.0);
+        con().exec(QStringLiteral("UPDATE %1 SET %2 = 0").arg(table, field));
+        p->remove(r);
+    }
+}
+
 TEST_P(PurchasePostingTest, OnlyMatchedLinesCountAndTheLowestLineTakesThem)
 {
     const QString order = auditedOrder(con(), {{"A", 5}, {"B", 3}, {"A", 5}});
