@@ -158,7 +158,8 @@ TEST_P(PurchasePostingTest, ReceivedQuantitiesNeverPassTheRange)
         } catch (const db::DbError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("订单%1的到货数量将超出范围，本次操作未执行。").arg(order));
         }
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM StockInfo")).toInt(), 0);
+        // The save's last prices made the row; the refused audit moved nothing into it.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(SUM(SpCount), 0) FROM StockInfo")).toDouble(), 0.0);
         EXPECT_EQ(scalar(QStringLiteral("SELECT %2 FROM %1").arg(table, field)).toDouble(), 99999999999.0);
         con().exec(QStringLiteral("UPDATE %1 SET %2 = 0").arg(table, field));
         p->remove(r);
