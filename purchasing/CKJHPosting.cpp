@@ -24,12 +24,7 @@ void PurchaseReceiptPosting::prepareSave(BillData &data) { prepareTradeSave(data
 
 void PurchaseReceiptPosting::afterSave(const BillData &data)
 {
-    std::vector<Tdm::LastPriceLine> prices;
-    for (const QVariantMap &line : data.lines)
-        prices.push_back({FieldOf(line, QStringLiteral("SpCode")).toString(), FieldOf(line, QStringLiteral("SpName")).toString(),
-                          FieldOf(line, QStringLiteral("SpPrice"))});
-    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Purchase, FieldOf(data.header, QStringLiteral("CKid")).toInt(),
-                             FieldOf(data.header, QStringLiteral("UnitCode")).toString(), prices))
+    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Purchase, data.header, data.lines))
         throw db::DbError(QStringLiteral("last prices"));   // rolled back and ignored by the save
 }
 

@@ -31,12 +31,7 @@ void prepareSalesHeader(BillData &data)
 
 void SXCHPosting::afterSave(const BillData &data)
 {
-    std::vector<Tdm::LastPriceLine> prices;
-    for (const QVariantMap &line : data.lines)
-        prices.push_back({FieldOf(line, QStringLiteral("SpCode")).toString(), FieldOf(line, QStringLiteral("SpName")).toString(),
-                          FieldOf(line, QStringLiteral("SpPrice"))});
-    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Sale, FieldOf(data.header, QStringLiteral("CKid")).toInt(),
-                             FieldOf(data.header, QStringLiteral("UnitCode")).toString(), prices))
+    if (!Tdm::SaveLastPrices(connection(), Tdm::LastPriceKind::Sale, data.header, data.lines))
         throw db::DbError(QStringLiteral("last prices"));   // rolled back and ignored by the save
 }
 

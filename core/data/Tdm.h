@@ -110,6 +110,9 @@ public:
     // The same on another connection (a posting's own).
     static bool SaveLastPrices(db::Connection &c, LastPriceKind kind, int ckId, const QString &cusCode,
                                const std::vector<LastPriceLine> &lines);
+    // The same for a stored trade bill: its header's warehouse and partner, its lines' goods and prices.
+    static bool SaveLastPrices(db::Connection &c, LastPriceKind kind, const QVariantMap &header,
+                               const std::vector<QVariantMap> &lines);
 
     // Shown after a failed network connection; the shell installs the server-settings dialog.
     static void setNetConfigDialog(std::function<void()> show);

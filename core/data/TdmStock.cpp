@@ -192,6 +192,17 @@ bool Tdm::SaveLastPrices(LastPriceKind kind, int ckId, const QString &cusCode, c
     return SaveLastPrices(ADOCon, kind, ckId, cusCode, lines);
 }
 
+bool Tdm::SaveLastPrices(db::Connection &c, LastPriceKind kind, const QVariantMap &header,
+                         const std::vector<QVariantMap> &lines)
+{
+    std::vector<LastPriceLine> prices;
+    for (const QVariantMap &line : lines)
+        prices.push_back({FieldOf(line, QStringLiteral("SpCode")).toString(), FieldOf(line, QStringLiteral("SpName")).toString(),
+                          FieldOf(line, QStringLiteral("SpPrice"))});
+    return SaveLastPrices(c, kind, FieldOf(header, QStringLiteral("CKid")).toInt(), FieldOf(header, QStringLiteral("UnitCode")).toString(),
+                          prices);
+}
+
 bool Tdm::SaveLastPrices(db::Connection &c, LastPriceKind kind, int ckId, const QString &cusCode,
                          const std::vector<LastPriceLine> &lines)
 {
