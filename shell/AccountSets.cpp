@@ -2,6 +2,7 @@
 #include "core/data/AccountSetName.h"
 #include "core/system/Clock.h"
 #include "core/system/Crypto.h"
+#include "core/system/Globals.h"
 #include "core/system/KillPoint.h"
 #include "core/system/OwnerOnly.h"
 #include "core/text/Formats.h"
@@ -151,13 +152,9 @@ QString AccountSets::fileOf(const QString &name) const
     if (!isValidAccountSetName(n))
         return QString();
     // Set names are compared with the files without regard to case, as the system always
-    // did: "tvsale" is the template's file, and no two sets differ in case only.
-    const QString file = n + QStringLiteral(".MDB");
-    const QStringList entries = QDir(m_dataDir).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &e : entries)
-        if (e.compare(file, Qt::CaseInsensitive) == 0)
-            return m_dataDir + e;
-    return m_dataDir + file;
+    // did: "tvsale" is the template's file, and no two sets differ in case only. The data
+    // module opens the file found here by the same rule.
+    return Globals::setFileIn(m_dataDir, n);
 }
 
 bool AccountSets::fileExists(const QString &name) const

@@ -62,7 +62,7 @@ namespace {
 
 const QString SetFilter = QStringLiteral("Tolvane软件账套文件 (*.mdb *.MDB)");
 
-QString setFile() { return G.dataDir() + G.LoginDBName + QStringLiteral(".MDB"); }
+QString setFile() { return G.setFile(); }
 
 QString backupFolder()
 {
@@ -185,7 +185,7 @@ void compact()
     PleaseWait wait(QStringLiteral("正在整理账套数据，请稍候..."));
     QCoreApplication::processEvents();
     try {
-        if (dm && dm->CompressDB(G.AppDir + QStringLiteral("data/") + G.LoginDBName + QStringLiteral(".MDB")))
+        if (dm && dm->CompressDB(setFile()))
             ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"), QStringLiteral("友情提示"));
         else
             ShowError(QStringLiteral("系统维护失败。"), QStringLiteral("错误提示"));

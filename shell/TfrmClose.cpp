@@ -1,6 +1,7 @@
 #include "shell/TfrmClose.h"
 #include "core/forms/Pictures.h"
 #include "core/system/Clock.h"
+#include "core/system/Crypto.h"
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
 #include "core/system/IniFile.h"
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 
 namespace {
@@ -33,6 +35,18 @@ QString dirWithSlash(const QString &dir)
 }
 
 QString stamp() { return Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")); }
+
+// The settings' backup folder, ready for use: the program's own default folder ("Backup"
+// beside it) is made when missing; a folder the user chose is left as it is.
+QString autoDirReady()
+{
+    const QString dir = QDir::fromNativeSeparators(G.AutoDir.trimmed());
+    if (dir.isEmpty() || QFileInfo(dir).isDir())
+        return dir;
+    if (QDir::cleanPath(dir) == QDir::cleanPath(G.AppDir + QStringLiteral("Backup")))
+        QDir().mkpath(dir);
+    return dir;
+}
 
 } // namespace
 
@@ -132,18 +146,18 @@ void TfrmClose::backupSingle()
         dm->ADOCon.close();
     const QString name = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")) + QStringLiteral(".MDB");
     QString target = G.AppDir + QStringLiteral("Backup/") + name;
-    if (!G.AutoDir.trimmed().isEmpty()) {
-        if (!QFileInfo(QDir::fromNativeSeparators(G.AutoDir.trimmed())).isDir()) {
+    if (const QString autoDir = autoDirReady(); !autoDir.isEmpty()) {
+        if (!QFileInfo(autoDir).isDir()) {
             ShowInfo(QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
                      QStringLiteral("友情提示"));
             return;
         }
-        target = dirWithSlash(G.AutoDir) + name;
+        target = dirWithSlash(autoDir) + name;
     } else {
         QDir().mkpath(G.AppDir + QStringLiteral("Backup"));
     }
     QCoreApplication::processEvents();
-    const QString setFile = G.dataDir() + G.LoginDBName + QStringLiteral(".MDB");
+    const QString setFile = G.setFile();
     if (!Backup::copySQLite(setFile, target).ok)
         ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"), QStringLiteral("系统警告"));
 }
@@ -179,21 +193,33 @@ void TfrmClose::backupHosted()
         ShowInfo(QStringLiteral("请使用admin管理员帐号备份。"), QStringLiteral("友情提示"));
         return;
     }
-    const QString autoDir = QDir::fromNativeSeparators(G.AutoDir.trimmed());
+    const QString autoDir = autoDirReady();
     if (autoDir.isEmpty() || !QFileInfo(autoDir).isDir()) {
         ShowInfo(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"), QStringLiteral("友情提示"));
         return;
     }
     const QString serverFile = hostedBackupDir() + HostedBackup::fileName(G.LoginDBName, stamp());
-    const QString name = QDir::fromNativeSeparators(serverFile).section(QLatin1Char('/'), -1);
+    // The server's folder is written as its own system writes it ("D:\...\"): the last part
+    // is taken whichever separator it uses.
+    const QString name = serverFile.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     const QString local = dirWithSlash(autoDir) + name;
+    HostedBackup::Client client;
+    client.host = G.ServerIP;
+    try {
+        const IniFile ini(G.settingsPath());
+        client.port = quint16(ini.readInteger(QStringLiteral("Servercfg"), QStringLiteral("BackupPort"), HostedBackup::Port));
+        client.key = Crypto::unseal(ini.readString(QStringLiteral("Servercfg"), QStringLiteral("BackupKey")));
+    } catch (const std::exception &e) {
+        Dialogs::box(Dialogs::Kind::System, QString(), QString::fromStdString(e.what()));
+        return;
+    }
     lblWait->show();
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     QCoreApplication::processEvents();
-    const Backup::Result r = HostedBackup::download(G.ServerIP, HostedBackup::Port, name, local,
+    const Backup::Result r = HostedBackup::download(client, name, local,
                                                    [this](qint64 received, qint64 size) {
-                                                       // The bar counts kilobytes: sizes reach 2^31.
+                                                       // The bar counts kilobytes: sizes pass 2^31.
                                                        ProgressBar1->setMaximum(int(size / 1024) + 1);
                                                        ProgressBar1->setValue(int(received / 1024));
                                                        QCoreApplication::processEvents();

@@ -41,6 +41,9 @@ std::function<bool(const QString &)> g_launch = [](const QString &program) {
 // the exit dialog a second time, whose "X" would keep this run alive beside the new one.
 void endRun() { QCoreApplication::exit(0); }
 std::function<void()> g_quit = endRun;
+std::function<bool(const QString &)> g_openManual = [](const QString &file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+};
 
 constexpr int PanelWidth = 257;
 constexpr int PanelFullHeight = 253;   // the timer stops at this height or more
@@ -95,6 +98,11 @@ QString failureText(const char *what)
 }
 
 } // namespace
+
+void TfrmMain::setManualOpener(std::function<bool(const QString &)> open)
+{
+    g_openManual = std::move(open);
+}
 
 void TfrmMain::setRestartHooks(std::function<bool(const QString &)> launch, std::function<void()> quit)
 {
@@ -505,7 +513,13 @@ void TfrmMain::installCommands()
 
 void TfrmMain::restart()
 {
-    // The exit dialog's answer does not matter: the program starts again either way.
+    // The exit dialog's answer does not matter: the program starts again either way. An exit
+    // the operator may not choose is refused, and so is the restart.
+    const QAction *out = menuItem(QStringLiteral("mmOut"));
+    if (out && !out->isEnabled()) {
+        clickMenuItem(QStringLiteral("mmOut"));
+        return;
+    }
     clickMenuItem(QStringLiteral("mmOut"));
     m_restarting = true;
     if (dm)
@@ -517,10 +531,9 @@ void TfrmMain::restart()
 void TfrmMain::openManual()
 {
     const QString file = G.HelpFile.isEmpty() ? G.AppDir + QStringLiteral("Help.chm") : G.HelpFile;
-    if (!QFileInfo::exists(file))
-        return;   // no manual installed: nothing to open
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        ShowWarning(QStringLiteral("无法打开操作手册文件：") + file, QStringLiteral("系统警告"));
+    // Nothing is reported when there is no manual or nothing can open it.
+    if (QFileInfo::exists(file))
+        g_openManual(file);
 }
 
 // ---------------------------------------------------------------- reminder panel

@@ -87,6 +87,8 @@ public:
     // keeps the program's own: the event loop ends without closing the windows again).
     static void setRestartHooks(std::function<bool(const QString &program)> launch,
                                 std::function<void()> quit = {});
+    // What opens the manual (tests put their own).
+    static void setManualOpener(std::function<bool(const QString &)> open);
 
     static inline const QString DeniedText =
         QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。");

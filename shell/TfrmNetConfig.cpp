@@ -78,6 +78,8 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
     pnlHosted = panel("pnlHosted");
     label(pnlHosted, QStringLiteral("请输入云端UKEY"), 0, 10);
     edtUKEY = edit(pnlHosted, "edtUKEY", 0, 34, 300);
+    label(pnlHosted, QStringLiteral("备份服务密钥（由服务器管理员提供）"), 0, 70);
+    edtBackupKey = edit(pnlHosted, "edtBackupKey", 0, 94, 300, true);
 
     btnMore = new QPushButton(QStringLiteral("更多(&M)..."), this);
     btnMore->setObjectName(QStringLiteral("btnMore"));
@@ -140,6 +142,8 @@ void TfrmNetConfig::FormShow()
                                  : AccountSetInstall::defaultServerPassword(G.settingsPath()));
         if (linkFlag == 2)
             edtWanPsw->setText(Crypto::unseal(ini.readString(Servercfg, QStringLiteral("WanPsw"))));
+        if (linkFlag == 3)
+            edtBackupKey->setText(Crypto::unseal(ini.readString(Servercfg, QStringLiteral("BackupKey"))));
     } catch (const std::exception &e) {
         Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), QString::fromStdString(e.what()));
     }
@@ -215,6 +219,7 @@ bool TfrmNetConfig::btnSaveClick()
             ini.writeString(Servercfg, QStringLiteral("WanPsw"), Crypto::seal(wanPsw));
         } else {
             ini.writeString(Servercfg, QStringLiteral("UKEY"), ukey);
+            ini.writeString(Servercfg, QStringLiteral("BackupKey"), Crypto::seal(edtBackupKey->text().trimmed()));
         }
         ini.writeString(Servercfg, QStringLiteral("ServerPort"), port);
         ini.writeString(Servercfg, QStringLiteral("LoginNetName"), login);

@@ -29,6 +29,7 @@ public:
     QLineEdit *edtWanUser = nullptr;
     QLineEdit *edtWanPsw = nullptr;
     QLineEdit *edtUKEY = nullptr;
+    QLineEdit *edtBackupKey = nullptr;   // the hosted backup service's key, stored sealed
     QGroupBox *grpMore = nullptr;
     QLineEdit *edtPort = nullptr;
     QLineEdit *edtLoginName = nullptr;

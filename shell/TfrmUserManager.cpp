@@ -89,7 +89,8 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : QWidget(parent)
     top->addWidget(split, 1);
 
     m_users.setConnection(dm ? &dm->ADOCon : nullptr);
-    m_users.setCommandText(QStringLiteral("SELECT * FROM ZlUserInfo"));
+    // Ordered: an updated row must not move to the end of the list (PostgreSQL's scan order).
+    m_users.setCommandText(QStringLiteral("SELECT * FROM ZlUserInfo ORDER BY UserCode"));
 
     connect(btnAdd, &QToolButton::clicked, this, &TfrmUserManager::btnAddClick);
     connect(btnMod, &QToolButton::clicked, this, &TfrmUserManager::btnModClick);
@@ -330,10 +331,16 @@ void TfrmUserManager::btnAddClick()
         return;
     ReloadUserList();
     // The new operator is the one selected, its (empty) rights in the tree.
-    const QString added = dlg.edtCode->text().trimmed();
+    selectCode(dlg.edtCode->text().trimmed());
+}
+
+void TfrmUserManager::selectCode(const QString &code)
+{
     for (int r = 0; r < m_users.RecordCount(); ++r)
-        if (OperatorStore::sameOperator(m_users.Value(r, QStringLiteral("UserCode")).toString().trimmed(), added))
+        if (OperatorStore::sameOperator(m_users.Value(r, QStringLiteral("UserCode")).toString().trimmed(), code)) {
             selectRow(r);
+            return;
+        }
 }
 
 void TfrmUserManager::btnModClick()
@@ -346,10 +353,9 @@ void TfrmUserManager::btnModClick()
     if (!OperatorStore::isAdministrator(G.LoginUserCode) && !OperatorStore::sameOperator(code, G.LoginUserCode))
         return ShowWarning(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
     TfrmEditUser dlg(this);
-    const int row = m_users.RecNo();
     if (dlg.EditUser(code) && dlg.saved()) {
         ReloadUserList();
-        selectRow(row);
+        selectCode(code);
     }
 }
 

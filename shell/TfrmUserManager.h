@@ -37,6 +37,8 @@ public:
     QString selectedCode() const;
     QString selectedName() const;
     void selectRow(int row);
+    // Selects the operator of that code (compared as logins compare them), if listed.
+    void selectCode(const QString &code);
 
 public slots:
     void btnAddClick();

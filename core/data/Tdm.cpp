@@ -78,8 +78,7 @@ void Tdm::ConnToAccess()
     QString why;
     if (!isValidAccountSetName(G.LoginDBName, &why))
         throw db::DbError(TdmText::AccessFailed + QLatin1Char('\n') + why);
-    const QString file = executableDir() + QStringLiteral("data/") + G.LoginDBName.trimmed()
-                       + QStringLiteral(".MDB");
+    const QString file = Globals::setFileIn(executableDir() + QStringLiteral("data/"), G.LoginDBName);
     if (!QFileInfo::exists(file))
         throw db::DbError(TdmText::NoAccountSetFile);
     // Found now rather than at the first save.

@@ -70,6 +70,11 @@ struct Globals {
     static int fontSize(int stored) { return stored > 0 ? stored : 8; }
     QString settingsPath() const { return AppDir + QStringLiteral("SysSet.ini"); }
     QString dataDir() const { return AppDir + QStringLiteral("data/"); }
+    // The open set's file: the chooser finds it and every copy, restore and open uses it.
+    QString setFile() const { return setFileIn(dataDir(), LoginDBName); }
+    // A set's file in `dataDir`: "<name>.MDB", the name compared with the files without
+    // regard to case (an exact match first); the exact path when no file matches.
+    static QString setFileIn(const QString &dataDir, const QString &name);
 };
 
 // The run's one set of program-wide values.

@@ -8,8 +8,12 @@
 //       a checked custom-format dump of the server account set; FILE must not exist
 //   varnel-admin restore NAME FILE --host H --port P --user U
 //       replaces the set by the dump, refused while anybody uses the set
-//   varnel-admin serve-backups --folder F --port P [--host H --db-port P --user U]
-//       the hosted mode's backup download service
+//   varnel-admin serve-backups --folder F [--port P] [--listen ADDRESS] [--key-file K]
+//                              [--host H --db-port P --user U]
+//       the hosted mode's backup download service, on 127.0.0.1 unless told another address;
+//       its key is the sealed text of K (made by seal-key) or $VARNEL_BACKUP_KEY
+//   varnel-admin seal-key K
+//       writes the key ($VARNEL_BACKUP_KEY, else the first line read) sealed into K
 //   varnel-admin make-templates EXCEL_DIR
 //       the Excel import templates shipped in resources/Excel
 #include "basicdata/ExcelImport.h"
@@ -18,7 +22,12 @@
 #include "shell/Backup.h"
 #include "shell/HostedBackup.h"
 
+#include "core/system/Crypto.h"
+
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -34,9 +43,12 @@ int usage()
                  "       varnel-admin create-server-list --host H --port P --user U [--maintenance-db DB]\n"
                  "       varnel-admin backup NAME FILE --host H --port P --user U\n"
                  "       varnel-admin restore NAME FILE --host H --port P --user U\n"
-                 "       varnel-admin serve-backups --folder F --port P [--host H --db-port P --user U]\n"
+                 "       varnel-admin serve-backups --folder F [--port P] [--listen ADDRESS] [--key-file K]\n"
+                 "                                  [--host H --db-port P --user U]\n"
+                 "       varnel-admin seal-key K\n"
                  "       varnel-admin make-templates EXCEL_DIR\n"
-                 "The server password is taken from the environment variable PGPASSWORD.\n");
+                 "The server password is taken from the environment variable PGPASSWORD, the backup\n"
+                 "service's key from the sealed file K or the environment variable VARNEL_BACKUP_KEY.\n");
     return 2;
 }
 
@@ -58,6 +70,31 @@ db::ConnectParams serverParams(QStringList &args)
         args.remove(i, 2);
     }
     return p;
+}
+
+// The backup service's key: the sealed text of the file, else the environment's.
+QString backupKey(const QString &file, QString *why)
+{
+    if (file.isEmpty()) {
+        const QString key = qEnvironmentVariable("VARNEL_BACKUP_KEY");
+        if (key.isEmpty())
+            *why = QStringLiteral("serve-backups needs a key: --key-file K (see seal-key) or VARNEL_BACKUP_KEY");
+        return key;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = file + QStringLiteral(": ") + f.errorString();
+        return {};
+    }
+    const QString stored = QString::fromUtf8(f.readAll()).trimmed();
+    if (!Crypto::isSealed(stored)) {
+        *why = file + QStringLiteral(": the key is not sealed (make the file with seal-key)");
+        return {};
+    }
+    const QString key = Crypto::unseal(stored);
+    if (key.isEmpty())
+        *why = file + QStringLiteral(": the key cannot be opened with this user's key file");
+    return key;
 }
 
 } // namespace
@@ -102,22 +139,54 @@ int main(int argc, char *argv[])
                 return 1;
             }
         } else if (cmd == QLatin1String("serve-backups")) {
-            QString folder;
+            HostedBackup::Service service;
+            QString keyFile;
             int port = HostedBackup::Port;
             for (int i = 0; i + 1 < args.size();) {
-                if (args[i] == QLatin1String("--folder")) folder = args[i + 1];
+                if (args[i] == QLatin1String("--folder")) service.folder = args[i + 1];
                 else if (args[i] == QLatin1String("--port")) port = args[i + 1].toInt();
+                else if (args[i] == QLatin1String("--listen")) service.address = QHostAddress(args[i + 1]);
+                else if (args[i] == QLatin1String("--key-file")) keyFile = args[i + 1];
                 else { ++i; continue; }
                 args.remove(i, 2);
             }
-            const db::ConnectParams p = serverParams(args);
-            if (folder.isEmpty() || port <= 0 || port > 65535 || !args.isEmpty())
+            service.server = serverParams(args);
+            if (service.folder.isEmpty() || port <= 0 || port > 65535 || service.address.isNull() || !args.isEmpty())
                 return usage();
-            return HostedBackup::serve(folder, quint16(port), p) ? 0 : 1;
+            service.port = quint16(port);
+            QString why;
+            service.key = backupKey(keyFile, &why);
+            if (service.key.isEmpty()) {
+                std::fprintf(stderr, "varnel-admin: %s\n", why.toUtf8().constData());
+                return 1;
+            }
+            return HostedBackup::serve(service) ? 0 : 1;
+        } else if (cmd == QLatin1String("seal-key") && args.size() == 1) {
+            QString key = qEnvironmentVariable("VARNEL_BACKUP_KEY");
+            if (key.isEmpty()) {
+                QTextStream in(stdin);
+                key = in.readLine().trimmed();
+            }
+            if (key.isEmpty())
+                return usage();
+            QSaveFile out(args[0]);
+            if (!out.open(QIODevice::WriteOnly)) {
+                std::fprintf(stderr, "varnel-admin: %s\n", out.errorString().toUtf8().constData());
+                return 1;
+            }
+            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            out.write(Crypto::seal(key).toUtf8() + "\n");
+            if (!out.commit()) {
+                std::fprintf(stderr, "varnel-admin: %s\n", out.errorString().toUtf8().constData());
+                return 1;
+            }
         } else {
             return usage();
         }
     } catch (const db::DbError &e) {
+        std::fprintf(stderr, "varnel-admin: %s\n", e.what());
+        return 1;
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "varnel-admin: %s\n", e.what());
         return 1;
     }

@@ -50,6 +50,16 @@ protected:
     {
         return list.scalar(QStringLiteral("SELECT COUNT(*) FROM MultiDBTable WHERE DBName = :n"), {{":n", name}}).toInt();
     }
+    // Ends a run that Startup::start began, and puts the screens back.
+    static void endRun(const Startup::Screens &saved)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMain"))
+                delete w;
+        delete dm;
+        dm = nullptr;
+        Startup::screens() = saved;
+    }
     static int rowOf(TfrmSelectDB &f, const QString &name)
     {
         for (int r = 0; r < f.gdDB->rowCount(); ++r)
@@ -418,12 +428,28 @@ TEST_F(LocalAccountSets, StartUpGoesThroughTheChooser)
     EXPECT_EQ(logins, 1);
     ASSERT_NE(dm, nullptr);
     EXPECT_EQ(QFileInfo(dm->ADOCon.params().file).fileName(), QStringLiteral("分店.MDB"));
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain"))
-            delete w;
-    delete dm;
-    dm = nullptr;
-    Startup::screens() = saved;
+    endRun(saved);
+}
+
+// A listed set whose file differs in case: the chooser lets it in and the data module opens
+// that very file, as do the backups.
+TEST_F(LocalAccountSets, ASetWhoseFileDiffersInCaseOpensThatFile)
+{
+    const Startup::Screens saved = Startup::screens();
+    Startup::screens() = {};
+    Startup::screens().chooseAccountSet = &TfrmSelectDB::choose;
+    Startup::screens().login = [] { return true; };
+    addSet(QStringLiteral("Shop"), QString());
+    ASSERT_TRUE(QFile::rename(setFile(QStringLiteral("Shop")), setFile(QStringLiteral("shop"))));
+    onNextModal<TfrmSelectDB>([](TfrmSelectDB *f) {
+        f->gdDB->setCurrentCell(rowOf(*f, QStringLiteral("Shop")), 0);
+        QTest::mouseClick(f->btnLogin, Qt::LeftButton);
+    });
+    EXPECT_EQ(Startup::start(), Startup::Outcome::Running);
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(QFileInfo(dm->ADOCon.params().file).fileName(), QStringLiteral("shop.MDB"));
+    EXPECT_EQ(QFileInfo(G.setFile()).fileName(), QStringLiteral("shop.MDB"));
+    endRun(saved);
 }
 
 } // namespace

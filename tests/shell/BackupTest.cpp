@@ -1,4 +1,6 @@
 #include "core/system/Clock.h"
+#include "core/system/Crypto.h"
+#include "core/data/ServerConnection.h"
 #include "core/system/Globals.h"
 #include "core/data/Tdm.h"
 #include "core/forms/TfrmLayer.h"
@@ -10,7 +12,10 @@
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QNetworkInterface>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +30,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <fcntl.h>
 #include <zlib.h>
 
 namespace {
@@ -254,6 +260,20 @@ TEST_F(ExitDialog, SingleUserBackupIsNamedByTheTimeAndEndsTheRunWhatever)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")});
 }
 
+// A fresh installation: the first start's backup folder is the program's own, made when
+// missing; the build lays it out as well.
+TEST_F(ExitDialog, FirstBackupOnAFreshInstallationGoesToBackup)
+{
+    EXPECT_TRUE(QFileInfo(binDir() + QStringLiteral("Backup")).isDir()) << "the build lays out Backup";
+    Clock::set(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    G.AutoDir = G.AppDir + QStringLiteral("Backup");
+    ASSERT_FALSE(QFileInfo::exists(G.AutoDir));
+    EXPECT_TRUE(closeWith("btnBackup"));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(u'|').toStdString();
+    EXPECT_TRUE(Backup::checkSQLiteSet(path(QStringLiteral("Backup/2024-03-05 14_07_09.MDB"))).ok);
+    Clock::reset();
+}
+
 TEST_F(ExitDialog, HostedBackupOnlyForAdmin)
 {
     G.DBType = Globals::Network;
@@ -369,18 +389,22 @@ TEST_F(HostedDownload, BadServersLeaveNoFileAndHearEnd)
         const char *name;
         QByteArray size;
         QByteArray payload;
+        QString reason;   // the start of the client's words, where they matter
         bool silent = false;
     } cases[] = {
-        {"size not a number", "abc", good},
-        {"negative size", "-5", good},
-        {"size above 2^31-1", "2147483648", good},
-        {"short data", QByteArray::number(good.size() + 100), good},
-        {"bad zlib", QByteArray::number(badZlib.size()), badZlib},
-        {"wrong length", QByteArray::number(payloadOf(data, 99999).size()), payloadOf(data, 99999)},
-        {"zero length", QByteArray::number(payloadOf({}).size()), payloadOf({})},
-        {"not a dump", QByteArray::number(good.size()), good},   // inflates fine, pg_restore refuses it
-        {"silence", {}, {}, true},
+        {"size not a number", "abc", good, QStringLiteral("服务器返回了无效的文件大小：abc")},
+        {"negative size", "-5", good, QStringLiteral("服务器返回了无效的文件大小：-5")},
+        {"size beyond 64 bits", "99999999999999999999", good, {}},
+        {"busy", "-1 BUSY", good, QStringLiteral("备份服务器正忙")},
+        {"refused", "-1 DENIED", good, QStringLiteral("备份服务器拒绝了本次备份")},
+        {"short data", QByteArray::number(good.size() + 100), good, QStringLiteral("备份服务器在 1 秒内没有回应")},
+        {"bad zlib", QByteArray::number(badZlib.size()), badZlib, {}},
+        {"wrong length", QByteArray::number(payloadOf(data, 99999).size()), payloadOf(data, 99999), {}},
+        {"zero length", QByteArray::number(payloadOf({}).size()), payloadOf({}), {}},
+        {"not a dump", QByteArray::number(good.size()), good, {}},   // inflates fine, pg_restore refuses it
+        {"silence", {}, {}, QStringLiteral("备份服务器在 1 秒内没有回应"), true},
     };
+    const QString name = QStringLiteral("DBK_账套_Dbak20240305140709.Bak");
     for (const Case &c : cases) {
         const QString local = path(QStringLiteral("got.Bak"));
         Backup::Result r;
@@ -389,24 +413,52 @@ TEST_F(HostedDownload, BadServersLeaveNoFileAndHearEnd)
             FakeServer server([&](QTcpSocket &s) {
                 if (c.silent) {
                     server.record(FakeServer::readLine(s));
+                    server.record(FakeServer::readLine(s));
                     server.record(FakeServer::readLine(s));   // "END" after the client's time-out
                     return;
                 }
+                server.record(FakeServer::readLine(s));
                 server.servePayload(s, c.size, c.payload);
             });
-            r = HostedBackup::download(QStringLiteral("127.0.0.1"), server.port(),
-                                       QStringLiteral("DBK_账套_Dbak20240305140709.Bak"), local, {}, 1000);
+            r = HostedBackup::download({QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("k"), 1000}, name, local);
             server.join();
             heard = server.lines();
         }
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_FALSE(r.reason.isEmpty()) << c.name;
+        if (!c.reason.isEmpty())
+            EXPECT_TRUE(r.reason.startsWith(c.reason)) << c.name << ": " << r.reason.toStdString();
         EXPECT_FALSE(QFileInfo::exists(local)) << c.name;
-        ASSERT_FALSE(heard.isEmpty()) << c.name;
-        EXPECT_EQ(heard.first(), QStringLiteral("DBK_账套_Dbak20240305140709.Bak")) << c.name;   // sent as UTF-8
+        ASSERT_GE(heard.size(), 3) << c.name;
+        EXPECT_EQ(heard[0], name) << c.name;   // sent as UTF-8
+        EXPECT_EQ(heard[1], QStringLiteral("KEY ") + QString::fromLatin1(HostedBackup::proofOf(QStringLiteral("k"), name)));
         EXPECT_EQ(heard.last(), QStringLiteral("END")) << c.name;
         EXPECT_TRUE(QDir(appDir()).entryList({QStringLiteral("got.Bak.part*")}, QDir::Files).isEmpty()) << c.name;
     }
+}
+
+// A length of 4 GiB and more comes as 0xFFFFFFFF and eight bytes; runs of zeros are written
+// as holes.
+TEST_F(HostedDownload, TheLongLengthFormIsRead)
+{
+    QByteArray data(3 * 1024 * 1024, '\0');
+    data[5] = 'a';
+    data[data.size() - 1] = 'z';
+    QByteArray payload = payloadOf(data);
+    payload.replace(0, 4, QByteArray("\xFF\xFF\xFF\xFF", 4) + QByteArray(8, '\0'));
+    const qint64 n = data.size();
+    for (int i = 0; i < 8; ++i)
+        payload[4 + i] = char((quint64(n) >> (8 * i)) & 0xFF);
+    FakeServer server([&](QTcpSocket &s) {
+        server.record(FakeServer::readLine(s));
+        server.servePayload(s, QByteArray::number(payload.size()), payload);
+    });
+    HostedBackup::Client client{QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("k"), 3000, false};
+    const Backup::Result r = HostedBackup::download(client, QStringLiteral("DBK_a_Dbak20240305140709.Bak"),
+                                                    path(QStringLiteral("long.Bak")));
+    server.join();
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("long.Bak")), data);
 }
 
 TEST(HostedNames, OnlyTheHostedFormNamesASet)
@@ -417,6 +469,7 @@ TEST(HostedNames, OnlyTheHostedFormNamesASet)
     for (const char *bad : {"DBK_a/b_Dbak20240305140709.Bak", "DBK_.._Dbak20240305140709.Bak", "../x.Bak",
                             "DBK_a_Dbak2024030514070.Bak", "DBK_a\\b_Dbak20240305140709.Bak", "x.Bak"})
         EXPECT_TRUE(HostedBackup::accountSetOf(QString::fromUtf8(bad)).isEmpty()) << bad;
+    EXPECT_TRUE(HostedBackup::accountSetOf(QStringLiteral("DBK_a") + QChar(0) + QStringLiteral("b_Dbak20240305140709.Bak")).isEmpty());
 }
 
 // ---------------------------------------------------------------- network mode
@@ -441,34 +494,6 @@ protected:
         c.open(TestPg::server(m_pgDatabase));
         return marker(c);
     }
-    void TearDown() override
-    {
-        stopService();
-        AccountSetTest::TearDown();
-    }
-    // Starts the hosted backup service on a free local port, serving `folder`.
-    void startService(const QString &folder)
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-        probe.close();
-        m_service = std::thread([this, folder] {
-            HostedBackup::serve(folder, port, TestPg::server(), [this] { return m_stop.load(); });
-        });
-        QTest::qWait(200);
-    }
-    void stopService()
-    {
-        m_stop = true;
-        if (m_service.joinable())
-            m_service.join();
-    }
-    quint16 port = 0;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_service;
 };
 
 TEST_F(PostgresBackup, DumpAndRestoreGiveTheOldDataBack)
@@ -560,65 +585,359 @@ TEST_F(PostgresBackup, NetworkExitBackupGoesToAFolderOfTheWorkstation)
     G.AutoDir.clear();
 }
 
-TEST_F(PostgresBackup, HostedExitBackupDownloadsFromTheService)
+// ---------------------------------------------------------------- the hosted backup service
+
+// The set listed in a list database of the test's own, and the service on a free local port.
+class HostedService : public PostgresBackup {
+protected:
+    void SetUp() override
+    {
+        PostgresBackup::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        static int serial = 0;
+        listDb = QStringLiteral("t_blist_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        ServerConnection::setListDatabaseOverride(listDb);
+        ASSERT_NO_THROW(AccountSetFactory::createServerList(TestPg::server()));
+        db::Connection list;
+        list.open(TestPg::server(listDb));
+        list.exec(QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) VALUES (:n, '', '', '')"),
+                  {{":n", m_pgDatabase}});
+        folder = path(QStringLiteral("hosted"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        port = freePort();
+    }
+    void TearDown() override
+    {
+        stopService();
+        HostedBackup::setDumpHook({});
+        if (!listDb.isEmpty())
+            TestPg::drop(listDb);
+        ServerConnection::setListDatabaseOverride(QString());
+        PostgresBackup::TearDown();
+    }
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+    void startService()
+    {
+        HostedBackup::Service service;
+        service.folder = folder;
+        service.port = port;
+        service.server = TestPg::server();
+        service.key = Key;
+        service.stop = [this] { return m_stop.load(); };
+        m_service = std::thread([service] { HostedBackup::serve(service); });
+        waitForPort();
+    }
+    void waitForPort()
+    {
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            if (probe.waitForConnected(100)) {
+                probe.write("\r\n\r\n");   // a refused request: the probe leaves no trace
+                probe.waitForBytesWritten(100);
+                probe.waitForReadyRead(2000);
+                return;
+            }
+            QTest::qWait(100);
+        }
+        ADD_FAILURE() << "the service does not listen";
+    }
+    void stopService()
+    {
+        m_stop = true;
+        if (m_service.joinable())
+            m_service.join();
+    }
+    HostedBackup::Client client(int timeoutMs = 5000) const
+    {
+        return {QStringLiteral("127.0.0.1"), port, Key, timeoutMs};
+    }
+    // Sends the request as given and returns the service's first line (after "END").
+    QByteArray ask(const QByteArray &name, const QByteArray &keyLine)
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(3000))
+            return "no connection";
+        s.write(name + "\r\n" + keyLine + "\r\n");
+        s.waitForBytesWritten(3000);
+        while (!s.canReadLine())
+            if (!s.waitForReadyRead(5000))
+                return "no answer";
+        const QByteArray answer = s.readLine().trimmed();
+        s.write("END\r\n");
+        s.waitForBytesWritten(1000);
+        return answer;
+    }
+    QByteArray keyLine(const QString &name, const QString &key = Key) { return "KEY " + HostedBackup::proofOf(key, name); }
+    QStringList files() const { return QDir(folder).entryList(QDir::Files); }
+    qint64 folderSize() const
+    {
+        qint64 n = 0;
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
+            n += f.size();
+        return n;
+    }
+
+    static inline const QString Key = QStringLiteral("备份-key-1");
+    QString listDb, folder;
+    quint16 port = 0;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_service;
+};
+
+TEST_F(HostedService, RefusesWhatItMustNotGiveAndAnswersEachRefusal)
 {
-    const QString folder = path(QStringLiteral("hosted"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_NO_FATAL_FAILURE(startService(folder));
-    const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
-    const QString local = path(name);
-    qint64 last = -1, size = -1;
-    const Backup::Result r = HostedBackup::download(QStringLiteral("127.0.0.1"), port, name, local,
-                                                    [&](qint64 got, qint64 total) { last = got; size = total; });
-    // A refused name gets no file.
-    const Backup::Result refused = HostedBackup::download(QStringLiteral("127.0.0.1"), port,
-                                                          QStringLiteral("../etc/passwd"), path(QStringLiteral("x")), {}, 3000);
-    stopService();
-    ASSERT_TRUE(r.ok) << r.reason.toStdString();
-    EXPECT_EQ(last, size);
-    EXPECT_TRUE(Backup::checkDump(local).ok);
-    EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + name));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x"))));
+    std::atomic<int> dumps{0};
+    HostedBackup::setDumpHook([&](const QString &) { ++dumps; });
+    ASSERT_NO_FATAL_FAILURE(startService());
+    const QString unlisted = TestPg::createAccountSet();
+    const QString set = m_pgDatabase;
+    auto named = [](const QString &s) { return HostedBackup::fileName(s, QStringLiteral("20240305140709")); };
+    struct Case {
+        const char *what;
+        QByteArray name;
+        QByteArray keyLine;   // empty: the right proof of the name
+    } cases[] = {
+        {"an unlisted database", named(unlisted).toUtf8(), {}},
+        {"postgres", named(QStringLiteral("postgres")).toUtf8(), {}},
+        {"template1", named(QStringLiteral("template1")).toUtf8(), {}},
+        {"the list database", named(listDb).toUtf8(), {}},
+        {"MutilDB", named(QStringLiteral("MutilDB")).toUtf8(), {}},
+        {"a wrong key", named(set).toUtf8(), keyLine(named(set), QStringLiteral("guess"))},
+        {"no key", named(set).toUtf8(), "hello"},
+        {"an empty proof", named(set).toUtf8(), "KEY "},
+        {"../", "../" + named(set).toUtf8(), {}},
+        {"a set named ..", "DBK_.._Dbak20240305140709.Bak", {}},
+        {"an absolute path", ("/etc/" + named(set)).toUtf8(), {}},
+        {"/etc/passwd", "/etc/passwd", {}},
+        {"a NUL byte", "DBK_" + set.toUtf8() + QByteArray(1, '\0') + "x_Dbak20240305140709.Bak", {}},
+        {"bad UTF-8", "DBK_\xff\xfe_Dbak20240305140709.Bak", {}},
+        {"10 KB name", "DBK_" + QByteArray(10240, 'a') + "_Dbak20240305140709.Bak", {}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray proof = c.keyLine.isEmpty() ? keyLine(QString::fromUtf8(c.name)) : c.keyLine;
+        EXPECT_EQ(ask(c.name, proof), QByteArray("-1 DENIED")) << c.what;
+    }
+    // New stamps do not buy new dumps without the key.
+    for (int i = 0; i < 50; ++i) {
+        const QString name = HostedBackup::fileName(set, QStringLiteral("202403051%1").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_EQ(ask(name.toUtf8(), keyLine(name, QStringLiteral("wrong"))), QByteArray("-1 DENIED")) << i;
+    }
+    EXPECT_EQ(dumps.load(), 0);
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+
+    // With the key, 50 new stamps make one dump, and older dumps beyond the kept number go.
+    for (const char *old : {"20200101000001", "20200101000002", "20200101000003", "20200101000004"})
+        writeFile(QStringLiteral("hosted/") + HostedBackup::fileName(set, QString::fromLatin1(old)), "old");
+    for (int i = 0; i < 50; ++i) {
+        const QString name = HostedBackup::fileName(set, QStringLiteral("202403052%1").arg(i, 5, 10, QLatin1Char('0')));
+        const QByteArray answer = ask(name.toUtf8(), keyLine(name));
+        ASSERT_GT(answer.toLongLong(), 0) << i << ": " << answer.constData();
+    }
+    EXPECT_EQ(dumps.load(), 1);
+    EXPECT_EQ(files().size(), 3) << files().join(u' ').toStdString();
+    EXPECT_TRUE(files().contains(HostedBackup::fileName(set, QStringLiteral("20240305200000"))));
+    EXPECT_LT(folderSize(), 3 * QFileInfo(QDir(folder).filePath(HostedBackup::fileName(set, QStringLiteral("20240305200000")))).size());
+    TestPg::drop(unlisted);
 }
 
-TEST_F(PostgresBackup, HostedDownloadWaitsForASlowDumpAndServesTwoClientsAtOnce)
+// Eight clients that trickle a byte at a time hold every slot only until the request time
+// runs out; meanwhile a ninth is answered at once.
+TEST_F(HostedService, TricklingClientsDoNotStopTheService)
 {
-    const QString folder = path(QStringLiteral("hosted"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    // Each dump takes longer than a client once waited for an answer.
-    std::mutex m;
-    std::vector<std::pair<qint64, qint64>> dumps;   // (start, end) in ms
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_NO_FATAL_FAILURE(startService());
+    std::atomic<bool> done{false};
+    std::atomic<int> cut{0};
+    std::vector<std::thread> trickle;
+    for (int i = 0; i < HostedBackup::MaxClients; ++i)
+        trickle.emplace_back([&, i] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (!s.waitForConnected(3000))
+                return;
+            for (int n = 0; !done && n < 60; ++n) {
+                s.write("D");
+                s.waitForBytesWritten(500);
+                s.waitForReadyRead(1000);
+                if (s.state() != QAbstractSocket::ConnectedState) {
+                    ++cut;
+                    return;
+                }
+            }
+            (void)i;
+        });
+    QTest::qWait(500);
+    const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
+    QElapsedTimer waited;
+    waited.start();
+    const Backup::Result ninth = HostedBackup::download(client(), name, path(QStringLiteral("ninth.Bak")));
+    const qint64 ninthMs = waited.elapsed();
+    EXPECT_TRUE(ninth.ok || ninth.reason.startsWith(QStringLiteral("备份服务器正忙"))) << ninth.reason.toStdString();
+    EXPECT_LT(ninthMs, 5000);
+    // Past the request time the tricklers are cut off and the service serves again.
+    QElapsedTimer cutting;
+    cutting.start();
+    while (cut.load() < HostedBackup::MaxClients && cutting.elapsed() < 3 * HostedBackup::RequestTimeoutMs)
+        QTest::qWait(200);
+    QTest::qWait(1500);   // the service's threads finish
+    const Backup::Result later = HostedBackup::download(client(), name, path(QStringLiteral("later.Bak")));
+    done = true;
+    for (std::thread &t : trickle)
+        t.join();
+    EXPECT_EQ(cut.load(), HostedBackup::MaxClients);
+    EXPECT_TRUE(later.ok) << later.reason.toStdString();
+    EXPECT_TRUE(Backup::checkDump(path(QStringLiteral("later.Bak"))).ok);
+}
+
+// A file past 2 and 4 GiB, mostly holes, is served whole and received as holes.
+TEST_F(HostedService, AThreeGigabyteBackupIsServedWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startService());
+    const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
+    const QString served = QDir(folder).filePath(name);
+    const qint64 size = 3LL * 1024 * 1024 * 1024 + 12345;
+    {
+        QFile f(served);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const qint64 at : {qint64(0), (qint64(1) << 31) + 7, size - 100}) {
+            ASSERT_TRUE(f.seek(at));
+            f.write("marks where the bytes are");
+        }
+        ASSERT_TRUE(f.resize(size));
+    }
+    // A hash of the content in which zero words weigh nothing, so the holes are skipped.
+    auto hash = [](const QString &file) -> quint64 {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        if (fd < 0)
+            return 0;
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        quint64 h = quint64(end);
+        std::vector<quint64> words(1 << 17);
+        for (off_t at = 0; at < end;) {
+            off_t data = ::lseek(fd, at, SEEK_DATA);
+            if (data < 0)
+                break;
+            data &= ~off_t(7);
+            off_t hole = ::lseek(fd, data, SEEK_HOLE);
+            if (hole < 0)
+                hole = end;
+            for (off_t p = data; p < hole;) {
+                std::fill(words.begin(), words.end(), 0);
+                const ssize_t n = ::pread(fd, words.data(), std::min<off_t>(hole - p, off_t(words.size() * 8)), p);
+                if (n <= 0)
+                    break;
+                for (size_t w = 0; w < size_t((n + 7) / 8); ++w)
+                    if (words[w] != 0) {
+                        quint64 x = words[w] + 0x9E3779B97F4A7C15ULL * (quint64(p / 8) + w + 1);
+                        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+                        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+                        h += x ^ (x >> 31);
+                    }
+                p += n;
+            }
+            at = hole;
+        }
+        ::close(fd);
+        return h;
+    };
+    const quint64 want = hash(served);
+    ASSERT_NE(want, quint64(size));   // the marks count
+    HostedBackup::Client c = client(30000);
+    c.checkDump = false;
+    const QString local = path(QStringLiteral("big.Bak"));
+    const Backup::Result r = HostedBackup::download(c, name, local);
+    const qint64 got = QFileInfo(local).size();
+    const quint64 have = hash(local);
+    QFile::remove(local);
+    QFile::remove(served);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(got, size);
+    EXPECT_EQ(have, want);
+}
+
+// A dump slower than the request time is still served, and a second client for the same set
+// meanwhile shares it.
+TEST_F(HostedService, ASlowDumpIsServedAndSharedBySimultaneousClients)
+{
+    std::atomic<int> dumps{0};
     HostedBackup::setDumpHook([&](const QString &) {
-        const qint64 start = clock.elapsed();
-        std::this_thread::sleep_for(std::chrono::seconds(31));
-        std::lock_guard<std::mutex> lock(m);
-        dumps.emplace_back(start, clock.elapsed());
+        ++dumps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(HostedBackup::RequestTimeoutMs + 1000));
     });
-    ASSERT_NO_FATAL_FAILURE(startService(folder));
+    ASSERT_NO_FATAL_FAILURE(startService());
     Backup::Result results[2];
     QString locals[2];
     std::vector<std::thread> clients;
     for (int i = 0; i < 2; ++i) {
         const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("2024030514070%1").arg(i));
         locals[i] = path(name);
-        clients.emplace_back([&, i, name] {
-            results[i] = HostedBackup::download(QStringLiteral("127.0.0.1"), port, name, locals[i]);
-        });
+        clients.emplace_back([&, i, name] { results[i] = HostedBackup::download(client(-1), name, locals[i]); });
     }
     for (std::thread &t : clients)
         t.join();
-    stopService();
-    HostedBackup::setDumpHook({});
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(results[i].ok) << results[i].reason.toStdString();
         EXPECT_TRUE(Backup::checkDump(locals[i]).ok);
     }
-    ASSERT_EQ(dumps.size(), 2u);
-    EXPECT_LT(std::max(dumps[0].first, dumps[1].first), std::min(dumps[0].second, dumps[1].second))
-        << "the second client waited for the first";
+    EXPECT_EQ(dumps.load(), 1);
+}
+
+// The exit dialog's "备份退出" with the program's defaults (the server's folder written the
+// Windows way) against varnel-admin serve-backups, the key set in the server settings.
+TEST_F(HostedService, ExitBackupWithTheDefaultsThroughTheRealService)
+{
+    const db::ConnectParams pg = TestPg::server();
+    QProcess service;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), pg.password);
+    env.insert(QStringLiteral("VARNEL_BACKUP_KEY"), Key);
+    env.insert(QStringLiteral("VARNEL_LIST_DATABASE"), listDb);
+    service.setProcessEnvironment(env);
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(binDir() + QStringLiteral("varnel-admin"),
+                  {QStringLiteral("serve-backups"), QStringLiteral("--folder"), folder, QStringLiteral("--port"),
+                   QString::number(port), QStringLiteral("--host"), pg.host, QStringLiteral("--db-port"),
+                   QString::number(pg.port), QStringLiteral("--user"), pg.user});
+    ASSERT_TRUE(service.waitForStarted(5000));
+    waitForPort();
+    // Told no address, it listens on the loopback only.
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+            QTcpSocket outside;
+            outside.connectToHost(a, port);
+            EXPECT_FALSE(outside.waitForConnected(1000)) << a.toString().toStdString();
+        }
+
+    Clock::set(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    writeFile("SysSet.ini", QStringLiteral("[Servercfg]\nLinkFlag=3\nServerIP=127.0.0.1\nBackupPort=%1\nBackupKey=%2\n")
+                                .arg(port).arg(Crypto::seal(Key)).toUtf8());
+    G.DBType = Globals::Network;
+    G.LinkFlag = 3;
+    G.ServerIP = QStringLiteral("127.0.0.1");
+    G.LoginUserCode = QStringLiteral("admin");
+    G.LoginDBName = m_pgDatabase;
+    G.AutoDir = G.AppDir + QStringLiteral("Backup");   // the first start's default, not made yet
+    ASSERT_FALSE(QFileInfo::exists(G.AutoDir));
+    {
+        TfrmClose d;
+        QTest::mouseClick(d.btnBackup, Qt::LeftButton);
+        EXPECT_TRUE(d.closeFlag());
+    }
+    service.kill();
+    service.waitForFinished(3000);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(u'|').toStdString();
+    const QString local = path(QStringLiteral("Backup/")) + HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
+    EXPECT_TRUE(Backup::checkDump(local).ok) << local.toStdString();
+    Clock::reset();
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -113,6 +115,71 @@ TEST_F(FreshInstall, BackupFileDialogSpeaksChineseAndAnExistingFileGetsTheProgra
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.first(), QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
     EXPECT_EQ(readFile(QStringLiteral("Backup/旧备份.mdb")), QByteArray("old"));
+}
+
+// Answers the backup's file dialog with a typed name, then reads the box that follows. A tick
+// left over once it is done does nothing.
+struct BackupDriver {
+    QString typed;
+    QStringList shown;
+    bool done = false;
+    int ticks = 0;
+    static void tick(const std::shared_ptr<BackupDriver> &d)
+    {
+        if (d->done)
+            return;
+        QWidget *m = QApplication::activeModalWidget();
+        if (auto *fd = qobject_cast<QFileDialog *>(m)) {
+            auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            name->clear();
+            // Typed through an input method, as Chinese is.
+            QInputMethodEvent commit;
+            commit.setCommitString(d->typed);
+            QApplication::sendEvent(name, &commit);
+            // A name that matches a file opens the completion list as it is typed; Enter then
+            // goes to the list.
+            if (name->completer() && name->completer()->completionCount() > 0)
+                name->completer()->complete();
+            QWidget *popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : name, Qt::Key_Return);
+        } else if (auto *box = qobject_cast<TfrmMsgDialog *>(m)) {
+            d->shown << box->lbMsg->text();
+            d->done = true;
+            box->close();
+        } else if (auto *mb = qobject_cast<QMessageBox *>(m)) {
+            d->shown << mb->text();
+            mb->reject();
+        }
+        if (!d->done && ++d->ticks < 200)
+            QTimer::singleShot(30, [d] { tick(d); });
+    }
+};
+
+// A fresh installation: the name typed without its ending, twice, through Qt's own dialog.
+TEST_F(FreshInstall, BackupToTheSameNameTwiceGivesTheMessageAndKeepsTheFirstFile)
+{
+    auto w = showMainWindow();
+    Dialogs::setHandler(nullptr);   // Qt's own file dialog and box
+    auto backupAs = [&](const QString &typed) {
+        auto d = std::make_shared<BackupDriver>();
+        d->typed = typed;
+        QTimer::singleShot(30, [d] { BackupDriver::tick(d); });
+        w->clickMenuItem(QStringLiteral("mmBackup"));
+        d->done = true;
+        return d->shown;
+    };
+    EXPECT_EQ(backupAs(QStringLiteral("月末")), QStringList{QStringLiteral("已成功备份当前账套。")});
+    const QString file = path(QStringLiteral("Backup/月末.mdb"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QByteArray first = readFile(QStringLiteral("Backup/月末.mdb"));
+    dm->ADOCon.exec(QStringLiteral("INSERT INTO SXCH (BillCode) VALUES ('后来的')"));
+    for (const char *again : {"月末", "月末.mdb"})
+        EXPECT_EQ(backupAs(QString::fromUtf8(again)),
+                  QStringList{QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。")}) << again;
+    Dialogs::setHandler(dialogs.get());
+    EXPECT_EQ(readFile(QStringLiteral("Backup/月末.mdb")), first);
+    EXPECT_EQ(QDir(path(QStringLiteral("Backup"))).entryList(QDir::Files), QStringList{QStringLiteral("月末.mdb")});
 }
 
 TEST_F(FreshInstall, ListOnlyBoxesDiscardTypedCharactersButLetTheKeyboardThrough)

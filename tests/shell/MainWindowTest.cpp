@@ -411,11 +411,31 @@ TEST_F(MainWindowTest, StartUpMakesTheMainWindowWithTheHomePage)
     EXPECT_TRUE(made.isNull());
 }
 
-TEST_F(MainWindowTest, MissingManualDoesNothingVisible)
+TEST_F(MainWindowTest, AManualMissingOrThatCannotBeOpenedDoesNothingVisible)
 {
     G.HelpFile = G.AppDir + QStringLiteral("Help.chm");
+    QStringList opened;
+    TfrmMain::setManualOpener([&](const QString &f) { opened << f; return false; });
     w->menuItem(QStringLiteral("N40"))->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    writeFile(QStringLiteral("Help.chm"), "not a manual");
+    w->menuItem(QStringLiteral("N40"))->trigger();
+    TfrmMain::setManualOpener([](const QString &) { return false; });
+    EXPECT_EQ(opened, QStringList{G.HelpFile});
     EXPECT_TRUE(dialogs->prompts.empty());
+}
+
+TEST_F(MainWindowTest, RestartWithTheExitRefusedDoesNothingAfterTheRefusal)
+{
+    bool started = false;
+    TfrmMain::setRestartHooks([&](const QString &) { return started = true; }, [] {});
+    w->menuItem(QStringLiteral("mmOut"))->setEnabled(false);
+    w->menuItem(QStringLiteral("N9"))->trigger();
+    TfrmMain::setRestartHooks([](const QString &) { return false; }, [] {});
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(dm->ADOCon.isOpen());
+    EXPECT_EQ(dialogs->texts(), QStringList{TfrmMain::DeniedText});
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(MainWindowTest, SystemMenuItemsOpenTheirDialogs)

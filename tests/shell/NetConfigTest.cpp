@@ -54,7 +54,7 @@ TEST_F(NetConfig, EachModeWritesItsKeysAndSealedPasswords)
     } cases[] = {
         {1, {"ServerIP", "LinkFlag", "ServerPort", "LoginNetName", "PWD"}},
         {2, {"ServerIP", "LinkFlag", "WanUser", "WanPsw", "ServerPort", "LoginNetName", "PWD"}},
-        {3, {"ServerIP", "LinkFlag", "UKEY", "ServerPort", "LoginNetName", "PWD"}},
+        {3, {"ServerIP", "LinkFlag", "UKEY", "BackupKey", "ServerPort", "LoginNetName", "PWD"}},
     };
     for (const auto &c : cases) {
         // A file that names a server already: modes 2 and 3 keep its address.
@@ -70,6 +70,7 @@ TEST_F(NetConfig, EachModeWritesItsKeysAndSealedPasswords)
         f.edtPort->setText(QStringLiteral("5432"));
         f.edtLoginName->setText(QStringLiteral("varnel"));
         f.edtPassword->setText(QStringLiteral("db-secret"));
+        f.edtBackupKey->setText(QStringLiteral("backup-secret"));
         QTest::mouseClick(f.btnSave, Qt::LeftButton);
 
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("服务器配置信息保存成功，请重新启动本软件。")});
@@ -86,10 +87,16 @@ TEST_F(NetConfig, EachModeWritesItsKeysAndSealedPasswords)
         }
         if (c.mode == 3) {
             EXPECT_EQ(server("UKEY"), QStringLiteral("KEY-1"));
+            EXPECT_TRUE(Crypto::isSealed(server("BackupKey")));
+            EXPECT_EQ(Crypto::unseal(server("BackupKey")), QStringLiteral("backup-secret"));
+            TfrmNetConfig again;
+            again.FormShow();
+            EXPECT_EQ(again.edtBackupKey->text(), QStringLiteral("backup-secret"));
         }
         const QByteArray raw = readFile("SysSet.ini");
         EXPECT_FALSE(raw.contains("db-secret"));
         EXPECT_FALSE(raw.contains("wan-secret"));
+        EXPECT_FALSE(raw.contains("backup-secret"));
         EXPECT_TRUE(raw.contains("DBType=929")) << "other sections stay";
     }
 }

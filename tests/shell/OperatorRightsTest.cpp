@@ -61,6 +61,13 @@ protected:
                             {{":u", code}, {":k", mainKey}}).toInt();
     }
     int count(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b).toInt(); }
+    static int rowOfCode(TfrmUserManager &page, const QString &code)
+    {
+        for (int r = 0; r < page.DBGrid->rowCount(); ++r)
+            if (page.DBGrid->item(r, 0)->text() == code)
+                return r;
+        return -1;
+    }
 };
 
 TEST_F(OperatorRights, TemplateHoldsCatalogueAndAdministratorWithAllRights)
@@ -204,12 +211,7 @@ TEST_F(OperatorRights, PageRefusesRaisingOwnRights)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     ASSERT_EQ(page.DBGrid->rowCount(), 3);
-    auto rowOf = [&page](const QString &code) {
-        for (int r = 0; r < page.DBGrid->rowCount(); ++r)
-            if (page.DBGrid->item(r, 0)->text() == code)
-                return r;
-        return -1;
-    };
+    auto rowOf = [&page](const QString &code) { return rowOfCode(page, code); };
     page.selectRow(rowOf(QStringLiteral("u1")));
     page.LoadUserRights(QStringLiteral("u1"));
     int checked = 0;
@@ -374,12 +376,7 @@ TEST_F(OperatorRights, TreeShowsTheSelectedOperatorsRightsThroughAddAndDelete)
     TfrmUserManager page;
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    auto rowOf = [&page](const QString &code) {
-        for (int r = 0; r < page.DBGrid->rowCount(); ++r)
-            if (page.DBGrid->item(r, 0)->text() == code)
-                return r;
-        return -1;
-    };
+    auto rowOf = [&page](const QString &code) { return rowOfCode(page, code); };
     auto ticked = [&page] {
         int n = 0;
         for (QTreeWidgetItemIterator it(page.TVQX); *it; ++it)
@@ -427,3 +424,42 @@ TEST_F(OperatorRights, TreeShowsTheSelectedOperatorsRightsThroughAddAndDelete)
     page.DBGrid->setCurrentCell(rowOf(QStringLiteral("u1")), 0);
     EXPECT_EQ(ticked(), stored(QStringLiteral("u1")));
 }
+
+namespace {
+
+// PostgreSQL returns an updated row at the end of an unordered scan: the page must keep the
+// operator it changed, and its rights save must reach that operator alone.
+TEST_F(OperatorRights, ChangedOperatorStaysSelectedOnPostgres)
+{
+    REQUIRE_PG();
+    usePostgres();
+    G.LoginUserCode = QStringLiteral("admin");
+    for (const char *code : {"u1", "u2", "u3"})
+        addOperator(QString::fromLatin1(code));
+    TfrmUserManager page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto rowOf = [&page](const QString &code) { return rowOfCode(page, code); };
+    page.selectRow(rowOf(QStringLiteral("u2")));
+    onNextModal<TfrmEditUser>([](TfrmEditUser *d) {
+        d->edtName->setText(QStringLiteral("改过的名字"));
+        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        d->close();
+    });
+    QTest::mouseClick(page.btnMod, Qt::LeftButton);
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo WHERE UserName = '改过的名字'")), 1);
+    EXPECT_EQ(page.DBGrid->item(page.DBGrid->currentRow(), 0)->text(), QStringLiteral("u2"));
+    EXPECT_EQ(page.DBGrid->item(0, 0)->text(), QStringLiteral("admin"));   // listed by code
+    EXPECT_EQ(page.DBGrid->item(2, 0)->text(), QStringLiteral("u2"));
+
+    QTest::mouseClick(page.btnSelectAll, Qt::LeftButton);
+    dialogs->answers = {true};
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->prompts.at(dialogs->prompts.size() - 2).text.contains(QStringLiteral("改过的名字")));
+    const QString rights = QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = :u AND CanPop = 1");
+    EXPECT_GT(count(rights, {{":u", QStringLiteral("u2")}}), 0);
+    EXPECT_EQ(count(rights, {{":u", QStringLiteral("u1")}}), 0);
+    EXPECT_EQ(count(rights, {{":u", QStringLiteral("u3")}}), 0);
+}
+
+} // namespace
