@@ -3,12 +3,12 @@
 option(VARNEL_UNITY_BUILD "Compile the libraries and test programs in batches of sources" ON)
 
 # A subsystem folder is one static library of every .cpp below it
-# (a program's entry point in main.cpp or admin/ is left out).
+# (a program's entry point, main.cpp in any folder, and admin/ are left out).
 function(varnel_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/${name}/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/${name}/(.*/)?main\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "/${name}/admin/")
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)

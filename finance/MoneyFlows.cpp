@@ -137,8 +137,15 @@ void recalculate(db::Connection &c)
         db::Query q(c, s.sql);
         q.binds(s.binds).exec();
         while (q.next())
-            if (!q.value(0).isNull())
-                sums[q.value(0).toInt()] += db::Money::fromVariant(q.value(1));
+            if (!q.value(0).isNull()) {
+                const int id = q.value(0).toInt();
+                try {
+                    sums[id] += db::Money::fromVariant(q.value(1));
+                } catch (const db::MoneyRangeError &) {
+                    // Nothing is written: a bound in place of the true sum would be a wrong balance.
+                    throw db::MoneyRangeError(QStringLiteral("资金帐户%1的收支合计超出范围，余额未重算。").arg(id));
+                }
+            }
     }
     c.exec(QStringLiteral("UPDATE ZlBank SET BankMoney = 0"));
     db::Query u(c, QStringLiteral("UPDATE ZlBank SET BankMoney = :m WHERE iID = :id"));

@@ -82,21 +82,39 @@ QStringList accountTexts(db::Connection &c)
     return out;
 }
 
+namespace {
+// Moves one stored figure by delta with a relative update, refused (as out of range) when
+// the result would leave the money range; a row that is not there is refused as missing.
+void moveFigure(db::Connection &c, const QString &table, const QString &column, const QString &key,
+                const QVariant &keyValue, db::Money delta, const QString &missing, const QString &beyond)
+{
+    const QString moved = QStringLiteral("ROUND(COALESCE(%1, 0) + :delta, 4)").arg(column);
+    db::Query q(c, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = :k AND %5")
+                       .arg(table, column, moved, key, Dialect::inMoneyRange(moved)));
+    q.bind(QStringLiteral(":delta"), delta).bind(QStringLiteral(":k"), keyValue);
+    if (q.exec() == 1)
+        return;
+    db::Query there(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :k").arg(table, key));
+    there.bind(QStringLiteral(":k"), keyValue).exec();
+    if (there.next())
+        throw db::MoneyRangeError(beyond);
+    throw db::DbError(missing);
+}
+} // namespace
+
 void postAccount(db::Connection &c, int bankId, db::Money delta)
 {
-    db::Query q(c, QStringLiteral("UPDATE ZlBank SET BankMoney = ROUND(COALESCE(BankMoney, 0) + :delta, 4) WHERE iID = :id"));
-    q.bind(QStringLiteral(":delta"), delta).bind(QStringLiteral(":id"), bankId);
-    if (q.exec() != 1)
-        throw db::DbError(QStringLiteral("资金帐户%1不存在。").arg(bankId));
+    moveFigure(c, QStringLiteral("ZlBank"), QStringLiteral("BankMoney"), QStringLiteral("iID"), bankId, delta,
+               QStringLiteral("资金帐户%1不存在。").arg(bankId),
+               QStringLiteral("资金帐户%1的余额将超出范围，本次操作未执行。").arg(bankId));
 }
 
 void postAdvance(db::Connection &c, Side s, const QString &cusCode, db::Money delta)
 {
-    const QString column = side(s).advanceColumn;
-    db::Query q(c, QStringLiteral("UPDATE ZlCustom SET %1 = ROUND(COALESCE(%1, 0) + :delta, 4) WHERE CusCode = :c").arg(column));
-    q.bind(QStringLiteral(":delta"), delta).bind(QStringLiteral(":c"), cusCode.trimmed());
-    if (q.exec() != 1)
-        throw db::DbError(QStringLiteral("往来单位%1不存在。").arg(cusCode.trimmed()));
+    moveFigure(c, QStringLiteral("ZlCustom"), side(s).advanceColumn, QStringLiteral("CusCode"), cusCode.trimmed(), delta,
+               QStringLiteral("往来单位%1不存在。").arg(cusCode.trimmed()),
+               QStringLiteral("往来单位%1的%2余额将超出范围，本次操作未执行。")
+                   .arg(cusCode.trimmed(), s == Side::Sales ? QStringLiteral("预收款") : QStringLiteral("预付款")));
 }
 
 void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled> &bills)
@@ -115,6 +133,9 @@ void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled>
         const QString key = QStringLiteral("%1|%2|%3").arg(kind.table).arg(n).arg(int(c.engine()));
         auto it = made.find(key);
         if (it == made.end()) {
+            const auto moved = [](const QString &cases) {
+                return QStringLiteral("ROUND(COALESCE(GetedMoney, 0) + CASE BillCode%1 END, 4)").arg(cases);
+            };
             QString amounts;
             for (int i = 0; i < n; ++i)
                 amounts += QStringLiteral(" WHEN %1 THEN CAST(%2 AS %3)")
@@ -122,9 +143,8 @@ void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled>
             const QString codes = db::valueRows(n, {QStringLiteral("%1")});
             it = made.insert(key, {QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode IN (%2) AND IsSH = :sh%3 ORDER BY BillCode%4")
                                        .arg(kind.table, codes, opening, Dialect::forUpdate(c)),
-                                   QStringLiteral("UPDATE %1 SET GetedMoney = ROUND(COALESCE(GetedMoney, 0) + CASE BillCode%2 END, 4) "
-                                                  "WHERE BillCode IN (%3) AND IsSH = :sh%4")
-                                       .arg(kind.table, amounts, codes, opening)});
+                                   QStringLiteral("UPDATE %1 SET GetedMoney = %2 WHERE BillCode IN (%3) AND IsSH = :sh%4 AND %5")
+                                       .arg(kind.table, moved(amounts), codes, opening, Dialect::inMoneyRange(moved(amounts)))});
         }
         db::Query lock(c, it->lock), move(c, it->move);
         for (db::Query *q : {&lock, &move}) {
@@ -144,8 +164,9 @@ void postSettled(db::Connection &c, const Kind &kind, const std::vector<Settled>
         for (int i = 0; i < n; ++i)
             if (!found.contains(bills[first + i].code.trimmed()))
                 throw db::DbError(QStringLiteral("%1%2不存在或未审核。").arg(kind.typeText, bills[first + i].code.trimmed()));
+        // Every row is there and locked: one left unmoved would leave the range.
         if (move.exec() != n)
-            throw db::DbError(QStringLiteral("%1%2不存在或未审核。").arg(kind.typeText, bills[first].code.trimmed()));
+            throw db::MoneyRangeError(QStringLiteral("%1的已结金额将超出范围，本次操作未执行。").arg(kind.typeText));
     }
 }
 

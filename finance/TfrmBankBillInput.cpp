@@ -53,11 +53,7 @@ void TfrmBankBillInput::CanSave()
     }
     if (edtMan->text().trimmed().isEmpty())
         Refuse(edtMan, BankBills::handlerEmpty);
-    if (edtMoney->text().trimmed().isEmpty())
-        Refuse(edtMoney, words.amountEmpty());
-    db::Money m;
-    if (!moneyText(edtMoney->text(), &m) || m.isZero())
-        Refuse(edtMoney, words.amountInvalid());
+    typedAmount(words.amountEmpty(), words.amountInvalid());
     TfrmBaseSingleBillInput::CanSave();
 }
 

@@ -27,11 +27,7 @@ void TfrmEditInitMoney::CanSave()
         Refuse(edtUnit, QStringLiteral("往来单位名称不能为空。"));
     if (edtMan->text().trimmed().isEmpty())
         Refuse(edtMan, QStringLiteral("经办人不能为空。"));
-    if (edtMoney->text().trimmed().isEmpty())
-        Refuse(edtMoney, QStringLiteral("期初金额不能为空。"));
-    db::Money m;
-    if (!moneyText(edtMoney->text(), &m) || m.isZero())
-        Refuse(edtMoney, QStringLiteral("请输入期初金额。"));
+    typedAmount(QStringLiteral("期初金额不能为空。"), QStringLiteral("请输入期初金额。"));
     TfrmBaseSingleBillInput::CanSave();
 }
 

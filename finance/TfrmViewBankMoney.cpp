@@ -47,7 +47,7 @@ void TfrmViewBankMoney::RefreshRecord(const QString &)
 
 void TfrmViewBankMoney::ToolButton1Click()
 {
-    if (!dm || !dm->CanUse(QStringLiteral("mmBankView"), ToolButton1->objectName()))
+    if (!dm || !allowedNow(QStringLiteral("mmBankView"), ToolButton1->objectName()))
         return;
     QString failure;
     {

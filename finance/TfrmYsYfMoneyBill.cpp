@@ -32,11 +32,7 @@ void TfrmYsYfMoneyBill::CanSave()
         Refuse(edtBank, QStringLiteral("结算帐户不能为空。"));
     if (edtMan->text().trimmed().isEmpty())
         Refuse(edtMan, QStringLiteral("经办人不能为空。"));
-    if (edtMoney->text().trimmed().isEmpty())
-        Refuse(edtMoney, QStringLiteral("本次金额不能为空。"));
-    db::Money m;
-    if (!moneyText(edtMoney->text(), &m) || m.isZero())
-        Refuse(edtMoney, QStringLiteral("请输入本次金额。"));
+    typedAmount(QStringLiteral("本次金额不能为空。"), QStringLiteral("请输入本次金额。"));
     if (edtCustom->text().trimmed().isEmpty())
         Refuse(edtCustom, QStringLiteral("请选择往来单位。"));
     TfrmBaseSingleBillInput::CanSave();

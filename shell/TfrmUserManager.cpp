@@ -5,6 +5,7 @@
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
 #include "core/forms/PageHost.h"
+#include "core/forms/PageToolBar.h"
 #include "core/forms/PleaseWait.h"
 #include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
@@ -157,12 +158,7 @@ void TfrmUserManager::closeEvent(QCloseEvent *event)
 bool TfrmUserManager::allowed(const QString &control) const
 {
     // The buttons' rights also hold when an operation is reached without its button.
-    try {
-        return dm && dm->CanUse(MenuItem, control);
-    } catch (const db::DbError &e) {
-        ShowError(e.message());
-        return false;
-    }
+    return dm && allowedNow(MenuItem, control);
 }
 
 void TfrmUserManager::ReloadUserList()

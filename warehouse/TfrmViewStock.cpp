@@ -204,7 +204,7 @@ void TfrmViewStock::showEvent(QShowEvent *event)
 
 bool TfrmViewStock::canUse(const char *control) const
 {
-    return dm->CanUse(QStringLiteral("mmViewStock"), QString::fromLatin1(control));
+    return allowedNow(QStringLiteral("mmViewStock"), QString::fromLatin1(control));
 }
 
 void TfrmViewStock::LoadStock(const StockFilter &f)

@@ -355,7 +355,10 @@ void clearRows(StringGrid *grid)
 
 QString plainNumber(const QVariant &v)
 {
-    QString s = db::Money::fromVariant(v).toString(4);
+    db::Money m;
+    if (!db::Money::fromVariant(v, &m))
+        return v.toString();   // beyond the range: as stored, for the save to refuse
+    QString s = m.toString(4);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);

@@ -111,6 +111,10 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         return v.isValid() && !v.isNull() ? QVariant(v.toString()) : QVariant(QMetaType::fromType<QString>());
     };
 
+    auto beyond = [](const QString &spCode) {
+        return QStringLiteral("商品%1的库存数量或成本超出范围，本次操作未执行。").arg(spCode);
+    };
+
     // The missing rows made, in key order; a row another audit adds meanwhile is kept.
     auto insertMissing = [&](const Ordered &keys) {
         groups(keys, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
@@ -152,9 +156,14 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
             for (auto it = first; it != last; ++it, ++r)
                 read.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second);
             read.exec();
-            while (read.next())
-                held[Key{read.value(0).toInt(), read.value(1).toString()}] = {roundQty(read.value(2).toDouble()),
-                                                                              db::Money::fromVariant(read.value(3))};
+            while (read.next()) {
+                const Key key{read.value(0).toInt(), read.value(1).toString()};
+                try {
+                    held[key] = {roundQty(read.value(2).toDouble()), db::Money::fromVariant(read.value(3))};
+                } catch (const db::MoneyRangeError &) {
+                    throw db::MoneyRangeError(beyond(key.second));
+                }
+            }
         });
     };
 
@@ -193,7 +202,7 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     static const QString textNames[] = {QStringLiteral("SpName"), QStringLiteral("SpKg"), QStringLiteral("SpDW"),
                                         QStringLiteral("SpColor")};
     std::map<Key, Change> changes;
-    for (const Move &m : moves) {
+    for (const Move &m : moves) try {
         const Key key{m.stockId, m.spCode};
         Held &h = held[key];
         Change &ch = changes[key];
@@ -212,6 +221,8 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
                 ch.texts[t] = v;
         }
         h.qty = roundQty(h.qty + m.qty);
+    } catch (const db::MoneyRangeError &) {
+        throw db::MoneyRangeError(beyond(m.spCode));
     }
     const QString real = QStringLiteral("CAST(%1 AS ") + Dialect::floatType(c.engine()) + QLatin1Char(')');
     const QString money = QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine()) + QLatin1Char(')');

@@ -1,4 +1,5 @@
 #include "core/bill/TfrmBaseBillInput.h"
+#include "core/forms/PageToolBar.h"
 
 #include "core/bill/DropDownCombo.h"
 #include "core/bill/EntryGrid.h"
@@ -608,6 +609,10 @@ bool TfrmBaseBillInput::ShBill()
         ShowWarning(m_notSaved, QStringLiteral("系统警告"));
         return false;
     }
+    if (dm && !m_def.menuName.isEmpty() && !dm->CanUse(m_def.menuName, QStringLiteral("btnSh"))) {
+        m_lastError = QStringLiteral("您没有审核该单据的权限。");
+        return false;
+    }
     if (!tryPosting([&] { posting()->audit(m_code); }, m_lastError))
         return false;
     showStamp(true);
@@ -657,6 +662,9 @@ bool TfrmBaseBillInput::linesNameTheirGoods()
 
 void TfrmBaseBillInput::btnSaveClick()
 {
+    // The list page's right as it stands now: it may have been taken away since the form opened.
+    if (!allowedNow(m_def.menuName, FOpt == otAdd ? QStringLiteral("btnAdd") : QStringLiteral("btnMod")))
+        return;
     if (!CanSave() || !linesNameTheirGoods())
         return;
     m_lastError.clear();

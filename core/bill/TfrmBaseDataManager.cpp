@@ -51,11 +51,11 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
     connect(btnPrint, &QToolButton::clicked, this, [this] { if (allowed(btnPrint)) PrintRecord(); });
     connect(btnSh, &QToolButton::clicked, this, [this] { if (allowed(btnSh)) ConfirRecord(); });
     connect(btnNoSh, &QToolButton::clicked, this, [this] { if (allowed(btnNoSh)) CancelRecord(); });
-    onUsableClick(btnExcel, this, [this] { ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed()); });
+    onUsableClick(btnExcel, this, [this] { if (allowed(btnExcel)) ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed()); });
     onUsableClick(btnClose, this, [this] { close(); });
     connectGridButtons(this, DBGridMain, btnFirst, btnUp, btnNext, btnLast, btnSet);
     connect(DBGridMain, &DBGridEh::rowDoubleClicked, this, [this] {
-        if (buttonUsable(btnView))
+        if (allowed(btnView))
             ViewRecord();
     });
 
@@ -114,7 +114,7 @@ bool TfrmBaseDataManager::allowed(const QToolButton *button) const
 {
     if (!buttonUsable(button))
         return false;
-    return !dm || m_bill.menuName.isEmpty() || dm->CanUse(m_bill.menuName, button->objectName());
+    return allowedNow(m_bill.menuName, button->objectName());
 }
 
 bool TfrmBaseDataManager::hasCurrentRow() const
@@ -270,7 +270,7 @@ void TfrmBaseDataManager::CancelRecord()
 void TfrmBaseDataManager::UpdateInvoiceNumber()
 {
     const BillDef::Texts t = m_bill.resolvedTexts();
-    if (dm && !m_bill.menuName.isEmpty() && !dm->CanUse(m_bill.menuName, QStringLiteral("N19")))
+    if (!allowedNow(m_bill.menuName, QStringLiteral("N19")))
         return;
     if (!hasCurrentRow())
         return void(ShowInfo(t.invoiceNoRow, QStringLiteral("友情提示")));

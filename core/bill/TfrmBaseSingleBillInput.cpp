@@ -126,10 +126,25 @@ QLineEdit *TfrmBaseSingleBillInput::moneyBox(const char *name, const QString &ca
 {
     QLineEdit *e = textBox(name, caption);
     m_money = e;
+    m_moneyCaption = caption;
     e->installEventFilter(this);
     // Pasted and input-method text pass no key filter: the box's validator refuses them too.
     e->setValidator(EntryGrid::numberValidator(e));
     return e;
+}
+
+db::Money TfrmBaseSingleBillInput::typedAmount(const QString &empty, const QString &invalid)
+{
+    auto *box = qobject_cast<QLineEdit *>(m_money);
+    const QString text = box ? box->text().trimmed() : QString();
+    if (text.isEmpty())
+        Refuse(box, empty);
+    if (db::Money::isOutOfRange(text))
+        Refuse(box, m_moneyCaption + QStringLiteral("超出范围。"));
+    db::Money m;
+    if (!moneyText(text, &m) || m.isZero())
+        Refuse(box, invalid);
+    return m;
 }
 
 int TfrmBaseSingleBillInput::accountId(const QString &text)

@@ -65,6 +65,9 @@ protected:
     static int accountId(const QString &text);
     // Takes digits, ".", "-", Backspace and Enter only, typed, pasted or from an input method.
     QLineEdit *moneyBox(const char *name, const QString &caption);
+    // The money box's figure; refused with `empty`, with "<caption>超出范围。" beyond the
+    // range, or with `invalid` when it is no number or 0.
+    db::Money typedAmount(const QString &empty, const QString &invalid);
     void resizeEvent(QResizeEvent *event) override;
     std::unique_ptr<BillPosting> posting() const;
     bool AuditBill();
@@ -82,6 +85,7 @@ private:
     void refreshList();
     BillDef m_def;
     QWidget *m_money = nullptr;
+    QString m_moneyCaption;
     int m_rows = 2;
 };
 

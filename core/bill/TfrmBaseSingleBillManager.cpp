@@ -27,11 +27,8 @@ TfrmBaseSingleBillManager::TfrmBaseSingleBillManager(QWidget *parent) : TfrmBase
                 break;
             }
     // Rights are asked again at the click: they may have changed since the page opened.
-    auto allowed = [this](QToolButton *b) {
-        return !dm || m_bill.menuName.isEmpty() || dm->CanUse(m_bill.menuName, b->objectName());
-    };
-    onUsableClick(ToolButton1, this, [this, allowed] { if (allowed(ToolButton1)) ConfirRecord(); });
-    onUsableClick(ToolButton2, this, [this, allowed] { if (allowed(ToolButton2)) CancelRecord(); });
+    onUsableClick(ToolButton1, this, [this] { if (rightNow(ToolButton1)) ConfirRecord(); });
+    onUsableClick(ToolButton2, this, [this] { if (rightNow(ToolButton2)) CancelRecord(); });
 }
 
 void TfrmBaseSingleBillManager::setBill(const BillDef &def, MasterPage page)

@@ -1,4 +1,5 @@
 #include "core/data/Dialect.h"
+#include "platform/db/Money.h"
 
 namespace Dialect {
 
@@ -31,6 +32,11 @@ QString forUpdate(const db::Connection &c)
 }
 
 QString moneyType(db::Engine e) { return pick(e, "NUMERIC", "NUMERIC(19,4)"); }
+QString inMoneyRange(const QString &expr)
+{
+    static const QString bound = db::Money::fromRaw(db::Money::MaxRaw).toString(4);
+    return QStringLiteral("ABS(%1) <= %2").arg(expr, bound);
+}
 QString boolType(db::Engine e) { return pick(e, "INTEGER", "BOOLEAN"); }
 QString dateTimeType(db::Engine e) { return pick(e, "TEXT", "TIMESTAMP"); }
 QString autoIncPrimaryKey(db::Engine e)

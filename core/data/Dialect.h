@@ -28,6 +28,8 @@ QString forUpdate(const db::Connection &c);
 bool isUniqueViolation(const QString &nativeErrorCode, db::Engine engine);
 // Column types for the schema.
 QString moneyType(db::Engine e);
+// A test that the figure `expr` lies inside the money range (both engines keep it exactly).
+QString inMoneyRange(const QString &expr);
 QString boolType(db::Engine e);
 QString dateTimeType(db::Engine e);
 QString autoIncPrimaryKey(db::Engine e);

@@ -305,12 +305,13 @@ Column addedColumn(Column col)
     return col;
 }
 
-// What a column read back from the database may be called and typed, to be written into SQL.
-bool plainName(const QString &s)
+// A column name read back from the database, written into SQL: quoted, so that any name the
+// file holds (Chinese ones included) stands for itself and nothing more.
+QString quotedName(const QString &s)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(s).hasMatch();
+    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
+// A declared type read back from the database, to be written into SQL.
 bool plainType(const QString &s)
 {
     static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_ ]*(\\([0-9, ]*\\))?)?$"));
@@ -320,7 +321,8 @@ bool plainType(const QString &s)
 // SQLite cannot add an auto-number column to a table: the table is made anew from the
 // catalogue under a passing name, its rows copied in their stored order (which numbers them),
 // the old one dropped and the new one renamed, then its indexes and triggers made again from
-// their stored definitions. Columns the catalogue no longer names are carried along.
+// their stored definitions. Columns the catalogue no longer names (a set's own) are carried
+// along with their type, NOT NULL and default.
 QStringList rebuildWithAutoId(db::Connection &c, const Table &t, const QSet<QString> &have)
 {
     QStringList definitions, copied;
@@ -332,16 +334,24 @@ QStringList rebuildWithAutoId(db::Connection &c, const Table &t, const QSet<QStr
         if (present)
             copied << col.name;
     }
-    db::Query extra(c, QStringLiteral("SELECT name, type FROM pragma_table_info(:t) ORDER BY cid"));
+    db::Query extra(c, QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(:t) ORDER BY cid"));
     extra.bind(QStringLiteral(":t"), t.name).exec();
     while (extra.next()) {
         const QString name = extra.value(0).toString(), type = extra.value(1).toString();
         if (declared.contains(name.toLower()))
             continue;
-        if (!plainName(name) || !plainType(type))
-            throw db::DbError(QStringLiteral("数据表 %1 的字段 %2 无法升级。").arg(t.name, name));
-        definitions << (type.isEmpty() ? name : name + QLatin1Char(' ') + type);
-        copied << name;
+        if (!plainType(type))
+            throw db::DbError(QStringLiteral("数据表 %1 的字段 %2 的类型“%3”无法升级。").arg(t.name, name, type));
+        QString def = quotedName(name);
+        if (!type.isEmpty())
+            def += QLatin1Char(' ') + type;
+        if (extra.value(2).toInt() != 0)
+            def += QStringLiteral(" NOT NULL");
+        // The default as the file's own definition wrote it: an expression SQLite parsed.
+        if (!extra.value(3).isNull() && !extra.value(3).toString().isEmpty())
+            def += QStringLiteral(" DEFAULT (%1)").arg(extra.value(3).toString());
+        definitions << def;
+        copied << quotedName(name);
     }
     if (!t.primaryKey.isEmpty())
         definitions << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", ")));
@@ -363,27 +373,50 @@ QStringList rebuildWithAutoId(db::Connection &c, const Table &t, const QSet<QStr
         << remade;
     return out;
 }
-} // namespace
 
-void upgrade(db::Connection &c, Scope scope)
+// The set's own views and the triggers not on a rebuilt table (those the rebuild makes
+// again): a rename re-reads them, and one naming a table that is gone for a moment stops it.
+// They are dropped before the rebuilds and made again after them from their stored definitions.
+std::pair<QStringList, QStringList> aroundRebuilds(db::Connection &c, const QSet<QString> &rebuilt)
 {
-    if (!g_declared)
-        return;
+    QStringList drop, views, triggers;
+    db::Query q(c, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                  "WHERE type IN ('view', 'trigger') AND sql IS NOT NULL ORDER BY rowid"));
+    q.exec();
+    while (q.next()) {
+        const bool view = q.value(0).toString() == QLatin1String("view");
+        if (!view && rebuilt.contains(q.value(2).toString().toLower()))
+            continue;
+        drop << QStringLiteral("DROP %1 IF EXISTS %2")
+                    .arg(view ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"), quotedName(q.value(1).toString()));
+        (view ? views : triggers) << q.value(3).toString();
+    }
+    // Views in the order they were made (one may read another), then the triggers.
+    return {drop, views + triggers};
+}
+
+// The key of the session lock under which a PostgreSQL set is upgraded.
+constexpr qint64 UpgradeLock = 0x7661726e656c;
+
+// The statements that bring the set to the catalogue, and the tables they create.
+QStringList upgradeStatements(db::Connection &c, Scope scope, std::vector<const Table *> *created)
+{
     const Present present = readPresent(c);
-    QStringList statements;
-    std::vector<const Table *> created;
+    QStringList statements, rebuilds;
+    QSet<QString> rebuilt;
     for (const Table &t : catalog().tables(scope)) {
         const auto have = present.columns.constFind(t.name.toLower());
         if (have == present.columns.constEnd()) {
             statements << createStatements(t, c.engine());
-            created.push_back(&t);
+            created->push_back(&t);
             continue;
         }
         const bool gainsAutoId = std::any_of(t.columns.begin(), t.columns.end(), [&](const Column &col) {
             return col.type == Type::AutoId && !have->contains(col.name.toLower());
         });
         if (gainsAutoId && c.isSQLite()) {
-            statements << rebuildWithAutoId(c, t, *have);
+            rebuilds << rebuildWithAutoId(c, t, *have);
+            rebuilt.insert(t.name.toLower());
         } else {
             // PostgreSQL numbers the rows already there when a SERIAL column is added.
             for (const Column &col : t.columns)
@@ -395,10 +428,37 @@ void upgrade(db::Connection &c, Scope scope)
             if (!present.indexes.contains(i.name.toLower()))
                 statements << createIndex(t, i);
     }
-    const int stored = storedVersion(c);
-    if (statements.isEmpty() && stored >= Version)
+    if (!rebuilds.isEmpty()) {
+        const auto [drop, make] = aroundRebuilds(c, rebuilt);
+        statements = drop + rebuilds + statements + make;
+    }
+    return statements;
+}
+
+int versionIn(db::Connection &c, const Present &p)
+{
+    return p.columns.contains(QStringLiteral("schemainfo"))
+        ? c.scalar(QStringLiteral("SELECT MAX(Version) FROM SchemaInfo")).toInt() : 0;
+}
+} // namespace
+
+void upgrade(db::Connection &c, Scope scope)
+{
+    if (!g_declared)
         return;
+    {
+        std::vector<const Table *> created;
+        if (upgradeStatements(c, scope, &created).isEmpty() && versionIn(c, readPresent(c)) >= Version)
+            return;
+    }
     db::Transaction tr(c);
+    // Workstations opening an old set at once upgrade it one after the other: the second
+    // waits here and then finds what the first did (SQLite's write lock does the same).
+    if (!c.isSQLite())
+        c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(UpgradeLock));
+    std::vector<const Table *> created;
+    const QStringList statements = upgradeStatements(c, scope, &created);
+    const int stored = versionIn(c, readPresent(c));
     for (const QString &sql : statements)
         c.exec(sql);
     for (const Table *t : created)

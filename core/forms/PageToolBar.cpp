@@ -1,4 +1,6 @@
 #include "core/forms/PageToolBar.h"
+#include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
 #include "core/forms/Pictures.h"
 #include "core/forms/TfrmSetCol.h"
 #include "platform/db/DataSet.h"
@@ -163,6 +165,21 @@ void retitleToolButton(QToolButton *button, const QString &text, const QString &
 bool buttonUsable(const QToolButton *button)
 {
     return button && button->isEnabled() && !button->property(HiddenByPage).toBool() && !button->isHidden();
+}
+
+bool allowedNow(const QString &menuName, const QString &controlName)
+{
+    if (!dm || menuName.isEmpty())
+        return true;
+    try {
+        if (dm->CanUse(menuName, controlName))
+            return true;
+    } catch (const db::DbError &e) {
+        ShowError(QStringLiteral("无法读取操作员权限：") + e.message(), QStringLiteral("错误提示"));
+        return false;
+    }
+    ShowWarning(QStringLiteral("您没有此项操作的权限。"), QStringLiteral("系统警告"));
+    return false;
 }
 
 void addButtonItems(QMenu *menu, const std::vector<std::pair<QString, QToolButton *>> &items)

@@ -56,6 +56,10 @@ void retitleToolButton(QToolButton *button, const QString &text, const QString &
 // Whether the page and the rights leave a button usable: enabled, and hidden neither by its page
 // nor otherwise.
 bool buttonUsable(const QToolButton *button);
+// Whether the operator may run the operation of the control (named as in the rights) of the
+// page opened by menu item menuName, asked at the moment it runs: rights may have been taken
+// away since the page or form opened. Without a menu item: yes. A refusal says so.
+bool allowedNow(const QString &menuName, const QString &controlName);
 // Runs fn on a click of the button while it is usable.
 template <class Fn>
 void onUsableClick(QToolButton *button, QObject *context, Fn fn);

@@ -2,6 +2,7 @@
 #include "core/text/Common.h"
 #include "core/system/Globals.h"
 #include "core/forms/MsgBox.h"
+#include "core/forms/PageToolBar.h"
 #include "core/data/Tdm.h"
 #include "core/data/CodeChange.h"
 #include "core/system/Dialogs.h"
@@ -57,6 +58,8 @@ void TfrmBaseBaseInfoInput::Refuse(QWidget *control, const QString &text)
 
 bool TfrmBaseBaseInfoInput::runCanSave()
 {
+    if (FOpt != otView && !allowedNow(rightsMenu, FOpt == otAdd ? QStringLiteral("btnAdd") : QStringLiteral("btnMod")))
+        return false;
     try {
         CanSave();
         return true;

@@ -36,6 +36,9 @@ public:
     virtual void ViewRecord(const QString &ACode);
 
     TOpType FOpt = otAdd;
+    // The menu item of the list page whose rights govern the dialog; set by the opener. A
+    // save asks its "新增" or "修改" right as it runs.
+    QString rightsMenu;
 
     // "保存(&S)" and "新增(&A)"; public so that openers and tests can run them.
     void btnSaveClick();
@@ -65,7 +68,8 @@ protected:
     // dialog open. True when the code changed.
     bool ChangeCode(db::DataSet &ds, const QString &table, const QString &keyField, const QStringList &columns,
                     const QString &question, const QString &doneText);
-    // Runs CanSave: false after its refusal, or after a warning when a check cannot be made.
+    // Runs CanSave after the rights: false after a refusal, or after a warning when a check
+    // cannot be made.
     bool runCanSave();
     // A warning on a control: the text, the control focused, the save abandoned.
     [[noreturn]] void Refuse(QWidget *control, const QString &text);

@@ -35,19 +35,23 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     DBGrid->setFontSize(G.FontSize);
     m_body->addWidget(DBGrid, 1);
 
-    onUsableClick(btnAdd, this, [this] { AddRecord(); });
-    onUsableClick(btnMod, this, [this] { EditRecord(); });
-    onUsableClick(btnDel, this, [this] { DelRecord(); });
-    onUsableClick(btnView, this, [this] { ViewRecord(); });
+    // Rights are asked again at each operation: they may have been taken away since the page
+    // opened.
+    onUsableClick(btnAdd, this, [this] { if (rightNow(btnAdd)) AddRecord(); });
+    onUsableClick(btnMod, this, [this] { if (rightNow(btnMod)) EditRecord(); });
+    onUsableClick(btnDel, this, [this] { if (rightNow(btnDel)) DelRecord(); });
+    onUsableClick(btnView, this, [this] { if (rightNow(btnView)) ViewRecord(); });
     onUsableClick(btnRefresh, this, [this] { RefreshRecord(QString()); });
     onUsableClick(btnPrint, this, [this] {
+        if (!rightNow(btnPrint))
+            return;
         PrintRecord();
         if (m_page.importButton && m_page.import) {
             m_page.import(this);
             RefreshRecord(QString());
         }
     });
-    onUsableClick(btnExcel, this, [this] { ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed()); });
+    onUsableClick(btnExcel, this, [this] { if (rightNow(btnExcel)) ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed()); });
     onUsableClick(btnClose, this, [this] { close(); });
     connectGridButtons(this, DBGrid, btnFirst, btnUp, btnNext, btnLast, btnSet);
     connect(DBGrid, &DBGridEh::rowDoubleClicked, this, [this] {
@@ -70,9 +74,14 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
     }
 }
 
-bool TfrmBaseBaseInfoManager::canRun(const QToolButton *button)
+bool TfrmBaseBaseInfoManager::canRun(const QToolButton *button) const
 {
-    return buttonUsable(button);
+    return buttonUsable(button) && rightNow(button);
+}
+
+bool TfrmBaseBaseInfoManager::rightNow(const QToolButton *button) const
+{
+    return allowedNow(m_page.menuName, button->objectName());
 }
 
 void TfrmBaseBaseInfoManager::buildPopup()
@@ -258,6 +267,8 @@ bool TfrmBaseBaseInfoManager::runDialog(TOpType mode)
     const QString code = mode == otAdd ? QString() : currentKey().toString();
     try {
         std::unique_ptr<TfrmBaseBaseInfoInput> dlg(m_page.dialog(this));
+        if (dlg->rightsMenu.isEmpty())
+            dlg->rightsMenu = m_page.menuName;
         switch (mode) {
         case otAdd: dlg->AddRecord(); break;
         case otEdit: dlg->EditRecord(code); break;

@@ -110,8 +110,11 @@ protected:
     // The rows the page lists, or may list, come from the catalogue's column types: number
     // columns are searched as numbers.
     bool isNumberColumn(const QString &column) const;
-    // Whether an operation behind a button may run from a menu item, key or double-click.
-    static bool canRun(const QToolButton *button);
+    // Whether an operation behind a button may run from a menu item, key or double-click:
+    // usable, and allowed by the rights as they stand now.
+    bool canRun(const QToolButton *button) const;
+    // The rights of the page's menu item for the button, asked now (a refusal says so).
+    bool rightNow(const QToolButton *button) const;
 
     // The page's body below the toolbar (the left pages put their panel in front of the grid).
     QVBoxLayout *bodyLayout() const { return m_body; }

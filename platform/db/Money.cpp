@@ -6,6 +6,7 @@
 namespace db {
 
 MoneyRangeError::MoneyRangeError() : DbError(QStringLiteral("数值超出范围。")) {}
+MoneyRangeError::MoneyRangeError(const QString &why) : DbError(why) {}
 
 __int128 roundHalfEvenDiv128(__int128 num, __int128 den)
 {
@@ -38,8 +39,8 @@ Money Money::fromInt(std::int64_t units) { return checked((__int128)units * Scal
 
 bool Money::fits(double v)
 {
-    // The bound as a double is a little above the exact one; the check on the raw count decides.
-    return std::isfinite(v) && std::fabs(v) < 9.3e14;
+    // A first sieve only: the check on the rounded raw count decides.
+    return std::isfinite(v) && std::fabs(v) < double(MaxRaw / Scale + 1);
 }
 
 bool Money::fromDouble(double v, Money *out)
@@ -64,7 +65,7 @@ bool Money::fromDouble(double v, Money *out)
     if (p < end)
         for (++p; p < end; ++p, ++fracDigits)
             frac = frac * 10 + (*p - '0');
-    if (whole > (__int128)922337203685477LL)
+    if (whole > MaxRaw / Scale)
         return false;
     __int128 den = 1;
     for (int k = 0; k < fracDigits; ++k)
@@ -138,7 +139,7 @@ bool Money::parse(const QString &text, Money *out)
         const int d = c.unicode() - '0';
         if (!seenPoint) {
             whole = whole * 10 + d;
-            if (whole > (__int128)922337203685477LL) return false;
+            if (whole > MaxRaw / Scale) return false;
         } else if (fracDigits < 30) {
             frac = frac * 10 + d;
             ++fracDigits;
@@ -159,35 +160,45 @@ Money Money::fromVariant(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    // A stored figure beyond the range (damaged books, or SQLite keeping the largest ones
-    // as the nearest double) reads as the bound it passes, never as garbage or a throw.
-    auto bound = [](bool negative) { return fromRaw(negative ? -MaxRaw : MaxRaw); };
+    // A stored figure beyond the range (damaged books, or one written before the range was
+    // what both engines keep exactly) is refused, never read as a bound or as garbage.
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::UInt: {
-        const qlonglong n = v.toLongLong();
-        return fits((__int128)n * Scale) ? fromRaw(n * Scale) : bound(n < 0);
-    }
-    case QMetaType::ULongLong: {
-        const qulonglong n = v.toULongLong();
-        return fits((__int128)n * Scale) ? fromRaw(std::int64_t(n) * Scale) : bound(false);
-    }
+    case QMetaType::UInt:
+        return checked((__int128)v.toLongLong() * Scale);
+    case QMetaType::ULongLong:
+        return checked((__int128)v.toULongLong() * Scale);
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return std::isinf(d) ? bound(d < 0) : Money();
+        if (std::isnan(d))
+            return Money();
         Money m;
-        return fromDouble(d, &m) ? m : bound(d < 0);
+        if (!fromDouble(d, &m))
+            throw MoneyRangeError();
+        return m;
     }
     default: {
         Money m;
         const QString text = v.toString();
         if (parse(text, &m))
             return m;
-        return isOutOfRange(text) ? bound(text.trimmed().startsWith(QLatin1Char('-'))) : Money();
+        if (isOutOfRange(text))
+            throw MoneyRangeError();
+        return Money();
     }
+    }
+}
+
+bool Money::fromVariant(const QVariant &v, Money *out)
+{
+    try {
+        *out = fromVariant(v);
+        return true;
+    } catch (const MoneyRangeError &) {
+        *out = Money();
+        return false;
     }
 }
 

@@ -11,12 +11,13 @@ namespace db {
 
 // Four-place fixed point: a 64-bit count of ten-thousandths. Every money and price value
 // passes through this type; rounding is half to even, once per quotient. The range is
-// ±922,337,203,685,477.5807; a conversion, sum, product or quotient beyond it throws
-// MoneyRangeError, never wraps.
+// ±99,999,999,999.9999: fifteen digits, which a double (SQLite's REAL) keeps exactly as
+// NUMERIC(19,4) does; a conversion, sum, product or quotient beyond it throws
+// MoneyRangeError, never wraps or clamps.
 class Money {
 public:
     static constexpr std::int64_t Scale = 10000;
-    static constexpr std::int64_t MaxRaw = INT64_MAX;   // -MaxRaw is the least value
+    static constexpr std::int64_t MaxRaw = 999'999'999'999'999;   // -MaxRaw is the least value
 
     constexpr Money() = default;
     static constexpr Money fromRaw(std::int64_t raw) { Money m; m.m_raw = raw; return m; }
@@ -32,8 +33,11 @@ public:
     static bool parse(const QString &text, Money *out);
     // A number beyond the range, told apart from a text that is no number.
     static bool isOutOfRange(const QString &text);
-    // A value read from either engine: NUMERIC text, double, integer or null (0).
+    // A value read from either engine: NUMERIC text, double, integer or null (0). A stored
+    // figure beyond the range throws MoneyRangeError.
     static Money fromVariant(const QVariant &v);
+    // The same without the throw: false (out 0) beyond the range, for what only shows a value.
+    static bool fromVariant(const QVariant &v, Money *out);
 
     constexpr std::int64_t raw() const { return m_raw; }
     double toDouble() const { return double(m_raw) / Scale; }
@@ -65,6 +69,7 @@ private:
 class MoneyRangeError : public DbError {
 public:
     MoneyRangeError();
+    explicit MoneyRangeError(const QString &why);
 };
 
 // Rounds a ratio of two integers half to even; throws MoneyRangeError when the result

@@ -62,7 +62,7 @@ bool parseDecimal(const char *s, int n, std::int64_t *raw)
     if (more && (beyondHalf || (half && (r % 2 != 0))))
         ++r;
     if (!Money::fits(r))
-        return false;   // the slow path reads it as the bound it passes
+        return false;   // the slow path refuses it
     *raw = std::int64_t(neg ? -r : r);
     return true;
 }
@@ -120,12 +120,26 @@ bool boundNull(const QVariant &v)
 }
 } // namespace
 
+// The engines speak English: the user reads what happened in the program's words first,
+// the engine's own text after them.
 DbError liteError(sqlite3 *db)
 {
-    QString why = trimmedUtf8(sqlite3_errmsg(db));
-    if (why.isEmpty())
-        why = QStringLiteral("未知的数据库错误");
-    return DbError(why, QString::number(sqlite3_extended_errcode(db)));
+    const QString why = trimmedUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    QString words;
+    switch (code & 0xff) {
+    case SQLITE_FULL: words = QStringLiteral("磁盘已满，数据无法写入"); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: words = QStringLiteral("数据库文件正被其他程序使用"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: words = QStringLiteral("数据库文件已损坏或不是数据库"); break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: words = QStringLiteral("无法读写数据库文件"); break;
+    case SQLITE_CONSTRAINT: words = QStringLiteral("数据不符合数据库的约束"); break;
+    default: words = QStringLiteral("数据库操作失败"); break;
+    }
+    return DbError(why.isEmpty() ? words + QStringLiteral("。") : words + QStringLiteral("：") + why, QString::number(code));
 }
 
 void pgPipelineAnswers(PGconn *conn, const std::function<void(PGresult *)> &take)
@@ -149,13 +163,36 @@ void pgPipelineAnswers(PGconn *conn, const std::function<void(PGresult *)> &take
 
 DbError pgError(PGconn *conn, const PGresult *res)
 {
-    QString why = trimmedUtf8(res ? PQresultErrorMessage(res) : nullptr);
+    // The server's own sentence and its detail, without the severity word before them.
+    QString why = trimmedUtf8(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+    if (const QString detail = trimmedUtf8(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr);
+        !why.isEmpty() && !detail.isEmpty())
+        why += QLatin1Char(' ') + detail;
+    if (why.isEmpty())
+        why = trimmedUtf8(res ? PQresultErrorMessage(res) : nullptr);
     if (why.isEmpty())
         why = trimmedUtf8(PQerrorMessage(conn));
-    if (why.isEmpty())
-        why = QStringLiteral("未知的数据库错误");
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    return DbError(why, state ? QString::fromLatin1(state) : QString());
+    const QByteArray s = state ? QByteArray(state) : QByteArray();
+    QString words;
+    if (!res || s.startsWith("08") || s.startsWith("57P"))
+        words = QStringLiteral("与数据库服务器的连接出错");
+    else if (s == "22003")
+        words = QStringLiteral("数值超出范围");
+    else if (s.startsWith("23"))
+        words = QStringLiteral("数据不符合数据库的约束");
+    else if (s == "40001" || s == "40P01")
+        words = QStringLiteral("与其他用户的操作冲突，请重试");
+    else if (s == "57014" || s == "55P03")
+        words = QStringLiteral("数据库操作超时或被取消");
+    else if (s.startsWith("28"))
+        words = QStringLiteral("数据库服务器拒绝了登录");
+    else if (s == "53100")
+        words = QStringLiteral("数据库服务器的磁盘已满");
+    else
+        words = QStringLiteral("数据库服务器报告错误");
+    return DbError(why.isEmpty() ? words + QStringLiteral("。") : words + QStringLiteral("：") + why,
+                   state ? QString::fromLatin1(state) : QString());
 }
 
 int moneyText(std::int64_t raw, char *buf)

@@ -139,9 +139,16 @@ QString DataSetModel::formatValue(const QVariant &v, const QString &displayForma
     // "0.00": as many places as zeros after the point; "," groups thousands.
     const int dot = displayFormat.indexOf(QLatin1Char('.'));
     const int places = dot < 0 ? 0 : int(displayFormat.size() - dot - 1 - displayFormat.mid(dot + 1).count(QLatin1Char('#')));
-    const db::Money m = db::Money::fromVariant(v);
-    QString text = std::fabs(d) < 9e13 ? m.round(std::clamp(places, 0, 4)).toString(std::clamp(places, 0, 4))
-                                       : QString::number(d, 'f', places);
+    // A figure beyond the money range (a damaged book), or one that rounds past it, shows as
+    // a double.
+    QString text;
+    db::Money m;
+    try {
+        text = db::Money::fromVariant(v, &m) ? m.round(std::clamp(places, 0, 4)).toString(std::clamp(places, 0, 4))
+                                             : QString::number(d, 'f', places);
+    } catch (const db::MoneyRangeError &) {
+        text = QString::number(d, 'f', places);
+    }
     if (displayFormat.contains(QLatin1Char(','))) {
         const bool neg = text.startsWith(QLatin1Char('-'));
         QString digits = neg ? text.mid(1) : text;
@@ -680,21 +687,31 @@ void DBGridEh::updateFooter()
                 break;
             case fvtSum:
             case fvtAvg: {
-                db::Money sum;
+                // Exact in ten-thousandths; a sum beyond the money range shows as a double.
+                __int128 sum = 0;
+                double approx = 0;
+                bool exact = true;
                 int n = 0;
                 if (rows) {
                     for (int r = 0, rows = ds->RecordCount(); r < rows; ++r) {
                         if (ds->IsNull(r, f))
                             continue;
-                        sum += db::Money::fromVariant(ds->Value(r, f));
+                        const QVariant cell = ds->Value(r, f);
+                        db::Money m;
+                        exact = db::Money::fromVariant(cell, &m) && exact;
+                        sum += m.raw();
+                        approx += cell.toDouble();
                         ++n;
                     }
                 }
-                db::Money v = sum;
-                if (col.FooterValueType == fvtAvg)
-                    v = n ? sum.div(db::Money::fromInt(n)) : db::Money();
+                if (col.FooterValueType == fvtAvg) {
+                    sum = n ? db::roundHalfEvenDiv128(sum, n) : 0;
+                    approx = n ? approx / n : 0;
+                }
+                exact = exact && db::Money::fits(sum);
                 const QString mask = col.DisplayFormat.isEmpty() ? QStringLiteral("0.00") : col.DisplayFormat;
-                m_footerValues[c] = DataSetModel::formatValue(v.toDouble(), mask);
+                m_footerValues[c] = DataSetModel::formatValue(
+                    exact ? db::Money::fromRaw(std::int64_t(sum)).toDouble() : approx, mask);
                 break;
             }
             }

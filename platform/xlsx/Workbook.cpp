@@ -1,13 +1,18 @@
 #include "platform/xlsx/Workbook.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <freexl.h>
+#include <map>
+#include <sys/resource.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -519,7 +524,7 @@ void XlsxReader::readRows(const QString &sheet, const std::function<void(const Q
         onHeader({});
 }
 
-// ----- .xls through freexl -----
+// ----- .xls through freexl, in the reader process -----
 
 QString freexlReason(int code)
 {
@@ -533,42 +538,167 @@ QString freexlReason(int code)
     }
 }
 
-class XlsReader : public Reader {
-public:
-    explicit XlsReader(const QString &fileName)
-    {
-        const QByteArray path = QFile::encodeName(fileName);
-        const int rc = freexl_open(path.constData(), &m_handle);
-        if (rc != FREEXL_OK) {
-            close();
-            throw Error(freexlReason(rc));
-        }
-        // The library can report success on a stream it could not parse.
-        if (!m_handle)
-            throw Error(QStringLiteral("工作簿的内容无法识别。"));
-        unsigned int info = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-            close();
-            throw Error(QStringLiteral("工作簿已加密，无法读取。"));
-        }
-        unsigned int count = 0;
-        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
-        for (unsigned short i = 0; i < count; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, i, &name) == FREEXL_OK)
-                m_names << QString::fromUtf8(name);
+// A cell from the reader process's type (freexl's) and value text.
+Cell xlsCell(int type, const QByteArray &v)
+{
+    switch (type) {
+    case FREEXL_CELL_INT:
+    case FREEXL_CELL_DOUBLE: return {Cell::Number, v.toDouble()};
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT: return {Cell::Text, QString::fromUtf8(v)};
+    case FREEXL_CELL_DATE:
+        return {Cell::DateTime, QDateTime(QDate::fromString(QString::fromLatin1(v), Qt::ISODate), QTime(0, 0))};
+    case FREEXL_CELL_DATETIME:
+        return {Cell::DateTime, QDateTime::fromString(QString::fromLatin1(v), QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+    case FREEXL_CELL_TIME:
+        return {Cell::DateTime, QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v), QStringLiteral("HH:mm:ss")))};
+    default: return {};
+    }
+}
+
+// What the reader process gave for a workbook: sheet names, then per sheet its claimed size
+// and its cells by row.
+struct XlsBook {
+    struct Sheet {
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        std::map<unsigned int, std::vector<std::pair<unsigned short, Cell>>> cells;
+    };
+    QStringList names;
+    std::vector<Sheet> sheets;
+};
+
+// Parses the reader's output; false on anything not exactly of its form.
+bool parseXlsOutput(const QByteArray &out, XlsBook *book, QString *refusal)
+{
+    qsizetype at = 0;
+    auto line = [&](QByteArray *l) {
+        const qsizetype nl = out.indexOf('\n', at);
+        if (nl < 0)
+            return false;
+        *l = out.mid(at, nl - at);
+        at = nl + 1;
+        return true;
+    };
+    auto bytes = [&](qsizetype n, QByteArray *b) {
+        if (n < 0 || at + n + 1 > out.size() || out[at + n] != '\n')
+            return false;
+        *b = out.mid(at, n);
+        at += n + 1;
+        return true;
+    };
+    QByteArray l;
+    if (!line(&l))
+        return false;
+    if (l == "U" || l == "P" || l.startsWith("E ")) {
+        bool ok = true;
+        *refusal = l == "U" ? QStringLiteral("工作簿的内容无法识别。")
+                 : l == "P" ? QStringLiteral("工作簿已加密，无法读取。")
+                            : freexlReason(l.mid(2).toInt(&ok));
+        return ok;
+    }
+    const QList<QByteArray> head = l.split(' ');
+    bool ok = false;
+    const unsigned int count = head.size() == 2 && head[0] == "V1" ? head[1].toUInt(&ok) : 0;
+    if (!ok || count > 65535)
+        return false;
+    for (unsigned int i = 0; i < count; ++i) {
+        QByteArray name;
+        if (!line(&l) || !l.startsWith("N ") || !bytes(l.mid(2).toLongLong(&ok), &name) || !ok)
+            return false;
+        book->names << QString::fromUtf8(name);
+    }
+    book->sheets.resize(count);
+    int sheet = -1;
+    while (line(&l)) {
+        if (l == "Z")
+            return sheet + 1 == int(count) && at == out.size();
+        const QList<QByteArray> f = l.split(' ');
+        if (f.size() == 3 && f[0] == "D") {
+            if (++sheet >= int(count))
+                return false;
+            bool okCols = false;
+            book->sheets[sheet].rows = f[1].toUInt(&ok);
+            const unsigned int cols = f[2].toUInt(&okCols);
+            if (!ok || !okCols || cols > 65535)
+                return false;
+            book->sheets[sheet].cols = (unsigned short)cols;
+        } else if (f.size() == 5 && f[0] == "C" && sheet >= 0) {
+            bool okR = false, okC = false, okT = false, okN = false;
+            const unsigned int r = f[1].toUInt(&okR), c = f[2].toUInt(&okC);
+            const int type = f[3].toInt(&okT);
+            QByteArray value;
+            XlsBook::Sheet &s = book->sheets[sheet];
+            if (!okR || !okC || !okT || r >= s.rows || c >= s.cols || !bytes(f[4].toLongLong(&okN), &value) || !okN)
+                return false;
+            s.cells[r].emplace_back((unsigned short)c, xlsCell(type, value));
+        } else {
+            return false;
         }
     }
-    ~XlsReader() override { close(); }
+    return false;
+}
 
-    QStringList sheetNames() const override { return m_names; }
+// Runs the reader process on the file: its output, or a refusal with the reason. The child
+// gets bounded time, memory and output, and writes no file.
+XlsBook readXlsBook(const QString &fileName)
+{
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/varnel-xlsread");
+    const QString unreadable = QStringLiteral("EXCEL文件已损坏或无法读取。");
+    if (!QFileInfo(helper).isExecutable())
+        throw Error(QStringLiteral("无法读取EXCEL文件：找不到读取程序%1。").arg(helper));
+    QProcess p;
+    p.setProgram(helper);
+    p.setArguments({fileName});
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] {
+        const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30}, cpu{60, 60}, none{0, 0};
+        setrlimit(RLIMIT_AS, &memory);
+        setrlimit(RLIMIT_CPU, &cpu);
+        setrlimit(RLIMIT_CORE, &none);
+        setrlimit(RLIMIT_FSIZE, &none);
+    });
+    p.start(QIODevice::ReadOnly);
+    if (!p.waitForStarted())
+        throw Error(QStringLiteral("无法读取EXCEL文件：读取程序无法启动。"));
+    constexpr qint64 MaxOutput = qint64(1) << 30;
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() != QProcess::NotRunning) {
+        if (clock.elapsed() > 90000 || out.size() > MaxOutput) {
+            p.kill();
+            p.waitForFinished();
+            throw Error(unreadable);
+        }
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+    }
+    out += p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw Error(unreadable);
+    XlsBook book;
+    QString refusal;
+    if (!parseXlsOutput(out, &book, &refusal))
+        throw Error(unreadable);
+    if (!refusal.isEmpty())
+        throw Error(refusal);
+    return book;
+}
+
+class XlsReader : public Reader {
+public:
+    explicit XlsReader(const QString &fileName) : m_book(readXlsBook(fileName)) {}
+
+    QStringList sheetNames() const override { return m_book.names; }
 
     Extent extent(const QString &sheet) override
     {
         Extent e;
-        const unsigned int rows = select(sheet);
-        for (unsigned int r = 0; r < rows; ++r) {
-            const Row row = readRow(r);
+        const XlsBook::Sheet &s = select(sheet);
+        for (const auto &[r, cells] : s.cells) {
+            const Row row = readRow(s, r);
             e.columns = std::max(e.columns, int(row.size()));
             if (r > 0 && !row.empty())
                 e.lastRow = int(r) + 1;
@@ -582,10 +712,10 @@ public:
         // As for .xlsx: rows as wide as the cells present, empty rows only between rows with cells.
         const Extent e = extent(sheet);
         const int width = e.columns;
-        const unsigned int rows = select(sheet);
+        const XlsBook::Sheet &s = select(sheet);
         QStringList header;
-        if (rows > 0) {
-            const Row first = readRow(0);
+        if (s.rows > 0) {
+            const Row first = readRow(s, 0);
             for (int c = 0; c < width; ++c)
                 header << columnTitle(c < int(first.size()) ? first[c] : Cell{}, c);
             makeDistinct(header);
@@ -593,8 +723,10 @@ public:
         onHeader(header);
         const Row empty(std::size_t(width), Cell{});
         unsigned int given = 0;
-        for (unsigned int r = 1; r < rows; ++r) {
-            Row row = readRow(r);
+        for (const auto &[r, cells] : s.cells) {
+            if (r == 0)
+                continue;
+            Row row = readRow(s, r);
             if (row.empty())
                 continue;
             row.resize(std::size_t(width));
@@ -608,64 +740,32 @@ public:
     }
 
 private:
-    // Makes the sheet the active one; its row count, refused beyond the format's rows.
-    unsigned int select(const QString &sheet)
+    // The sheet, refused beyond the format's rows.
+    const XlsBook::Sheet &select(const QString &sheet) const
     {
-        const int index = m_names.indexOf(sheet);
+        const int index = m_book.names.indexOf(sheet);
         if (index < 0)
             throw Error(QStringLiteral("工作簿中没有工作表“%1”。").arg(sheet));
-        int rc = freexl_select_active_worksheet(m_handle, (unsigned short)index);
-        unsigned int rows = 0;
-        if (rc == FREEXL_OK)
-            rc = freexl_worksheet_dimensions(m_handle, &rows, &m_cols);
-        if (rc != FREEXL_OK)
-            throw Error(freexlReason(rc));
-        if (rows > MaxRows)
-            throw Error(QStringLiteral("工作表“%1”的行数%2超出了工作表的最大行数%3。").arg(sheet).arg(rows).arg(MaxRows));
-        return rows;
+        const XlsBook::Sheet &s = m_book.sheets[std::size_t(index)];
+        if (s.rows > MaxRows)
+            throw Error(QStringLiteral("工作表“%1”的行数%2超出了工作表的最大行数%3。").arg(sheet).arg(s.rows).arg(MaxRows));
+        return s;
     }
-    // A row of the active sheet up to its last cell not empty.
-    Row readRow(unsigned int r) const
+    // A row of the sheet up to its last cell not empty.
+    static Row readRow(const XlsBook::Sheet &s, unsigned int r)
     {
-        Row row(m_cols);
-        for (unsigned short c = 0; c < m_cols; ++c) {
-            FreeXL_CellValue v;
-            const int rc = freexl_get_cell_value(m_handle, r, c, &v);
-            if (rc != FREEXL_OK)
-                throw Error(freexlReason(rc));
-            row[c] = toCell(v);
-        }
+        const auto it = s.cells.find(r);
+        if (it == s.cells.end())
+            return {};
+        Row row(s.cols);
+        for (const auto &[c, cell] : it->second)
+            row[c] = cell;
         while (!row.empty() && row.back().isEmpty())
             row.pop_back();
         return row;
     }
 
-    static Cell toCell(const FreeXL_CellValue &v)
-    {
-        switch (v.type) {
-        case FREEXL_CELL_INT: return {Cell::Number, double(v.value.int_value)};
-        case FREEXL_CELL_DOUBLE: return {Cell::Number, v.value.double_value};
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT: return {Cell::Text, QString::fromUtf8(v.value.text_value)};
-        case FREEXL_CELL_DATE:
-            return {Cell::DateTime, QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate), QTime(0, 0))};
-        case FREEXL_CELL_DATETIME:
-            return {Cell::DateTime, QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
-        case FREEXL_CELL_TIME:
-            return {Cell::DateTime, QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")))};
-        default: return {};
-        }
-    }
-    void close()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-        m_handle = nullptr;
-    }
-
-    const void *m_handle = nullptr;
-    unsigned short m_cols = 0;
-    QStringList m_names;
+    XlsBook m_book;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "basicdata/InstallPickers.h"
 #include "core/forms/Pickers.h"
 #include "core/system/Clock.h"
+#include "core/system/Globals.h"
 #include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AllTables.h"
@@ -135,3 +136,25 @@ int PgSignedInTest::together(const Race::Job &first, const Race::Job &second)
 }
 
 int PgSignedInTest::all(const std::vector<Race::Job> &jobs) { return Race::all(TestPg::server(m_pgDatabase), jobs); }
+
+namespace {
+// Far above the keys the catalogue gives, so the rows taken stand apart.
+constexpr int TakenKeys = 9000000;
+} // namespace
+
+void takeRights(db::Connection &c, const QString &menuItem, const QStringList &controls)
+{
+    giveBackRights(c);
+    const QString sql = QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, IfForm, CanPop) "
+                                       "VALUES (:u, :k, :up, :n, :f, :p)");
+    c.exec(sql, {{":u", G.LoginUserCode}, {":k", TakenKeys}, {":up", 0}, {":n", menuItem}, {":f", 1}, {":p", 1}});
+    int k = TakenKeys;
+    for (const QString &control : controls)
+        c.exec(sql, {{":u", G.LoginUserCode}, {":k", ++k}, {":up", TakenKeys}, {":n", control}, {":f", 0}, {":p", 0}});
+}
+
+void giveBackRights(db::Connection &c)
+{
+    c.exec(QStringLiteral("DELETE FROM ZlUserModule WHERE UserCode = :u AND MainKey >= :k"),
+           {{":u", G.LoginUserCode}, {":k", TakenKeys}});
+}

@@ -47,3 +47,8 @@ protected:
     // Every job at once (Race::all); returns how many were refused.
     int all(const std::vector<Race::Job> &jobs);
 };
+
+// An administrator taking rights from the signed-in operator while a page is open: the
+// controls of the page opened by menuItem are refused from now on; giveBackRights undoes it.
+void takeRights(db::Connection &c, const QString &menuItem, const QStringList &controls);
+void giveBackRights(db::Connection &c);

@@ -164,6 +164,46 @@ TEST_P(BankBillTest, FailureAtATransfersSecondLegChangesNothing)
     EXPECT_EQ(balance(con(), b), db::Money());
 }
 
+// Audits that each pass the check may not together carry a balance past the money range: the
+// one that would is refused with the program's message and changes nothing; books already
+// holding a figure beyond it are refused too, by an audit and by the recalculation.
+TEST_P(BankBillTest, BalancesNeverPassTheMoneyRange)
+{
+    const double half = 60000000000;   // more than half the range
+    auto stored = [&](int bank) {
+        return con().scalar(QStringLiteral("SELECT BankMoney FROM ZlBank WHERE iID = :i"), {{":i", bank}}).toDouble();
+    };
+    auto refused = [&](const std::function<void()> &act, const QString &words) {
+        try {
+            act();
+            ADD_FAILURE() << "not refused";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(words)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(con().inTransaction());
+    };
+    posting(K::Deposit)->audit(saveBank(con(), K::Deposit, bankBill(K::Deposit, a, half)));
+    const QString second = saveBank(con(), K::Deposit, bankBill(K::Deposit, a, half));
+    refused([&] { posting(K::Deposit)->audit(second); }, QStringLiteral("资金帐户%1的余额将超出范围").arg(a));
+    EXPECT_FALSE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM InBank WHERE BillCode = :c"), {{":c", second}})));
+    EXPECT_EQ(stored(a), half);
+    const QString out = saveBank(con(), K::Transfer, bankBill(K::Transfer, b, half, a));
+    refused([&] { posting(K::Transfer)->audit(out); }, QStringLiteral("资金帐户%1的余额将超出范围").arg(a));
+    EXPECT_EQ(stored(a), half);
+    EXPECT_EQ(stored(b), 0);
+
+    // Audited bills whose sum leaves the range: the recalculation writes no bound over it.
+    con().exec(QStringLiteral("UPDATE InBank SET IsSH = :t WHERE BillCode = :c"), {{":t", true}, {":c", second}});
+    refused([&] { MoneyFlows::recalculate(con()); }, QStringLiteral("资金帐户%1的收支合计超出范围").arg(a));
+    EXPECT_EQ(stored(a), half);
+
+    // A balance stored beyond the range (a damaged book) is reported, not read as a bound.
+    con().exec(QStringLiteral("UPDATE ZlBank SET BankMoney = 500000000000000 WHERE iID = :i"), {{":i", b}});
+    const QString small = saveBank(con(), K::Deposit, bankBill(K::Deposit, b, 1));
+    refused([&] { posting(K::Deposit)->audit(small); }, QStringLiteral("超出范围"));
+    EXPECT_EQ(stored(b), 5e14);
+}
+
 INSTANTIATE_BOTH_ENGINES(BankBillTest);
 
 } // namespace

@@ -227,6 +227,44 @@ TEST_P(MoneyPagesTest, SingleRowDialogsStartTheNextBillWhereTheUserGoesOn)
     EXPECT_EQ(transfer.focusWidget(), transfer.edtCode);
 }
 
+// A figure beyond the range is called so; rights taken away while the dialog is open refuse
+// its save, for a new deposit ("新增") and for an edit ("修改"); nothing is stored.
+TEST_P(MoneyPagesTest, DepositDialogRefusesFiguresBeyondTheRangeAndSavesWithoutTheRight)
+{
+    G.LoginUserCode = QStringLiteral("U9");
+    auto *page = open<TfrmInBank>("mmInBank");
+    ASSERT_TRUE(page);
+    const QString refused = QStringLiteral("您没有此项操作的权限。");
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        for (const char *beyond : {"999999999999999", "100000000000", "-922337203685477.5807"}) {
+            dialogs->clear();
+            saveDeposit(f, QString::fromLatin1(beyond));
+            EXPECT_EQ(dialogs->texts().join('|'), QStringLiteral("存入金额超出范围。")) << beyond;
+        }
+        takeRights(con(), QStringLiteral("mmInBank"), {QStringLiteral("btnAdd")});
+        dialogs->clear();
+        saveDeposit(f, QStringLiteral("99999999999.9999"));
+        EXPECT_EQ(dialogs->texts().join('|'), refused);
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM InBank")).toInt(), 0);
+        giveBackRights(con());
+        saveDeposit(f, QStringLiteral("99999999999.9999"));
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT InMoney FROM InBank")).toDouble(), 99999999999.9999);
+    onNextModal<TfrmInBankBill>([&](TfrmInBankBill *f) {
+        Closer closer{f};
+        takeRights(con(), QStringLiteral("mmInBank"), {QStringLiteral("btnMod")});
+        dialogs->clear();
+        f->edtMoney->setText(QStringLiteral("5"));
+        f->btnSave->click();
+        EXPECT_EQ(dialogs->texts().join('|'), refused);
+        giveBackRights(con());
+    });
+    page->btnMod->click();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT InMoney FROM InBank")).toDouble(), 99999999999.9999);
+}
+
 TEST_P(MoneyPagesTest, DepositAuditedInItsDialogShowsAuditedOnItsPage)
 {
     auto *page = open<TfrmInBank>("mmInBank");

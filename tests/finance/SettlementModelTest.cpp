@@ -104,6 +104,28 @@ TEST_P(SettlementModelTest, PostingsAreRelativeAndRefuseAMissingRow)
     }
     EXPECT_EQ(settledOf(con(), QStringLiteral("SXCH"), QStringLiteral("SX.2")), m(0));
     EXPECT_EQ(settledOf(con(), QStringLiteral("ZlInitMoney"), QStringLiteral("YS.1")), m(30));
+
+    // A move whose result would leave the money range is refused, the figure kept.
+    const db::Money max = db::Money::fromRaw(db::Money::MaxRaw);
+    const struct { const char *what; std::function<void()> run; QString text; } beyond[] = {
+        {"balance", [&] { Settlement::postAccount(con(), bank, -max); },
+         QStringLiteral("资金帐户%1的余额将超出范围，本次操作未执行。").arg(bank)},
+        {"advance", [&] { Settlement::postAdvance(con(), Side::Sales, QStringLiteral("K1"), max); },
+         QStringLiteral("往来单位K1的预收款余额将超出范围，本次操作未执行。")},
+        {"settled", [&] { Settlement::postSettled(con(), delivery, QStringLiteral("SX.1"), max); },
+         QStringLiteral("销售出货单的已结金额将超出范围，本次操作未执行。")},
+    };
+    for (const auto &r : beyond) {
+        try {
+            r.run();
+            ADD_FAILURE() << r.what << " went through";
+        } catch (const db::MoneyRangeError &e) {
+            EXPECT_EQ(e.message(), r.text) << r.what;
+        }
+    }
+    EXPECT_EQ(bankOf(con(), bank), db::Money::fromRaw(-300001));
+    EXPECT_EQ(advanceOf(con(), QStringLiteral("K1"), "YsMoney"), m(50));
+    EXPECT_EQ(settledOf(con(), QStringLiteral("SXCH"), QStringLiteral("SX.1")), m(120));
 }
 
 TEST_P(SettlementModelTest, OutstandingBillsOfAPartnerSignedAndOrdered)

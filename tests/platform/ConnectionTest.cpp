@@ -342,6 +342,31 @@ TEST_P(Storage, BatchWritesEveryRowAndRollsBackWithItsTransaction)
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(), rows);
 }
 
+// An engine's error reaches the user in the program's words, the engine's own text after them.
+TEST_P(Storage, EngineErrorsSpeakTheProgramsWordsFirst)
+{
+    const struct {
+        QString sql;
+        QString words, engineText;
+    } cases[] = {
+        {QStringLiteral("SELECT * FROM NoSuchTable"), con().isSQLite() ? "数据库操作失败：" : "数据库服务器报告错误：",
+         con().isSQLite() ? "no such table: NoSuchTable" : "relation \"nosuchtable\" does not exist"},
+        {QStringLiteral("INSERT INTO TLine (Amount) VALUES (1e16)"), con().isSQLite() ? "" : "数值超出范围：",
+         "numeric field overflow"},
+    };
+    for (const auto &c : cases) {
+        if (c.words.isEmpty())
+            continue;   // SQLite keeps any figure
+        try {
+            con().exec(c.sql);
+            ADD_FAILURE() << c.sql.toStdString();
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.message().startsWith(c.words)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.engineText)) << e.message().toStdString();
+        }
+    }
+}
+
 INSTANTIATE_BOTH_ENGINES(Storage);
 
 // A list shown in a grid is read in chunks: the first screen at once, the rest on the event

@@ -12,7 +12,7 @@ TEST(Money, ParsesAndPrintsFourPlaces)
     } cases[] = {
         {"0", "0.0000"},         {"12.3", "12.3000"},       {"-0.5", "-0.5000"},
         {"1,234.56789", "1234.5679"}, {"0.00005", "0.0000"}, {"0.00015", "0.0002"},
-        {"922337203685477", "922337203685477.0000"},
+        {"99999999999", "99999999999.0000"},
     };
     for (const auto &c : cases) {
         Money m;
@@ -42,12 +42,12 @@ TEST(Money, NothingBeyondTheRangeWrapsOrPassesAsAValue)
     const Money max = Money::fromRaw(Money::MaxRaw), least = -max;
     Money m;
     // The bounds themselves parse and print exactly; a ten-thousandth more is refused.
-    ASSERT_TRUE(Money::parse(QStringLiteral("922337203685477.5807"), &m));
+    ASSERT_TRUE(Money::parse(QStringLiteral("99999999999.9999"), &m));
     EXPECT_EQ(m, max);
-    ASSERT_TRUE(Money::parse(QStringLiteral("-922337203685477.5807"), &m));
+    ASSERT_TRUE(Money::parse(QStringLiteral("-99999999999.9999"), &m));
     EXPECT_EQ(m, least);
-    for (const char *beyond : {"922337203685477.5808", "-922337203685477.5808", "999999999999999", "1e16", "-1e15",
-                               "10000000000000000"}) {
+    for (const char *beyond : {"100000000000", "-100000000000", "99999999999.99995", "999999999999999",
+                               "922337203685477.5807", "1e16", "-1e15", "10000000000000000"}) {
         EXPECT_FALSE(Money::parse(QString::fromLatin1(beyond), &m)) << beyond;
         EXPECT_TRUE(Money::isOutOfRange(QString::fromLatin1(beyond))) << beyond;
         EXPECT_THROW(Money::fromDouble(QString::fromLatin1(beyond).toDouble()), db::MoneyRangeError) << beyond;
@@ -63,7 +63,7 @@ TEST(Money, NothingBeyondTheRangeWrapsOrPassesAsAValue)
     EXPECT_THROW(e8.mul(e8), db::MoneyRangeError);                     // 10^16
     EXPECT_THROW(max.div(Money::fromRaw(5000)), db::MoneyRangeError);  // ÷ 0.5
     EXPECT_THROW(max.round(0), db::MoneyRangeError);
-    EXPECT_THROW(Money::fromInt(1000000000000000), db::MoneyRangeError);
+    EXPECT_THROW(Money::fromInt(100000000000), db::MoneyRangeError);
     EXPECT_THROW(db::roundHalfEvenDiv((__int128)INT64_MAX * 4, 2), db::MoneyRangeError);
     Money sum = max - one;
     EXPECT_THROW(sum += one + one, db::MoneyRangeError);
@@ -71,11 +71,20 @@ TEST(Money, NothingBeyondTheRangeWrapsOrPassesAsAValue)
     EXPECT_EQ(max.mul(one), max);
     EXPECT_EQ(least.div(-one), max);
 
-    // What the books hold beyond the range (damaged, or SQLite's double of the largest
-    // figure) reads as the bound it passes, never as garbage.
-    EXPECT_EQ(Money::fromVariant(922337203685477.5807), max);
-    EXPECT_EQ(Money::fromVariant(-1e300), least);
-    EXPECT_EQ(Money::fromVariant(QStringLiteral("999999999999999.9999")), max);
-    EXPECT_EQ(Money::fromVariant(qlonglong(-999999999999999)), least);
+    // What the books hold beyond the range (damaged, or written when the range was wider)
+    // is refused, never read as a bound or as garbage.
+    for (const QVariant &stored : {QVariant(922337203685477.5807), QVariant(-1e300), QVariant(qlonglong(-999999999999999)),
+                                   QVariant(QStringLiteral("999999999999999.9999")), QVariant(1e300 * 1e300)})
+        EXPECT_THROW(Money::fromVariant(stored), db::MoneyRangeError) << stored.toString().toStdString();
     EXPECT_EQ(Money::fromVariant(QStringLiteral("x")), Money());
+}
+
+// Every figure of the range survives a double (how SQLite keeps it) exactly, the bounds too.
+TEST(Money, FiguresOfTheRangeSurviveADouble)
+{
+    for (std::int64_t raw : {Money::MaxRaw, Money::MaxRaw - 1, -Money::MaxRaw, Money::MaxRaw / 3, std::int64_t(1),
+                             std::int64_t(987654321098765), std::int64_t(-123456789012345)}) {
+        const Money m = Money::fromRaw(raw);
+        EXPECT_EQ(Money::fromVariant(m.toString().toDouble()), m) << raw;
+    }
 }

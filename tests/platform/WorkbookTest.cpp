@@ -139,6 +139,30 @@ TEST_F(WorkbookRead, UnreadableFilesGiveAReason)
     }
 }
 
+// A mutation of the goods template that makes the reader library read far past a buffer: the
+// reading runs in a process of its own, so the fault cannot touch this one. The file is
+// refused with a reason, twice alike, and a sound workbook reads afterwards.
+TEST_F(WorkbookRead, AHostileXlsIsRefusedAndReadingGoesOn)
+{
+    const QString hostile = QStringLiteral(VARNEL_SOURCE_DIR "/tests/platform/goods-template-mutated.xls");
+    ASSERT_TRUE(QFile::exists(hostile));
+    for (int i = 0; i < 2; ++i) {
+        try {
+            auto reader = workbook::open(hostile);
+            for (const QString &sheet : reader->sheetNames())
+                workbook::readSheet(*reader, sheet);
+            ADD_FAILURE() << "read";
+        } catch (const workbook::Error &e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+    const QString sound = path(QStringLiteral("sound.xls"));
+    ASSERT_TRUE(workbook::writeXls(sound, {{QStringLiteral("S"), {{QStringLiteral("编码")}, {QStringLiteral("A1")}}}}));
+    const workbook::Sheet s = workbook::readSheet(*workbook::open(sound), QStringLiteral("S"));
+    ASSERT_EQ(s.rows.size(), 1u);
+    EXPECT_EQ(s.rows[0][0].text(), QStringLiteral("A1"));
+}
+
 TEST(WorkbookCells, NumbersShowWithoutExponentOrTrailingZero)
 {
     const struct {

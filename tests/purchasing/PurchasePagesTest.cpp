@@ -147,8 +147,8 @@ TEST_P(PurchasePagesTest, FiguresBeyondTheMoneyRangeAreRefusedNamingTheLineAndTh
         {{{"1", "2"}, {"1", "10000000000000000"}}, "第2行的"},
         {{{"-1000000000000000", "1"}}, "第1行的金额超出范围。"},
         {{{"922337203685478", "0"}}, "第1行的数量超出范围。"},
-        {{{"500000000000000", "1"}, {"1", "1"}, {"500000000000000", "1"}}, "第3行的金额使单据金额超出范围。"},
-        {{{"922337203685467", "1"}}, ""},
+        {{{"50000000000", "1"}, {"1", "1"}, {"50000000000", "1"}}, "第3行的金额使单据金额超出范围。"},
+        {{{"99999999989", "1"}}, ""},
     };
     auto *page = open<TfrmCKJH>("mmCKJH");
     ASSERT_TRUE(page);
@@ -179,9 +179,9 @@ TEST_P(PurchasePagesTest, FiguresBeyondTheMoneyRangeAreRefusedNamingTheLineAndTh
         } else {
             EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已审核入账成功。"))) << shown.join("|").toStdString();
             EXPECT_EQ(db::Money::fromVariant(scalar(QStringLiteral("SELECT BillMoney FROM CKJH"))).toString(),
-                      QStringLiteral("922337203685467.0000"));
-            // 10 @ 5 and 922337203685467 @ 1: (50 + 922337203685467) / 922337203685477 is 1.0000.
-            EXPECT_EQ(stockOf(con(), ck, "A"), std::make_pair(922337203685477.0, m(1)));
+                      QStringLiteral("99999999989.0000"));
+            // 10 @ 5 and 99999999989 @ 1: (50 + 99999999989) / 99999999999 is 1.0000.
+            EXPECT_EQ(stockOf(con(), ck, "A"), std::make_pair(99999999999.0, m(1)));
         }
     }
 }

@@ -7,17 +7,20 @@
 #include "platform/db/Money.h"
 #include "platform/ui/DBGridEh.h"
 #include "shell/MainMenuTable.h"
+#include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
 #include "tests/finance/FinanceRows.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
@@ -26,6 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -331,6 +335,97 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
                                         << QStringList(it.value().values()).join(u',').toStdString();
     EXPECT_EQ(QStringList(m_textsOf.value(QStringLiteral("document-import")).values()).join(u','), QStringLiteral("导入"));
     EXPECT_FALSE(m_textsOf.value(QStringLiteral("document-print")).contains(QStringLiteral("导入")));
+}
+
+// An administrator takes the rights of a page's writing buttons while the page is open: each
+// asks the rights as it runs, whether clicked, double-clicked or reached from the pop-up
+// menu, says it is refused and changes nothing.
+TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
+{
+    G.LoginUserCode = QStringLiteral("U9");
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    QStringList opened;   // a form or dialog the refused operation should not have shown
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *m : {QApplication::activeModalWidget(), QApplication::activePopupWidget()})
+            if (m) {
+                opened << QString::fromLatin1(m->metaObject()->className()) + QLatin1Char(' ') + m->objectName();
+                m->close();
+            }
+    });
+    watch.start(50);
+    const QSet<QString> writes = {QStringLiteral("btnAdd"), QStringLiteral("btnAddSub"), QStringLiteral("btnMod"),
+                                  QStringLiteral("btnDel"), QStringLiteral("btnSh"), QStringLiteral("btnNoSh"),
+                                  QStringLiteral("ToolButton1"), QStringLiteral("ToolButton2"),
+                                  QStringLiteral("ToolButton3"), QStringLiteral("btnSave")};
+    int refused = 0;
+    QSet<QString> pagesChecked;
+    for (const MainMenuTable::Entry &e : MainMenuTable::entries()) {
+        QStringList controls;
+        for (const auto &[name, caption] : RightsCatalog::controlsOf(e.name))
+            if (writes.contains(name) || caption == QStringLiteral("导入"))
+                controls << name;
+        // The category pages take no control rights, only their menu item's.
+        if (controls.isEmpty() || NotPages.contains(e.name) || hiddenButtons().value(e.name).contains(QStringLiteral("btnExcel")))
+            continue;
+        const int tabsBefore = w.tabs()->count();
+        w.clickMenuItem(e.name);
+        QApplication::processEvents();
+        if (w.tabs()->count() == tabsBefore) {
+            opened.clear();
+            continue;
+        }
+        QWidget *page = w.pageAt(w.tabs()->count() - 1);
+        takeRights(con(), e.name, controls);
+        for (const QString &name : controls) {
+            auto *b = page->findChild<QAbstractButton *>(name);
+            auto *tool = qobject_cast<QToolButton *>(b);
+            if (!b || !b->isVisible() || !b->isEnabled() || (tool && !buttonUsable(tool)))
+                continue;
+            // A button that drops a menu down: each of its items is the operation.
+            std::vector<std::function<void()>> runs;
+            if (tool && tool->menu()) {
+                for (QAction *a : tool->menu()->actions())
+                    if (!a->isSeparator() && !a->menu())
+                        runs.push_back([a] { a->trigger(); });
+            } else {
+                runs.push_back([b] { b->click(); });
+            }
+            for (const auto &run : runs) {
+                const std::string what = e.name.toStdString() + " " + name.toStdString();
+                const qint64 before = fingerprint();
+                dialogs->clear();
+                run();
+                QApplication::processEvents();
+                EXPECT_EQ(fingerprint(), before) << what;
+                EXPECT_TRUE(opened.isEmpty()) << what << " opened " << opened.join(u',').toStdString();
+                ASSERT_FALSE(dialogs->prompts.empty()) << what << " said nothing";
+                EXPECT_EQ(dialogs->prompts.back().text, QStringLiteral("您没有此项操作的权限。")) << what;
+                opened.clear();
+                ++refused;
+                pagesChecked.insert(e.name);
+            }
+        }
+        // The edit a double-click on a row opens is refused alike.
+        if (controls.contains(QStringLiteral("btnMod")))
+            if (auto *grid = page->findChild<DBGridEh *>(QStringLiteral("DBGrid")); grid && grid->isVisible()
+                && grid->dataSet() && grid->dataSet()->RecordCount() > 0) {
+                dialogs->clear();
+                emit grid->rowDoubleClicked(0);
+                QApplication::processEvents();
+                EXPECT_TRUE(opened.isEmpty()) << e.name.toStdString() << " double-click opened " << opened.join(u',').toStdString();
+                opened.clear();
+            }
+        giveBackRights(con());
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    // Bill, master-data, money, stock-view and operator pages, each with its writing buttons.
+    EXPECT_GE(pagesChecked.size(), 25) << QStringList(pagesChecked.values()).join(u',').toStdString();
+    EXPECT_GE(refused, 100);
 }
 
 TEST_F(EveryPage, CategoriesAddedThroughAPickerShowInTheOpenListPagesTrees)

@@ -97,7 +97,7 @@ TEST_F(StockMenuTest, StockViewButtonsFollowTheirRights)
     EXPECT_TRUE(page.ToolButton3->isEnabled());
     dialogs->clear();
     page.ToolButton1Click();
-    EXPECT_TRUE(dialogs->prompts.empty());
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("您没有此项操作的权限。")});
     page.close();
 }
 

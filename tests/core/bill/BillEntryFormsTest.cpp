@@ -320,6 +320,52 @@ TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
     }
 }
 
+// Rights taken away while the entry form is open: the save of a new bill asks "新开单", the
+// save of an edit "修改", the audit "审核", each as it runs; nothing is stored or posted.
+TEST_F(BillEntryFormsTest, RightsTakenAwayWhileTheFormIsOpenRefuseItsWrites)
+{
+    G.LoginUserCode = QStringLiteral("U9");
+    const QString refusedText = QStringLiteral("您没有此项操作的权限。");
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        const QString bills = QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table);
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "A");
+            takeRights(con(), def.menuName, {QStringLiteral("btnAdd")});
+            f->btnSave->click();
+            EXPECT_TRUE(dialogs->shown(refusedText));
+            EXPECT_EQ(con().scalar(bills).toInt(), 0);
+            giveBackRights(con());
+            f->btnSave->click();   // given back: saved as a draft
+            takeRights(con(), def.menuName, {QStringLiteral("btnSh")});
+            dialogs->clear();
+            f->btnSh->click();
+            EXPECT_TRUE(dialogs->texts().join('|').contains(QStringLiteral("您没有审核该单据的权限。")))
+                << dialogs->texts().join('|').toStdString();
+            giveBackRights(con());
+        });
+        EXPECT_EQ(con().scalar(bills).toInt(), 1);
+        EXPECT_FALSE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))));
+
+        // The draft edited: its save asks "修改".
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr);
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            takeRights(con(), def.menuName, {QStringLiteral("btnMod")});
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_TRUE(dialogs->shown(refusedText));
+            giveBackRights(con());
+            f->close();
+        });
+        page->btnMod->click();
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+    }
+}
+
 // After "开单" the bill has no partner: a scanned line gets the goods' preset price, not the
 // last customer's.
 TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)

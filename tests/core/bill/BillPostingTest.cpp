@@ -186,6 +186,45 @@ TEST_P(BillPostingTest, CostRuleSeesTheLockedRow)
               db::Money::fromInt(6));
 }
 
+// A quantity or cost that would leave the money range refuses the audit naming the goods and
+// leaves the stock as it was; so does one the book already holds beyond it.
+TEST_P(BillPostingTest, StockNeverPassesTheMoneyRange)
+{
+    BillDef def = SampleBill::def();
+    def.stockLegs[0].cost = StockLeg::Adding;
+    BillPosting p(def, con());
+    BillData first = SampleBill::bill(1, {{"A", 60000000000, 1}, {"B", 1, 1}});
+    p.audit(p.save(first));
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        std::vector<std::tuple<QString, double, double>> lines;
+    } cases[] = {
+        {"quantity", [] {}, {{"B", 1, 1}, {"A", 60000000000, 1}}},
+        {"stored quantity", [&] { con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 5e14 WHERE SpCode = 'A'")); },
+         {{"A", 1, 1}}},
+        {"stored cost", [&] { con().exec(QStringLiteral("UPDATE StockInfo SET SpCount = 1, SpMoney = 5e14 WHERE SpCode = 'A'")); },
+         {{"A", 1, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const QString before = con().scalar(QStringLiteral("SELECT SpCount || '/' || SpMoney FROM StockInfo WHERE SpCode = 'A'")).toString();
+        BillData b = SampleBill::bill(1, c.lines);
+        const QString code = p.save(b);
+        try {
+            p.audit(code);
+            ADD_FAILURE() << "audited";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("商品A的库存数量或成本超出范围，本次操作未执行。"));
+        }
+        EXPECT_FALSE(audited(code));
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT SpCount || '/' || SpMoney FROM StockInfo WHERE SpCode = 'A'")).toString(), before);
+        EXPECT_EQ(SampleBill::stock(con(), 1, "B"), 1);
+        p.remove(code);
+    }
+}
+
 TEST_P(BillPostingTest, AuditSendsAsManyStatementsForAHundredLinesAsForTen)
 {
     BillPosting p(SampleBill::def(), con());
