@@ -125,7 +125,9 @@ bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
         if (!key->text().isEmpty() && key->text().at(0).isPrint())
             return true;
     }
-    if (watched == tvClass->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // Every object's events pass here (from before the tree is made): the tree is asked last.
+    if (event->type() == QEvent::MouseButtonPress && tvClass && watched->parent() == tvClass
+        && watched == tvClass->viewport()) {
         QTreeWidgetItem *at = tvClass->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         m_pressedOnCurrent = at && at == tvClass->currentItem();
     }
