@@ -40,7 +40,7 @@ TfrmQueryPrice::TfrmQueryPrice(QWidget *parent) : TfrmBase(parent)
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->setMouseTracking(true);
     // Only the first four titles sort.
-    DBGridEh1->setTitleSort(false);
+    DBGridEh1->setSortableColumns([](int column) { return column < 4; });
     auto col = [](const char *field, int width) {
         return gridColumn(QString::fromUtf8(field), QString::fromUtf8(field), width);
     };
@@ -63,11 +63,6 @@ TfrmQueryPrice::TfrmQueryPrice(QWidget *parent) : TfrmBase(parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmQueryPrice::DBGridEh1DblClick);
     connect(DBGridEh1, &DBGridEh::rowDoubleClicked, this, &TfrmQueryPrice::DBGridEh1DblClick);
-    connect(DBGridEh1, &DBGridEh::titleBtnClick, this, [this](int column) {
-        db::DataSet &ds = dm->dsQryQueryPrice;
-        if (column < 4 && ds.Active())
-            ds.Sort(DBGridEh1->columns()[column].FieldName, DBGridEh1->sortMarker(column) != smDownEh);
-    });
 }
 
 TfrmQueryPrice::~TfrmQueryPrice()

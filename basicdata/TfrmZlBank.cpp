@@ -10,6 +10,7 @@ TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
     setWindowTitle(QStringLiteral("资金帐户管理"));
     MasterPage p;
     p.menuName = QStringLiteral("mmBank");
+    p.pleaseWait = true;
     p.dataSet = dm ? &dm->dsQryBank : nullptr;
     p.table = QStringLiteral("ZlBank");
     p.keyField = QStringLiteral("iID");

@@ -8,6 +8,7 @@ TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(par
     setWindowTitle(QStringLiteral("存货仓库管理"));
     MasterPage p;
     p.menuName = QStringLiteral("mmCkInfo");
+    p.pleaseWait = true;
     p.dataSet = dm ? &dm->dsQryZlCKInfo : nullptr;
     p.table = QStringLiteral("ZlCKInfo");
     p.keyField = QStringLiteral("ID");

@@ -9,6 +9,7 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent
     setWindowTitle(QStringLiteral("客户供应商资料管理"));
     MasterPage p;
     p.menuName = QStringLiteral("mmCustom");
+    p.pleaseWait = true;
     p.dataSet = dm ? &dm->dsQryZlCustom : nullptr;
     p.table = QStringLiteral("ZlCustom");
     p.keyField = QStringLiteral("CusCode");

@@ -9,6 +9,7 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent) : TfrmBaseBaseInfoLeftManager(pa
     setWindowTitle(QStringLiteral("公司职员信息管理"));
     MasterPage p;
     p.menuName = QStringLiteral("mmEmp");
+    p.pleaseWait = true;
     p.dataSet = dm ? &dm->dsQryZlEmployee : nullptr;
     p.table = QStringLiteral("ZlEmployee");
     p.keyField = QStringLiteral("EmpCode");

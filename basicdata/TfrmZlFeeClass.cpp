@@ -13,6 +13,7 @@ TfrmZlFeeClass::TfrmZlFeeClass(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager
     setWindowTitle(QStringLiteral("费用项目(名称)管理"));
     MasterPage p;
     p.menuName = QStringLiteral("mmFeeClass");
+    p.pleaseWait = true;
     p.dataSet = dm ? &dm->dsQryFeeClass : nullptr;
     p.table = QStringLiteral("ZlFeeClass");
     p.keyField = QStringLiteral("ID");

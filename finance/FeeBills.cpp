@@ -78,6 +78,7 @@ BillDef describe(bool income)
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<FeeBillPosting>(def, c);
     };
+    d.refreshKeepsPanel = true;
     return d;
 }
 

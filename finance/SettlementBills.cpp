@@ -102,6 +102,7 @@ BillDef describe(Settlement::Side side)
     d.posting = [side](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<SettlementPosting>(def, c, side);
     };
+    d.refreshKeepsPanel = true;
     return d;
 }
 

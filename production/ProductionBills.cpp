@@ -152,6 +152,7 @@ BillDef disassemblyBill()
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<DisassemblyPosting>(def, c);
     };
+    d.refreshKeepsPanel = true;
     return d;
 }
 
@@ -250,6 +251,7 @@ BillDef materialBill(MaterialPosting::Direction dir)
         t.alreadyAudited = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
         t.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
     }
+    d.refreshKeepsPanel = true;
     return d;
 }
 

@@ -66,7 +66,9 @@ std::vector<TFieldObj> fields(std::initializer_list<std::pair<const char *, cons
 BillDef salesBill(const char *table, const char *prefix, const char *menu, const char *caption,
                   const char *billName, TBillType report)
 {
-    return namedBill(table, prefix, "SXMan", "SXNote", menu, caption, billName, nullptr, report);
+    BillDef d = namedBill(table, prefix, "SXMan", "SXNote", menu, caption, billName, nullptr, report);
+    d.refreshKeepsPanel = true;
+    return d;
 }
 
 // Deliveries and returns: the same list but for the titles of the settlement columns.

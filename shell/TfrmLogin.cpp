@@ -126,7 +126,7 @@ void TfrmLogin::fillNames()
     try {
         names = OperatorStore::activeNames(dm->ADOCon);
     } catch (const db::DbError &e) {
-        Dialogs::box(Dialogs::Kind::System, Title, e.message());
+        Dialogs::box(Dialogs::Kind::SystemWarning, Title, e.message());
         return;
     }
     QSignalBlocker block(cbbName);
@@ -157,7 +157,7 @@ void TfrmLogin::lookupCode()
             setName(op->name);
         }
     } catch (const db::DbError &e) {
-        Dialogs::box(Dialogs::Kind::System, Title, e.message());
+        Dialogs::box(Dialogs::Kind::SystemWarning, Title, e.message());
     }
 }
 
@@ -172,13 +172,13 @@ void TfrmLogin::nameChosen(const QString &text)
             edtPassWord->setFocus();
         }
     } catch (const db::DbError &e) {
-        Dialogs::box(Dialogs::Kind::System, Title, e.message());
+        Dialogs::box(Dialogs::Kind::SystemWarning, Title, e.message());
     }
 }
 
 void TfrmLogin::refuse(const QString &text)
 {
-    Dialogs::box(Dialogs::Kind::System, Title, text);
+    Dialogs::box(Dialogs::Kind::SystemWarning, Title, text);
 }
 
 void TfrmLogin::login()

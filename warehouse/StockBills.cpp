@@ -168,6 +168,7 @@ BillDef stocktaking()
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmKCPDBill(parent); };
     d.posting = posting<StocktakingPosting>();
+    d.refreshKeepsPanel = true;
     return d;
 }
 
@@ -195,6 +196,7 @@ BillDef transfer()
     d.texts.unauditFailed = QStringLiteral("单据去核失败。");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmCKDBBill(parent); };
     d.posting = posting<TransferPosting>();
+    d.refreshKeepsPanel = true;
     return d;
 }
 

@@ -78,7 +78,10 @@ struct BillDef {
     int lineRows = 100;                          // rows of the lines grid
 
     bool invoiceCommand = false;                 // the pop-up item "更新发票号" (FpCode, IsFp)
-    bool auditNoRowWarns = false;                // an audit on an empty list warns, else informs
+    bool auditNoRowWarns = false;                // an (un-)audit on an empty list warns, else informs
+    // "刷新" lists this month in every state; the search panel keeps what it shows (else it
+    // shows that search too).
+    bool refreshKeepsPanel = false;
 
     // Single-row bills (opening balances, advances, bank bills): no lines table, and a new
     // bill is stored under the code shown when it was started.

@@ -150,14 +150,7 @@ void TfrmBaseDataLeftManager::setBill(const BillDef &def)
     FillComboBoxField();
 }
 
-void TfrmBaseDataLeftManager::showEvent(QShowEvent *event)
-{
-    TfrmBaseDataManager::showEvent(event);
-    if (!m_searched) {
-        m_searched = true;
-        search();
-    }
-}
+void TfrmBaseDataLeftManager::openList() { search(); }
 
 void TfrmBaseDataLeftManager::thisMonth()
 {
@@ -235,6 +228,15 @@ void TfrmBaseDataLeftManager::RefreshRecord()
 {
     WaitCursor wait;
     PleaseWait window(QStringLiteral("正在获取数据...请稍后！"));
+    if (bill().refreshKeepsPanel) {
+        const QDate today = Clock::today();
+        const QDate first(today.year(), today.month(), 1);
+        FSearchObj = TSearchObj();
+        FSearchObj.FBeginDate = first.toString(DayFormat);
+        FSearchObj.FEndDate = first.addMonths(1).addDays(-1).toString(DayFormat);
+        search();
+        return;
+    }
     thisMonth();
     // The panel shows the search the list now holds: this month, no field, every state.
     lsbYear->setCurrentRow(4);
@@ -301,6 +303,32 @@ void TfrmBaseDataLeftManager::reload(const QString &keepCode)
     search();
     if (!keepCode.isEmpty() && bill().dataSet && bill().dataSet->Active())
         bill().dataSet->Locate(QStringLiteral("BillCode"), keepCode);
+    refreshDetail();
+}
+
+void TfrmBaseDataLeftManager::showAdded(const QString &code)
+{
+    db::DataSet *ds = bill().dataSet;
+    if (code.isEmpty() || !ds || !dm || !ds->Active())
+        return;
+    if (ds->Locate(QStringLiteral("BillCode"), code))
+        return refreshDetail();
+    try {
+        // The list's own select for this one bill, whatever period the panel shows.
+        db::DataSet one(&dm->ADOCon);
+        one.setCommandText(CutWhere(ds->designText()) + QStringLiteral(" WHERE BillCode = :code"));
+        one.bind(QStringLiteral(":code"), code);
+        one.Open();
+        if (one.IsEmpty())
+            return;   // nothing was saved
+        QVariantList row;
+        for (const QString &field : ds->FieldNames())
+            row << (one.HasField(field) ? one.Value(0, one.FieldIndex(field)) : QVariant());
+        ds->AppendRecord(row);
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+    DBGridMain->updateFooter();
     refreshDetail();
 }
 

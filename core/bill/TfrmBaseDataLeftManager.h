@@ -46,7 +46,8 @@ public:
 protected:
     void setBill(const BillDef &def);
     void reload(const QString &keepCode) override;
-    void showEvent(QShowEvent *event) override;
+    void showAdded(const QString &code) override;
+    void openList() override;
     void refreshDetail();
     void search() { SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName,
                                  FSearchObj.FFieldValue, FSearchObj.FLike, FSearchObj.FBs); }
@@ -59,6 +60,5 @@ private:
     void lsbYearClick();
     void lsbMonthClick();
     void btnSearchClick();
-    bool m_searched = false;
     int m_listener = 0;
 };

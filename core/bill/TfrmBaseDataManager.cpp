@@ -171,7 +171,9 @@ void TfrmBaseDataManager::runForm(Form mode, const QString &code)
         }
         const QString shown = f->billCode();
         f.reset();
-        if (mode != Form::View)
+        if (mode == Form::Add)
+            showAdded(shown);
+        else if (mode != Form::View)
             reload(shown.isEmpty() ? code : shown);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
@@ -263,7 +265,8 @@ void TfrmBaseDataManager::CancelRecord()
 {
     const BillDef::Texts t = m_bill.resolvedTexts();
     if (!hasCurrentRow())
-        return void(ShowInfo(t.unauditNoRow, QStringLiteral("友情提示")));
+        return void(m_bill.auditNoRowWarns ? ShowWarning(t.unauditNoRow, QStringLiteral("系统警告"))
+                                           : ShowInfo(t.unauditNoRow, QStringLiteral("友情提示")));
     postFromList(*posting(), t, false, currentCode(), [this](const QString &c) { reload(c); });
 }
 
@@ -302,6 +305,8 @@ void TfrmBaseDataManager::showEvent(QShowEvent *event)
     m_shown = true;
     if (dm && !m_bill.menuName.isEmpty())
         dm->ModuleIfTrue(m_bill.menuName, this);
+    // The layout takes only on columns of an open list.
+    openList();
     if (dm)
         dm->GetDBGridCol(objectName(), DBGridMain);
 }

@@ -61,9 +61,13 @@ protected:
     bool currentAudited() const;
     // Reloads the list as last searched and moves back to the bill of this code.
     virtual void reload(const QString &keepCode);
+    // After an add: the saved bill joins the list as it stands, which is not searched again.
+    virtual void showAdded(const QString &code) { reload(code); }
     // Whether the operation behind the button may run now (rights and state).
     bool allowed(const QToolButton *button) const;
     QVBoxLayout *bodyLayout() const { return m_body; }
+    // Opens the list when the page first shows, before its saved layout is put on the grid.
+    virtual void openList() {}
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -27,12 +27,12 @@ class SystemHandler : public Handler {
 public:
     bool box(const Prompt &p) override
     {
-        if (boxPresenter() && p.kind != Kind::System)
+        if (boxPresenter() && p.kind != Kind::System && p.kind != Kind::SystemWarning)
             return boxPresenter()(p);
         if (p.kind == Kind::Question || p.kind == Kind::Tip)
             return QMessageBox::question(activeParent(), p.title, p.text) == QMessageBox::Yes;
         QMessageBox::Icon icon = p.kind == Kind::Error     ? QMessageBox::Critical
-                                 : p.kind == Kind::Warning ? QMessageBox::Warning
+                                 : p.kind == Kind::Warning || p.kind == Kind::SystemWarning ? QMessageBox::Warning
                                                            : QMessageBox::Information;
         QMessageBox mb(icon, p.title, p.text, QMessageBox::Ok, activeParent());
         mb.exec();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -87,6 +88,7 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent) : Tfrm
         FillComboBoxField();
     });
     cbbField->installEventFilter(this);
+    tvClass->viewport()->installEventFilter(this);
 }
 
 void TfrmBaseBaseInfoLeftManager::FillComboBoxField()
@@ -114,10 +116,20 @@ bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cbbField && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             edtKey->setFocus();
-        // Other keys would change the choice; the box is picked with the mouse only.
-        return true;
+            return true;
+        }
+        // A typed character would pick an item by its first letter: ignored. Tab, Shift+Tab,
+        // F4 and Alt+Down do what they do anywhere.
+        if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            return true;
+    }
+    // Every object's events pass here (from before the tree is made): the tree is asked last.
+    if (event->type() == QEvent::MouseButtonPress && tvClass && watched->parent() == tvClass
+        && watched == tvClass->viewport()) {
+        QTreeWidgetItem *at = tvClass->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        m_pressedOnCurrent = at && at == tvClass->currentItem();
     }
     return TfrmBaseBaseInfoManager::eventFilter(watched, event);
 }
@@ -184,15 +196,26 @@ void TfrmBaseBaseInfoLeftManager::pageSet()
         N18->setObjectName(QStringLiteral("N18"));
         N19 = PopupMenu1->addAction(QStringLiteral("修改当前类别"));
         N19->setObjectName(QStringLiteral("N19"));
-        connect(actRefreshClass, &QAction::triggered, this, [this] { LoadTree(); });
+        // A reloaded tree shows its root chosen, and the list follows it.
+        connect(actRefreshClass, &QAction::triggered, this, [this] {
+            LoadTree();
+            tvClassChange();
+        });
         auto change = [this](void (*op)(const QString &, QTreeWidget *)) {
             op(page().classTable, tvClass);
             LoadTree();
+            tvClassChange();
         };
         connect(N17, &QAction::triggered, this, [change] { change(&AddSameClass); });
         connect(N18, &QAction::triggered, this, [change] { change(&AddSubClassItem); });
         connect(N19, &QAction::triggered, this, [change] { change(&EditClassItem); });
         connect(tvClass, &QTreeWidget::currentItemChanged, this, [this] { tvClassChange(); });
+        // A click on the node already chosen lists it again (after a search, say).
+        connect(tvClass, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+            if (m_pressedOnCurrent && item == tvClass->currentItem())
+                tvClassChange();
+            m_pressedOnCurrent = false;
+        });
         // Categories added or changed elsewhere (a picker, an entry dialog, a category page)
         // show at once; the chosen category stays chosen and the list as it is.
         connect(&ClassTables::instance(), &ClassTables::changed, this, [this](const QString &table) {

@@ -74,4 +74,5 @@ private:
     void reloadTreeKeepingChoice();
 
     bool m_treeLoaded = false;
+    bool m_pressedOnCurrent = false;   // the mouse went down on the node already chosen
 };

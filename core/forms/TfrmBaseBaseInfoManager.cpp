@@ -1,4 +1,5 @@
 #include "core/forms/TfrmBaseBaseInfoManager.h"
+#include "core/forms/PleaseWait.h"
 #include "core/forms/WaitCursor.h"
 #include "core/text/Common.h"
 #include "core/forms/GridLayout.h"
@@ -10,6 +11,7 @@
 #include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "platform/db/Query.h"
 
+#include <optional>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
@@ -288,6 +290,9 @@ void TfrmBaseBaseInfoManager::PrintRecord() {}
 
 void TfrmBaseBaseInfoManager::RefreshRecord(const QString &AWhere)
 {
+    std::optional<PleaseWait> wait;
+    if (m_page.pleaseWait)
+        wait.emplace(QStringLiteral("正在获取数据...请稍后！"));
     reopen(AWhere);
 }
 

@@ -27,6 +27,7 @@ struct MasterPage {
     QString where;                     // the page's own condition, without WHERE
     QString orderBy;                   // " ORDER BY SpCode ASC"
     int rowLimit = 0;                  // most rows listed, as a LIMIT of the select (0: all)
+    bool pleaseWait = false;           // the please-wait window shows while the list reopens
     QString noRowMessage;              // edit, view or delete without a current row
 
     // Tables whose column holding a value of the current row forbid the delete.

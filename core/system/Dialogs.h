@@ -13,7 +13,9 @@ class QWidget;
 // and records them. Without either, a box is written to the log and answered "no".
 namespace Dialogs {
 
-enum class Kind { Information, Warning, Error, Question, Tip, System };
+// System and SystemWarning: the platform's own box (an information or a warning icon), never the
+// program's.
+enum class Kind { Information, Warning, Error, Question, Tip, System, SystemWarning };
 
 struct Prompt {
     Kind kind;

@@ -361,6 +361,7 @@ void DataSet::AppendRecord(const QVariantList &values)
     const int at = m_cells.rows();
     notify(DataSetChange::RowsInserted, true, at, 1);
     m_cells.setRow(m_cells.appendRow(), values);
+    fillCalc(at);
     notify(DataSetChange::RowsInserted, false, at, 1);
     setCur(at);
 }

@@ -736,7 +736,7 @@ void DBGridEh::onSectionClicked(int section)
 
 void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
 {
-    if (column < 0 || column >= int(m_columns.size()))
+    if (column < 0 || column >= int(m_columns.size()) || (m_sortable && !m_sortable(column)))
         return;
     const TSortMarker before = m_columns[column].SortMarker;
     db::DataSet *ds = dataSet();

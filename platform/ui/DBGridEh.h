@@ -141,6 +141,8 @@ public:
 
     // Title clicks sort the loaded rows in memory (on by default).
     void setTitleSort(bool on) { m_titleSort = on; }
+    // Only the titles this accepts react to a click at all (none given: every title).
+    void setSortableColumns(std::function<bool(int column)> fn) { m_sortable = std::move(fn); }
     TSortMarker sortMarker(int column) const;
     // What a click on the title does: sorts, then advances the markers.
     void titleClick(int column, Qt::KeyboardModifiers mods = {});
@@ -189,6 +191,7 @@ private:
     bool m_autoColumns = true;
     bool m_footerOn = false;
     bool m_titleSort = true;
+    std::function<bool(int)> m_sortable;
     bool m_syncing = false;
     QString m_emptyText = QStringLiteral("暂无数据显示");
     std::vector<QString> m_footerValues;

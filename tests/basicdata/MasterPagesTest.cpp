@@ -6,6 +6,7 @@
 #include "basicdata/TfrmZlCKInfo.h"
 #include "basicdata/TfrmZlCustom.h"
 #include "basicdata/TfrmZlEmployee.h"
+#include "core/forms/TfrmProcess.h"
 #include "core/system/IniFile.h"
 #include "core/text/Pinyin.h"
 #include "shell/TfrmMain.h"
@@ -13,9 +14,13 @@
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
+#include "platform/ui/DBGridEh.h"
 #include "tests/shell/ModalDriver.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -140,6 +145,74 @@ TEST_F(MasterPagesTest, PartnersAreAddedEditedFilteredRebuiltAndDeleted)
     dialogs->clear();
     page->btnDel->click();
     EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom"), QStringLiteral("CusCode = 'K1'")), 0);
+}
+
+// "刷新" shows the please-wait window while the list reopens, on each of these pages.
+TEST_F(MasterPagesTest, RefreshShowsThePleaseWaitWindow)
+{
+    for (const char *item : {"mmCustom", "mmEmp", "mmCkInfo", "mmBank", "mmFeeClass"}) {
+        w->clickMenuItem(QString::fromLatin1(item));
+        QWidget *page = w->pageAt(w->tabs()->currentIndex());
+        ASSERT_NE(page, nullptr) << item;
+        db::DataSet *ds = page->findChild<DBGridEh *>(QStringLiteral("DBGrid"))->dataSet();
+        ASSERT_NE(ds, nullptr) << item;
+        bool waiting = false;
+        const int listener = ds->addListener([&](const db::DataSetChange &) {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                waiting = waiting || (qobject_cast<TfrmProcess *>(top) && top->isVisible());
+        });
+        page->findChild<QToolButton *>(QStringLiteral("btnRefresh"))->click();
+        ds->removeListener(listener);
+        EXPECT_TRUE(waiting) << item;
+    }
+}
+
+// The field box takes no typed character but lets the keys through that leave it or open it;
+// a reloaded tree shows its root chosen and the list follows; a click on the chosen root
+// after a search lists every partner again.
+TEST_F(MasterPagesTest, FieldBoxKeysAndTheTreeTheListFollows)
+{
+    const int other = addClass(QStringLiteral("ZlCustomClass"), QStringLiteral("供应商"));
+    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('K1', '东方公司', '启用', 0)"));
+    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('K2', '西山公司', '启用', :k)"),
+               {{QStringLiteral(":k"), other}});
+    w->clickMenuItem(QStringLiteral("mmCustom"));
+    auto *page = w->openPage<TfrmZlCustom>();
+    ASSERT_NE(page, nullptr);
+    db::DataSet &ds = dm->dsQryZlCustom;
+
+    page->cbbField->showPopup();
+    page->cbbField->hidePopup();
+    page->cbbField->setCurrentIndex(0);
+    page->cbbField->setFocus();
+    QTest::keyClicks(page->cbbField, QStringLiteral("z"));
+    EXPECT_EQ(page->cbbField->currentIndex(), 0) << "a typed character is ignored";
+    QTest::keyClick(page->cbbField, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), page->cbbField) << "Tab leaves";
+    page->cbbField->setFocus();
+    QTest::keyClick(page->cbbField, Qt::Key_Backtab);
+    EXPECT_NE(QApplication::focusWidget(), page->cbbField) << "Shift+Tab leaves";
+    for (const auto &[key, mods] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers{}}, std::pair{Qt::Key_Down, Qt::KeyboardModifiers{Qt::AltModifier}}}) {
+        page->cbbField->setFocus();
+        QTest::keyClick(page->cbbField, key, mods);
+        EXPECT_TRUE(page->cbbField->view()->isVisible()) << "the list drops down";
+        page->cbbField->hidePopup();
+    }
+
+    page->tvClass->setCurrentItem(node(page->tvClass, QStringLiteral("供应商")));
+    ASSERT_EQ(ds.RecordCount(), 1);
+    page->findChild<QAction *>(QStringLiteral("N16"))->trigger();
+    EXPECT_EQ(page->tvClass->currentItem(), page->tvClass->topLevelItem(0));
+    EXPECT_EQ(ds.RecordCount(), 2) << "the root lists every partner";
+
+    page->cbbField->setCurrentIndex(page->cbbField->findText(QStringLiteral("编码")));
+    ASSERT_GE(page->cbbField->currentIndex(), 0);
+    page->edtKey->setText(QStringLiteral("K2"));
+    page->btnSearch->click();
+    ASSERT_EQ(ds.RecordCount(), 1);
+    QTreeWidgetItem *root = page->tvClass->topLevelItem(0);
+    QTest::mouseClick(page->tvClass->viewport(), Qt::LeftButton, {}, page->tvClass->visualItemRect(root).center());
+    EXPECT_EQ(ds.RecordCount(), 2);
 }
 
 TEST_F(MasterPagesTest, DefaultWarehouseAndHandlerFollowTheBoxesAtOnce)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -603,6 +604,46 @@ TEST_P(PriceHistoryPicker, OwnKindThisMonthThroughTheLastDayAndNewDates)
     EXPECT_EQ(dlg.FstrPrice, QStringLiteral("12.5"));
     EXPECT_EQ(dlg.FJK, QStringLiteral("0"));
     EXPECT_EQ(dlg.FJKPrice, QStringLiteral("11.25"));
+}
+
+// A title click sorts one way, the next the other, each with its marker; the titles after the
+// fourth do not sort.
+TEST_P(PriceHistoryPicker, TitleClicksToggleTheOrderWithTheMarker)
+{
+    addBill("CKTH", QStringLiteral("TH1"), QStringLiteral("2026-03-01"), QStringLiteral("K01"), 1);
+    addBill("CKTH", QStringLiteral("TH2"), QStringLiteral("2026-03-31"), QStringLiteral("K01"), 1);
+    addBill("CKTH", QStringLiteral("TH3"), QStringLiteral("2026-03-15"), QStringLiteral("K01"), 1);
+    TfrmQueryPrice dlg;
+    ASSERT_TRUE(dlg.SetQuery(QStringLiteral("CKTH"), QStringLiteral("S01"), QStringLiteral("K01")));
+    ASSERT_TRUE(dlg.BitBtn1Click());
+    showActive(dlg);
+    const auto inOrder = [] {
+        QStringList out;
+        for (int r = 0; r < dm->dsQryQueryPrice.RecordCount(); ++r)
+            out << dm->dsQryQueryPrice.Value(r, 0).toString();
+        return out;
+    };
+    QHeaderView *header = dlg.DBGridEh1->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    };
+    clickTitle(1);   // 业务日期
+    EXPECT_EQ(inOrder(), (QStringList{"TH2", "TH3", "TH1"}));
+    EXPECT_NE(dlg.DBGridEh1->sortMarker(1), smNoneEh);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    // A title over text sorts descending twice before it turns (the marker goes up, then
+    // down); where the day reaches the grid as text (SQLite), that takes a third click.
+    clickTitle(1);
+    if (dm->dsQryQueryPrice.IsTextField(dm->dsQryQueryPrice.FieldIndex(QStringLiteral("业务日期"))))
+        clickTitle(1);
+    EXPECT_EQ(inOrder(), (QStringList{"TH1", "TH3", "TH2"}));
+    EXPECT_EQ(dlg.DBGridEh1->sortMarker(1), smUpEh);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickTitle(4);   // 折扣
+    EXPECT_EQ(inOrder(), (QStringList{"TH1", "TH3", "TH2"}));
+    EXPECT_EQ(dlg.DBGridEh1->sortMarker(4), smNoneEh);
+    EXPECT_NE(dlg.DBGridEh1->sortMarker(1), smNoneEh);
 }
 
 TEST_P(PriceHistoryPicker, NoRowToChooseKeepsTheDialogOpen)

@@ -223,6 +223,9 @@ TEST_F(FinancePagesTest, ReceiptListAuditUnauditAndRefusals)
         dialogs->clear();
         e.run();
         EXPECT_TRUE(dialogs->shown(QString::fromUtf8(e.text))) << e.text;
+        // Each a warning, the un-audit's as the audit's.
+        ASSERT_FALSE(dialogs->prompts.empty());
+        EXPECT_EQ(dialogs->prompts.back().kind, Dialogs::Kind::Warning) << e.text;
     }
     settleable(con(), "SXCH", "SX.1", "K1", 100);
     const BillDef d = SettlementBills::receipts();

@@ -1,8 +1,11 @@
 // Every page of the main menu as a user meets it, in a main window of 1400 x 900: footer sums,
 // the buttons a page hides, the grid beside the left panel, pictures and column titles.
+#include "core/bill/TfrmBaseBillInput.h"
+#include "core/bill/TfrmBaseDataLeftManager.h"
 #include "core/forms/PageToolBar.h"
 #include "core/forms/Pictures.h"
 #include "core/forms/TfrmClassSelect.h"
+#include "core/forms/TfrmSetCol.h"
 #include "core/system/Clock.h"
 #include "platform/db/Money.h"
 #include "platform/ui/DBGridEh.h"
@@ -12,12 +15,17 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
 #include "tests/finance/FinanceRows.h"
+#include "tests/shell/ModalDriver.h"
 
 #include <QAccessible>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QMap>
 #include <QMenu>
@@ -29,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -340,6 +349,188 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
 // An administrator takes the rights of a page's writing buttons while the page is open: each
 // asks the rights as it runs, whether clicked, double-clicked or reached from the pop-up
 // menu, says it is refused and changes nothing.
+// The main-menu items that open a page.
+QStringList pageItems()
+{
+    QStringList out;
+    for (const MainMenuTable::Entry &e : MainMenuTable::entries())
+        if (!e.separator && !e.parent.isEmpty() && !NotPages.contains(e.name))
+            out << e.name;
+    return out;
+}
+
+// Closes each modal dialog as soon as it shows, but those `keep` accepts.
+void closeModals(QTimer &watch, std::function<bool(QWidget *)> keep = {})
+{
+    QObject::connect(&watch, &QTimer::timeout, [keep] {
+        if (QWidget *m = QApplication::activeModalWidget(); m && !(keep && keep(m)))
+            m->close();
+    });
+    watch.start(50);
+}
+
+// The pages this test opens one after another: each item's page, its report rows listed.
+QWidget *openListed(TfrmMain &w, const QString &item)
+{
+    const int tabsBefore = w.tabs()->count();
+    w.clickMenuItem(item);
+    QApplication::processEvents();
+    if (w.tabs()->count() == tabsBefore)
+        return nullptr;
+    QWidget *page = w.pageAt(w.tabs()->count() - 1);
+    if (auto *count = page->findChild<QPushButton *>(QStringLiteral("btnCount")); count && count->isVisible()) {
+        count->click();
+        QApplication::processEvents();
+    }
+    return page;
+}
+
+// A column widened by dragging its title's edge and one hidden with "设置" are both shown so
+// when the page opens again.
+TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
+{
+    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    QTimer watch;   // a dialog a page shows on opening is closed
+    closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmSetCol *>(m) != nullptr; });
+    int pages = 0;
+    for (const QString &name : pageItems()) {
+        // The stock view and the movement detail list their rows only after the frame has put
+        // the layout on: not held here yet.
+        static const QSet<QString> openedLate = {QStringLiteral("mmViewStock"), QStringLiteral("mmInOutDetail")};
+        if (openedLate.contains(name))
+            continue;
+        const std::string item = name.toStdString();
+        QWidget *page = openListed(w, name);
+        auto *set = page ? page->findChild<QToolButton *>(QStringLiteral("btnSet")) : nullptr;
+        // A statistics page lays its columns out anew for each report type and keeps no layout.
+        if (!set || !set->isVisible() || !buttonUsable(set) || (page && page->findChild<QComboBox *>(QStringLiteral("cbbType")))) {
+            w.CloseAllPages();
+            continue;
+        }
+        // "设置" names the grid it lays out; the second column shown is hidden there.
+        DBGridEh *grid = nullptr;
+        QString hidden;
+        onNextModal<TfrmSetCol>([&](TfrmSetCol *f) {
+            grid = f->gGrid;
+            int shown = 0;
+            for (int i = 0; i < f->lView->topLevelItemCount() && hidden.isEmpty(); ++i)
+                if (QTreeWidgetItem *it = f->lView->topLevelItem(i); it->checkState(0) == Qt::Checked && ++shown == 2) {
+                    it->setCheckState(0, Qt::Unchecked);
+                    hidden = it->text(1);
+                }
+            f->btnSave->click();
+            f->close();
+        });
+        set->click();
+        QApplication::processEvents();
+        ASSERT_NE(grid, nullptr) << item;
+        if (!grid->datasetActive() || hidden.isEmpty()) {
+            w.CloseAllPages();
+            continue;
+        }
+        const int hiddenCol = [&] {
+            for (int c = 0; c < int(grid->columns().size()); ++c)
+                if (grid->columns()[c].Title == hidden)
+                    return c;
+            return -1;
+        }();
+        ASSERT_GE(hiddenCol, 0) << item;
+        ASSERT_FALSE(grid->columnVisible(hiddenCol)) << item;
+        // The last column shown is widened.
+        QHeaderView *header = grid->horizontalHeader();
+        int wide = -1;
+        for (int pos = header->count() - 1; pos >= 0 && wide < 0; --pos)
+            if (!header->isSectionHidden(header->logicalIndex(pos)))
+                wide = header->logicalIndex(pos);
+        ASSERT_GE(wide, 0) << item;
+        const QString wideField = grid->columns()[wide].FieldName;
+        const QString hiddenField = grid->columns()[hiddenCol].FieldName;
+        const int width = header->sectionSize(wide) + 37;
+        header->resizeSection(wide, width);
+        const QString gridName = grid->objectName();
+        w.CloseAllPages();
+        QApplication::processEvents();
+
+        page = openListed(w, name);
+        ASSERT_NE(page, nullptr) << item;
+        grid = nullptr;
+        for (DBGridEh *g : page->findChildren<DBGridEh *>())
+            if (g->objectName() == gridName && g->isVisible())
+                grid = g;
+        ASSERT_NE(grid, nullptr) << item;
+        EXPECT_FALSE(grid->columnVisible(grid->columnIndex(hiddenField))) << item << " shows " << hidden.toStdString();
+        EXPECT_EQ(grid->horizontalHeader()->sectionSize(grid->columnIndex(wideField)), width) << item;
+        ++pages;
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(pages, 60);
+}
+
+// The entry form stores a bill of today while the panel shows last month: the list keeps the
+// rows it showed and gains the new bill.
+TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
+{
+    Clock::set(QDateTime(QDate(2026, 5, 14), QTime(10, 0)));
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    dialogs->defaultAnswer = false;   // the form is left without saving anything itself
+    QTimer watch;   // a picker an entry form opens on its own is closed
+    closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmBaseBillInput *>(m) != nullptr; });
+    int pages = 0;
+    for (const QString &name : pageItems()) {
+        auto *list = qobject_cast<TfrmBaseDataLeftManager *>(openListed(w, name));
+        if (!list) {
+            w.CloseAllPages();
+            continue;
+        }
+        const std::string item = name.toStdString();
+        const BillDef &def = list->bill();
+        list->lsbMonth->setCurrentRow(3);   // 4月份
+        emit list->lsbMonth->itemClicked(list->lsbMonth->currentItem());
+        ASSERT_EQ(list->searchObj().FBeginDate, QStringLiteral("2026-04-01")) << item;
+        // A bill of last month, then the one the form adds.
+        const auto store = [&](const QString &code, const QDate &day) {
+            con().exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH%2) VALUES (:c, :d, :sh%3)")
+                           .arg(def.table, def.kindColumn.isEmpty() ? QString() : QLatin1String(", ") + def.kindColumn,
+                                def.kindColumn.isEmpty() ? QString() : QStringLiteral(", %1").arg(def.kind)),
+                       {{":c", code}, {":d", QDateTime(day, QTime(0, 0))}, {":sh", false}});
+        };
+        store(QStringLiteral("OLD.") + name, QDate(2026, 4, 20));
+        emit list->lsbMonth->itemClicked(list->lsbMonth->currentItem());
+        db::DataSet *ds = def.dataSet;
+        ASSERT_TRUE(ds && ds->Active()) << item;
+        const int before = ds->RecordCount();
+        ASSERT_GE(before, 1) << item;
+        QString code;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            code = f->billCode();
+            if (code.isEmpty()) {
+                code = QStringLiteral("NEW.") + name;
+                f->edtCode->setText(code);
+            }
+            store(code, QDate(2026, 5, 14));
+            f->close();
+        });
+        list->btnAdd->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(code.isEmpty()) << item << " opened no entry form";
+        EXPECT_EQ(ds->RecordCount(), before + 1) << item;
+        EXPECT_EQ(ds->AsString(QStringLiteral("BillCode")).trimmed(), code) << item << ": the new bill is the current row";
+        EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), QStringLiteral("OLD.") + name)) << item;
+        ++pages;
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(pages, 18);
+}
+
 TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
 {
     G.LoginUserCode = QStringLiteral("U9");
@@ -452,33 +643,44 @@ TEST_F(EveryPage, CategoriesAddedThroughAPickerShowInTheOpenListPagesTrees)
     }
 }
 
-TEST_F(EveryPage, RefreshShowsTheSearchTheListHolds)
+// "刷新" lists this month in every state; the purchase pages' panel shows that search, the
+// sales pages' panel keeps what it showed.
+TEST_F(EveryPage, RefreshListsThisMonthAndThePanelFollowsThePage)
 {
     TfrmMain w;
     w.resize(1400, 900);
     w.show();
-    w.clickMenuItem(QStringLiteral("mmCKJH"));
-    QApplication::processEvents();
-    QWidget *page = w.pageAt(w.tabs()->count() - 1);
-    auto *notAudited = page->findChild<QRadioButton *>(QStringLiteral("btnNotSh"));
-    auto *all = page->findChild<QRadioButton *>(QStringLiteral("btnAll"));
-    auto *key = page->findChild<QLineEdit *>(QStringLiteral("edtKey"));
-    auto *from = page->findChild<QDateEdit *>(QStringLiteral("dt1"));
-    ASSERT_TRUE(notAudited && all && key && from);
     con().exec(QStringLiteral("UPDATE CKJH SET IsSH = :sh WHERE BillMoney > 200"), {{":sh", true}});
-    notAudited->click();
-    key->setText(QStringLiteral("JH."));
-    from->setDate(QDate(2000, 1, 1));
-    auto *grid = page->findChild<DBGridEh *>(QStringLiteral("DBGridMain"));
-    ASSERT_EQ(grid->dataSet()->RecordCount(), 2);
-    page->findChild<QToolButton *>(QStringLiteral("btnRefresh"))->click();
-    QApplication::processEvents();
-    EXPECT_EQ(grid->dataSet()->RecordCount(), 3);
-    EXPECT_TRUE(all->isChecked());
-    EXPECT_FALSE(notAudited->isChecked());
-    EXPECT_TRUE(key->text().isEmpty());
-    const QDate today = Clock::today();
-    EXPECT_EQ(from->date(), QDate(today.year(), today.month(), 1));
+    const struct {
+        const char *item;
+        int drafts, all;
+        bool keeps;
+    } cases[] = {{"mmCKJH", 2, 3, false}, {"mmSXCH", 0, 25, true}};
+    for (const auto &c : cases) {
+        w.clickMenuItem(QString::fromLatin1(c.item));
+        QApplication::processEvents();
+        QWidget *page = w.pageAt(w.tabs()->count() - 1);
+        auto *notAudited = page->findChild<QRadioButton *>(QStringLiteral("btnNotSh"));
+        auto *all = page->findChild<QRadioButton *>(QStringLiteral("btnAll"));
+        auto *key = page->findChild<QLineEdit *>(QStringLiteral("edtKey"));
+        auto *from = page->findChild<QDateEdit *>(QStringLiteral("dt1"));
+        ASSERT_TRUE(notAudited && all && key && from) << c.item;
+        notAudited->click();
+        key->setText(QStringLiteral("JH."));
+        from->setDate(QDate(2000, 1, 1));
+        auto *grid = page->findChild<DBGridEh *>(QStringLiteral("DBGridMain"));
+        ASSERT_EQ(grid->dataSet()->RecordCount(), c.drafts) << c.item;
+        page->findChild<QToolButton *>(QStringLiteral("btnRefresh"))->click();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->dataSet()->RecordCount(), c.all) << c.item;
+        EXPECT_EQ(all->isChecked(), !c.keeps) << c.item;
+        EXPECT_EQ(notAudited->isChecked(), c.keeps) << c.item;
+        EXPECT_EQ(key->text().isEmpty(), !c.keeps) << c.item;
+        const QDate today = Clock::today();
+        EXPECT_EQ(from->date(), c.keeps ? QDate(2000, 1, 1) : QDate(today.year(), today.month(), 1)) << c.item;
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(Login, PasswordCases)
         } else {
             ASSERT_EQ(dialogs->prompts.size(), 1u) << c.code;
             EXPECT_EQ(dialogs->prompts[0].text, c.message);
-            EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::System);
+            EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::SystemWarning);
             EXPECT_EQ(dialogs->prompts[0].title, QStringLiteral("提示"));
             EXPECT_TRUE(G.LoginUserCode.isEmpty());
         }

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -180,19 +181,26 @@ TEST_F(OwnMessageBox, OwnLayerOverTheMainWindowOnlyWhenOneExists)
 
 TEST_F(OwnMessageBox, SystemBoxesAreNotShownInTheOwnBox)
 {
-    QString shownClass;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer.stop();
-            shownClass = QString::fromLatin1(w->metaObject()->className());
-            w->close();
-        }
-    });
-    timer.start();
-    Dialogs::box(Dialogs::Kind::System, QStringLiteral("系统警告"), QStringLiteral("登录失败。"));
-    EXPECT_EQ(shownClass, QStringLiteral("QMessageBox"));
+    for (const auto &[kind, icon] : {std::pair{Dialogs::Kind::System, QMessageBox::Information},
+                                     std::pair{Dialogs::Kind::SystemWarning, QMessageBox::Warning}}) {
+        QString shownClass;
+        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                timer.stop();
+                shownClass = QString::fromLatin1(w->metaObject()->className());
+                if (auto *mb = qobject_cast<QMessageBox *>(w))
+                    shownIcon = mb->icon();
+                w->close();
+            }
+        });
+        timer.start();
+        Dialogs::box(kind, QStringLiteral("提示"), QStringLiteral("登录失败。"));
+        EXPECT_EQ(shownClass, QStringLiteral("QMessageBox"));
+        EXPECT_EQ(shownIcon, icon);
+    }
 }
 
 TEST(MsgDialogSize, LongMessagesWrapAndTheBoxStaysWithinTheScreen)
