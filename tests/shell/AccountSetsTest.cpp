@@ -347,7 +347,8 @@ TEST_F(LocalAccountSets, ChangingThePassword)
     const QString stored = storedPassword(QStringLiteral("旧账套"));
     EXPECT_TRUE(Crypto::isHashed(stored));
     EXPECT_TRUE(Crypto::verifyPassword(stored, QStringLiteral("n1")));
-    EXPECT_FALSE(stored.contains(QStringLiteral("n1")));
+    // Not the text itself (a hash's Base64 may hold "n1" by chance: about one run in fifty).
+    EXPECT_NE(stored, QStringLiteral("n1"));
 }
 
 TEST_F(LocalAccountSets, EnteringASet)
