@@ -1,5 +1,6 @@
 #include "basicdata/TfrmEditSp.h"
 
+#include "basicdata/EntryFields.h"
 #include "basicdata/TfrmGroup.h"
 #include "core/bill/EntryGrid.h"
 #include "core/data/CodeChange.h"
@@ -93,7 +94,8 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     // Choices carried to the next item after an add.
     for (QLineEdit *keep : {edtKg, edtDW, edtClass})
         keep->setProperty(KeepOnClear, true);
-    QAction *pick = edtClass->addAction(QIcon(), QLineEdit::TrailingPosition);
+    // Each right button draws the picker's icon: an action without one shows nothing.
+    QAction *pick = EntryFields::rightButton(edtClass);
     pick->setText(QStringLiteral("..."));
     pick->setToolTip(QStringLiteral("选择类别"));
     connect(pick, &QAction::triggered, this, &TfrmEditSp::edtClassRightButtonClick);
@@ -102,7 +104,7 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
         {cbbColor->lineEdit(), &TfrmEditSp::cbbColorRightButtonClick},
         {cbbPinpai->lineEdit(), &TfrmEditSp::cbbPinpaiRightButtonClick}};
     for (const auto &[box, click] : lookups) {
-        QAction *list = box->addAction(QIcon(), QLineEdit::TrailingPosition);
+        QAction *list = EntryFields::rightButton(box);
         list->setText(QStringLiteral("..."));
         list->setToolTip(QStringLiteral("从列表中选择"));
         connect(list, &QAction::triggered, this, click);

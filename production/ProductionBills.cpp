@@ -201,11 +201,9 @@ BillDef materialBill(MaterialPosting::Direction dir)
         c("Man", QStringLiteral("经手人"), 70), c(person, personTitle, 70), c(d.remarkColumn, QStringLiteral("摘要说明"), 140),
         c("IsSH", QStringLiteral("审核状态"), 60), c("OperMan", QStringLiteral("操作员"), 70),
         c("InputDate", QStringLiteral("录入时间"), 130), c("LastDate", QStringLiteral("最后修改时间"), 130)};
-    // The warehouse and department ids stay hidden: their names show beside them.
+    // The raw warehouse and department ids show under their column names, beside the names.
     std::vector<DBGridColumn> ids = {c(issue ? "ckid" : "CKid", issue ? "ckid" : "CKid", 50)};
     DBGridColumn depot = c("DepotID", "DepotID", 60);
-    ids.front().Visible = false;
-    depot.Visible = false;
     const std::vector<DBGridColumn> sums = {c("SHMan", QStringLiteral("审核人"), 70),
                                             c("BillMoney", QStringLiteral("单据金额"), 90, G.MoneySet),
                                             c("BillQty", QStringLiteral("单据数量"), 80, G.CountSet)};

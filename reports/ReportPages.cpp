@@ -351,8 +351,8 @@ ReportDef materialDetail(bool issue)
     std::vector<ReportColumn> cols = {
         col("myBillCode", "自定义单号"), col(issue ? "CKNote" : "RKNote", issue ? "摘要说明" : "搞要说明"),
         col("BillCode", "单据编号"), col("dDate", "业务日期"), col("Man", "经手人"),
-        col(issue ? "LRMan" : "TLMan", issue ? "领料人" : "退料人"), col("ckid", "ckid", Mask::None, false),
-        col("DepotID", "DepotID", Mask::None, false), col("classID", "classID", Mask::None, false), col("ISSH", "审核状态"), col("SHMan", "审核人"), col("OperMan", "操作员"),
+        col(issue ? "LRMan" : "TLMan", issue ? "领料人" : "退料人"), col("ckid", "ckid"),
+        col("DepotID", "DepotID"), col("classID", "classID"), col("ISSH", "审核状态"), col("SHMan", "审核人"), col("OperMan", "操作员"),
         col("SpCode", "货品编码"), col("SpName", "货品名称"), col("SpKg", "规格型号"), col("SpColor", "颜色"),
         col("SpDW", "单位"), col("SpQty", issue ? "领料数量" : "退料数量", Mask::Count), col("SpPrice", "单价", Mask::Price)};
     if (issue)
@@ -433,9 +433,16 @@ std::vector<ReportDef> counts()
                    totals(sxch, false, titles(seller, "销售总数量", "销售总金额")), "生成销售统计报表出错,请重试："),
         statistics("TfrmSXTHCount", "mmSXTHCount", "销售退货单统计报表", &TdmDataSets::dsQrySXTHCount,
                    totals(sxth, false, titles(seller, "退货总数量", "退货总金额")), "生成销售退货统计报表出错,请重试："),
-        statistics("TfrmSPRKCount", "mmSPRKCount", "其它入库单统计报表", &TdmDataSets::dsQrySPRKCount,
-                   lineTotals(stockSource(sprk().table, sprk().handlerColumn), u("入库总数量"), u("入库总金额")),
-                   "生成入库统计报表出错,请重试："),
+        [&] {
+            // This page's form keeps its view button (which does nothing) and hides refresh.
+            ReportDef d = statistics("TfrmSPRKCount", "mmSPRKCount", "其它入库单统计报表", &TdmDataSets::dsQrySPRKCount,
+                                     lineTotals(stockSource(sprk().table, sprk().handlerColumn), u("入库总数量"),
+                                                u("入库总金额")),
+                                     "生成入库统计报表出错,请重试：");
+            d.viewButton = true;
+            d.refreshButton = false;
+            return d;
+        }(),
         statistics("TfrmSPCKCount", "mmSPCKCount", "其它出库单统计报表", &TdmDataSets::dsQrySPCKCount,
                    lineTotals(stockSource(spck().table, spck().handlerColumn), u("出库总数量"), u("出库总金额")),
                    "生成出库统计报表出错,请重试："),

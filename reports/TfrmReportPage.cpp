@@ -22,11 +22,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -192,6 +194,10 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
         DBGrid->setColumns(cols);
     }
     DBGrid->setDataSet(m_set);
+    connect(DBGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (!m_fitting && size > 0 && c >= 0 && c < int(DBGrid->columns().size()))
+            m_heldWidths.insert(DBGrid->columns()[std::size_t(c)].FieldName, size);
+    });
     connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
     try {
         RefreshRecord();
@@ -351,11 +357,16 @@ void TfrmReportPage::RefreshRecord()
     if (!m_set || !dm)
         return;
     QString failure;
+    const QScopedValueRollback fitting(m_fitting, true);
     {
         WaitCursor cursor;
         PleaseWait wait(QStringLiteral("正在获取数据...请稍后！"));
         try {
             runReport(m_def, input(), dm->ADOCon, *m_set);
+            // Fitted to every row, not only the first screen: the rest is read here, where a
+            // failure midway is told like any other.
+            if (m_def.autofit)
+                m_set->FetchAll();
         } catch (const db::DbError &e) {
             failure = e.message();
         }
@@ -371,6 +382,10 @@ void TfrmReportPage::RefreshRecord()
 void TfrmReportPage::applyDisplay()
 {
     QStringList sums = m_def.sumTitles.isEmpty() ? QStringList() : m_def.sumTitles.split(QLatin1Char(','));
+    // The settings' masks as they stand now: they may have changed since the page opened.
+    for (const ReportColumn &c : m_def.columns)
+        if (c.mask != Mask::None)
+            DBGrid->setDisplayFormat(c.field, maskOf(c.mask));
     if (m_def.kind == ReportDef::Statistics && cbbType && !m_def.groupings.empty()) {
         const Grouping &g = m_def.groupings[std::size_t(std::max(0, cbbType->currentIndex()))];
         for (const auto &[expr, title] : g.sums) {
@@ -383,16 +398,28 @@ void TfrmReportPage::applyDisplay()
     else
         DBGrid->setFooterVisible(true);   // the footer row is there, empty
     if (m_def.autofit) {
-        // Fitted to every row, not only the first screen read so far; a width the saved
-        // layout gives stays.
-        if (m_set)
-            m_set->FetchAll();
-        const std::vector<std::pair<int, int>> kept = savedWidths();
+        // A width the saved layout or the user gives stays.
         AutoFitGridColumns(DBGrid);
-        for (const auto &[c, w] : kept)
-            DBGrid->setColumnWidth(c, w);
+        for (int c = 0; c < int(DBGrid->columns().size()); ++c)
+            if (const auto held = m_heldWidths.constFind(DBGrid->columns()[std::size_t(c)].FieldName);
+                held != m_heldWidths.cend())
+                DBGrid->setColumnWidth(c, *held);
     }
     DBGrid->updateFooter();
+}
+
+void TfrmReportPage::showEvent(QShowEvent *event)
+{
+    const bool first = !m_shownOnce;
+    m_shownOnce = true;
+    {
+        const QScopedValueRollback fitting(m_fitting, true);
+        TfrmBaseQueryLeftManager::showEvent(event);
+    }
+    // The saved layout is read once, when the page first shows; what the user sets later holds.
+    if (first)
+        for (const auto &[c, w] : savedWidths())
+            m_heldWidths.insert(DBGrid->columns()[std::size_t(c)].FieldName, w);
 }
 
 void TfrmReportPage::showFailure(const QString &reason)
@@ -405,6 +432,8 @@ void TfrmReportPage::showFailure(const QString &reason)
 
 void TfrmReportPage::ViewRecord()
 {
+    if (!m_def.view)
+        return;   // a page that opens no bill
     if (!hasRows()) {
         ShowWarning(m_def.texts.noRow, QStringLiteral("系统警告"));
         return;

@@ -2,6 +2,8 @@
 #include "core/forms/TfrmBaseQueryLeftManager.h"
 #include "core/report/ReportDef.h"
 
+#include <QHash>
+
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,7 @@ public:
     QComboBox *cbbPreset = nullptr;                      // cbbMonth, cbbYear
 
 protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildFilters();
@@ -47,4 +50,8 @@ private:
     db::DataSet *m_set = nullptr;
     // The columns whose width the page's saved layout gives, with that width.
     std::vector<std::pair<int, int>> savedWidths() const;
+    // Widths a fit leaves alone, by field: the saved layout's, read once, and each the user sets.
+    QHash<QString, int> m_heldWidths;
+    bool m_fitting = false;
+    bool m_shownOnce = false;   // the page itself is setting widths
 };

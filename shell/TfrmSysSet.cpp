@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -144,10 +145,18 @@ QWidget *TfrmSysSet::buildFloat()
 
 QWidget *TfrmSysSet::buildSysSet()
 {
+    // The check boxes and both price groups need more height than the fixed dialog gives:
+    // they keep their own heights and the page scrolls, so nothing is drawn over anything.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("tbSysSet"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tbSysSet"));
+    page->setObjectName(QStringLiteral("tbSysSetBody"));
     auto *grid = new QGridLayout(page);
     grid->setVerticalSpacing(2);
+    grid->setHorizontalSpacing(4);
+    grid->setContentsMargins(4, 4, 4, 4);
     int row = 0, col = 0;
     auto check = [&](QCheckBox *&box, const char *name, const char *caption, const char *key, int def) {
         box = new QCheckBox(QString::fromUtf8(caption), page);
@@ -241,7 +250,8 @@ QWidget *TfrmSysSet::buildSysSet()
 
     connect(btnAutoBackup, &QCheckBox::toggled, this, &TfrmSysSet::btnAutoBackupClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmSysSet::SpeedButton1Click);
-    return page;
+    scroll->setWidget(page);
+    return scroll;
 }
 
 void TfrmSysSet::MainPageChange(int index)

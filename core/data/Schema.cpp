@@ -171,6 +171,19 @@ void declareAll()
     declareVersionTable(catalog());
     for (const auto &d : declarers())
         d(catalog());
+    // On SQLite a boolean is an INTEGER and a date a TEXT: the lists learn the type here.
+    db::setStoredTypeLookup([](const QString &table, const QString &column) {
+        const Table *t = catalog().find(Scope::AccountSet, table);
+        const QString name = t ? declaredName(*t, column) : QString();
+        if (name.isEmpty())
+            return QMetaType();
+        for (const Column &c : t->columns)
+            if (c.name == name)
+                return c.type == Type::Bool       ? QMetaType(QMetaType::Bool)
+                     : c.type == Type::DateTime ? QMetaType(QMetaType::QDateTime)
+                                                : QMetaType();
+        return QMetaType();
+    });
 }
 
 bool declared() { return g_declared; }

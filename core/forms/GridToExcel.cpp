@@ -2,6 +2,7 @@
 #include "core/forms/WaitCursor.h"
 #include "core/forms/PleaseWait.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/ui/DBGridEh.h"
 #include "platform/xlsx/Xlsx.h"
 
@@ -80,7 +81,7 @@ int shownDecimals(const QString &text)
 
 // What a column's cells are written as: its dataset field's type where the grid shows a
 // dataset, so a code that looks like a number stays text; otherwise the look of the text.
-enum class Kind { ByLook, Text, Number, Date };
+enum class Kind { ByLook, Text, Number, Date, Tick };
 Kind columnKind(const QAbstractItemModel *model, int column)
 {
     const auto *m = dynamic_cast<const DataSetModel *>(model);
@@ -93,8 +94,8 @@ Kind columnKind(const QAbstractItemModel *model, int column)
     switch (ds.FieldType(f).id()) {
     case QMetaType::QDate:
     case QMetaType::QDateTime: return Kind::Date;
+    case QMetaType::Bool: return Kind::Tick;
     case QMetaType::UnknownType:
-    case QMetaType::Bool:
     case QMetaType::QByteArray: return Kind::ByLook;
     default: return Kind::Number;
     }
@@ -206,8 +207,12 @@ bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &file
                 const double d = value.toDouble(&isNumber);
                 e = isNumber ? x->worksheet_write_number(sheet, row, lxw_col_t(c), d, formatFor(shownDecimals(text)))
                              : x->worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), nullptr);
-            } else if (kind == Kind::Date && !value.isNull() && value.toDateTime().isValid()) {
-                const QDateTime dt = value.toDateTime();
+            } else if (kind == Kind::Tick) {
+                if (!value.isNull() && value.isValid())
+                    e = x->worksheet_write_boolean(sheet, row, lxw_col_t(c), db::variantToBool(value), nullptr);
+            } else if (kind == Kind::Date && db::variantToDateTime(value).isValid()) {
+                // SQLite keeps a date as text: the same date as on a server.
+                const QDateTime dt = db::variantToDateTime(value);
                 lxw_datetime when{dt.date().year(), dt.date().month(), dt.date().day(),
                                   dt.time().hour(), dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
                 e = x->worksheet_write_datetime(sheet, row, lxw_col_t(c), &when, dateFormatFor(dt.time() != QTime(0, 0)));

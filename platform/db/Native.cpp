@@ -1,4 +1,5 @@
 #include "platform/db/Native.h"
+#include "platform/db/Query.h"
 #include "platform/db/Money.h"
 
 #include <QDate>
@@ -322,6 +323,13 @@ void liteCells(sqlite3_stmt *st, int n, Cells::Writer &row)
 QMetaType liteType(sqlite3_stmt *st, int col, bool onRow)
 {
     if (const char *decl = sqlite3_column_decltype(st, col); decl && *decl) {
+        const char *table = sqlite3_column_table_name(st, col);
+        const char *origin = sqlite3_column_origin_name(st, col);
+        if (table && origin) {
+            const QMetaType stored = storedType(QString::fromUtf8(table), QString::fromUtf8(origin));
+            if (stored.isValid())
+                return stored;
+        }
         const QByteArray t = QByteArray(decl).toLower();
         if (t == "integer" || t == "int")
             return QMetaType(QMetaType::Int);

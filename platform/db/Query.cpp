@@ -64,6 +64,21 @@ QDateTime variantToDateTime(const QVariant &v)
     return {};
 }
 
+namespace {
+StoredTypeLookup &storedTypes()
+{
+    static StoredTypeLookup lookup;
+    return lookup;
+}
+} // namespace
+
+void setStoredTypeLookup(StoredTypeLookup lookup) { storedTypes() = std::move(lookup); }
+
+QMetaType storedType(const QString &table, const QString &column)
+{
+    return storedTypes() ? storedTypes()(table, column) : QMetaType();
+}
+
 bool variantToBool(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3_stmt;
 struct pg_result;
@@ -148,5 +149,12 @@ QVariant toEngineValue(Engine engine, const QVariant &value);
 // Reads a stored date/time from either engine.
 QDateTime variantToDateTime(const QVariant &v);
 bool variantToBool(const QVariant &v);
+
+// What a stored table's column holds where SQLite's declared type cannot tell (a boolean
+// kept as INTEGER, a date as TEXT): the schema says it once; an invalid type leaves the
+// declared one. Result columns taken straight from such a column report that type.
+using StoredTypeLookup = std::function<QMetaType(const QString &table, const QString &column)>;
+void setStoredTypeLookup(StoredTypeLookup lookup);
+QMetaType storedType(const QString &table, const QString &column);
 
 } // namespace db

@@ -169,15 +169,23 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     const int col = index.column();
     const int f = fieldColumn(col);
-    const bool tick = (*m_columns)[col].Checkboxes;
+    // A boolean field shows as a tick, whichever engine keeps it and however.
+    const int type = f < 0 ? QMetaType::UnknownType : m_ds->FieldType(f).id();
+    const bool tick = (*m_columns)[col].Checkboxes || type == QMetaType::Bool;
     if (tick && role == Qt::CheckStateRole)
         return f < 0 ? QVariant() : QVariant(db::variantToBool(m_ds->Value(row, f)) ? Qt::Checked : Qt::Unchecked);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        if (tick)
+        if (tick || f < 0)
             return {};
-        return f < 0 ? QVariant() : QVariant(formatValue(m_ds->Value(row, f), (*m_columns)[col].DisplayFormat));
+        if (type == QMetaType::QDateTime) {
+            // SQLite keeps a date as text; it shows as the same date a server gives.
+            const QVariant v = m_ds->Value(row, f);
+            const QDateTime dt = db::variantToDateTime(v);
+            return formatValue(dt.isValid() ? QVariant(dt) : v, (*m_columns)[col].DisplayFormat);
+        }
+        return QVariant(formatValue(m_ds->Value(row, f), (*m_columns)[col].DisplayFormat));
     case Qt::EditRole:
         if (f < 0)
             return {};
@@ -542,15 +550,26 @@ void DBGridEh::autoColumns()
     const db::DataSet *ds = dataSet();
     if (!m_autoColumns || !ds || !ds->Active())
         return;
-    // Fields that stay keep their layout when the dataset reopens with a new select.
+    // Fields that stay keep their layout when the dataset reopens with a new select; a select
+    // of other fields stands in its own order, not in the places the old one's held, and
+    // starts without the old one's footers (its "合计" stood in another first column).
+    const QStringList fields = ds->FieldNames();
+    bool sameFields = fields.size() == int(m_columns.size());
+    for (int i = 0; sameFields && i < int(fields.size()); ++i)
+        sameFields = fields[i].compare(m_columns[std::size_t(i)].FieldName, Qt::CaseInsensitive) == 0;
     std::vector<DBGridColumn> cols;
-    for (const QString &f : ds->FieldNames()) {
+    for (const QString &f : fields) {
         DBGridColumn c;
         if (const DBGridColumn *old = columnByField(f))
             c = *old;
         c.FieldName = f;
         if (c.Title.isEmpty())
             c.Title = f;
+        if (!sameFields) {
+            c.Position = -1;
+            c.FooterValueType = fvtNon;
+            c.FooterValue.clear();
+        }
         cols.push_back(c);
     }
     m_columns = std::move(cols);

@@ -28,6 +28,7 @@ const Api *load()
                  && resolve(lib, a.worksheet_write_string, "worksheet_write_string")
                  && resolve(lib, a.worksheet_write_number, "worksheet_write_number")
                  && resolve(lib, a.worksheet_write_datetime, "worksheet_write_datetime")
+                 && resolve(lib, a.worksheet_write_boolean, "worksheet_write_boolean")
                  && resolve(lib, a.worksheet_set_column, "worksheet_set_column")
                  && resolve(lib, a.workbook_close, "workbook_close");
     return ok ? &a : nullptr;

@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LookupLists, ::testing::Range(1, LookupKindCount
 
 #include "basicdata/TfrmEditSp.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -153,6 +154,11 @@ TEST_F(GoodsDialogLookups, ChoiceFillsTheBoxAndNoChoiceLeavesIt)
         });
         (dlg.*b.click)();
         EXPECT_EQ(b.text(), QString::fromUtf8(b.chosen));
+    }
+    // Each box, and the category's, shows its right button: an action with an icon.
+    for (QLineEdit *box : {dlg.edtKg, dlg.edtDW, dlg.cbbColor->lineEdit(), dlg.cbbPinpai->lineEdit(), dlg.edtClass}) {
+        ASSERT_FALSE(box->actions().isEmpty()) << box->objectName().toStdString();
+        EXPECT_FALSE(box->actions().constLast()->icon().isNull()) << box->objectName().toStdString();
     }
 }
 

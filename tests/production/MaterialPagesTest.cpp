@@ -152,6 +152,13 @@ TEST_F(MaterialPagesTest, NewIssueByPickerCodeSearchAndBarcodeSavedAndAudited)
     ASSERT_EQ(ds->RecordCount(), 1);
     EXPECT_EQ(ds->AsString(QStringLiteral("ckname")), QStringLiteral("原料仓"));
     EXPECT_EQ(ds->AsString(QStringLiteral("depotname")), QStringLiteral("生产部"));
+    // The raw ids stand beside the names, under their column names.
+    for (const char *id : {"ckid", "DepotID"}) {
+        const int c = page.DBGridMain->columnIndex(QString::fromLatin1(id));
+        ASSERT_GE(c, 0) << id;
+        EXPECT_FALSE(page.DBGridMain->isColumnHidden(c)) << id;
+        EXPECT_EQ(page.DBGridMain->columns()[std::size_t(c)].Title, QString::fromLatin1(id));
+    }
 }
 
 TEST_F(MaterialPagesTest, SaveAsksToAuditBySetting)

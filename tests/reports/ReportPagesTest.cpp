@@ -182,6 +182,19 @@ TEST_F(ReportPagesTest, DetailPageFiltersViewsPrintsAndExports)
     const workbook::Sheet sheet = workbook::readSheet(*workbook::open(xlsx), workbook::open(xlsx)->sheetNames().value(0));
     EXPECT_TRUE(sheet.header.contains(QStringLiteral("单据编号")));
     EXPECT_EQ(sheet.rows.size(), 4u);
+    // The bill date is a date and the audit flag a tick, in the grid and in the sheet alike.
+    const int date = footerColumn(p, QStringLiteral("业务日期")), audited = footerColumn(p, QStringLiteral("审核状态"));
+    ASSERT_GE(date, 0);
+    ASSERT_GE(audited, 0);
+    EXPECT_EQ(p->DBGrid->model()->index(0, date).data().toString(), QStringLiteral("2025-03-10"));
+    EXPECT_TRUE(p->DBGrid->model()->index(0, audited).data().toString().isEmpty());
+    EXPECT_TRUE(p->DBGrid->model()->index(0, audited).data(Qt::CheckStateRole).isValid());
+    const auto dateAt = sheet.header.indexOf(QStringLiteral("业务日期")), flagAt = sheet.header.indexOf(QStringLiteral("审核状态"));
+    ASSERT_GE(dateAt, 0);
+    ASSERT_GE(flagAt, 0);
+    EXPECT_EQ(sheet.rows[0][std::size_t(dateAt)].type, workbook::Cell::DateTime);
+    EXPECT_EQ(sheet.rows[0][std::size_t(dateAt)].text(), QStringLiteral("2025-03-10"));
+    EXPECT_EQ(sheet.rows[0][std::size_t(flagAt)].type, workbook::Cell::Boolean);
 }
 
 // A receipt's lines: the partner picked, the footer of the amounts, 查看 opens the receipt itself
@@ -275,6 +288,47 @@ TEST_F(ReportPagesTest, StatisticsTypeWaitsAndStatusRegenerates)
     EXPECT_EQ(p->DBGrid->footerText(footerColumn(p, QStringLiteral("销售总数量"))), QStringLiteral("15.00"));
 }
 
+// Every statistics page, switched through each of its types back and forth, shows the
+// grouping's columns in its select's order as the header shows them, one "合计" in the footer.
+TEST_F(ReportPagesTest, EveryStatisticsTypeShowsItsColumnsInItsOwnOrder)
+{
+    for (const report::ReportDef &def : ReportPages::all()) {
+        if (def.kind != report::ReportDef::Statistics)
+            continue;
+        TfrmReportPage *p = open(def.className.toUtf8().constData());
+        const int n = int(def.groupings.size());
+        for (int step = 0; step < 2 * n; ++step) {
+            const int g = step < n ? step : 2 * n - 1 - step;
+            p->cbbType->setCurrentIndex(g);
+            p->btnCount->click();
+            QStringList expected, shown;
+            for (const auto &c : def.groupings[std::size_t(g)].groups)
+                expected << c.second;
+            for (const auto &c : def.groupings[std::size_t(g)].sums)
+                expected << c.second;
+            const QHeaderView *h = p->DBGrid->horizontalHeader();
+            int totals = 0;
+            for (int v = 0; v < h->count(); ++v) {
+                const int logical = h->logicalIndex(v);
+                if (h->isSectionHidden(logical))
+                    continue;
+                shown << p->DBGrid->model()->headerData(logical, Qt::Horizontal).toString();
+                totals += p->DBGrid->footerText(logical) == QStringLiteral("合计");
+            }
+            EXPECT_EQ(shown, expected) << def.className.toStdString() << " " << g;
+            EXPECT_EQ(totals, 1) << def.className.toStdString() << " " << g;
+        }
+    }
+    // The other stock-in page keeps a view button that does nothing and has no refresh.
+    TfrmReportPage *in = open("TfrmSPRKCount");
+    EXPECT_TRUE(in->btnView->isVisible());
+    EXPECT_FALSE(in->btnRefresh->isVisible());
+    EXPECT_FALSE(in->btnPrint->isVisible());
+    dialogs->clear();
+    in->ViewRecord();
+    EXPECT_TRUE(dialogs->prompts.empty());
+}
+
 // A statistics page fits every row, the last of 400 included; a detail page keeps the width
 // its saved layout gives through "生成报表".
 TEST_F(ReportPagesTest, ColumnsFitEveryRowButKeepSavedWidths)
@@ -301,8 +355,38 @@ TEST_F(ReportPagesTest, ColumnsFitEveryRowButKeepSavedWidths)
     TfrmReportPage *detail = open("TfrmSpZZDetail");
     detail->btnCount->click();
     EXPECT_EQ(detail->DBGrid->columnWidth(0), 333);
+    // A width the user sets holds through the next fits as well.
+    detail->DBGrid->setColumnWidth(1, 222);
+    detail->btnCount->click();
     detail->btnCount->click();
     EXPECT_EQ(detail->DBGrid->columnWidth(0), 333);
+    EXPECT_EQ(detail->DBGrid->columnWidth(1), 222);
+}
+
+// The material detail reports list the raw warehouse, department and category ids.
+TEST_F(ReportPagesTest, MaterialDetailShowsItsRawIds)
+{
+    for (const char *cls : {"TfrmLRCHDetail", "TfrmTLRKDetail"}) {
+        TfrmReportPage *p = open(cls);
+        for (const char *id : {"ckid", "DepotID", "classID"}) {
+            const int c = p->DBGrid->columnIndex(QString::fromLatin1(id));
+            ASSERT_GE(c, 0) << cls << " " << id;
+            EXPECT_FALSE(p->DBGrid->isColumnHidden(c)) << cls << " " << id;
+        }
+    }
+}
+
+// The masks are the settings' as they stand at each refresh.
+TEST_F(ReportPagesTest, MasksFollowTheSettingsAtEachRefresh)
+{
+    TfrmReportPage *p = open("TfrmSXCHDetail");
+    const int qty = footerColumn(p, QStringLiteral("销售数量"));
+    ASSERT_GE(qty, 0);
+    EXPECT_EQ(p->DBGrid->footerText(qty), QStringLiteral("7.00"));
+    G.CountSet = QStringLiteral("0.000");
+    p->btnCount->click();
+    EXPECT_TRUE(p->DBGrid->model()->index(0, qty).data().toString().endsWith(QStringLiteral(".000")));
+    EXPECT_EQ(p->DBGrid->footerText(qty), QStringLiteral("7.000"));
 }
 
 TEST_F(ReportPagesTest, PresetsSetDatesOnlyAndRankingSortsByTitle)

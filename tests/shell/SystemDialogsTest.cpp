@@ -12,6 +12,7 @@
 #include "shell/TfrmSysSet.h"
 #include "tests/common/Fixtures.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -270,6 +271,32 @@ TEST_F(SysSetFile, SwitchingTabsLosesWhatWasNotSavedAndSavesOnlyTheShownTab)
     const IniFile ini(G.settingsPath());
     EXPECT_FALSE(ini.valueExists(QStringLiteral("SysSet"), QStringLiteral("ShowZero")));
     EXPECT_TRUE(ini.valueExists(QStringLiteral("FloatSet"), QStringLiteral("PriceSet")));
+}
+
+// At the dialog's fixed size every box and option of the system tab gets its own room.
+TEST_F(SysSetFile, SystemTabLaysEachBoxAndOptionOutWithoutOverlap)
+{
+    TfrmSysSet f;
+    f.show();
+    f.MainPage->setCurrentWidget(f.tbSysSet);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(f.size(), QSize(505, 520));
+    std::vector<std::pair<QWidget *, QRect>> boxes;
+    for (QAbstractButton *b : f.tbSysSet->findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<QCheckBox *>(b) && !qobject_cast<QRadioButton *>(b))
+            continue;
+        if (!b->isVisibleTo(&f))
+            continue;
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        EXPECT_GE(b->height(), b->sizeHint().height()) << b->objectName().toStdString();
+        boxes.emplace_back(b, QRect(b->mapTo(f.tbSysSet, QPoint(0, 0)), b->size()));
+    }
+    ASSERT_EQ(boxes.size(), 15u + 8u);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second))
+                << boxes[i].first->objectName().toStdString() << " / " << boxes[j].first->objectName().toStdString();
 }
 
 TEST_F(SysSetFile, SystemTabWritesItsKeysInOrderWithTheOddValues)

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -131,6 +132,14 @@ TEST_P(StockPagesTest, ViewFiltersByCategoryWarehouseAndSearchWithTextTakenLiter
     page->cbbStock->showPopup();
     QTest::keyClick(page->cbbStock->view(), Qt::Key_Escape);
     page->cbbStock->hidePopup();
+    EXPECT_EQ(page->cbbStock->currentText(), QStringLiteral("2)仓库2"));
+    EXPECT_EQ(listed(), QStringList({"2/G2", "2/G3"}));
+    // Arrow keys and the wheel choose nothing: the box and its rows stay.
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(page->cbbStock, key);
+    QWheelEvent wheel(QPointF(5, 5), page->cbbStock->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page->cbbStock, &wheel);
     EXPECT_EQ(page->cbbStock->currentText(), QStringLiteral("2)仓库2"));
     EXPECT_EQ(listed(), QStringList({"2/G2", "2/G3"}));
     page->cbbStock->setCurrentIndex(-1);   // emptied: every warehouse again

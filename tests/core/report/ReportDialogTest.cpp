@@ -145,8 +145,10 @@ TEST_F(BillPrinting, AssemblyPrintsItsProductAndPrintedTextIsWhatThePageShows)
                                       "SpKg, SpDW, SpQty, SpPrice, SpMoney) VALUES ('ZZ.20261216-00001', :d, 3, '张三', "
                                       "'admin', '', :no, 'P001', '组装成品甲', '大号', '台', 4, 12.5, 50)"));
     h.bind(QStringLiteral(":d"), QDateTime(QDate(2026, 12, 16), QTime())).bind(QStringLiteral(":no"), false).exec();
+    // The part lies in a warehouse of its own.
+    exec("INSERT INTO ZlCKInfo (ID, CKName) VALUES (4, '车间仓库')");
     exec("INSERT INTO SPZZ_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney, CKID) "
-         "VALUES ('ZZ.20261216-00001', 1, 'S00001', '甲配件', 8, 6.25, 50, 3)");
+         "VALUES ('ZZ.20261216-00001', 1, 'S00001', '甲配件', 8, 6.25, 50, 4)");
     db::DataSet header(&con()), lines(&con());
     header.CreateDataSet({QStringLiteral("BillCode")});
     header.AppendRecord({QStringLiteral("ZZ.20261216-00001")});
@@ -154,20 +156,38 @@ TEST_F(BillPrinting, AssemblyPrintsItsProductAndPrintedTextIsWhatThePageShows)
     const QString assembly = previewToPdf([&] { return report::printBillData(btSPZZ, header, lines); });
     for (const QString &want : {QStringLiteral("组装成品甲"), QStringLiteral("P001"), QStringLiteral("数量：4"),
                                 QStringLiteral("单价：12.50"), QStringLiteral("金额：50.00"), QStringLiteral("东区仓库"),
-                                QStringLiteral("甲配件"), QStringLiteral("大写：伍拾")})
+                                QStringLiteral("甲配件"), QStringLiteral("大写：伍拾"), QStringLiteral("车间仓库")})
         EXPECT_TRUE(assembly.contains(want)) << want.toStdString() << "\n" << assembly.toStdString();
     EXPECT_FALSE(assembly.contains(QStringLiteral("优惠金额")));
 
-    // A material issue names both its warehouses.
-    exec("INSERT INTO ZlCKInfo (ID, CKName) VALUES (4, '车间仓库')");
-    db::Query issue(con(), QStringLiteral("INSERT INTO LRCH (BillCode, dDate, CKid, inCKID, Man, OperMan, SHMan, IsSH, BillMoney) "
-                                          "VALUES ('LR.20261216-00001', :d, 3, 4, '张三', 'admin', '', :no, 50)"));
+    // A material issue names both its warehouses, the taker and the department.
+    exec("INSERT INTO ZlEmployeeClass (MainID, ParentID, ClassName) VALUES (7, 0, '生产部')");
+    db::Query issue(con(), QStringLiteral("INSERT INTO LRCH (BillCode, dDate, CKid, inCKID, Man, LRMan, DepotID, OperMan, "
+                                          "SHMan, IsSH, BillMoney) VALUES ('LR.20261216-00001', :d, 3, 4, '张三', '李四', "
+                                          "7, 'admin', '', :no, 50)"));
     issue.bind(QStringLiteral(":d"), QDateTime(QDate(2026, 12, 16), QTime())).bind(QStringLiteral(":no"), false).exec();
     header.EmptyDataSet();
     header.AppendRecord({QStringLiteral("LR.20261216-00001")});
     const QString material = previewToPdf([&] { return report::printBillData(btLRCH, header, lines); });
-    EXPECT_TRUE(material.contains(QStringLiteral("出库仓库：东区仓库"))) << material.toStdString();
-    EXPECT_TRUE(material.contains(QStringLiteral("领入仓库：车间仓库"))) << material.toStdString();
+    for (const QString &want : {QStringLiteral("出库仓库：东区仓库"), QStringLiteral("领入仓库：车间仓库"),
+                                QStringLiteral("领料人：李四"), QStringLiteral("领料部门：生产部"), QStringLiteral("张三")})
+        EXPECT_TRUE(material.contains(want)) << want.toStdString() << "\n" << material.toStdString();
+
+    // A bill of materials: its product and components, the person who made it up; no price,
+    // amount or auditor of its own.
+    db::Query bom(con(), QStringLiteral("INSERT INTO BOM (BillCode, dDate, Man, OperMan, SpCode, SpName, SpDW, SpQty) "
+                                        "VALUES ('PL.20261216-00001', :d, '王五', 'admin', 'P001', '组装成品甲', '台', 1)"));
+    bom.bind(QStringLiteral(":d"), QDateTime(QDate(2026, 12, 16), QTime())).exec();
+    exec("INSERT INTO BOM_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney) "
+         "VALUES ('PL.20261216-00001', 1, 'S00001', '甲配件', 2, 6.25, 12.5)");
+    header.EmptyDataSet();
+    header.AppendRecord({QStringLiteral("PL.20261216-00001")});
+    const QString bill = previewToPdf([&] { return report::printBillData(btBOM, header, lines); });
+    for (const QString &want : {QStringLiteral("组装成品甲"), QStringLiteral("P001"), QStringLiteral("甲配件"),
+                                QStringLiteral("配料人：王五"), QStringLiteral("6.25"), QStringLiteral("12.50")})
+        EXPECT_TRUE(bill.contains(want)) << want.toStdString() << "\n" << bill.toStdString();
+    for (const QString &never : {QStringLiteral("0.00 "), QStringLiteral("单价："), QStringLiteral("审核人")})
+        EXPECT_FALSE(bill.contains(never)) << never.toStdString() << "\n" << bill.toStdString();
 
     storeBill(QStringLiteral("CKJH"), QStringLiteral("JH.20261216-00001"), QStringLiteral("JhMan"));
     openList(dm->dsQryCKJH1, QStringLiteral("JH.20261216-00001"));
