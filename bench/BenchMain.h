@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +28,9 @@ struct BenchRun {
     QDateTime now = QDateTime(QDate(2024, 3, 15), QTime(9, 0));
     const char *sqlite = "SQLite", *postgres = "PostgreSQL";   // the engines' names in the lines
     std::function<void()> declare;   // the benchmark's own tables, declared after the account set's
+    // SQLite also on a memory-backed disk (/dev/shm), where the engine's own work shows
+    // without the disk's waits, under this engine name.
+    const char *sqliteMemory = nullptr;
 };
 
 // The whole run of a benchmark: the measures on a fresh SQLite account set in a temporary
@@ -39,17 +44,25 @@ inline int runBench(int &argc, char **argv, const BenchRun &run,
     if (run.declare)
         run.declare();
     Clock::set(run.now);
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    try {
-        Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        measures(run.sqlite, c);
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "SQLite: %s\n", e.what());
+    const auto onSQLite = [&](const QString &folder, const char *engine) {
+        QTemporaryDir dir(folder);
+        const QString file = dir.path() + QStringLiteral("/bench.MDB");
+        try {
+            Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+            db::Connection c;
+            c.open({db::Engine::SQLite, file});
+            measures(engine, c);
+        } catch (const db::DbError &e) {
+            std::fprintf(stderr, "%s: %s\n", engine, e.what());
+            return false;
+        }
+        return true;
+    };
+    if (!onSQLite(QDir::tempPath() + QStringLiteral("/varnel-bench-XXXXXX"), run.sqlite))
         return 1;
-    }
+    if (run.sqliteMemory && QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+        && !onSQLite(QStringLiteral("/dev/shm/varnel-bench-XXXXXX"), run.sqliteMemory))
+        return 1;
     return onBenchServer(run.database, [&](db::Connection &c) { measures(run.postgres, c); });
 }
 
@@ -133,7 +146,9 @@ inline int runAuditBench(int &argc, char **argv, const BenchRun &run, int bills,
     const int count = argc > 1 ? std::atoi(argv[1]) : bills;
     const int perBill = argc > 2 ? std::atoi(argv[2]) : lines;
     G.LoginUserName = QStringLiteral("操作员");
-    return runBench(argc, argv, run,
+    BenchRun withMemory = run;
+    withMemory.sqliteMemory = "SQLite-shm";
+    return runBench(argc, argv, withMemory,
                     [&](const char *engine, db::Connection &c) { measures(engine, c, count, perBill); });
 }
 

@@ -180,7 +180,7 @@ int main(int argc, char **argv)
 {
     const int bills = argc > 1 ? std::atoi(argv[1]) : 10000;
     G.LoginUserName = QStringLiteral("甲");
-    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_material")},
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_material"), .sqliteMemory = "SQLite-shm"},
                     [bills](const char *engine, db::Connection &c) {
                         if (c.engine() == db::Engine::SQLite) {
                             const QString file = c.params().file;

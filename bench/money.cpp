@@ -5,7 +5,7 @@
 // a grouped sum through the engine's own client library, `SUM ... GROUP BY UnitCode`, for the
 // ledger; `SUM ... GROUP BY BankID` per flow table and the account updates for the recalculation. SQLite and (when VARNEL_PG_* name a
 // server) PostgreSQL. Prints "ratio statement ENGINE: R", "ratio ledger ENGINE: R" and
-// "ratio recalc ENGINE: R".
+// "ratio recalc ENGINE: R", and the statement's "first paint statement ENGINE: T ms".
 //   bench_money [bills]
 #include "bench/BenchMain.h"
 #include "bench/RawClients.h"
@@ -42,14 +42,21 @@ void generate(db::Connection &c, int bills)
     c.exec(QStringLiteral("ANALYZE"));
 }
 
-// Opens the statement as the page does and sums its footers.
-double opened(db::Connection &c, const Settlement::Statement &s, const QStringList &footers, int *rows)
+// Opens the statement as the page does (in chunks, the whole set read at once after the
+// first screen) and sums its footers; `firstPaint`, when given, keeps the fastest time to
+// the first screen.
+double opened(db::Connection &c, const Settlement::Statement &s, const QStringList &footers, int *rows,
+              double *firstPaint = nullptr)
 {
     db::DataSet ds(&c);
+    ds.setReadInChunks(true);
     ds.setCommandText(s.sql);
     for (const auto &[name, value] : s.binds)
         ds.bind(name, value);
-    ds.Open();
+    const double open = seconds([&] { ds.Open(); });
+    if (firstPaint)
+        *firstPaint = std::min(*firstPaint, open);
+    ds.FetchAll();
     *rows = ds.RecordCount();
     return footerSums(ds, footers);
 }
@@ -169,11 +176,11 @@ void run(const char *engine, db::Connection &c, int bills, const Floor &floor)
     using State = AccountStatements::State;
 
     int rows = 0;
-    double ourSum = 0, floorSum = 0;
+    double ourSum = 0, floorSum = 0, firstPaint = 1e30;
     const double statement = best(3, [&] {
         ourSum = opened(c, AccountStatements::statement(Side::Sales, from, to, {}, {}, State::All),
                         {AccountStatements::dueTitle(Side::Sales), QStringLiteral("已结算金额"), QStringLiteral("未结算金额")},
-                        &rows);
+                        &rows, &firstPaint);
     });
     // The statement's floor reads the rows it lists, by its own select, and sums the same columns.
     const double rawRows = best(3, [&] {
@@ -184,6 +191,7 @@ void run(const char *engine, db::Connection &c, int bills, const Floor &floor)
     std::printf("%-10s statement, %d rows: %.3f s, raw rows %.3f s (%.2f / %.2f)\n", engine, rows, statement, rawRows,
                 ourSum, floorSum);
     printRatio("statement", engine, statement, rawRows);
+    std::printf("first paint statement %s: %.1f ms\n", engine, firstPaint * 1e3);
     const double raw = best(3, [&] { floorSum = floor.grouped(grouped.constData()); });
 
     const double ledger = best(3, [&] {

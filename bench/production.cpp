@@ -136,6 +136,6 @@ int main(int argc, char **argv)
 {
     const int bills = argc > 1 ? std::atoi(argv[1]) : 1000;
     G.LoginUserName = QStringLiteral("甲");
-    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_production")},
+    return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_production"), .sqliteMemory = "SQLite-shm"},
                     [bills](const char *engine, db::Connection &c) { run(engine, c, bills); });
 }
