@@ -151,18 +151,8 @@ bool TfrmFeeBillInput::CanSave()
     return true;
 }
 
-bool TfrmFeeBillInput::reportSaveFailure(bool saved)
-{
-    // The database's refusal as a warning; the base then says the save failed.
-    if (!saved && !m_lastError.isEmpty()) {
-        ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
-        m_lastError.clear();
-    }
-    return saved;
-}
-
-bool TfrmFeeBillInput::AddToSave() { return reportSaveFailure(TfrmBaseBillInput::AddToSave()); }
-bool TfrmFeeBillInput::EditToSave() { return reportSaveFailure(TfrmBaseBillInput::EditToSave()); }
+bool TfrmFeeBillInput::AddToSave() { return warnSaveRefusal(TfrmBaseBillInput::AddToSave()); }
+bool TfrmFeeBillInput::EditToSave() { return warnSaveRefusal(TfrmBaseBillInput::EditToSave()); }
 
 bool TfrmFeeBillInput::ShBill()
 {

@@ -45,7 +45,6 @@ protected:
     bool FormKeyPress(QKeyEvent *event) override;
 
 private:
-    bool reportSaveFailure(bool saved);
     void pickFee();
     Traits m_traits;
 };

@@ -343,11 +343,7 @@ bool TfrmSettleBillInput::CanSave()
 
 bool TfrmSettleBillInput::reportSaveFailure(bool saved)
 {
-    if (!saved && !m_lastError.isEmpty()) {
-        ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
-        m_lastError.clear();
-    }
-    if (saved)
+    if (warnSaveRefusal(saved))
         recompute();
     return saved;
 }

@@ -648,6 +648,15 @@ void TfrmBaseBillInput::PrintBill()
     report::printBillData(m_def.reportKind, header, lines);
 }
 
+bool TfrmBaseBillInput::warnSaveRefusal(bool saved)
+{
+    if (!saved && !m_lastError.isEmpty()) {
+        ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+        m_lastError.clear();
+    }
+    return saved;
+}
+
 QString TfrmBaseBillInput::withReason(const QString &text) const
 {
     return m_lastError.isEmpty() ? text : text + QLatin1Char('\n') + m_lastError;

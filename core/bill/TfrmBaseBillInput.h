@@ -142,6 +142,9 @@ protected:
     bool linesNameTheirGoods();
     // A failure's text followed by the reason m_lastError holds.
     QString withReason(const QString &text) const;
+    // A failed save's database refusal (m_lastError) as a warning, for the base's failure box
+    // to follow; `saved` passes through.
+    bool warnSaveRefusal(bool saved);
     // The save's first checks, a bill code and a handler: a warning and false without one.
     bool codeAndHandlerGiven();
     // With NoOutStock, a question for each line whose quantity is above the warehouse's stock;
