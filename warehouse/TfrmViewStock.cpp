@@ -214,11 +214,8 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     connect(N6, &QAction::triggered, this, [this] { N6Click(); });
 }
 
-void TfrmViewStock::showEvent(QShowEvent *event)
+void TfrmViewStock::openList()
 {
-    TfrmBaseQueryNotLeftManager::showEvent(event);
-    if (m_filled)
-        return;
     m_redWarning = btnCheckCount->isChecked();
     dm->ModuleIfTrue(QStringLiteral("mmViewStock"), this);
     try {

@@ -65,7 +65,7 @@ public:
     QColor rowColor(int row) const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void openList() override;
 
 private:
     bool canUse(const char *control) const;

@@ -455,12 +455,8 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
     QTimer watch;   // a dialog a page shows on opening is closed
     closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmSetCol *>(m) != nullptr; });
     int pages = 0;
+    QSet<QString> held;
     for (const QString &name : pageItems()) {
-        // The stock view and the movement detail list their rows only after the frame has put
-        // the layout on: not held here yet.
-        static const QSet<QString> openedLate = {QStringLiteral("mmViewStock"), QStringLiteral("mmInOutDetail")};
-        if (openedLate.contains(name))
-            continue;
         const std::string item = name.toStdString();
         QWidget *page = openListed(w, name);
         auto *set = page ? page->findChild<QToolButton *>(QStringLiteral("btnSet")) : nullptr;
@@ -523,10 +519,14 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
         EXPECT_FALSE(grid->columnVisible(grid->columnIndex(hiddenField))) << item << " shows " << hidden.toStdString();
         EXPECT_EQ(grid->horizontalHeader()->sectionSize(grid->columnIndex(wideField)), width) << item;
         ++pages;
+        held.insert(name);
         w.CloseAllPages();
         QApplication::processEvents();
     }
     EXPECT_GE(pages, 60);
+    // The pages that list their rows on their own at the first show are among them.
+    for (const char *item : {"mmViewStock", "mmInOutDetail", "N30", "mmCkInfo"})
+        EXPECT_TRUE(held.contains(QString::fromLatin1(item))) << item;
 }
 
 // The entry form stores a bill of today while the panel shows last month: the list keeps the
