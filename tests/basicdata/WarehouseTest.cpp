@@ -215,6 +215,20 @@ TEST_P(WarehouseTest, IsDefaultTicksTheWarehouseTheSettingsName)
         EXPECT_EQ(row[std::size_t(flag)].value.toBool(), row[std::size_t(name)].text() == QStringLiteral("总仓"));
     }
 
+    // A warehouse added as the default takes the tick at once; its stored flag is left alone.
+    onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
+        dlg->edtCode->setText(QStringLiteral("新仓"));
+        dlg->edtCKMan->setText(QStringLiteral("张三"));
+        dlg->edtLinkman->setText(QStringLiteral("李四"));
+        dlg->btnDefault->setChecked(true);
+        dlg->btnSaveClick();
+        dlg->close();
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("新仓")});
+    EXPECT_FALSE(con().scalar(QStringLiteral("SELECT IfDefault FROM ZlCKInfo WHERE CKName = '新仓'")).toBool());
+    G.DefaultCK = QStringLiteral("总仓");
+
     // Renamed with the box left unchecked, the default stays on the old name: no row is ticked.
     ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("ID"), main));
     onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
