@@ -1,6 +1,7 @@
 #include "basicdata/TfrmZlCKInfo.h"
 #include "basicdata/TfrmEditCKInfo.h"
 #include "core/data/Tdm.h"
+#include "core/system/Globals.h"
 
 TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
 {
@@ -24,6 +25,12 @@ TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(par
                  {QStringLiteral("OperMan"), QStringLiteral("操作员")},
                  {QStringLiteral("IfDefault"), QStringLiteral("是否默认")}};
     p.noRowMessage = QStringLiteral("当前没有仓库位置管理记录。");
+    // The default warehouse is kept by name in the settings; its stored flag is never written.
+    p.shownColumn = QStringLiteral("IfDefault");
+    p.shownValue = [](const db::DataSet &ds, int row) {
+        const QString name = G.DefaultCK.trimmed();
+        return QVariant(!name.isEmpty() && ds.Value(row, QStringLiteral("CKName")).toString().trimmed() == name);
+    };
     // Every bill header or line and every stock row that names a warehouse keeps it.
     const char *const uses[][2] = {
         {"CKJH", "CKid"},     {"CKTH", "CKid"},   {"SXCH", "CKid"},     {"SXTH", "CKid"},

@@ -20,15 +20,21 @@ void StockFilterCombo::showPopup()
 
 void fillWarehouseCombo(QComboBox *combo)
 {
-    const QString keep = combo->currentText();
-    // The refill keeps the choice: the emptied box in between is no choice of the user's.
+    // The refill keeps the choice, by id: a warehouse renamed meanwhile shows its new name.
+    // The emptied box in between is no choice of the user's.
+    const std::optional<int> keep = warehouseIdOf(combo);
     const QSignalBlocker quiet(combo);
     combo->clear();
     db::Query q(dm->ADOCon, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo"));
     q.exec();
-    while (q.next())
-        combo->addItem(QStringLiteral("%1)%2").arg(q.toInt(QStringLiteral("ID"))).arg(q.str(QStringLiteral("CKName"))));
-    combo->setCurrentIndex(combo->findText(keep));
+    int at = -1;
+    while (q.next()) {
+        const int id = q.toInt(QStringLiteral("ID"));
+        if (keep && id == *keep && at < 0)
+            at = combo->count();
+        combo->addItem(QStringLiteral("%1)%2").arg(id).arg(q.str(QStringLiteral("CKName"))));
+    }
+    combo->setCurrentIndex(at);
 }
 
 std::optional<int> warehouseIdOf(const QComboBox *combo)

@@ -16,7 +16,8 @@ public:
     void showPopup() override;
 };
 
-// Refills a combo with one "ID)CKName" text per warehouse, in the order the database gives.
+// Refills a combo with one "ID)CKName" text per warehouse, in the order the database gives;
+// the warehouse chosen stays chosen, under its name as it stands now.
 void fillWarehouseCombo(QComboBox *combo);
 // The id before the ")" of a warehouse combo's text; none when empty or not a number.
 std::optional<int> warehouseIdOf(const QComboBox *combo);

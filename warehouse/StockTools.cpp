@@ -92,18 +92,18 @@ int recount(db::Connection &c)
 
 bool usedByBill(db::Connection &c, const RowKey &row)
 {
-    for (const BillDef &d : BillTypes::all()) {
-        // A bill type that moves no stock but names a warehouse (orders) by its header's.
-        std::vector<StockLeg> legs = d.stockLegs.empty() ? std::vector<StockLeg>{StockLeg{}} : d.stockLegs;
-        for (const StockLeg &leg : legs) {
-            const Movement m{d.table, leg};
-            const QString g = leg.fromHeader ? QStringLiteral("H") : QStringLiteral("L");
-            const QString sql = QStringLiteral("SELECT H.BillCode") + StockMovement::fromClause(m)
-                                + QStringLiteral(" WHERE %1 = :s AND %2.SpCode = :c LIMIT 1")
-                                      .arg(StockMovement::warehouseExpr(leg), g);
-            if (c.scalar(sql, {{QStringLiteral(":s"), row.stockId}, {QStringLiteral(":c"), row.spCode}}).isValid())
-                return true;
-        }
+    // The bills whose header names the warehouse (a transfer by its receiving one) and whose
+    // lines name the goods. Assembly, disassembly and material bills and a transfer's sending
+    // side keep no row: their postings make it again when they need it.
+    static const char *const users[][2] = {{"CKJH", "CKid"}, {"CKTH", "CKid"}, {"SXCH", "CKid"}, {"SXTH", "CKid"},
+                                           {"SPCK", "CKid"}, {"SPRK", "CKid"}, {"KCPD", "CKid"}, {"CKDB", "InCK"},
+                                           {"CKJHD", "CKid"}, {"SXCHD", "CKid"}};
+    for (const auto &u : users) {
+        const QString sql = QStringLiteral("SELECT H.BillCode FROM %1 H JOIN %1_2 L ON L.BillCode = H.BillCode "
+                                           "WHERE H.%2 = :s AND L.SpCode = :c LIMIT 1")
+                                .arg(QLatin1String(u[0]), QLatin1String(u[1]));
+        if (c.scalar(sql, {{QStringLiteral(":s"), row.stockId}, {QStringLiteral(":c"), row.spCode}}).isValid())
+            return true;
     }
     return false;
 }

@@ -22,7 +22,8 @@ struct RowKey {
 // Audits wait for it, and it for them. Returns the number of rows it changed.
 int recount(db::Connection &c);
 
-// Whether a bill of any type, state and date names this warehouse and goods item.
+// Whether a trade, stock or order bill of any state and date names this warehouse and goods
+// item (a transfer by its receiving warehouse).
 bool usedByBill(db::Connection &c, const RowKey &row);
 
 enum class Outcome { Done, InUse, Gone, NoPurchase };

@@ -42,12 +42,8 @@ StockMovement::Filter TfrmStockPeriodPage::filterOf(const FilterRow &code, const
     return f;
 }
 
-void TfrmStockPeriodPage::showEvent(QShowEvent *event)
+void TfrmStockPeriodPage::openList()
 {
-    TfrmBaseQueryLeftManager::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     dm->ModuleIfTrue(m_module, this);
     RefreshRecord();
 }

@@ -26,9 +26,8 @@ protected:
     // The report's period with the goods filters and, where ticked, the warehouse.
     StockMovement::Filter filterOf(const FilterRow &code, const FilterRow &name, const FilterRow &kg,
                                    const FilterRow &warehouse) const;
-    void showEvent(QShowEvent *event) override;
+    void openList() override;
 
 private:
     QString m_module;
-    bool m_shown = false;
 };

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -214,11 +215,11 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     connect(N6, &QAction::triggered, this, [this] { N6Click(); });
 }
 
-void TfrmViewStock::showEvent(QShowEvent *event)
+void TfrmViewStock::openList()
 {
-    TfrmBaseQueryNotLeftManager::showEvent(event);
-    if (m_filled)
-        return;
+    // Back on this page, the warehouse box shows its warehouse's name as another page left it.
+    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(window, &QMdiSubWindow::aboutToActivate, this, [this] { showWarehouseChoice(); });
     m_redWarning = btnCheckCount->isChecked();
     dm->ModuleIfTrue(QStringLiteral("mmViewStock"), this);
     try {
@@ -283,7 +284,22 @@ void TfrmViewStock::LoadStock(const StockFilter &f)
     }
 }
 
-void TfrmViewStock::RefreshRecord() { LoadStock({}); }
+void TfrmViewStock::RefreshRecord()
+{
+    showWarehouseChoice();
+    LoadStock({});
+}
+
+void TfrmViewStock::showWarehouseChoice()
+{
+    if (!warehouseIdOf(cbbStock))
+        return;
+    try {
+        fillWarehouseCombo(cbbStock);
+    } catch (const db::DbError &) {
+        // The box keeps what it showed; the next drop-down reads the list again.
+    }
+}
 
 void TfrmViewStock::tvSpClassChange()
 {

@@ -65,10 +65,12 @@ public:
     QColor rowColor(int row) const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void openList() override;
 
 private:
     bool canUse(const char *control) const;
+    // The warehouse box shows the chosen warehouse (kept by id) under its name as stored now.
+    void showWarehouseChoice();
     std::optional<StockTools::RowKey> currentRow() const;
     std::vector<StockTools::RowKey> listedRows() const;
     // The cost corrections' common steps: the right and a listed row (else none, told), then

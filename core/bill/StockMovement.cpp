@@ -151,13 +151,14 @@ QString sumsSql(const std::vector<Movement> &all, const Filter &f, db::Binds &bi
     for (size_t i = 0; i < all.size(); ++i) {
         const Movement &m = all[i];
         const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
-        branches << QStringLiteral("SELECT %1 AS CKID, %2.SpCode AS SpCode, %3 AS Leg, SUM(COALESCE(%2.%4, 0)) AS Qty, "
-                                   "SUM(COALESCE(%2.%5, 0)) AS Amt")
-                            .arg(wh, g)
+        const QString texts = QStringLiteral("%1.SpCode, %1.SpName, %1.SpKg, %1.SpDw, %1.SpColor").arg(g);
+        branches << QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(COALESCE(%4.%5, 0)) AS Qty, "
+                                   "SUM(COALESCE(%4.%6, 0)) AS Amt")
+                            .arg(wh, texts)
                             .arg(int(i))
-                            .arg(m.leg.qtyColumn, m.leg.amountColumn)
+                            .arg(g, m.leg.qtyColumn, m.leg.amountColumn)
                         + fromClause(m) + conditions(m.leg, f)
-                        + QStringLiteral(" GROUP BY %1, %2.SpCode").arg(wh, g);
+                        + QStringLiteral(" GROUP BY %1, %2").arg(wh, texts);
     }
     bindFilter(f, binds);
     return branches.join(QStringLiteral(" UNION ALL "));
@@ -223,11 +224,7 @@ QString summarySql(const Filter &f, db::Binds &binds)
     const std::vector<Movement> all = legs();
     if (all.empty())
         return {};
-    Filter inner = f;
-    inner.spName.clear();
-    inner.spKg.clear();
-    inner.spColor.clear();
-    const QString branches = sumsSql(all, inner, binds);
+    const QString branches = sumsSql(all, f, binds);
 
     auto legList = [&](int sign, bool amounts) {
         QStringList ids;
@@ -236,9 +233,10 @@ QString summarySql(const Filter &f, db::Binds &binds)
                 ids << QString::number(i);
         return ids.isEmpty() ? QStringLiteral("-1") : ids.join(QStringLiteral(", "));
     };
-    QStringList cols = {QStringLiteral("S.SpCode AS 商品编码"), QStringLiteral("S.SpName AS 商品名称"),
-                        QStringLiteral("S.SpKg AS 规格型号"), QStringLiteral("S.SpDW AS 单位"),
-                        QStringLiteral("S.SpColor AS 颜色"), QStringLiteral("S.StockID AS 仓库ID")};
+    // The goods as the bill lines carry them (a product's as its header does).
+    QStringList cols = {QStringLiteral("T.SpCode AS 商品编码"), QStringLiteral("T.SpName AS 商品名称"),
+                        QStringLiteral("T.SpKg AS 规格型号"), QStringLiteral("T.SpDw AS 单位"),
+                        QStringLiteral("T.SpColor AS 颜色"), QStringLiteral("T.CKID AS 仓库ID")};
     auto legOf = [&](const QString &title, bool amount) -> int {
         for (size_t i = 0; i < all.size(); ++i)
             if ((amount ? all[i].leg.amountTitle : all[i].leg.qtyTitle) == title)
@@ -264,18 +262,9 @@ QString summarySql(const Filter &f, db::Binds &binds)
         }
         cols << expr + QStringLiteral(" AS ") + c.title;
     }
-    QStringList where;
-    const std::pair<const QString *, const char *> texts[] = {
-        {&f.spName, "SpName"}, {&f.spKg, "SpKg"}, {&f.spColor, "SpColor"}};
-    for (const auto &[value, column] : texts)
-        if (!value->isEmpty()) {
-            where << QStringLiteral("S.%1 = :s%1").arg(QString::fromLatin1(column));
-            binds.emplace_back(QStringLiteral(":s") + QString::fromLatin1(column), *value);
-        }
     return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches
            + QStringLiteral(") T JOIN StockInfo S ON S.StockID = T.CKID AND S.SpCode = T.SpCode")
-           + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
-           + QStringLiteral(" GROUP BY S.StockID, S.SpCode, S.SpName, S.SpKg, S.SpDW, S.SpColor");
+           + QStringLiteral(" GROUP BY T.SpCode, T.SpName, T.SpKg, T.SpDw, T.SpColor, T.CKID");
 }
 
 } // namespace StockMovement

@@ -42,8 +42,9 @@ QString fromClause(const Movement &m);
 // 货品编码, 货品名称, 规格型号, 颜色.
 QString detailSql(const Filter &f, db::Binds &binds);
 
-// Per leg, warehouse and goods code: CKID, SpCode, Leg (index into legs()), Qty (the
-// unsigned sum; an empty quantity counts 0), Amt (the sum of the amounts).
+// Per leg, warehouse and goods as the bill carries it: CKID, SpCode, SpName, SpKg, SpDw,
+// SpColor, Leg (index into legs()), Qty (the unsigned sum; an empty quantity counts 0), Amt
+// (the sum of the amounts).
 QString sumsSql(const std::vector<Movement> &legs, const Filter &f, db::Binds &binds);
 // The same legs line by line (CKID, SpCode, Leg, Qty), unsummed: for a sum that rounds each
 // line's quantity as the postings do.
@@ -60,10 +61,10 @@ struct SummaryColumn {
 // 本期库存量 and 现有库存量, then the others.
 std::vector<SummaryColumn> summaryColumns(const std::vector<Movement> &legs);
 
-// One row per warehouse and goods code with audited movement in the period and a stock row:
-// 商品编码, 商品名称, 规格型号, 单位, 颜色 (the stock row's), 仓库ID, then summaryColumns().
-// The code and warehouse filters go into every branch; name, specification and colour
-// compare the stock row's texts.
+// One row per warehouse and goods with audited movement in the period and a stock row:
+// 商品编码, 商品名称, 规格型号, 单位, 颜色 as the bills carry them (a line of other texts
+// makes a row of its own), 仓库ID, then summaryColumns(); 现有库存量 is the stock row's. Every
+// filter goes into every branch, the texts compared with the bills'.
 QString summarySql(const Filter &f, db::Binds &binds);
 
 } // namespace StockMovement

@@ -67,6 +67,8 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
 {
     if (m_listener && m_page.dataSet)
         m_page.dataSet->removeListener(m_listener);
+    if (m_shownListener && m_page.dataSet)
+        m_page.dataSet->removeListener(m_shownListener);
     if (DBGridDetail)
         DBGridDetail->setDataSet(nullptr);
     try {
@@ -140,7 +142,22 @@ void TfrmBaseBaseInfoManager::setPage(const MasterPage &page)
     }
     if (DBGridDetail && !m_page.lineColumns.empty())
         DBGridDetail->setColumns(m_page.lineColumns);
+    if (m_page.dataSet && m_page.shownValue && !m_shownListener)
+        m_shownListener = m_page.dataSet->addListener([this](const db::DataSetChange &c) {
+            if (!c.before && (c.kind == db::DataSetChange::Reset || c.kind == db::DataSetChange::RowsInserted))
+                showValues();
+        });
     pageSet();
+}
+
+void TfrmBaseBaseInfoManager::showValues()
+{
+    db::DataSet *ds = m_page.dataSet;
+    if (!ds || !m_page.shownValue || !ds->Active() || !ds->HasField(m_page.shownColumn))
+        return;
+    for (int r = 0; r < ds->LoadedCount(); ++r)
+        ds->setCalcValue(r, m_page.shownColumn, m_page.shownValue(*ds, r));
+    DBGrid->viewport()->update();
 }
 
 void TfrmBaseBaseInfoManager::refreshLines()
@@ -280,6 +297,8 @@ bool TfrmBaseBaseInfoManager::runDialog(TOpType mode)
         ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
         return false;
     }
+    // What the dialog saved may move a shown value to another row.
+    showValues();
     return true;
 }
 

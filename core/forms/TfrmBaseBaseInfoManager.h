@@ -29,6 +29,11 @@ struct MasterPage {
     int rowLimit = 0;                  // most rows listed, as a LIMIT of the select (0: all)
     bool pleaseWait = false;           // the please-wait window shows while the list reopens
     QString noRowMessage;              // edit, view or delete without a current row
+    // A column whose value is shown in place of the stored one (the default warehouse is the
+    // one the settings name, whatever its row holds): set on every row after each opening
+    // and after each run of the entry dialog; never written back.
+    QString shownColumn;
+    std::function<QVariant(const db::DataSet &ds, int row)> shownValue;
 
     // Tables whose column holding a value of the current row forbid the delete.
     struct Usage {
@@ -125,10 +130,12 @@ protected:
 
 private:
     void buildPopup();
+    void showValues();
 
     MasterPage m_page;
     db::DataSet m_lines;
     int m_listener = 0;
+    int m_shownListener = 0;
     db::Binds m_whereBinds;
     QVBoxLayout *m_body = nullptr;
     bool m_shown = false;

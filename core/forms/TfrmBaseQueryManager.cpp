@@ -79,6 +79,7 @@ void TfrmBaseQueryManager::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    openList();
     if (dm && m_restoreLayout)
         dm->GetDBGridCol(objectName(), DBGrid);
 }

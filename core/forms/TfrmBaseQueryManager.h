@@ -28,6 +28,9 @@ protected:
     QVBoxLayout *bodyLayout() const { return m_body; }
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The first show's rows, listed before the saved layout is put on (a layout put on a
+    // closed list would be lost, and closing would save the designed one over it).
+    virtual void openList() {}
     bool m_restoreLayout = true;   // false: the saved grid layout is not read when shown
 
 private:

@@ -4,6 +4,8 @@
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/xlsx/Workbook.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -153,6 +155,94 @@ TEST_P(WarehouseTest, EveryBillAndStockRowNamingTheWarehouseKeepsIt)
     page->btnDel->click();
     EXPECT_EQ(dialogs->texts(), QStringList{"是否真的要删除当前选中的仓库位置管理记录。"});
     EXPECT_EQ(countOf(con(), QStringLiteral("ZlCKInfo"), QStringLiteral("ID = :id"), {{QStringLiteral(":id"), id}}), 0);
+}
+
+// 是否默认 ticks the warehouse the settings name, whatever its stored flag; a default set
+// through the dialog moves the tick, in the list and in the export.
+TEST_P(WarehouseTest, IsDefaultTicksTheWarehouseTheSettingsName)
+{
+    const int main = addWarehouse(QStringLiteral("总仓"));
+    addWarehouse(QStringLiteral("分仓"));
+    con().exec(QStringLiteral("UPDATE ZlCKInfo SET IfDefault = :b WHERE ID = :id"), {{":b", true}, {":id", main}});
+    G.DefaultCK = QStringLiteral("分仓");
+    openPage();
+    DBGridEh *grid = page->DBGrid;
+    const int col = grid->columnIndex(QStringLiteral("IfDefault"));
+    ASSERT_GE(col, 0);
+    // The names of the rows ticked; every cell a tick the user cannot change, with no text.
+    const auto ticked = [&] {
+        QStringList out;
+        const QAbstractItemModel *m = grid->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, col);
+            EXPECT_TRUE(i.data().toString().isEmpty()) << i.data().toString().toStdString();
+            EXPECT_FALSE(i.flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable));
+            if (i.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                out << dm->dsQryZlCKInfo.Value(r, QStringLiteral("CKName")).toString();
+            else
+                EXPECT_EQ(i.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        }
+        return out;
+    };
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("分仓")});
+
+    // 总仓 made the default through its dialog.
+    ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("ID"), main));
+    onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
+        EXPECT_FALSE(dlg->btnDefault->isChecked());
+        dlg->btnDefault->setChecked(true);
+        dlg->btnSaveClick();
+    });
+    page->btnMod->click();
+    EXPECT_EQ(G.DefaultCK, QStringLiteral("总仓"));
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("总仓")});
+    page->btnRefresh->click();
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("总仓")});
+
+    const QString xlsx = m_dir.filePath(QStringLiteral("ck.xlsx"));
+    dialogs->files = {xlsx};
+    dialogs->answers = {false};
+    page->btnExcel->click();
+    auto book = workbook::open(xlsx);
+    ASSERT_TRUE(book);
+    const workbook::Sheet sheet = workbook::readSheet(*book, book->sheetNames().value(0));
+    const auto flag = sheet.header.indexOf(QStringLiteral("是否默认")), name = sheet.header.indexOf(QStringLiteral("仓库名称"));
+    ASSERT_GE(flag, 0);
+    ASSERT_GE(name, 0);
+    ASSERT_EQ(sheet.rows.size(), 2u);
+    for (const workbook::Row &row : sheet.rows) {
+        EXPECT_EQ(row[std::size_t(flag)].type, workbook::Cell::Boolean);
+        EXPECT_EQ(row[std::size_t(flag)].value.toBool(), row[std::size_t(name)].text() == QStringLiteral("总仓"));
+    }
+
+    // A warehouse added as the default takes the tick at once; its stored flag is left alone.
+    onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
+        dlg->edtCode->setText(QStringLiteral("新仓"));
+        dlg->edtCKMan->setText(QStringLiteral("张三"));
+        dlg->edtLinkman->setText(QStringLiteral("李四"));
+        dlg->btnDefault->setChecked(true);
+        dlg->btnSaveClick();
+        dlg->close();
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("新仓")});
+    EXPECT_FALSE(con().scalar(QStringLiteral("SELECT IfDefault FROM ZlCKInfo WHERE CKName = '新仓'")).toBool());
+    G.DefaultCK = QStringLiteral("总仓");
+
+    // Renamed with the box left unchecked, the default stays on the old name: no row is ticked.
+    ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("ID"), main));
+    onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
+        EXPECT_TRUE(dlg->btnDefault->isChecked());
+        dlg->btnDefault->setChecked(false);
+        dlg->edtCode->setText(QStringLiteral("主仓"));
+        dlg->btnSaveClick();
+    });
+    page->btnMod->click();
+    EXPECT_EQ(G.DefaultCK, QStringLiteral("总仓"));
+    EXPECT_TRUE(ticked().isEmpty());
+    // The stored flags are the rows' own.
+    EXPECT_TRUE(con().scalar(QStringLiteral("SELECT IfDefault FROM ZlCKInfo WHERE ID = :id"), {{":id", main}}).toBool());
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCKInfo"), QStringLiteral("IfDefault = :b"), {{":b", true}}), 1);
 }
 
 INSTANTIATE_BOTH_ENGINES(WarehouseTest);

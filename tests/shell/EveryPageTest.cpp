@@ -9,6 +9,7 @@
 #include "core/system/Clock.h"
 #include "platform/db/Money.h"
 #include "platform/ui/DBGridEh.h"
+#include "platform/xlsx/Workbook.h"
 #include "shell/MainMenuTable.h"
 #include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
@@ -275,6 +276,46 @@ protected:
         }
     }
 
+    // 是否默认 shows a tick the user cannot change and no text, in the grid and in the export:
+    // the rows ticked are counted by page.
+    void checkDefaultTicks(const QString &item, QWidget *page)
+    {
+        for (DBGridEh *grid : page->findChildren<DBGridEh *>()) {
+            const QAbstractItemModel *m = grid->model();
+            for (int c = 0; grid->isVisible() && c < int(grid->columns().size()); ++c) {
+                if (grid->columns()[c].Title != QStringLiteral("是否默认") || !grid->columnVisible(c))
+                    continue;
+                int ticked = 0;
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const QModelIndex i = m->index(r, c);
+                    EXPECT_TRUE(i.data().toString().isEmpty()) << item.toStdString() << " shows " << i.data().toString().toStdString();
+                    EXPECT_TRUE(i.data(Qt::CheckStateRole).isValid()) << item.toStdString();
+                    EXPECT_FALSE(i.flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)) << item.toStdString();
+                    ticked += i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                }
+                m_defaultTicks[item] = ticked;
+                auto *excel = page->findChild<QToolButton *>(QStringLiteral("btnExcel"));
+                ASSERT_TRUE(excel && buttonUsable(excel)) << item.toStdString();
+                const QString xlsx = m_dir.filePath(item + QStringLiteral(".xlsx"));
+                dialogs->files = {xlsx};
+                dialogs->answers = {false};
+                excel->click();
+                QApplication::processEvents();
+                auto book = workbook::open(xlsx);
+                ASSERT_TRUE(book) << item.toStdString();
+                const workbook::Sheet sheet = workbook::readSheet(*book, book->sheetNames().value(0));
+                const auto at = sheet.header.indexOf(QStringLiteral("是否默认"));
+                ASSERT_GE(at, 0) << item.toStdString();
+                int exported = 0;
+                for (const workbook::Row &row : sheet.rows) {
+                    EXPECT_EQ(row[std::size_t(at)].type, workbook::Cell::Boolean) << item.toStdString();
+                    exported += row[std::size_t(at)].value.toBool();
+                }
+                EXPECT_EQ(exported, ticked) << item.toStdString();
+            }
+        }
+    }
+
     // Every toolbar action its own picture: one caption per picture across all pages.
     void notePictures(const QString &item, QWidget *page)
     {
@@ -292,12 +333,20 @@ protected:
     }
 
     int m_figuresSeen = 0;
+    QMap<QString, int> m_defaultTicks;   // pages showing 是否默认: the rows ticked
     QMap<QString, QSet<QString>> m_captionsOf;
     QMap<QString, QSet<QString>> m_textsOf;   // the captions under each picture
 };
 
 TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
 {
+    // One default employee of two; the default warehouse is the one the settings name.
+    for (const auto &[code, yes] : {std::pair{"E1", true}, std::pair{"E2", false}})
+        con().exec(QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, ClassID, IfDefault) VALUES (:c, :c, 0, :d)"),
+                   {{":c", QString::fromLatin1(code)}, {":d", yes}});
+    for (const char *name : {"总仓", "分仓"})
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, IfDefault) VALUES (:n, :d)"), {{":n", QString::fromUtf8(name)}, {":d", false}});
+    G.DefaultCK = QStringLiteral("分仓");
     TfrmMain w;
     w.resize(1400, 900);
     w.show();
@@ -338,12 +387,15 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
         checkHiddenButtons(e.name, page);
         checkWidth(e.name, page);
         checkTitles(e.name, page);
+        checkDefaultTicks(e.name, page);
         notePictures(e.name, page);
         w.CloseAllPages();
         QApplication::processEvents();
     }
     EXPECT_GE(pages, 80);
     EXPECT_EQ(m_figuresSeen, int(std::size(Figures)));
+    const QMap<QString, int> oneTickEach = {{QStringLiteral("mmEmp"), 1}, {QStringLiteral("mmCkInfo"), 1}};
+    EXPECT_EQ(m_defaultTicks, oneTickEach);
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u',').toStdString();
     for (auto it = m_captionsOf.cbegin(); it != m_captionsOf.cend(); ++it)
         EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " stands for "
@@ -403,12 +455,8 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
     QTimer watch;   // a dialog a page shows on opening is closed
     closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmSetCol *>(m) != nullptr; });
     int pages = 0;
+    QSet<QString> held;
     for (const QString &name : pageItems()) {
-        // The stock view and the movement detail list their rows only after the frame has put
-        // the layout on: not held here yet.
-        static const QSet<QString> openedLate = {QStringLiteral("mmViewStock"), QStringLiteral("mmInOutDetail")};
-        if (openedLate.contains(name))
-            continue;
         const std::string item = name.toStdString();
         QWidget *page = openListed(w, name);
         auto *set = page ? page->findChild<QToolButton *>(QStringLiteral("btnSet")) : nullptr;
@@ -471,10 +519,14 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
         EXPECT_FALSE(grid->columnVisible(grid->columnIndex(hiddenField))) << item << " shows " << hidden.toStdString();
         EXPECT_EQ(grid->horizontalHeader()->sectionSize(grid->columnIndex(wideField)), width) << item;
         ++pages;
+        held.insert(name);
         w.CloseAllPages();
         QApplication::processEvents();
     }
     EXPECT_GE(pages, 60);
+    // The pages that list their rows on their own at the first show are among them.
+    for (const char *item : {"mmViewStock", "mmInOutDetail", "N30", "mmCkInfo"})
+        EXPECT_TRUE(held.contains(QString::fromLatin1(item))) << item;
 }
 
 // The entry form stores a bill of today while the panel shows last month: the list keeps the

@@ -1,13 +1,20 @@
+#include "basicdata/TfrmEditCKInfo.h"
+#include "basicdata/TfrmZlCKInfo.h"
 #include "shell/OperatorStore.h"
 #include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmUI.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
+#include "tests/shell/ModalDriver.h"
 #include "warehouse/TfrmInOutDetail.h"
 #include "warehouse/TfrmInOutSum.h"
 #include "warehouse/TfrmViewStock.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +106,62 @@ TEST_F(StockMenuTest, StockViewButtonsFollowTheirRights)
     page.ToolButton1Click();
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("您没有此项操作的权限。")});
     page.close();
+}
+
+// A warehouse chosen in the stock view and renamed on the warehouse page: back on the stock
+// view the box shows the new name, and the filter still follows that warehouse.
+TEST_F(StockMenuTest, AWarehouseRenamedOnItsPageKeepsItsChoiceInTheStockView)
+{
+    for (const char *name : {"南仓", "北仓"})
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, CKMan, CKLinkMan) VALUES (:n, '甲', '乙')"),
+                   {{":n", QString::fromUtf8(name)}});
+    const int north = con().scalar(QStringLiteral("SELECT ID FROM ZlCKInfo WHERE CKName = '北仓'")).toInt();
+    con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('G1', '螺丝')"));
+    con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount) SELECT ID, 'G1', '螺丝', 5 FROM ZlCKInfo"));
+    w->clickMenuItem(QStringLiteral("mmViewStock"));
+    auto *view = w->openPage<TfrmViewStock>();
+    ASSERT_NE(view, nullptr);
+    const auto listedIds = [] {
+        QList<int> ids;
+        for (int r = 0; r < dm->dsQryViewStock.RecordCount(); ++r)
+            ids << dm->dsQryViewStock.Value(r, QStringLiteral("StockID")).toInt();
+        return ids;
+    };
+    ASSERT_EQ(listedIds().size(), 2);
+    view->cbbStock->showPopup();
+    view->cbbStock->hidePopup();
+    view->cbbStock->setCurrentIndex(view->cbbStock->findText(QStringLiteral("%1)北仓").arg(north)));
+    view->cbbStockChange();
+    ASSERT_EQ(listedIds(), QList<int>{north});
+
+    w->clickMenuItem(QStringLiteral("mmCkInfo"));
+    auto *ck = w->openPage<TfrmZlCKInfo>();
+    ASSERT_NE(ck, nullptr);
+    ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("ID"), north));
+    onNextModal<TfrmEditCKInfo>([](TfrmEditCKInfo *dlg) {
+        dlg->edtCode->setText(QStringLiteral("北区仓"));
+        dlg->btnSaveClick();
+    });
+    ck->btnMod->click();
+    ASSERT_EQ(con().scalar(QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = :id"), {{":id", north}}).toString(),
+              QStringLiteral("北区仓"));
+
+    w->clickMenuItem(QStringLiteral("mmViewStock"));
+    ASSERT_EQ(w->pageAt(w->tabs()->currentIndex()), view);
+    const QString renamed = QStringLiteral("%1)北区仓").arg(north);
+    EXPECT_EQ(view->cbbStock->currentText(), renamed);
+    EXPECT_EQ(listedIds(), QList<int>{north});
+    // Opened and dismissed, the box keeps it; a search still filters by it.
+    view->cbbStock->showPopup();
+    QTest::keyClick(view->cbbStock->view(), Qt::Key_Escape);
+    view->cbbStock->hidePopup();
+    EXPECT_EQ(view->cbbStock->currentText(), renamed);
+    view->btnSearch->click();
+    EXPECT_EQ(listedIds(), QList<int>{north});
+    // 刷新 lists every warehouse and leaves the box as it is.
+    view->btnRefresh->click();
+    EXPECT_EQ(listedIds().size(), 2);
+    EXPECT_EQ(view->cbbStock->currentText(), renamed);
 }
 
 } // namespace

@@ -155,15 +155,12 @@ TEST_P(StockMovementTest, FiltersMatchTheBillTextsLiterallyAndTheLegsWarehouse)
     EXPECT_EQ(r[0].value("单据类型").toString(), QStringLiteral("商品组装出库"));
 }
 
-// One row per warehouse and goods code with the stock row's texts; the leg's pair, the
-// totals and 本期库存量 = 现有库存量 when the period covers all movement.
-TEST_P(StockMovementTest, SummaryGivesEachLegItsPairAndTheTotals)
+// One row per warehouse and goods as the bills carry it: two names on the lines of one code
+// and warehouse make two rows, each with its leg's pair and totals, both with the stock now.
+TEST_P(StockMovementTest, SummaryGivesEachLegItsPairAndTheTotalsPerNameOnTheBills)
 {
     const std::vector<BillDef> defs = BillTypes::all();
-    std::vector<std::pair<const BillDef *, size_t>> legs;
-    for (const BillDef &d : defs)
-        for (size_t j = 0; j < d.stockLegs.size(); ++j)
-            legs.emplace_back(&d, j);
+    size_t legs = 0;
     // Each bill type on goods of its own, so that each leg's warehouse and goods row is its own.
     int n = 0;
     for (const BillDef &d : defs) {
@@ -172,12 +169,13 @@ TEST_P(StockMovementTest, SummaryGivesEachLegItsPairAndTheTotals)
         const QString sp = QStringLiteral("S%1").arg(++n);
         writeBill(d, d.table + QStringLiteral("-1"), QDate(2024, 3, 5), true, sp, 3, 30, QStringLiteral("行上的名称"));
         writeBill(d, d.table + QStringLiteral("-2"), QDate(2024, 3, 6), true, sp, 2, 20, QStringLiteral("另一个名称"));
-        writeBill(d, d.table + QStringLiteral("-3"), QDate(2024, 3, 6), false, sp, 100, 100);
+        writeBill(d, d.table + QStringLiteral("-3"), QDate(2024, 3, 6), false, sp, 100, 100, QStringLiteral("行上的名称"));
         for (size_t j = 0; j < d.stockLegs.size(); ++j)
             setStock(int(j) + 1, sp, d.stockLegs[j].sign * 5.0);
+        legs += d.stockLegs.size();
     }
     const std::vector<QVariantMap> all = summary(march());
-    EXPECT_EQ(all.size(), legs.size());
+    EXPECT_EQ(all.size(), 2 * legs);
     n = 0;
     for (const BillDef &d : defs) {
         if (d.stockLegs.empty())
@@ -185,37 +183,45 @@ TEST_P(StockMovementTest, SummaryGivesEachLegItsPairAndTheTotals)
         const QString sp = QStringLiteral("S%1").arg(++n);
         for (size_t j = 0; j < d.stockLegs.size(); ++j) {
             const StockLeg &leg = d.stockLegs[j];
-            const QVariantMap *row = nullptr;
-            for (const QVariantMap &r : all)
-                if (r.value("商品编码").toString() == sp && r.value("仓库id").toInt() + r.value("仓库ID").toInt() == int(j) + 1)
-                    row = &r;
-            ASSERT_NE(row, nullptr) << d.table.toStdString() << j;
-            EXPECT_EQ(row->value("商品名称").toString(), QStringLiteral("货品") + sp);
-            EXPECT_EQ(num(row->value(leg.qtyTitle)), 5.0) << leg.qtyTitle.toStdString();
-            if (!leg.amountTitle.isEmpty())
-                EXPECT_EQ(num(row->value(leg.amountTitle)), 50.0) << leg.amountTitle.toStdString();
-            EXPECT_EQ(num(row->value(leg.sign > 0 ? "入库总数量" : "出库总数量")), 5.0);
-            EXPECT_EQ(num(row->value(leg.sign > 0 ? "出库总数量" : "入库总数量")), 0.0);
-            EXPECT_EQ(num(row->value("本期库存量")), leg.sign * 5.0) << d.table.toStdString() << j;
-            EXPECT_EQ(num(row->value("现有库存量")), leg.sign * 5.0) << d.table.toStdString() << j;
+            for (const auto &[name, qty] : {std::pair{"行上的名称", 3.0}, std::pair{"另一个名称", 2.0}}) {
+                const std::string what = d.table.toStdString() + " " + std::to_string(j) + " " + name;
+                const QVariantMap *row = nullptr;
+                for (const QVariantMap &r : all)
+                    if (r.value("商品编码").toString() == sp && r.value("商品名称").toString() == QString::fromUtf8(name)
+                        && r.value("仓库id").toInt() + r.value("仓库ID").toInt() == int(j) + 1)
+                        row = &r;
+                ASSERT_NE(row, nullptr) << what;
+                EXPECT_EQ(num(row->value(leg.qtyTitle)), qty) << what;
+                if (!leg.amountTitle.isEmpty())
+                    EXPECT_EQ(num(row->value(leg.amountTitle)), qty * 10) << what;
+                EXPECT_EQ(num(row->value(leg.sign > 0 ? "入库总数量" : "出库总数量")), qty) << what;
+                EXPECT_EQ(num(row->value(leg.sign > 0 ? "出库总数量" : "入库总数量")), 0.0) << what;
+                EXPECT_EQ(num(row->value("本期库存量")), leg.sign * qty) << what;
+                EXPECT_EQ(num(row->value("现有库存量")), leg.sign * 5.0) << what;
+            }
         }
     }
 }
 
-TEST_P(StockMovementTest, SummaryDropsMovementWithoutAStockRowAndFiltersOnTheStockRow)
+// Goods renamed after its bills: the summary shows and filters the names the bills carry,
+// not the stock row's or the goods record's; movement without a stock row is dropped.
+TEST_P(StockMovementTest, SummaryDropsMovementWithoutAStockRowAndFiltersOnTheBillsTexts)
 {
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
     ASSERT_NE(in, nullptr);
     writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 5), true, QStringLiteral("G1"), 3, 30);
     writeBill(*in, QStringLiteral("JH.2"), QDate(2024, 3, 5), true, QStringLiteral("G2"), 3, 30);
     setStock(1, QStringLiteral("G1"), 3);
+    con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpName = '新名称' WHERE SpCode = 'G1'"));
+    con().exec(QStringLiteral("UPDATE StockInfo SET SpName = '新名称' WHERE SpCode = 'G1'"));
     const std::vector<QVariantMap> all = summary(march());
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].value("商品编码").toString(), QStringLiteral("G1"));
+    EXPECT_EQ(all[0].value("商品名称").toString(), QStringLiteral("货品G1"));
     const struct {
         const char *name;
         size_t rows;
-    } cases[] = {{"货品G1", 1}, {"货品", 0}, {"", 1}};
+    } cases[] = {{"货品G1", 1}, {"新名称", 0}, {"货品", 0}, {"", 1}};
     for (const auto &c : cases) {
         StockMovement::Filter f = march();
         f.spName = QString::fromUtf8(c.name);

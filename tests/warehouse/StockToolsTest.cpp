@@ -4,6 +4,7 @@
 #include "tests/warehouse/StockFixture.h"
 #include "warehouse/StockTools.h"
 
+#include <QSet>
 #include <QThread>
 #include <random>
 #include <atomic>
@@ -254,28 +255,59 @@ TEST_P(StockToolsTest, AFailureMidRecountOrMidBatchLeavesEveryRowAsItWas)
     }
 }
 
-// Any bill of any type, state and date that names the warehouse and goods keeps the row.
-TEST_P(StockToolsTest, DeleteRefusedWhileAnyBillUsesTheRow)
+// A trade, stock or order bill of any state and date naming the warehouse (a transfer by its
+// receiving one) and the goods keeps the row; assembly, disassembly and material bills and a
+// transfer's sending side do not, and an audit of them after the delete makes the row again.
+TEST_P(StockToolsTest, DeleteRefusedWhileATradeStockOrOrderBillUsesTheRow)
 {
+    const QSet<QString> keeping = {"CKJH.CKid", "CKTH.CKid", "SXCH.CKid", "SXTH.CKid", "SPCK.CKid",
+                                   "SPRK.CKid", "KCPD.CKid", "CKDB.InCK", "CKJHD.CKid", "SXCHD.CKid"};
     const std::vector<BillDef> defs = BillTypes::all();
+    QSet<QString> refused;
+    int allowed = 0;
     for (const BillDef &d : defs) {
-        setStock(1, QStringLiteral("G1"), 0);
-        setStock(2, QStringLiteral("G1"), 0);
         std::vector<StockLeg> legs = d.stockLegs.empty() ? std::vector<StockLeg>{StockLeg{}} : d.stockLegs;
+        for (size_t j = 0; j < legs.size(); ++j)
+            setStock(int(j) + 1, QStringLiteral("G1"), 0);
         BillDef probe = d;
         probe.stockLegs = legs;
         writeBill(probe, d.table + QStringLiteral("-1"), QDate(2019, 1, 1), false, QStringLiteral("G1"), 1, 1);
-        for (size_t j = 0; j < legs.size(); ++j)
-            EXPECT_EQ(StockTools::deleteRow(con(), {int(j) + 1, QStringLiteral("G1")}), Outcome::InUse)
-                << d.table.toStdString() << j;
+        for (size_t j = 0; j < legs.size(); ++j) {
+            const QString use = d.table + QLatin1Char('.') + legs[j].warehouseColumn;
+            const Outcome o = StockTools::deleteRow(con(), {int(j) + 1, QStringLiteral("G1")});
+            EXPECT_EQ(o, keeping.contains(use) ? Outcome::InUse : Outcome::Done) << use.toStdString();
+            if (o == Outcome::InUse)
+                refused.insert(use);
+            else
+                allowed += std::isnan(qty(int(j) + 1, QStringLiteral("G1")));
+        }
         con().exec(QStringLiteral("DELETE FROM %1").arg(d.table));
         con().exec(QStringLiteral("DELETE FROM %1").arg(d.linesTable()));
         con().exec(QStringLiteral("DELETE FROM StockInfo"));
     }
+    EXPECT_EQ(refused, keeping);
+    EXPECT_GE(allowed, 9);   // assembly, disassembly and material legs, the transfer's sending side
     setStock(3, QStringLiteral("G1"), 4);
     EXPECT_EQ(StockTools::deleteRow(con(), {3, QStringLiteral("G1")}), Outcome::Done);
     EXPECT_TRUE(std::isnan(qty(3, QStringLiteral("G1"))));
     EXPECT_EQ(StockTools::deleteRow(con(), {3, QStringLiteral("G1")}), Outcome::Gone);
+
+    // An assembly audited, its part's row deleted, then the assembly un-audited: the part's row
+    // comes back with the quantity given back.
+    const BillDef *zz = defOf(defs, QStringLiteral("SPZZ"));
+    ASSERT_NE(zz, nullptr);
+    writeBill(*zz, QStringLiteral("ZZ.1"), QDate(2024, 3, 1), false, QStringLiteral("G1"), 2, 2);
+    std::unique_ptr<BillPosting> posting = zz->posting(*zz, con());
+    posting->audit(QStringLiteral("ZZ.1"));
+    int partWarehouse = 0;
+    for (size_t j = 0; j < zz->stockLegs.size(); ++j)
+        if (zz->stockLegs[j].sign < 0)
+            partWarehouse = int(j) + 1;
+    ASSERT_GT(partWarehouse, 0);
+    ASSERT_EQ(qty(partWarehouse, QStringLiteral("G1")), -2.0);
+    EXPECT_EQ(StockTools::deleteRow(con(), {partWarehouse, QStringLiteral("G1")}), Outcome::Done);
+    posting->unaudit(QStringLiteral("ZZ.1"));
+    EXPECT_EQ(qty(partWarehouse, QStringLiteral("G1")), 2.0);
 }
 
 TEST_P(StockToolsTest, CostCorrectionsChangeTheListedRowsOrTheirGoodsEverywhere)
