@@ -194,12 +194,27 @@ protected:
         }
     }
 
+    // What a reader walking down from the window finds (a table lists only its cells and headers).
+    static bool reachable(QAccessibleInterface *from, QAccessibleInterface *target)
+    {
+        if (from == target)
+            return true;
+        if (!from || from->role() == QAccessible::Table)
+            return false;
+        for (int k = 0; k < from->childCount(); ++k)
+            if (reachable(from->child(k), target))
+                return true;
+        return false;
+    }
+
     static QString footerAccessibleText(DBGridEh *grid, int column)
     {
-        QWidget *footer = grid->findChild<QWidget *>(QStringLiteral("footer"));
+        QWidget *footer = grid->footerWidget();
         QAccessibleInterface *row = footer ? QAccessible::queryAccessibleInterface(footer) : nullptr;
         if (!row)
             return QStringLiteral("<no footer interface>");
+        if (!reachable(QAccessible::queryAccessibleInterface(grid->window()), row))
+            return QStringLiteral("<footer out of the window's reach>");
         const QString title = grid->columns()[column].Title;
         for (int k = 0; k < row->childCount(); ++k) {
             QAccessibleInterface *cell = row->child(k);
