@@ -15,6 +15,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
 #include "tests/finance/FinanceRows.h"
+#include "tests/reports/ReportMix.h"
 #include "tests/shell/ModalDriver.h"
 
 #include <QAccessible>
@@ -23,12 +24,17 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QMap>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
@@ -404,6 +410,102 @@ QWidget *openListed(TfrmMain &w, const QString &item)
         QApplication::processEvents();
     }
     return page;
+}
+
+// The footer rows a page shows: per grid with a footer, "title=text" of each column shown, in
+// the shown order.
+QList<QStringList> shownFooters(QWidget *page)
+{
+    QList<QStringList> rows;
+    for (DBGridEh *grid : page->findChildren<DBGridEh *>()) {
+        if (!grid->isVisible() || !grid->footerVisible())
+            continue;
+        QStringList row;
+        const QHeaderView *h = grid->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (const int c = h->logicalIndex(v); !h->isSectionHidden(c))
+                row << grid->columns()[c].Title + u'=' + grid->footerText(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// The footer rows a screen reader finds in this program's windows, read over the accessibility
+// bus by another process while this one answers it; `shot` names a screenshot to take first.
+QList<QStringList> footersOverTheBus(const QString &shot)
+{
+    QProcess reader;
+    QStringList args{qEnvironmentVariable("UI_READER"), QCoreApplication::applicationName()};
+    if (!shot.isEmpty())
+        args << shot;
+    QEventLoop loop;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);   // a reader that hangs fails the test
+    reader.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!reader.waitForStarted()) {
+        ADD_FAILURE() << "the reader did not start: " << reader.errorString().toStdString();
+        return {};
+    }
+    loop.exec();
+    if (reader.state() != QProcess::NotRunning) {
+        reader.kill();
+        reader.waitForFinished();
+        ADD_FAILURE() << "the reader did not finish";
+    }
+    const QByteArray out = reader.readAllStandardOutput();
+    EXPECT_EQ(reader.exitCode(), 0) << out.toStdString() << reader.readAllStandardError().toStdString();
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(out).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+// A screen reader on the desktop reads each footer's 合计 and sums under their column titles,
+// on a bill list, a money page and a report page. Runs under ctest's desktop entry (a virtual
+// display with the accessibility bus); skipped in the offscreen run.
+TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
+{
+    if (qEnvironmentVariableIsEmpty("UI_READER"))
+        GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ReportMix::goods(con(), QStringLiteral("A1"), 1);
+    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.90000001"), QDateTime(Clock::today(), QTime(0, 0)),
+                             QStringLiteral("K1"), QStringLiteral("张三"), 1, true, {{QStringLiteral("A1"), 3, 12.5}}});
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    const Figure figures[] = {
+        {"mmCKJH", "单据金额", "400.00"},
+        {"mmBankView", "流动金额", "500.00"},
+        {"mmSXCHDetail", "销售金额", "37.50"},
+    };
+    const QString shots = qEnvironmentVariable("FOOTER_SHOTS");   // a folder for screenshots, when set
+    for (const Figure &fig : figures) {
+        QWidget *page = openListed(w, QString::fromLatin1(fig.item));
+        ASSERT_NE(page, nullptr) << fig.item;
+        QApplication::processEvents();
+        const QList<QStringList> shown = shownFooters(page);
+        ASSERT_FALSE(shown.isEmpty()) << fig.item;
+        EXPECT_TRUE(shown[0].value(0).endsWith(QStringLiteral("=合计"))) << fig.item;
+        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(fig.title) + u'=' + QString::fromUtf8(fig.text))) << fig.item;
+        const QList<QStringList> read =
+            footersOverTheBus(shots.isEmpty() ? QString() : shots + u'/' + QLatin1String(fig.item) + QStringLiteral(".png"));
+        QStringList seen;
+        for (const QStringList &row : read)
+            seen << row.join(u',');
+        for (const QStringList &row : shown)
+            EXPECT_TRUE(read.contains(row)) << fig.item << " shows " << row.join(u',').toStdString() << "\nread: "
+                                            << seen.join(u'|').toStdString();
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
 }
 
 // A column widened by dragging its title's edge and one hidden with "设置" are both shown so
