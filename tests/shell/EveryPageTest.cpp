@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -652,6 +653,69 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
         QApplication::processEvents();
     }
     EXPECT_EQ(pages, 18);
+}
+
+// The computed money columns of the bill lists (what a bill leaves to pay, what is unpaid)
+// neither sort nor show a marker on a title click; the stored amount beside them sorts.
+TEST_F(EveryPage, TheComputedMoneyColumnsOfTheBillListsDoNotSort)
+{
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    int computed = 0;
+    bool controlled = false;
+    for (const QString &name : pageItems()) {
+        auto *list = qobject_cast<TfrmBaseDataLeftManager *>(openListed(w, name));
+        if (!list) {
+            w.CloseAllPages();
+            continue;
+        }
+        const std::string item = name.toStdString();
+        DBGridEh *grid = list->DBGridMain;
+        db::DataSet *ds = grid->dataSet();
+        ASSERT_TRUE(ds && ds->Active()) << item;
+        const auto order = [ds] {
+            QStringList codes;
+            for (int r = 0; r < ds->RecordCount(); ++r)
+                codes << ds->Value(r, ds->FieldIndex(QStringLiteral("BillCode"))).toString();
+            return codes;
+        };
+        // A click on the title as the user gives it (a column hidden by design shown first).
+        const auto click = [grid](int column) {
+            grid->setColumnVisible(column, true);
+            grid->scrollTo(grid->model()->index(0, column));
+            QHeaderView *h = grid->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+        };
+        for (int c = 0; c < int(grid->columns().size()); ++c) {
+            const QString field = grid->columns()[std::size_t(c)].FieldName.toLower();
+            if (field != QLatin1String("getpay") && field != QLatin1String("nopay"))
+                continue;
+            ASSERT_GT(ds->RecordCount(), 0) << item;
+            const QStringList before = order();
+            click(c);
+            click(c);
+            EXPECT_EQ(order(), before) << item << " " << field.toStdString();
+            EXPECT_EQ(grid->sortMarker(c), smNoneEh) << item << " " << field.toStdString();
+            ++computed;
+        }
+        if (name == QLatin1String("mmCKJH")) {   // three bills of three amounts
+            const int c = grid->columnIndex(QStringLiteral("BillMoney"));
+            const QStringList before = order();
+            click(c);
+            EXPECT_NE(order(), before) << item;
+            EXPECT_NE(grid->sortMarker(c), smNoneEh) << item;
+            controlled = true;
+        }
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(computed, 8);   // both columns of the four trade lists
+    EXPECT_TRUE(controlled);
 }
 
 TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
