@@ -413,6 +413,17 @@ QWidget *openListed(TfrmMain &w, const QString &item)
     return page;
 }
 
+// Each bill list page of the menu, opened in turn (fn sees its menu item) and closed after fn.
+void forEachBillList(TfrmMain &w, const std::function<void(const QString &item, TfrmBaseDataLeftManager *list)> &fn)
+{
+    for (const QString &name : pageItems()) {
+        if (auto *list = qobject_cast<TfrmBaseDataLeftManager *>(openListed(w, name)))
+            fn(name, list);
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+}
+
 // The footer rows a page shows: per grid with a footer, "title=text" of each column shown, in
 // the shown order.
 QList<QStringList> shownFooters(QWidget *page)
@@ -608,12 +619,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
     QTimer watch;   // a picker an entry form opens on its own is closed
     closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmBaseBillInput *>(m) != nullptr; });
     int pages = 0;
-    for (const QString &name : pageItems()) {
-        auto *list = qobject_cast<TfrmBaseDataLeftManager *>(openListed(w, name));
-        if (!list) {
-            w.CloseAllPages();
-            continue;
-        }
+    forEachBillList(w, [&](const QString &name, TfrmBaseDataLeftManager *list) {
         const std::string item = name.toStdString();
         const BillDef &def = list->bill();
         list->lsbMonth->setCurrentRow(3);   // 4月份
@@ -649,9 +655,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
         EXPECT_EQ(ds->AsString(QStringLiteral("BillCode")).trimmed(), code) << item << ": the new bill is the current row";
         EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), QStringLiteral("OLD.") + name)) << item;
         ++pages;
-        w.CloseAllPages();
-        QApplication::processEvents();
-    }
+    });
     EXPECT_EQ(pages, 18);
 }
 
@@ -667,12 +671,7 @@ TEST_F(EveryPage, TheComputedMoneyColumnsOfTheBillListsDoNotSort)
     closeModals(watch);
     int computed = 0;
     bool controlled = false;
-    for (const QString &name : pageItems()) {
-        auto *list = qobject_cast<TfrmBaseDataLeftManager *>(openListed(w, name));
-        if (!list) {
-            w.CloseAllPages();
-            continue;
-        }
+    forEachBillList(w, [&](const QString &name, TfrmBaseDataLeftManager *list) {
         const std::string item = name.toStdString();
         DBGridEh *grid = list->DBGridMain;
         db::DataSet *ds = grid->dataSet();
@@ -711,9 +710,7 @@ TEST_F(EveryPage, TheComputedMoneyColumnsOfTheBillListsDoNotSort)
             EXPECT_NE(grid->sortMarker(c), smNoneEh) << item;
             controlled = true;
         }
-        w.CloseAllPages();
-        QApplication::processEvents();
-    }
+    });
     EXPECT_EQ(computed, 8);   // both columns of the four trade lists
     EXPECT_TRUE(controlled);
 }
