@@ -568,12 +568,7 @@ bool DBGridEh::event(QEvent *event)
     case QEvent::FontChange:
     case QEvent::PaletteChange:
     case QEvent::EnabledChange:
-        // The footer draws as a part of the grid, wherever its parent is.
-        if (m_footer) {
-            m_footer->setFont(font());
-            m_footer->setPalette(palette());
-            m_footer->setEnabled(isEnabled());
-        }
+        dressFooter();
         break;
     default:
         break;
@@ -581,24 +576,29 @@ bool DBGridEh::event(QEvent *event)
     return QTableView::event(event);
 }
 
+// The footer draws as a part of the grid, wherever its parent is.
+void DBGridEh::dressFooter()
+{
+    if (!m_footer)
+        return;
+    m_footer->setFont(font());
+    m_footer->setPalette(palette());
+    m_footer->setEnabled(isEnabled());
+}
+
 bool DBGridEh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != viewport()) {
-        switch (event->type()) {
-        case QEvent::ParentChange:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::ShowToParent:
-        case QEvent::HideToParent:
-            for (const QPointer<QWidget> &w : m_watched)
-                if (w == watched) {
-                    placeFooter();
-                    break;
-                }
-            break;
-        default:
-            break;
-        }
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        if (std::any_of(m_watched.cbegin(), m_watched.cend(), [watched](const QPointer<QWidget> &w) { return w == watched; }))
+            placeFooter();
+        break;
+    default:
+        break;
     }
     return QTableView::eventFilter(watched, event);
 }
@@ -758,9 +758,7 @@ void DBGridEh::placeFooter()
     QWidget *host = footerHost();
     if (m_footer->parentWidget() != host) {
         m_footer->setParent(host);
-        m_footer->setFont(font());
-        m_footer->setPalette(palette());
-        m_footer->setEnabled(isEnabled());
+        dressFooter();
         watchAncestors(host);
     }
     const bool shown = m_footerOn && (host == this || isVisibleTo(host));

@@ -190,6 +190,7 @@ private:
     void applyColumns();
     void placeFooter();
     QWidget *footerHost() const;
+    void dressFooter();
     void watchAncestors(QWidget *host);
     void onSectionClicked(int section);
 
