@@ -175,6 +175,7 @@ protected:
             while (first + 1 < int(grid->columns().size()) && !grid->columns()[first].Visible)
                 ++first;
             EXPECT_EQ(grid->footerText(first), QStringLiteral("合计")) << item.toStdString() << ": in the first column shown";
+            EXPECT_EQ(footerAccessibleText(grid, first), QStringLiteral("合计")) << item.toStdString();
             for (int c = 0; c < int(grid->columns().size()); ++c) {
                 const DBGridColumn &col = grid->columns()[c];
                 if (col.FooterValueType != fvtSum || c == first)
