@@ -42,6 +42,11 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
             return {};
         return db::variantToBool(ds->Value(row, ds->FieldIndex(QStringLiteral("IsSH")))) ? QColor() : QColor(Qt::red);
     });
+    // The computed money columns (what the bill leaves to pay, and what is unpaid) do not sort.
+    DBGridMain->setSortableColumns([this](int column) {
+        const QString field = DBGridMain->columns()[std::size_t(column)].FieldName.toLower();
+        return field != QLatin1String("getpay") && field != QLatin1String("nopay");
+    });
 
     connect(btnAdd, &QToolButton::clicked, this, [this] { if (allowed(btnAdd)) AddRecord(); });
     connect(btnMod, &QToolButton::clicked, this, [this] { if (allowed(btnMod)) EditRecord(); });

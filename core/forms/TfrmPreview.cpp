@@ -3,14 +3,17 @@
 #include "core/system/Dialogs.h"
 #include "platform/report/Output.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -72,14 +75,27 @@ TfrmPreview::TfrmPreview(report::Document doc, QString title, QWidget *parent)
         const Export kind = exportKinds[i].kind;
         *exportActions[i] = add(QString::fromUtf8(exportKinds[i].caption), [this, kind] { exportTo(kind); });
     }
-    tbPreview->addSeparator();
-    actClose = add(QStringLiteral("关闭"), [this] { accept(); });
+    // 关闭 stands beside the bar, not on it: a bar wider than the window moves its last
+    // buttons into the overflow menu, and the window would show no way to close it.
+    actClose = new QAction(QStringLiteral("关闭"), this);
     actClose->setObjectName(QStringLiteral("actClose"));
     actClose->setToolTip(QStringLiteral("关闭预览窗口 (Esc)"));
+    connect(actClose, &QAction::triggered, this, [this] { accept(); });
+    btnClose = new QToolButton(this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefaultAction(actClose);
+    btnClose->setAutoRaise(true);
+    btnClose->setToolButtonStyle(tbPreview->toolButtonStyle());
+    btnClose->setFocusPolicy(Qt::NoFocus);
 
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    bar->addWidget(tbPreview, 1);
+    bar->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tbPreview);
+    layout->addLayout(bar);
     layout->addWidget(frPreview, 1);
 
     connect(frPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {

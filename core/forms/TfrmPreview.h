@@ -8,6 +8,7 @@ class QAction;
 class QLabel;
 class QPrintPreviewWidget;
 class QToolBar;
+class QToolButton;
 
 // The preview of a laid-out report: print, zoom, page set-up, page navigator and the
 // exports to PDF, xlsx, HTML, JPEG and CSV.
@@ -43,6 +44,7 @@ public:
     QAction *actExportJpeg = nullptr;
     QAction *actExportCsv = nullptr;
     QAction *actClose = nullptr;
+    QToolButton *btnClose = nullptr;   // beside the bar, always in sight
 
 protected:
     // Escape closes the preview.

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -291,7 +293,9 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 // ---------------------------------------------------------------- footer
 
-// A class of its own for the accessibility factories, which go by class name.
+// A class of its own for the accessibility factories, which go by class name. It is a sibling
+// of the grid, laid over the grid's bottom margin: a table's accessible children are only its
+// cells and headers, so a footer inside the grid would never reach a screen reader.
 class DBGridFooter : public QWidget {
     Q_OBJECT
 public:
@@ -316,6 +320,8 @@ public:
     }
 
 protected:
+    // The wheel over the footer scrolls the grid, as it did over the grid's own margin.
+    void wheelEvent(QWheelEvent *event) override { QCoreApplication::sendEvent(m_grid->viewport(), event); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -516,7 +522,86 @@ DBGridEh::DBGridEh(QWidget *parent)
     });
 }
 
-DBGridEh::~DBGridEh() = default;
+DBGridEh::~DBGridEh()
+{
+    delete m_footer.data();
+}
+
+QWidget *DBGridEh::footerWidget() const
+{
+    return m_footer;
+}
+
+// The footer's parent: the grid's, or above a splitter, which would take the footer for a pane.
+QWidget *DBGridEh::footerHost() const
+{
+    QWidget *host = parentWidget();
+    while (host && qobject_cast<QSplitter *>(host))
+        host = host->parentWidget();
+    return host ? host : const_cast<DBGridEh *>(this);
+}
+
+void DBGridEh::watchAncestors(QWidget *host)
+{
+    for (const QPointer<QWidget> &w : m_watched)
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+    if (host == this)
+        return;
+    for (QWidget *w = parentWidget(); w && w != host; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.emplace_back(w);
+    }
+}
+
+bool DBGridEh::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        placeFooter();
+        break;
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+        dressFooter();
+        break;
+    default:
+        break;
+    }
+    return QTableView::event(event);
+}
+
+// The footer draws as a part of the grid, wherever its parent is.
+void DBGridEh::dressFooter()
+{
+    if (!m_footer)
+        return;
+    m_footer->setFont(font());
+    m_footer->setPalette(palette());
+    m_footer->setEnabled(isEnabled());
+}
+
+bool DBGridEh::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        if (std::any_of(m_watched.cbegin(), m_watched.cend(), [watched](const QPointer<QWidget> &w) { return w == watched; }))
+            placeFooter();
+        break;
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
 
 void DBGridEh::setDataSet(db::DataSet *ds)
 {
@@ -651,7 +736,6 @@ void DBGridEh::setVisualPosition(int column, int position)
 void DBGridEh::setFooterVisible(bool on)
 {
     m_footerOn = on;
-    m_footer->setVisible(on);
     placeFooter();
     updateFooter();
 }
@@ -669,11 +753,25 @@ void DBGridEh::placeFooter()
     const QMargins m = viewportMargins();
     if (m.bottom() != h)
         setViewportMargins(m.left(), m.top(), m.right(), h);
-    if (m_footerOn) {
-        const QRect vp = viewport()->geometry();
-        m_footer->setGeometry(vp.x(), vp.bottom() + 1, vp.width(), h);
-        m_footer->raise();
+    if (!m_footer)
+        return;
+    QWidget *host = footerHost();
+    if (m_footer->parentWidget() != host) {
+        m_footer->setParent(host);
+        dressFooter();
+        watchAncestors(host);
     }
+    const bool shown = m_footerOn && (host == this || isVisibleTo(host));
+    if (shown) {
+        const QRect vp = viewport()->geometry();
+        // Clipped to the grid, as a child of it would be.
+        const QRect r = QRect(vp.x(), vp.bottom() + 1, vp.width(), h) & rect();
+        m_footer->setGeometry(host == this ? r : QRect(mapTo(host, r.topLeft()), r.size()));
+        if (host->children().constLast() != m_footer)
+            m_footer->raise();
+    }
+    if (m_footer->isVisibleTo(host) != shown)
+        m_footer->setVisible(shown);
 }
 
 QString DBGridEh::footerText(int column) const

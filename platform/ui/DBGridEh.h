@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 #include <vector>
@@ -138,6 +139,9 @@ public:
     bool footerVisible() const { return m_footerOn; }
     QString footerText(int column) const;
     void updateFooter();
+    // The footer row: a sibling of the grid laid over its bottom margin (the grid's child only
+    // while the grid has no parent), so that assistive technology lists it beside the grid.
+    QWidget *footerWidget() const;
 
     // Title clicks sort the loaded rows in memory (on by default).
     void setTitleSort(bool on) { m_titleSort = on; }
@@ -169,6 +173,8 @@ signals:
     void rowDoubleClicked(int row);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -183,10 +189,15 @@ private:
     void autoColumns();
     void applyColumns();
     void placeFooter();
+    QWidget *footerHost() const;
+    void dressFooter();
+    void watchAncestors(QWidget *host);
     void onSectionClicked(int section);
 
     DataSetModel *m_model;
-    DBGridFooter *m_footer;
+    QPointer<DBGridFooter> m_footer;
+    // The widgets between the grid and the footer's parent, whose moves move the grid.
+    std::vector<QPointer<QWidget>> m_watched;
     std::vector<DBGridColumn> m_columns;
     bool m_autoColumns = true;
     bool m_footerOn = false;

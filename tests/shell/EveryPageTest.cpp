@@ -16,6 +16,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
 #include "tests/finance/FinanceRows.h"
+#include "tests/reports/ReportMix.h"
 #include "tests/shell/ModalDriver.h"
 
 #include <QAccessible>
@@ -24,15 +25,21 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QMap>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -169,6 +176,7 @@ protected:
             while (first + 1 < int(grid->columns().size()) && !grid->columns()[first].Visible)
                 ++first;
             EXPECT_EQ(grid->footerText(first), QStringLiteral("合计")) << item.toStdString() << ": in the first column shown";
+            EXPECT_EQ(footerAccessibleText(grid, first), QStringLiteral("合计")) << item.toStdString();
             for (int c = 0; c < int(grid->columns().size()); ++c) {
                 const DBGridColumn &col = grid->columns()[c];
                 if (col.FooterValueType != fvtSum || c == first)
@@ -195,12 +203,27 @@ protected:
         }
     }
 
+    // What a reader walking down from the window finds (a table lists only its cells and headers).
+    static bool reachable(QAccessibleInterface *from, QAccessibleInterface *target)
+    {
+        if (from == target)
+            return true;
+        if (!from || from->role() == QAccessible::Table)
+            return false;
+        for (int k = 0; k < from->childCount(); ++k)
+            if (reachable(from->child(k), target))
+                return true;
+        return false;
+    }
+
     static QString footerAccessibleText(DBGridEh *grid, int column)
     {
-        QWidget *footer = grid->findChild<QWidget *>(QStringLiteral("footer"));
+        QWidget *footer = grid->footerWidget();
         QAccessibleInterface *row = footer ? QAccessible::queryAccessibleInterface(footer) : nullptr;
         if (!row)
             return QStringLiteral("<no footer interface>");
+        if (!reachable(QAccessible::queryAccessibleInterface(grid->window()), row))
+            return QStringLiteral("<footer out of the window's reach>");
         const QString title = grid->columns()[column].Title;
         for (int k = 0; k < row->childCount(); ++k) {
             QAccessibleInterface *cell = row->child(k);
@@ -443,6 +466,113 @@ QWidget *openListed(TfrmMain &w, const QString &item)
     return page;
 }
 
+// Each bill list page of the menu, opened in turn (fn sees its menu item) and closed after fn.
+void forEachBillList(TfrmMain &w, const std::function<void(const QString &item, TfrmBaseDataLeftManager *list)> &fn)
+{
+    for (const QString &name : pageItems()) {
+        if (auto *list = qobject_cast<TfrmBaseDataLeftManager *>(openListed(w, name)))
+            fn(name, list);
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+}
+
+// The footer rows a page shows: per grid with a footer, "title=text" of each column shown, in
+// the shown order.
+QList<QStringList> shownFooters(QWidget *page)
+{
+    QList<QStringList> rows;
+    for (DBGridEh *grid : page->findChildren<DBGridEh *>()) {
+        if (!grid->isVisible() || !grid->footerVisible())
+            continue;
+        QStringList row;
+        const QHeaderView *h = grid->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (const int c = h->logicalIndex(v); !h->isSectionHidden(c))
+                row << grid->columns()[c].Title + u'=' + grid->footerText(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// The footer rows a screen reader finds in this program's windows, read over the accessibility
+// bus by another process while this one answers it; `shot` names a screenshot to take first.
+QList<QStringList> footersOverTheBus(const QString &shot)
+{
+    QProcess reader;
+    QStringList args{qEnvironmentVariable("UI_READER"), QCoreApplication::applicationName()};
+    if (!shot.isEmpty())
+        args << shot;
+    QEventLoop loop;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);   // a reader that hangs fails the test
+    reader.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!reader.waitForStarted()) {
+        ADD_FAILURE() << "the reader did not start: " << reader.errorString().toStdString();
+        return {};
+    }
+    loop.exec();
+    if (reader.state() != QProcess::NotRunning) {
+        reader.kill();
+        reader.waitForFinished();
+        ADD_FAILURE() << "the reader did not finish";
+    }
+    const QByteArray out = reader.readAllStandardOutput();
+    EXPECT_EQ(reader.exitCode(), 0) << out.toStdString() << reader.readAllStandardError().toStdString();
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(out).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+// A screen reader on the desktop reads each footer's 合计 and sums under their column titles,
+// on a bill list, a money page and a report page. Runs under ctest's desktop entry (a virtual
+// display with the accessibility bus); skipped in the offscreen run.
+TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
+{
+    if (qEnvironmentVariableIsEmpty("UI_READER"))
+        GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ReportMix::goods(con(), QStringLiteral("A1"), 1);
+    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.90000001"), QDateTime(Clock::today(), QTime(0, 0)),
+                             QStringLiteral("K1"), QStringLiteral("张三"), 1, true, {{QStringLiteral("A1"), 3, 12.5}}});
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    const Figure figures[] = {
+        {"mmCKJH", "单据金额", "400.00"},
+        {"mmBankView", "流动金额", "500.00"},
+        {"mmSXCHDetail", "销售金额", "37.50"},
+    };
+    const QString shots = qEnvironmentVariable("FOOTER_SHOTS");   // a folder for screenshots, when set
+    for (const Figure &fig : figures) {
+        QWidget *page = openListed(w, QString::fromLatin1(fig.item));
+        ASSERT_NE(page, nullptr) << fig.item;
+        QApplication::processEvents();
+        const QList<QStringList> shown = shownFooters(page);
+        ASSERT_FALSE(shown.isEmpty()) << fig.item;
+        EXPECT_TRUE(shown[0].value(0).endsWith(QStringLiteral("=合计"))) << fig.item;
+        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(fig.title) + u'=' + QString::fromUtf8(fig.text))) << fig.item;
+        const QList<QStringList> read =
+            footersOverTheBus(shots.isEmpty() ? QString() : shots + u'/' + QLatin1String(fig.item) + QStringLiteral(".png"));
+        QStringList seen;
+        for (const QStringList &row : read)
+            seen << row.join(u',');
+        for (const QStringList &row : shown)
+            EXPECT_TRUE(read.contains(row)) << fig.item << " shows " << row.join(u',').toStdString() << "\nread: "
+                                            << seen.join(u'|').toStdString();
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+}
+
 // A column widened by dragging its title's edge and one hidden with "设置" are both shown so
 // when the page opens again.
 TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
@@ -542,12 +672,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
     QTimer watch;   // a picker an entry form opens on its own is closed
     closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmBaseBillInput *>(m) != nullptr; });
     int pages = 0;
-    for (const QString &name : pageItems()) {
-        auto *list = qobject_cast<TfrmBaseDataLeftManager *>(openListed(w, name));
-        if (!list) {
-            w.CloseAllPages();
-            continue;
-        }
+    forEachBillList(w, [&](const QString &name, TfrmBaseDataLeftManager *list) {
         const std::string item = name.toStdString();
         const BillDef &def = list->bill();
         list->lsbMonth->setCurrentRow(3);   // 4月份
@@ -583,10 +708,64 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
         EXPECT_EQ(ds->AsString(QStringLiteral("BillCode")).trimmed(), code) << item << ": the new bill is the current row";
         EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), QStringLiteral("OLD.") + name)) << item;
         ++pages;
-        w.CloseAllPages();
-        QApplication::processEvents();
-    }
+    });
     EXPECT_EQ(pages, 18);
+}
+
+// The computed money columns of the bill lists (what a bill leaves to pay, what is unpaid)
+// neither sort nor show a marker on a title click; the stored amount beside them sorts.
+TEST_F(EveryPage, TheComputedMoneyColumnsOfTheBillListsDoNotSort)
+{
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    int computed = 0;
+    bool controlled = false;
+    forEachBillList(w, [&](const QString &name, TfrmBaseDataLeftManager *list) {
+        const std::string item = name.toStdString();
+        DBGridEh *grid = list->DBGridMain;
+        db::DataSet *ds = grid->dataSet();
+        ASSERT_TRUE(ds && ds->Active()) << item;
+        const auto order = [ds] {
+            QStringList codes;
+            for (int r = 0; r < ds->RecordCount(); ++r)
+                codes << ds->Value(r, ds->FieldIndex(QStringLiteral("BillCode"))).toString();
+            return codes;
+        };
+        // A click on the title as the user gives it (a column hidden by design shown first).
+        const auto click = [grid](int column) {
+            grid->setColumnVisible(column, true);
+            grid->scrollTo(grid->model()->index(0, column));
+            QHeaderView *h = grid->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+        };
+        for (int c = 0; c < int(grid->columns().size()); ++c) {
+            const QString field = grid->columns()[std::size_t(c)].FieldName.toLower();
+            if (field != QLatin1String("getpay") && field != QLatin1String("nopay"))
+                continue;
+            ASSERT_GT(ds->RecordCount(), 0) << item;
+            const QStringList before = order();
+            click(c);
+            click(c);
+            EXPECT_EQ(order(), before) << item << " " << field.toStdString();
+            EXPECT_EQ(grid->sortMarker(c), smNoneEh) << item << " " << field.toStdString();
+            ++computed;
+        }
+        if (name == QLatin1String("mmCKJH")) {   // three bills of three amounts
+            const int c = grid->columnIndex(QStringLiteral("BillMoney"));
+            const QStringList before = order();
+            click(c);
+            EXPECT_NE(order(), before) << item;
+            EXPECT_NE(grid->sortMarker(c), smNoneEh) << item;
+            controlled = true;
+        }
+    });
+    EXPECT_EQ(computed, 8);   // both columns of the four trade lists
+    EXPECT_TRUE(controlled);
 }
 
 TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)

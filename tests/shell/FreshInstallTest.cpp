@@ -24,6 +24,8 @@
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,16 +219,24 @@ TEST_F(FreshInstall, PrintPreviewClosesWithItsButtonOrEscape)
     doc.pages.resize(1);
     for (bool escape : {true, false}) {
         TfrmPreview preview(doc, QStringLiteral("测试"));
-        ASSERT_NE(preview.actClose, nullptr);
-        EXPECT_TRUE(preview.tbPreview->widgetForAction(preview.actClose)) << "a close button on the bar";
+        ASSERT_NE(preview.btnClose, nullptr);
+        // Narrower than the bar, whose last buttons go into its overflow menu: 关闭 stays in sight.
+        preview.resize(480, 400);
         bool closedByUs = false;
         QTimer::singleShot(50, &preview, [&] {
             if (!preview.isVisible())
                 return;
+            EXPECT_TRUE(preview.btnClose->isVisible());
+            EXPECT_EQ(preview.btnClose->window(), &preview) << "not in the bar's overflow menu";
+            EXPECT_EQ(preview.btnClose->text(), QStringLiteral("关闭"));
+            const QRect at(preview.btnClose->mapTo(&preview, QPoint(0, 0)), preview.btnClose->size());
+            EXPECT_TRUE(preview.rect().contains(at)) << "within the window";
+            auto *overflow = preview.tbPreview->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(overflow && overflow->isVisible()) << "the bar is narrower than its buttons";
             if (escape)
                 QTest::keyClick(static_cast<QWidget *>(preview.frPreview), Qt::Key_Escape);
             else
-                preview.actClose->trigger();
+                QTest::mouseClick(preview.btnClose, Qt::LeftButton);
             QTimer::singleShot(300, &preview, [&] {
                 if (preview.isVisible()) {
                     closedByUs = true;
