@@ -43,6 +43,21 @@ struct Move {
 
 using Key = std::pair<int, QString>;
 
+// The text of one of the step's statements for `rows` keys on the connection's engine, made
+// once per thread: every audit runs the same few texts, long ones on a large bill.
+enum class Text { InsertMissing, LockedRead, Update };
+QString statementText(Text kind, db::Engine engine, int rows, const std::function<QString()> &make)
+{
+    thread_local QHash<quint64, QString> made;
+    const quint64 key = quint64(kind) << 40 | quint64(engine) << 32 | quint32(rows);
+    const auto hit = made.constFind(key);
+    if (hit != made.constEnd())
+        return hit.value();
+    if (made.size() > 4096)
+        made.clear();
+    return made.insert(key, make()).value();
+}
+
 // Rows per statement: the widest (nine values a row) stays well inside SQLite's 32766 bound
 // values and PostgreSQL's 65535.
 constexpr int KeysPerStatement = 500;
@@ -119,11 +134,13 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     auto insertMissing = [&](const Ordered &keys) {
         groups(keys, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
             const int n = int(last - first);
-            db::Query ins(c, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, "
-                                            "SpMoney) VALUES %1 ON CONFLICT (StockID, SpCode) DO NOTHING")
-                                 .arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
-                                                        QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
-                                                        QStringLiteral("0"), QStringLiteral("0")})));
+            db::Query ins(c, statementText(Text::InsertMissing, c.engine(), n, [n] {
+                return QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, "
+                                      "SpMoney) VALUES %1 ON CONFLICT (StockID, SpCode) DO NOTHING")
+                    .arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                           QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                           QStringLiteral("0"), QStringLiteral("0")}));
+            }));
             int r = 0;
             for (auto it = first; it != last; ++it, ++r) {
                 const QVariantMap &goods = *it->second->goods;
@@ -145,13 +162,16 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
             const int n = int(last - first);
             // PostgreSQL locks the rows as the sort hands them on; a join on the values plans
             // once for the connection, where a list of row values is planned again on every run.
-            const QString join = QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s "
-                                                "JOIN (VALUES %1) v ON s.StockID = v.column1 AND s.SpCode = v.column2 "
-                                                "ORDER BY s.StockID, s.SpCode");
-            db::Query read(c, Dialect::pick(c,
-                join.arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")})),
-                join.arg(db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"), QStringLiteral("CAST(%1 AS TEXT)")}))
-                    + QStringLiteral(" FOR UPDATE OF s")));
+            // SQLite holds the whole file already: there the rows need no order, and a sort
+            // would cost a temporary table.
+            db::Query read(c, statementText(Text::LockedRead, c.engine(), n, [&c, n] {
+                const QString join = QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s "
+                                                    "JOIN (VALUES %1) v ON s.StockID = v.column1 AND s.SpCode = v.column2");
+                return Dialect::pick(c, join.arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")})),
+                                     join.arg(db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"),
+                                                                QStringLiteral("CAST(%1 AS TEXT)")}))
+                                         + QStringLiteral(" ORDER BY s.StockID, s.SpCode FOR UPDATE OF s"));
+            }));
             int r = 0;
             for (auto it = first; it != last; ++it, ++r)
                 read.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second);
@@ -224,18 +244,20 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     } catch (const db::MoneyRangeError &) {
         throw db::MoneyRangeError(beyond(m.spCode));
     }
-    const QString real = QStringLiteral("CAST(%1 AS ") + Dialect::floatType(c.engine()) + QLatin1Char(')');
-    const QString money = QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine()) + QLatin1Char(')');
-    const QString integer = QStringLiteral("CAST(%1 AS INTEGER)"), str = QStringLiteral("CAST(%1 AS TEXT)");
     groups(ordered, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
         const int n = int(last - first);
-        db::Query upd(c, QStringLiteral(
-            "UPDATE StockInfo SET SpCount = COALESCE(StockInfo.SpCount, 0) + v.column3, "
-            "SpMoney = CASE WHEN v.column4 = 1 THEN v.column5 ELSE StockInfo.SpMoney END, "
-            "SpName = COALESCE(v.column6, StockInfo.SpName), SpKg = COALESCE(v.column7, StockInfo.SpKg), "
-            "SpDW = COALESCE(v.column8, StockInfo.SpDW), SpColor = COALESCE(v.column9, StockInfo.SpColor) "
-            "FROM (VALUES %1) v WHERE StockInfo.StockID = v.column1 AND StockInfo.SpCode = v.column2")
-                             .arg(db::valueRows(n, {integer, str, real, integer, money, str, str, str, str})));
+        db::Query upd(c, statementText(Text::Update, c.engine(), n, [&c, n] {
+            const QString real = QStringLiteral("CAST(%1 AS ") + Dialect::floatType(c.engine()) + QLatin1Char(')');
+            const QString money = QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine()) + QLatin1Char(')');
+            const QString integer = QStringLiteral("CAST(%1 AS INTEGER)"), str = QStringLiteral("CAST(%1 AS TEXT)");
+            return QStringLiteral(
+                "UPDATE StockInfo SET SpCount = COALESCE(StockInfo.SpCount, 0) + v.column3, "
+                "SpMoney = CASE WHEN v.column4 = 1 THEN v.column5 ELSE StockInfo.SpMoney END, "
+                "SpName = COALESCE(v.column6, StockInfo.SpName), SpKg = COALESCE(v.column7, StockInfo.SpKg), "
+                "SpDW = COALESCE(v.column8, StockInfo.SpDW), SpColor = COALESCE(v.column9, StockInfo.SpColor) "
+                "FROM (VALUES %1) v WHERE StockInfo.StockID = v.column1 AND StockInfo.SpCode = v.column2")
+                .arg(db::valueRows(n, {integer, str, real, integer, money, str, str, str, str}));
+        }));
         int r = 0;
         for (auto it = first; it != last; ++it, ++r) {
             const Change &ch = changes[it->first];

@@ -4,7 +4,30 @@
 
 #include <QFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <mutex>
+
 namespace db {
+
+namespace {
+// Memory freed by a statement stays with the process. By default the C library hands the
+// heap's top back to the system whenever a free leaves more than 128 KiB there, and SQLite's
+// temporary tables (a VALUES list, a sort) do just that at the end of nearly every statement
+// of a posting: each hand-back and the page faults that take the memory again cost more than
+// the statement itself. Blocks up to 32 MiB then come from the heap as well.
+void keepFreedMemory()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    });
+#endif
+}
+} // namespace
 
 Connection::Connection() = default;
 
@@ -139,6 +162,7 @@ void Connection::noteUnbound(const QByteArray &text)
 
 void Connection::dropKept()
 {
+    m_shapes.clear();   // their fields may be others now
     for (sqlite3_stmt *st : std::as_const(m_liteIdle))
         sqlite3_finalize(st);
     m_liteIdle.clear();
@@ -155,6 +179,7 @@ void Connection::dropKept()
 
 void Connection::open(const ConnectParams &params)
 {
+    keepFreedMemory();
     close();
     m_shapes.clear();   // made for the engine it was open on
     m_params = params;
