@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -114,6 +115,12 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
 
     using Ordered = std::vector<std::pair<Key, const Move *>>;
     const Ordered ordered(keys.begin(), keys.end());
+    // A key's place in that order, which the rows held and their changes are kept by.
+    auto placeOf = [&ordered](const Key &k) {
+        const auto it = std::lower_bound(ordered.begin(), ordered.end(), k,
+                                         [](const Ordered::value_type &e, const Key &key) { return e.first < key; });
+        return it != ordered.end() && it->first == k ? int(it - ordered.begin()) : -1;
+    };
 
     // A bill's rows are taken by a fixed number of statements whatever its lines (a very
     // large bill in groups, each well inside the engines' limits on bound values).
@@ -156,7 +163,7 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
 
     // The rows read under their locks in key order, so two audits sharing goods never deadlock.
     struct Held { double qty = 0; db::Money cost; };
-    std::map<Key, Held> held;
+    std::vector<std::optional<Held>> held(ordered.size());
     auto lockedRead = [&](const Ordered &keys) {
         groups(keys, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
             const int n = int(last - first);
@@ -178,8 +185,11 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
             read.exec();
             while (read.next()) {
                 const Key key{read.value(0).toInt(), read.value(1).toString()};
+                const int place = placeOf(key);
+                if (place < 0)
+                    continue;
                 try {
-                    held[key] = {roundQty(read.value(2).toDouble()), db::Money::fromVariant(read.value(3))};
+                    held[place] = Held{roundQty(read.value(2).toDouble()), db::Money::fromVariant(read.value(3))};
                 } catch (const db::MoneyRangeError &) {
                     throw db::MoneyRangeError(beyond(key.second));
                 }
@@ -192,9 +202,9 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         // only the missing ones made.
         lockedRead(ordered);
         Ordered missing;
-        for (const auto &k : ordered)
-            if (!held.count(k.first))
-                missing.push_back(k);
+        for (size_t i = 0; i < ordered.size(); ++i)
+            if (!held[i])
+                missing.push_back(ordered[i]);
         if (!missing.empty()) {
             insertMissing(missing);
             lockedRead(missing);
@@ -205,9 +215,9 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         insertMissing(ordered);
         lockedRead(ordered);
     }
-    for (const auto &k : ordered)
-        if (!held.count(k.first))
-            throw db::DbError(QStringLiteral("库存记录创建失败：") + k.first.second);
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (!held[i])
+            throw db::DbError(QStringLiteral("库存记录创建失败：") + ordered[i].first.second);
 
     // The lines in SH order, each costed on what the ones before left; a row then moves by
     // its lines' quantities at once and takes the cost the last costed line left. Every
@@ -221,11 +231,11 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     };
     static const QString textNames[] = {QStringLiteral("SpName"), QStringLiteral("SpKg"), QStringLiteral("SpDW"),
                                         QStringLiteral("SpColor")};
-    std::map<Key, Change> changes;
+    std::vector<Change> changes(ordered.size());
     for (const Move &m : moves) try {
-        const Key key{m.stockId, m.spCode};
-        Held &h = held[key];
-        Change &ch = changes[key];
+        const int place = placeOf(Key{m.stockId, m.spCode});
+        Held &h = *held[place];
+        Change &ch = changes[place];
         if (m.cost != StockLeg::QuantityOnly) {
             // SpCount moves by m.qty: the adding rule counts it in, the removing rule out.
             const double counted = m.cost == StockLeg::Adding ? m.qty : -m.qty;
@@ -260,7 +270,7 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         }));
         int r = 0;
         for (auto it = first; it != last; ++it, ++r) {
-            const Change &ch = changes[it->first];
+            const Change &ch = changes[it - ordered.begin()];
             upd.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second)
                 .bind(db::rowValue(r, 2), ch.qty).bind(db::rowValue(r, 3), ch.costed ? 1 : 0);
             if (ch.costed)

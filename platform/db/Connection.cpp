@@ -332,6 +332,23 @@ void Connection::applyTimeout()
         run("SET statement_timeout = " + QByteArray::number(m_timeout * 1000));
 }
 
+namespace {
+// SQLite: a transaction's own statement, prepared once for the connection and kept with its
+// others; text run afresh would have the engine parse it at every begin and commit.
+void runKept(Connection &c, const QByteArray &sql)
+{
+    c.countRoundTrip();
+    sqlite3_stmt *st = c.takeLite(sql);
+    if (!st)
+        st = native::litePrepare(c.liteHandle(), sql);
+    const int rc = sqlite3_step(st);
+    const DbError failure = rc == SQLITE_DONE ? DbError(QString()) : native::liteError(c.liteHandle());
+    c.keepLite(sql, st);
+    if (rc != SQLITE_DONE)
+        throw failure;
+}
+} // namespace
+
 void Connection::BeginTrans()
 {
     if (!isOpen())
@@ -340,7 +357,7 @@ void Connection::BeginTrans()
         // SQLite: IMMEDIATE takes the write lock up front, so two savers queue instead of
         // deadlocking on a lock upgrade.
         if (m_lite)
-            run("BEGIN IMMEDIATE");
+            runKept(*this, QByteArrayLiteral("BEGIN IMMEDIATE"));
         else
             m_beginPending = true;
         m_rollbackOnly = false;
@@ -360,7 +377,7 @@ void Connection::CommitTrans()
         throw DbError(QStringLiteral("事务已回滚"));
     }
     if (m_lite) {
-        run("COMMIT");
+        runKept(*this, QByteArrayLiteral("COMMIT"));
         return;
     }
     if (!m_pg)
