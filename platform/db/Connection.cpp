@@ -12,18 +12,23 @@
 namespace db {
 
 namespace {
-// Memory freed by a statement stays with the process. By default the C library hands the
-// heap's top back to the system whenever a free leaves more than 128 KiB there, and SQLite's
-// temporary tables (a VALUES list, a sort) do just that at the end of nearly every statement
-// of a posting: each hand-back and the page faults that take the memory again cost more than
-// the statement itself. Blocks up to 32 MiB then come from the heap as well.
-void keepFreedMemory()
+// What the C library does for every statement and every row, set once for the process.
+void tuneProcess()
 {
 #ifdef __GLIBC__
     static std::once_flag once;
     std::call_once(once, [] {
+        // Memory freed by a statement stays with the process. By default the heap's top goes
+        // back to the system whenever a free leaves more than 128 KiB there, and SQLite's
+        // temporary tables (a VALUES list, a sort) do just that at the end of nearly every
+        // statement of a posting: each hand-back and the page faults that take the memory
+        // again cost more than the statement. Blocks up to 32 MiB then come from the heap too.
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        // A local date and time is worked out through the zone file, which the library looks
+        // up on disk again at every conversion unless TZ names it: a list converts one per row.
+        if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+            qputenv("TZ", ":/etc/localtime");
     });
 #endif
 }
@@ -179,7 +184,7 @@ void Connection::dropKept()
 
 void Connection::open(const ConnectParams &params)
 {
-    keepFreedMemory();
+    tuneProcess();
     close();
     m_shapes.clear();   // made for the engine it was open on
     m_params = params;
