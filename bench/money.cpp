@@ -5,7 +5,8 @@
 // a grouped sum through the engine's own client library, `SUM ... GROUP BY UnitCode`, for the
 // ledger; `SUM ... GROUP BY BankID` per flow table and the account updates for the recalculation. SQLite and (when VARNEL_PG_* name a
 // server) PostgreSQL. Prints "ratio statement ENGINE: R", "ratio ledger ENGINE: R" and
-// "ratio recalc ENGINE: R", and the statement's "first paint statement ENGINE: T ms".
+// "ratio recalc ENGINE: R", and the statement's "first paint statement ENGINE: T ms"; also
+// "ratio ledger-whole ENGINE: R", the ledger against its own select read whole.
 //   bench_money [bills]
 #include "bench/BenchMain.h"
 #include "bench/RawClients.h"
@@ -200,6 +201,12 @@ void run(const char *engine, db::Connection &c, int bills, const Floor &floor)
     });
     std::printf("%-10s ledger, %d rows: %.3f s, raw grouped sum %.3f s\n", engine, rows, ledger, raw);
     printRatio("ledger", engine, ledger, raw);
+    // The page against its own select read whole, as the statement is measured.
+    const double rawLedger = best(3, [&] {
+        floorSum = rawStatement(c, AccountStatements::ledger(Side::Sales, from, to, State::All),
+                                {QStringLiteral("BillMoney"), QStringLiteral("GetedMoney"), QStringLiteral("NoGetMoney")});
+    });
+    printRatio("ledger-whole", engine, ledger, rawLedger);
 
     const double recalc = best(3, [&] { MoneyFlows::recalculate(c); });
     const double rawRecalc = best(3, [&] { floor.recalc(); });

@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 bool tryPosting(const std::function<void()> &step, QString &error)
@@ -76,10 +77,11 @@ Fields declaredFields(const db::Query &q, const Schema::Table *t)
 
 QVariantMap rowOf(const db::Query &q, const Fields &f)
 {
-    QVariantMap row;
+    // Filled at its end in name order: each value moves in, with no search and no copy.
+    std::map<QString, QVariant> row;
     for (int i : f.byName)
-        row.insert(row.cend(), f.names[i], q.value(i));
-    return row;
+        row.emplace_hint(row.end(), f.names[i], q.value(i));
+    return QVariantMap(std::move(row));
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -42,6 +43,21 @@ struct Move {
 };
 
 using Key = std::pair<int, QString>;
+
+// The text of one of the step's statements for `rows` keys on the connection's engine, made
+// once per thread: every audit runs the same few texts, long ones on a large bill.
+enum class Text { InsertMissing, LockedRead, Update };
+QString statementText(Text kind, db::Engine engine, int rows, const std::function<QString()> &make)
+{
+    thread_local QHash<quint64, QString> made;
+    const quint64 key = quint64(kind) << 40 | quint64(engine) << 32 | quint32(rows);
+    const auto hit = made.constFind(key);
+    if (hit != made.constEnd())
+        return hit.value();
+    if (made.size() > 4096)
+        made.clear();
+    return made.insert(key, make()).value();
+}
 
 // Rows per statement: the widest (nine values a row) stays well inside SQLite's 32766 bound
 // values and PostgreSQL's 65535.
@@ -99,6 +115,12 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
 
     using Ordered = std::vector<std::pair<Key, const Move *>>;
     const Ordered ordered(keys.begin(), keys.end());
+    // A key's place in that order, which the rows held and their changes are kept by.
+    auto placeOf = [&ordered](const Key &k) {
+        const auto it = std::lower_bound(ordered.begin(), ordered.end(), k,
+                                         [](const Ordered::value_type &e, const Key &key) { return e.first < key; });
+        return it != ordered.end() && it->first == k ? int(it - ordered.begin()) : -1;
+    };
 
     // A bill's rows are taken by a fixed number of statements whatever its lines (a very
     // large bill in groups, each well inside the engines' limits on bound values).
@@ -119,11 +141,13 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     auto insertMissing = [&](const Ordered &keys) {
         groups(keys, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
             const int n = int(last - first);
-            db::Query ins(c, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, "
-                                            "SpMoney) VALUES %1 ON CONFLICT (StockID, SpCode) DO NOTHING")
-                                 .arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
-                                                        QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
-                                                        QStringLiteral("0"), QStringLiteral("0")})));
+            db::Query ins(c, statementText(Text::InsertMissing, c.engine(), n, [n] {
+                return QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, "
+                                      "SpMoney) VALUES %1 ON CONFLICT (StockID, SpCode) DO NOTHING")
+                    .arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                           QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1"),
+                                           QStringLiteral("0"), QStringLiteral("0")}));
+            }));
             int r = 0;
             for (auto it = first; it != last; ++it, ++r) {
                 const QVariantMap &goods = *it->second->goods;
@@ -139,27 +163,33 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
 
     // The rows read under their locks in key order, so two audits sharing goods never deadlock.
     struct Held { double qty = 0; db::Money cost; };
-    std::map<Key, Held> held;
+    std::vector<std::optional<Held>> held(ordered.size());
     auto lockedRead = [&](const Ordered &keys) {
         groups(keys, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
             const int n = int(last - first);
             // PostgreSQL locks the rows as the sort hands them on; a join on the values plans
             // once for the connection, where a list of row values is planned again on every run.
-            const QString join = QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s "
-                                                "JOIN (VALUES %1) v ON s.StockID = v.column1 AND s.SpCode = v.column2 "
-                                                "ORDER BY s.StockID, s.SpCode");
-            db::Query read(c, Dialect::pick(c,
-                join.arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")})),
-                join.arg(db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"), QStringLiteral("CAST(%1 AS TEXT)")}))
-                    + QStringLiteral(" FOR UPDATE OF s")));
+            // SQLite holds the whole file already: there the rows need no order, and a sort
+            // would cost a temporary table.
+            db::Query read(c, statementText(Text::LockedRead, c.engine(), n, [&c, n] {
+                const QString join = QStringLiteral("SELECT s.StockID, s.SpCode, s.SpCount, s.SpMoney FROM StockInfo s "
+                                                    "JOIN (VALUES %1) v ON s.StockID = v.column1 AND s.SpCode = v.column2");
+                return Dialect::pick(c, join.arg(db::valueRows(n, {QStringLiteral("%1"), QStringLiteral("%1")})),
+                                     join.arg(db::valueRows(n, {QStringLiteral("CAST(%1 AS INTEGER)"),
+                                                                QStringLiteral("CAST(%1 AS TEXT)")}))
+                                         + QStringLiteral(" ORDER BY s.StockID, s.SpCode FOR UPDATE OF s"));
+            }));
             int r = 0;
             for (auto it = first; it != last; ++it, ++r)
                 read.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second);
             read.exec();
             while (read.next()) {
                 const Key key{read.value(0).toInt(), read.value(1).toString()};
+                const int place = placeOf(key);
+                if (place < 0)
+                    continue;
                 try {
-                    held[key] = {roundQty(read.value(2).toDouble()), db::Money::fromVariant(read.value(3))};
+                    held[place] = Held{roundQty(read.value(2).toDouble()), db::Money::fromVariant(read.value(3))};
                 } catch (const db::MoneyRangeError &) {
                     throw db::MoneyRangeError(beyond(key.second));
                 }
@@ -172,9 +202,9 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         // only the missing ones made.
         lockedRead(ordered);
         Ordered missing;
-        for (const auto &k : ordered)
-            if (!held.count(k.first))
-                missing.push_back(k);
+        for (size_t i = 0; i < ordered.size(); ++i)
+            if (!held[i])
+                missing.push_back(ordered[i]);
         if (!missing.empty()) {
             insertMissing(missing);
             lockedRead(missing);
@@ -185,9 +215,9 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
         insertMissing(ordered);
         lockedRead(ordered);
     }
-    for (const auto &k : ordered)
-        if (!held.count(k.first))
-            throw db::DbError(QStringLiteral("库存记录创建失败：") + k.first.second);
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (!held[i])
+            throw db::DbError(QStringLiteral("库存记录创建失败：") + ordered[i].first.second);
 
     // The lines in SH order, each costed on what the ones before left; a row then moves by
     // its lines' quantities at once and takes the cost the last costed line left. Every
@@ -201,11 +231,11 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     };
     static const QString textNames[] = {QStringLiteral("SpName"), QStringLiteral("SpKg"), QStringLiteral("SpDW"),
                                         QStringLiteral("SpColor")};
-    std::map<Key, Change> changes;
+    std::vector<Change> changes(ordered.size());
     for (const Move &m : moves) try {
-        const Key key{m.stockId, m.spCode};
-        Held &h = held[key];
-        Change &ch = changes[key];
+        const int place = placeOf(Key{m.stockId, m.spCode});
+        Held &h = *held[place];
+        Change &ch = changes[place];
         if (m.cost != StockLeg::QuantityOnly) {
             // SpCount moves by m.qty: the adding rule counts it in, the removing rule out.
             const double counted = m.cost == StockLeg::Adding ? m.qty : -m.qty;
@@ -224,21 +254,23 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     } catch (const db::MoneyRangeError &) {
         throw db::MoneyRangeError(beyond(m.spCode));
     }
-    const QString real = QStringLiteral("CAST(%1 AS ") + Dialect::floatType(c.engine()) + QLatin1Char(')');
-    const QString money = QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine()) + QLatin1Char(')');
-    const QString integer = QStringLiteral("CAST(%1 AS INTEGER)"), str = QStringLiteral("CAST(%1 AS TEXT)");
     groups(ordered, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
         const int n = int(last - first);
-        db::Query upd(c, QStringLiteral(
-            "UPDATE StockInfo SET SpCount = COALESCE(StockInfo.SpCount, 0) + v.column3, "
-            "SpMoney = CASE WHEN v.column4 = 1 THEN v.column5 ELSE StockInfo.SpMoney END, "
-            "SpName = COALESCE(v.column6, StockInfo.SpName), SpKg = COALESCE(v.column7, StockInfo.SpKg), "
-            "SpDW = COALESCE(v.column8, StockInfo.SpDW), SpColor = COALESCE(v.column9, StockInfo.SpColor) "
-            "FROM (VALUES %1) v WHERE StockInfo.StockID = v.column1 AND StockInfo.SpCode = v.column2")
-                             .arg(db::valueRows(n, {integer, str, real, integer, money, str, str, str, str})));
+        db::Query upd(c, statementText(Text::Update, c.engine(), n, [&c, n] {
+            const QString real = QStringLiteral("CAST(%1 AS ") + Dialect::floatType(c.engine()) + QLatin1Char(')');
+            const QString money = QStringLiteral("CAST(%1 AS ") + Dialect::moneyType(c.engine()) + QLatin1Char(')');
+            const QString integer = QStringLiteral("CAST(%1 AS INTEGER)"), str = QStringLiteral("CAST(%1 AS TEXT)");
+            return QStringLiteral(
+                "UPDATE StockInfo SET SpCount = COALESCE(StockInfo.SpCount, 0) + v.column3, "
+                "SpMoney = CASE WHEN v.column4 = 1 THEN v.column5 ELSE StockInfo.SpMoney END, "
+                "SpName = COALESCE(v.column6, StockInfo.SpName), SpKg = COALESCE(v.column7, StockInfo.SpKg), "
+                "SpDW = COALESCE(v.column8, StockInfo.SpDW), SpColor = COALESCE(v.column9, StockInfo.SpColor) "
+                "FROM (VALUES %1) v WHERE StockInfo.StockID = v.column1 AND StockInfo.SpCode = v.column2")
+                .arg(db::valueRows(n, {integer, str, real, integer, money, str, str, str, str}));
+        }));
         int r = 0;
         for (auto it = first; it != last; ++it, ++r) {
-            const Change &ch = changes[it->first];
+            const Change &ch = changes[it - ordered.begin()];
             upd.bind(db::rowValue(r, 0), it->first.first).bind(db::rowValue(r, 1), it->first.second)
                 .bind(db::rowValue(r, 2), ch.qty).bind(db::rowValue(r, 3), ch.costed ? 1 : 0);
             if (ch.costed)

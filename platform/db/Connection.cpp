@@ -4,7 +4,35 @@
 
 #include <QFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <mutex>
+
 namespace db {
+
+namespace {
+// What the C library does for every statement and every row, set once for the process.
+void tuneProcess()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Memory freed by a statement stays with the process. By default the heap's top goes
+        // back to the system whenever a free leaves more than 128 KiB there, and SQLite's
+        // temporary tables (a VALUES list, a sort) do just that at the end of nearly every
+        // statement of a posting: each hand-back and the page faults that take the memory
+        // again cost more than the statement. Blocks up to 32 MiB then come from the heap too.
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        // A local date and time is worked out through the zone file, which the library looks
+        // up on disk again at every conversion unless TZ names it: a list converts one per row.
+        if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+            qputenv("TZ", ":/etc/localtime");
+    });
+#endif
+}
+} // namespace
 
 Connection::Connection() = default;
 
@@ -139,6 +167,7 @@ void Connection::noteUnbound(const QByteArray &text)
 
 void Connection::dropKept()
 {
+    m_shapes.clear();   // their fields may be others now
     for (sqlite3_stmt *st : std::as_const(m_liteIdle))
         sqlite3_finalize(st);
     m_liteIdle.clear();
@@ -155,6 +184,7 @@ void Connection::dropKept()
 
 void Connection::open(const ConnectParams &params)
 {
+    tuneProcess();
     close();
     m_shapes.clear();   // made for the engine it was open on
     m_params = params;
@@ -307,6 +337,23 @@ void Connection::applyTimeout()
         run("SET statement_timeout = " + QByteArray::number(m_timeout * 1000));
 }
 
+namespace {
+// SQLite: a transaction's own statement, prepared once for the connection and kept with its
+// others; text run afresh would have the engine parse it at every begin and commit.
+void runKept(Connection &c, const QByteArray &sql)
+{
+    c.countRoundTrip();
+    sqlite3_stmt *st = c.takeLite(sql);
+    if (!st)
+        st = native::litePrepare(c.liteHandle(), sql);
+    const int rc = sqlite3_step(st);
+    const DbError failure = rc == SQLITE_DONE ? DbError(QString()) : native::liteError(c.liteHandle());
+    c.keepLite(sql, st);
+    if (rc != SQLITE_DONE)
+        throw failure;
+}
+} // namespace
+
 void Connection::BeginTrans()
 {
     if (!isOpen())
@@ -315,7 +362,7 @@ void Connection::BeginTrans()
         // SQLite: IMMEDIATE takes the write lock up front, so two savers queue instead of
         // deadlocking on a lock upgrade.
         if (m_lite)
-            run("BEGIN IMMEDIATE");
+            runKept(*this, QByteArrayLiteral("BEGIN IMMEDIATE"));
         else
             m_beginPending = true;
         m_rollbackOnly = false;
@@ -335,7 +382,7 @@ void Connection::CommitTrans()
         throw DbError(QStringLiteral("事务已回滚"));
     }
     if (m_lite) {
-        run("COMMIT");
+        runKept(*this, QByteArrayLiteral("COMMIT"));
         return;
     }
     if (!m_pg)

@@ -47,6 +47,16 @@ bool Money::fromDouble(double v, Money *out)
 {
     if (!fits(v))
         return false;
+    // A figure of at most four places, as nearly all are, scales to a whole number; below a
+    // million its binary noise stays far under the eighth place, so the text form below would
+    // give that same number.
+    if (std::fabs(v) < 1e6) {
+        const double scaled = v * double(Scale);
+        if (scaled == std::nearbyint(scaled)) {
+            *out = fromRaw(static_cast<std::int64_t>(scaled));
+            return true;
+        }
+    }
     // Doubles read from SQLite carry binary noise; go through the text form on eight places
     // so that 0.1 + 0.2 stored as 0.30000000000000004 reads as 0.3 (without a QString: every
     // posting line passes here).

@@ -12,6 +12,10 @@ struct QueryShape {
     std::vector<int> holderSlot;
     QStringList names;            // the slots, in order
     QHash<QString, int> index;
+    // SQLite: the result's fields and types once read, when every column declares its type
+    // (then they do not depend on the rows); empty until then.
+    mutable QStringList fields;
+    mutable std::vector<QMetaType> types;
 };
 
 QVariant toEngineValue(Engine engine, const QVariant &value)
@@ -552,9 +556,24 @@ void Query::readFields()
     m_oids.clear();
     if (m_stmt) {
         const int n = sqlite3_column_count(m_stmt);
-        for (int i = 0; i < n; ++i) {
-            m_fields << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
-            m_types.push_back(native::liteType(m_stmt, i, m_pendingRow));
+        // Kept with the text's shape: a statement with values.
+        const std::shared_ptr<const QueryShape> shape = n > 0 && m_parsed ? m_c.queryShape(m_sql) : nullptr;
+        const bool shaped = shape && shape->engine == Engine::SQLite;
+        if (shaped && !shape->fields.isEmpty() && shape->fields.size() == n) {
+            m_fields = shape->fields;
+            m_types = shape->types;
+        } else {
+            bool declared = true;
+            for (int i = 0; i < n; ++i) {
+                m_fields << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+                m_types.push_back(native::liteType(m_stmt, i, m_pendingRow));
+                const char *decl = sqlite3_column_decltype(m_stmt, i);
+                declared = declared && decl && *decl;
+            }
+            if (shaped && declared) {
+                shape->fields = m_fields;
+                shape->types = m_types;
+            }
         }
     } else if (m_res) {
         const int n = PQnfields(m_res);

@@ -293,6 +293,34 @@ TEST_P(Storage, PreparedStatementRunsAgainWithNewValues)
     }
 }
 
+TEST_P(Storage, AStatementRunAgainAfterItsTableChangedReadsItsNewColumns)
+{
+    insert(QStringLiteral("B1"), 1, QStringLiteral("甲"), QStringLiteral("1.5"), true, QDateTime(QDate(2026, 12, 15), QTime()));
+    auto fields = [&] {
+        db::Query q(con(), QStringLiteral("SELECT * FROM TLine WHERE SH = :sh"));
+        q.bind(":sh", 1).exec();
+        EXPECT_TRUE(q.next());
+        EXPECT_TRUE(q.toBool("IsSH"));
+        return q.fieldNames();
+    };
+    const QStringList first = fields();
+    ASSERT_EQ(first.size(), 7);
+    EXPECT_EQ(fields(), first);
+    con().exec(QStringLiteral("ALTER TABLE TLine ADD COLUMN Extra TEXT"));
+    QStringList now = fields();
+    ASSERT_EQ(now.size(), 8);
+    EXPECT_EQ(now.last().compare(QStringLiteral("Extra"), Qt::CaseInsensitive), 0);
+    if (con().isSQLite()) {
+        // Changed by another program on the file.
+        db::Connection other;
+        other.open(con().params());
+        other.exec(QStringLiteral("ALTER TABLE TLine ADD COLUMN More TEXT"));
+        now = fields();
+        ASSERT_EQ(now.size(), 9);
+        EXPECT_EQ(now.last(), QStringLiteral("More"));
+    }
+}
+
 TEST_P(Storage, BatchWritesEveryRowAndRollsBackWithItsTransaction)
 {
     const QStringList cols{"BillCode", "SH", "SpName", "Amount", "IsSH", "dDate"};

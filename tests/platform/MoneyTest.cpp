@@ -1,6 +1,7 @@
 #include "platform/db/Money.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using db::Money;
 
@@ -86,5 +87,14 @@ TEST(Money, FiguresOfTheRangeSurviveADouble)
                              std::int64_t(987654321098765), std::int64_t(-123456789012345)}) {
         const Money m = Money::fromRaw(raw);
         EXPECT_EQ(Money::fromVariant(m.toString().toDouble()), m) << raw;
+    }
+    // A double reads as its text on eight places, rounded half to even onto four: whole
+    // figures and those of four places as well as noise, halves and the large ones.
+    for (double v : {0.0, -0.0, 3.0, -7.0, 0.1 + 0.2, 1234.5678, -0.0001, 999999.9999, 0.00005, 0.00015, -0.00025,
+                     2.5 / 3, std::nextafter(2.5, 3.0), std::nextafter(2.5, 2.0), 1e6 + 0.00005, 123456789.12345}) {
+        Money expected, m;
+        ASSERT_TRUE(Money::parse(QString::number(v, 'f', 8), &expected)) << v;
+        ASSERT_TRUE(Money::fromDouble(v, &m)) << v;
+        EXPECT_EQ(m, expected) << v;
     }
 }
