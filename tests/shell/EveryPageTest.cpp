@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
@@ -59,6 +60,25 @@ const QSet<QString> NotPages = {
     QStringLiteral("mmClose"), QStringLiteral("N9"), QStringLiteral("mmLock"),
     QStringLiteral("mmOut"), QStringLiteral("N40"), QStringLiteral("N65"),
 };
+
+// The main window as the program shows it: maximised, so that on a desktop the window manager
+// fits it, title bar and all, into the screen (a window of 1400 x 900 there would hang below
+// the screen's edge by its title bar). Offscreen, where nothing lays windows out, 1400 x 900.
+void showMainWindow(TfrmMain &w)
+{
+    w.resize(1400, 900);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        w.show();
+    } else {
+        w.showMaximized();
+        const QRect screen = w.screen()->availableGeometry();
+        QTest::qWaitFor([&] { return w.isMaximized() && screen.contains(w.frameGeometry()) && w.frameGeometry() != w.geometry(); },
+                        5000);
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << "the window lies off the screen";
+        EXPECT_GE(w.width(), screen.width() - 16) << "the window is not maximised";
+    }
+    QApplication::processEvents();
+}
 
 // The buttons each page hides.
 const QMap<QString, QStringList> &hiddenButtons()
@@ -371,8 +391,7 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, IfDefault) VALUES (:n, :d)"), {{":n", QString::fromUtf8(name)}, {":d", false}});
     G.DefaultCK = QStringLiteral("分仓");
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     // A dialog nobody expected would stop the test: it is closed and named.
     QStringList unexpected;
@@ -593,8 +612,7 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     billOfEachKind(con());
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QTimer watch;
     closeModals(watch);
@@ -647,8 +665,7 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
 {
     QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QTimer watch;   // a dialog a page shows on opening is closed
     closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmSetCol *>(m) != nullptr; });
@@ -733,8 +750,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
 {
     Clock::set(QDateTime(QDate(2026, 5, 14), QTime(10, 0)));
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     dialogs->defaultAnswer = false;   // the form is left without saving anything itself
     QTimer watch;   // a picker an entry form opens on its own is closed
@@ -785,8 +801,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
 TEST_F(EveryPage, TheComputedMoneyColumnsOfTheBillListsDoNotSort)
 {
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QTimer watch;
     closeModals(watch);
@@ -840,8 +855,7 @@ TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
 {
     G.LoginUserCode = QStringLiteral("U9");
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QStringList opened;   // a form or dialog the refused operation should not have shown
     QTimer watch;
@@ -927,8 +941,7 @@ TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
 TEST_F(EveryPage, CategoriesAddedThroughAPickerShowInTheOpenListPagesTrees)
 {
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     for (const auto &[item, table] : {std::pair{"mmCustom", "ZlCustomClass"}, std::pair{"mmSpInfo", "ZlSpClass"}}) {
         w.clickMenuItem(QString::fromLatin1(item));
         QApplication::processEvents();
@@ -953,8 +966,7 @@ TEST_F(EveryPage, CategoriesAddedThroughAPickerShowInTheOpenListPagesTrees)
 TEST_F(EveryPage, RefreshListsThisMonthAndThePanelFollowsThePage)
 {
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     con().exec(QStringLiteral("UPDATE CKJH SET IsSH = :sh WHERE BillMoney > 200"), {{":sh", true}});
     const struct {
         const char *item;
