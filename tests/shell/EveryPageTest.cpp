@@ -574,10 +574,12 @@ private:
 };
 
 // One bill of each kind the pages list, dated today, so that the sums the footers show are
-// not all nought: trade and order bills, stock and material bills, receipts and fees.
+// not all nought: trade and order bills, stock and material bills, receipts, fees, money
+// movements, opening balances and advances, with a warehouse and goods in stock.
 void billOfEachKind(db::Connection &c)
 {
     using namespace ReportMix;
+    c.exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('总仓')"));
     goods(c, QStringLiteral("A1"), 1);
     goods(c, QStringLiteral("A2"), 1);
     cost(c, 1, QStringLiteral("A1"), 2.5);
@@ -596,10 +598,22 @@ void billOfEachKind(db::Connection &c)
                        1, true, lines});
     c.exec(QStringLiteral("UPDATE SXSK SET GetedMoney = BillMoney"));
     c.exec(QStringLiteral("UPDATE JHFK SET GetedMoney = BillMoney"));
-    for (const char *t : {"InBank", "OutBank", "TrunBank"})
+    // Bills of one row: deposits, withdrawals, transfers between accounts and between warehouses.
+    const struct { const char *table, *amount; } single[] = {
+        {"InBank", "InMoney"}, {"OutBank", "OutMoney"}, {"TrunBank", "TrunMoney"}, {"CKDB", "BillMoney"}};
+    for (const auto &b : single)
         c.exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, IsSH) VALUES (:c, :d, 80.5, :sh)")
-                   .arg(QLatin1String(t), QLatin1String(t).left(qsizetype(std::strlen(t)) - 4) + QStringLiteral("Money")),
+                   .arg(QLatin1String(b.table), QLatin1String(b.amount)),
                {{":c", QStringLiteral("MX.%1").arg(++n)}, {":d", now}, {":sh", true}});
+    // Opening receivables and payables, advance receipts and payments (BillType 1 and 2).
+    for (const auto &[code, type] : {std::pair{"YS.1", 1}, std::pair{"YF.1", 2}})
+        c.exec(QStringLiteral("INSERT INTO ZlInitMoney (BillCode, dDate, UnitCode, BillType, BillMoney, GetedMoney, IsSH) "
+                              "VALUES (:c, :d, 'K1', :t, 60.25, 10, :sh)"),
+               {{":c", QString::fromLatin1(code)}, {":d", now}, {":t", type}, {":sh", true}});
+    for (const auto &[code, type] : {std::pair{"RS.1", 1}, std::pair{"RF.1", 2}})
+        c.exec(QStringLiteral("INSERT INTO YSYFMoney (BillCode, dDate, CusCode, BillType, yyMoney, IsSH) "
+                              "VALUES (:c, :d, 'K1', :t, 45.5, :sh)"),
+               {{":c", QString::fromLatin1(code)}, {":d", now}, {":t", type}, {":sh", true}});
 }
 
 // A screen reader on the desktop reads each footer's 合计 and sums under their column titles,
@@ -656,7 +670,7 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
     }
     // Bill lists, money pages, stock pages and reports: the table cannot shrink unseen.
     EXPECT_GE(pages, 68);
-    EXPECT_GE(withSums, 50) << "pages whose sums are all nought: " << nought.join(u',').toStdString();
+    EXPECT_GE(withSums, 58) << "pages whose sums are all nought: " << nought.join(u',').toStdString();
 }
 
 // A column widened by dragging its title's edge and one hidden with "设置" are both shown so
