@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
@@ -732,8 +733,15 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
         ASSERT_GE(wide, 0) << item;
         const QString wideField = grid->columns()[wide].FieldName;
         const QString hiddenField = grid->columns()[hiddenCol].FieldName;
+        // Its title's right edge is dragged 37 pixels to the right, the list scrolled to its end.
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
         const int width = header->sectionSize(wide) + 37;
-        header->resizeSection(wide, width);
+        const QPoint edge(header->sectionViewportPosition(wide) + header->sectionSize(wide) - 1, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(header->viewport(), edge + QPoint(37, 0));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(37, 0));
+        ASSERT_EQ(header->sectionSize(wide), width) << item << ": the drag did not widen " << wideField.toStdString();
         const QString gridName = grid->objectName();
         w.CloseAllPages();
         QApplication::processEvents();
