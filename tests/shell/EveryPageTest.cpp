@@ -535,9 +535,15 @@ public:
         m_process.waitForFinished();
     }
 
+    bool running() const { return m_process.state() == QProcess::Running; }
+
     // `shot` names a screenshot to take first.
     QList<QStringList> read(const QString &shot)
     {
+        if (m_process.state() != QProcess::Running) {
+            ADD_FAILURE() << "the reader has ended: " << m_process.readAllStandardError().toStdString();
+            return {};
+        }
         m_process.write(shot.isEmpty() ? QByteArray("read\n") : "read " + shot.toUtf8() + '\n');
         // This process answers the bus while it waits: the loop runs, it does not block.
         QEventLoop loop;
@@ -552,6 +558,8 @@ public:
         QObject::disconnect(done);
         if (!m_process.canReadLine()) {
             ADD_FAILURE() << "the reader gave no answer: " << m_process.readAllStandardError().toStdString();
+            m_process.kill();   // the pages after this one are not waited for again
+            m_process.waitForFinished();
             return {};
         }
         const QByteArray line = m_process.readLine();
@@ -655,6 +663,7 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
             continue;
         }
         const QList<QStringList> read = reader.read(shots.isEmpty() ? QString() : shots + u'/' + name + QStringLiteral(".png"));
+        ASSERT_TRUE(reader.running()) << item << ": the reader has ended";
         QStringList seen;
         for (const QStringList &row : read)
             seen << row.join(u',');
