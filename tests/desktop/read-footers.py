@@ -1,8 +1,10 @@
 """Reads the footer rows a screen reader finds in an application's windows, over AT-SPI.
 
-Usage: read-footers.py APPLICATION [SCREENSHOT.png]
-Prints JSON: one list per footer row shown, of [description, name] per cell (the column's
-title and the text shown). Needs UI_TOOLS, the folder of ui.py.
+Usage: read-footers.py APPLICATION
+Stays up and reads on request: each line on stdin ("read", or "read SHOT.png" to take a
+screenshot first) is answered by one line of JSON on stdout: one list per footer row shown, of
+[description, name] per cell (the column's title and the text shown). Ends at the end of stdin.
+Needs UI_TOOLS, the folder of ui.py.
 """
 import json
 import os
@@ -31,11 +33,21 @@ def footer_rows(node, out, depth=0):
 
 def main():
     app = ui.app(sys.argv[1])
-    if len(sys.argv) > 2:
-        ui.screenshot(sys.argv[2])
-    rows = []
-    footer_rows(app, rows)
-    print(json.dumps(rows, ensure_ascii=False))
+    for line in sys.stdin:
+        words = line.split(maxsplit=1)
+        if not words or words[0] != "read":
+            continue
+        if len(words) > 1:
+            ui.screenshot(words[1].strip())
+        # The pages change between requests: what the bus cached of the last one is dropped.
+        app.clear_cache()
+        rows = []
+        try:
+            footer_rows(app, rows)
+        except Exception as e:  # a window closing while it is walked: the reply says so
+            print(json.dumps({"error": str(e)}), flush=True)
+            continue
+        print(json.dumps(rows, ensure_ascii=False), flush=True)
 
 
 main()

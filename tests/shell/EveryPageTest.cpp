@@ -37,6 +37,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
@@ -59,6 +61,25 @@ const QSet<QString> NotPages = {
     QStringLiteral("mmClose"), QStringLiteral("N9"), QStringLiteral("mmLock"),
     QStringLiteral("mmOut"), QStringLiteral("N40"), QStringLiteral("N65"),
 };
+
+// The main window as the program shows it: maximised, so that on a desktop the window manager
+// fits it, title bar and all, into the screen (a window of 1400 x 900 there would hang below
+// the screen's edge by its title bar). Offscreen, where nothing lays windows out, 1400 x 900.
+void showMainWindow(TfrmMain &w)
+{
+    w.resize(1400, 900);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        w.show();
+    } else {
+        w.showMaximized();
+        const QRect screen = w.screen()->availableGeometry();
+        QTest::qWaitFor([&] { return w.isMaximized() && screen.contains(w.frameGeometry()) && w.frameGeometry() != w.geometry(); },
+                        5000);
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << "the window lies off the screen";
+        EXPECT_GE(w.width(), screen.width() - 16) << "the window is not maximised";
+    }
+    QApplication::processEvents();
+}
 
 // The buttons each page hides.
 const QMap<QString, QStringList> &hiddenButtons()
@@ -371,8 +392,7 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, IfDefault) VALUES (:n, :d)"), {{":n", QString::fromUtf8(name)}, {":d", false}});
     G.DefaultCK = QStringLiteral("分仓");
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     // A dialog nobody expected would stop the test: it is closed and named.
     QStringList unexpected;
@@ -496,81 +516,171 @@ QList<QStringList> shownFooters(QWidget *page)
 }
 
 // The footer rows a screen reader finds in this program's windows, read over the accessibility
-// bus by another process while this one answers it; `shot` names a screenshot to take first.
-QList<QStringList> footersOverTheBus(const QString &shot)
+// bus by another process while this one answers it. The reader stays up for the whole test and
+// reads on request, one line each way.
+class FooterReader {
+public:
+    FooterReader()
+    {
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {qEnvironmentVariable("UI_READER"), QCoreApplication::applicationName()});
+        if (!m_process.waitForStarted())
+            ADD_FAILURE() << "the reader did not start: " << m_process.errorString().toStdString();
+    }
+    ~FooterReader()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    // `shot` names a screenshot to take first.
+    QList<QStringList> read(const QString &shot)
+    {
+        if (m_process.state() != QProcess::Running) {
+            ADD_FAILURE() << "the reader has ended: " << m_process.readAllStandardError().toStdString();
+            return {};
+        }
+        m_process.write(shot.isEmpty() ? QByteArray("read\n") : "read " + shot.toUtf8() + '\n');
+        // This process answers the bus while it waits: the loop runs, it does not block.
+        QEventLoop loop;
+        const auto done = QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, [&] {
+            if (m_process.canReadLine())
+                loop.quit();
+        });
+        QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);   // a reader that hangs fails the test
+        if (!m_process.canReadLine())
+            loop.exec();
+        QObject::disconnect(done);
+        if (!m_process.canReadLine()) {
+            ADD_FAILURE() << "the reader gave no answer: " << m_process.readAllStandardError().toStdString();
+            m_process.kill();   // the pages after this one are not waited for again
+            m_process.waitForFinished();
+            return {};
+        }
+        const QByteArray line = m_process.readLine();
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (!doc.isArray()) {
+            ADD_FAILURE() << "the reader failed: " << line.toStdString();
+            return {};
+        }
+        QList<QStringList> rows;
+        for (const QJsonValue &row : doc.array()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
+            rows << cells;
+        }
+        return rows;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// One bill of each kind the pages list, dated today, so that the sums the footers show are
+// not all nought: trade and order bills, stock and material bills, receipts, fees, money
+// movements, opening balances and advances, with a warehouse and goods in stock.
+void billOfEachKind(db::Connection &c)
 {
-    QProcess reader;
-    QStringList args{qEnvironmentVariable("UI_READER"), QCoreApplication::applicationName()};
-    if (!shot.isEmpty())
-        args << shot;
-    QEventLoop loop;
-    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);   // a reader that hangs fails the test
-    reader.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!reader.waitForStarted()) {
-        ADD_FAILURE() << "the reader did not start: " << reader.errorString().toStdString();
-        return {};
-    }
-    loop.exec();
-    if (reader.state() != QProcess::NotRunning) {
-        reader.kill();
-        reader.waitForFinished();
-        ADD_FAILURE() << "the reader did not finish";
-    }
-    const QByteArray out = reader.readAllStandardOutput();
-    EXPECT_EQ(reader.exitCode(), 0) << out.toStdString() << reader.readAllStandardError().toStdString();
-    QList<QStringList> rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(out).array()) {
-        QStringList cells;
-        for (const QJsonValue &cell : row.toArray())
-            cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
-        rows << cells;
-    }
-    return rows;
+    using namespace ReportMix;
+    c.exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('总仓')"));
+    goods(c, QStringLiteral("A1"), 1);
+    goods(c, QStringLiteral("A2"), 1);
+    cost(c, 1, QStringLiteral("A1"), 2.5);
+    const QDateTime now(Clock::today(), QTime(0, 0));
+    const std::vector<Line> lines = {{QStringLiteral("A1"), 3, 12.5, 1}, {QStringLiteral("A2"), 2, 0.75, 2}};
+    int n = 0;
+    for (const char *t : {"SXCH", "SXTH", "CKJH", "CKTH", "CKJHD", "SXCHD"})
+        store(c, {QString::fromLatin1(t), QStringLiteral("MX.%1").arg(++n), now, QStringLiteral("K1"), QStringLiteral("张三"), 1,
+                  true, lines});
+    const int depot = department(c, QStringLiteral("车间"));
+    for (const char *t : {"SPRK", "SPCK", "LRCH", "TLRK"})
+        storeStock(c, {QString::fromLatin1(t), QStringLiteral("MX.%1").arg(++n), now, QString(), QStringLiteral("张三"), 1, true,
+                       lines, 0, QStringLiteral("李四"), depot});
+    for (const char *t : {"SXSK", "JHFK", "SRDJ", "ZCDJ"})
+        storeMoney(c, {QString::fromLatin1(t), QStringLiteral("MX.%1").arg(++n), now, QStringLiteral("K1"), QStringLiteral("张三"),
+                       1, true, lines});
+    c.exec(QStringLiteral("UPDATE SXSK SET GetedMoney = BillMoney"));
+    c.exec(QStringLiteral("UPDATE JHFK SET GetedMoney = BillMoney"));
+    // Bills of one row: deposits, withdrawals, transfers between accounts and between warehouses.
+    const struct { const char *table, *amount; } single[] = {
+        {"InBank", "InMoney"}, {"OutBank", "OutMoney"}, {"TrunBank", "TrunMoney"}, {"CKDB", "BillMoney"}};
+    for (const auto &b : single)
+        c.exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, IsSH) VALUES (:c, :d, 80.5, :sh)")
+                   .arg(QLatin1String(b.table), QLatin1String(b.amount)),
+               {{":c", QStringLiteral("MX.%1").arg(++n)}, {":d", now}, {":sh", true}});
+    // Opening receivables and payables, advance receipts and payments (BillType 1 and 2).
+    for (const auto &[code, type] : {std::pair{"YS.1", 1}, std::pair{"YF.1", 2}})
+        c.exec(QStringLiteral("INSERT INTO ZlInitMoney (BillCode, dDate, UnitCode, BillType, BillMoney, GetedMoney, IsSH) "
+                              "VALUES (:c, :d, 'K1', :t, 60.25, 10, :sh)"),
+               {{":c", QString::fromLatin1(code)}, {":d", now}, {":t", type}, {":sh", true}});
+    for (const auto &[code, type] : {std::pair{"RS.1", 1}, std::pair{"RF.1", 2}})
+        c.exec(QStringLiteral("INSERT INTO YSYFMoney (BillCode, dDate, CusCode, BillType, yyMoney, IsSH) "
+                              "VALUES (:c, :d, 'K1', :t, 45.5, :sh)"),
+               {{":c", QString::fromLatin1(code)}, {":d", now}, {":t", type}, {":sh", true}});
 }
 
 // A screen reader on the desktop reads each footer's 合计 and sums under their column titles,
-// on a bill list, a money page and a report page. Runs under ctest's desktop entry (a virtual
-// display with the accessibility bus); skipped in the offscreen run.
+// as the page shows them, on every page of the main menu with a footer row. Runs under ctest's
+// desktop entry (a virtual display with the accessibility bus); skipped in the offscreen run.
 TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
 {
     if (qEnvironmentVariableIsEmpty("UI_READER"))
         GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ReportMix::goods(con(), QStringLiteral("A1"), 1);
-    ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.90000001"), QDateTime(Clock::today(), QTime(0, 0)),
-                             QStringLiteral("K1"), QStringLiteral("张三"), 1, true, {{QStringLiteral("A1"), 3, 12.5}}});
+    billOfEachKind(con());
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QTimer watch;
     closeModals(watch);
-    const Figure figures[] = {
-        {"mmCKJH", "单据金额", "400.00"},
-        {"mmBankView", "流动金额", "500.00"},
-        {"mmSXCHDetail", "销售金额", "37.50"},
-    };
+    FooterReader reader;
     const QString shots = qEnvironmentVariable("FOOTER_SHOTS");   // a folder for screenshots, when set
-    for (const Figure &fig : figures) {
-        QWidget *page = openListed(w, QString::fromLatin1(fig.item));
-        ASSERT_NE(page, nullptr) << fig.item;
-        QApplication::processEvents();
-        const QList<QStringList> shown = shownFooters(page);
-        ASSERT_FALSE(shown.isEmpty()) << fig.item;
-        EXPECT_TRUE(shown[0].value(0).endsWith(QStringLiteral("=合计"))) << fig.item;
-        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(fig.title) + u'=' + QString::fromUtf8(fig.text))) << fig.item;
-        const QList<QStringList> read =
-            footersOverTheBus(shots.isEmpty() ? QString() : shots + u'/' + QLatin1String(fig.item) + QStringLiteral(".png"));
+    int pages = 0, withSums = 0;
+    QStringList nought;
+    for (const QString &name : pageItems()) {
+        const std::string item = name.toStdString();
+        QWidget *page = openListed(w, name);
+        const QList<QStringList> shown = page ? shownFooters(page) : QList<QStringList>();
+        bool totalled = false, summed = false;
+        for (const QStringList &row : shown) {
+            totalled = totalled || row.value(0).endsWith(QStringLiteral("=合计"));
+            for (const QString &cell : row.mid(1)) {
+                const QString text = cell.section(u'=', -1);
+                bool number = false;
+                const double v = QString(text).remove(u',').toDouble(&number);
+                summed = summed || (number && v != 0);
+            }
+        }
+        if (!totalled) {
+            w.CloseAllPages();
+            QApplication::processEvents();
+            continue;
+        }
+        const QList<QStringList> read = reader.read(shots.isEmpty() ? QString() : shots + u'/' + name + QStringLiteral(".png"));
+        ASSERT_TRUE(reader.running()) << item << ": the reader has ended";
         QStringList seen;
         for (const QStringList &row : read)
             seen << row.join(u',');
         for (const QStringList &row : shown)
-            EXPECT_TRUE(read.contains(row)) << fig.item << " shows " << row.join(u',').toStdString() << "\nread: "
+            EXPECT_TRUE(read.contains(row)) << item << " shows " << row.join(u',').toStdString() << "\nread: "
                                             << seen.join(u'|').toStdString();
+        ++pages;
+        if (summed)
+            ++withSums;
+        else
+            nought << name;
         w.CloseAllPages();
         QApplication::processEvents();
     }
+    // Bill lists, money pages, stock pages and reports: the table cannot shrink unseen.
+    EXPECT_GE(pages, 68);
+    EXPECT_GE(withSums, 58) << "pages whose sums are all nought: " << nought.join(u',').toStdString();
 }
 
 // A column widened by dragging its title's edge and one hidden with "设置" are both shown so
@@ -579,8 +689,7 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
 {
     QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QTimer watch;   // a dialog a page shows on opening is closed
     closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmSetCol *>(m) != nullptr; });
@@ -633,8 +742,15 @@ TEST_F(EveryPage, ALayoutChangedByTheUserComesBackAtTheNextOpening)
         ASSERT_GE(wide, 0) << item;
         const QString wideField = grid->columns()[wide].FieldName;
         const QString hiddenField = grid->columns()[hiddenCol].FieldName;
+        // Its title's right edge is dragged 37 pixels to the right, the list scrolled to its end.
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
         const int width = header->sectionSize(wide) + 37;
-        header->resizeSection(wide, width);
+        const QPoint edge(header->sectionViewportPosition(wide) + header->sectionSize(wide) - 1, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(header->viewport(), edge + QPoint(37, 0));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(37, 0));
+        ASSERT_EQ(header->sectionSize(wide), width) << item << ": the drag did not widen " << wideField.toStdString();
         const QString gridName = grid->objectName();
         w.CloseAllPages();
         QApplication::processEvents();
@@ -665,8 +781,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
 {
     Clock::set(QDateTime(QDate(2026, 5, 14), QTime(10, 0)));
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     dialogs->defaultAnswer = false;   // the form is left without saving anything itself
     QTimer watch;   // a picker an entry form opens on its own is closed
@@ -717,8 +832,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
 TEST_F(EveryPage, TheComputedMoneyColumnsOfTheBillListsDoNotSort)
 {
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QTimer watch;
     closeModals(watch);
@@ -772,8 +886,7 @@ TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
 {
     G.LoginUserCode = QStringLiteral("U9");
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     QApplication::processEvents();
     QStringList opened;   // a form or dialog the refused operation should not have shown
     QTimer watch;
@@ -859,8 +972,7 @@ TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
 TEST_F(EveryPage, CategoriesAddedThroughAPickerShowInTheOpenListPagesTrees)
 {
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     for (const auto &[item, table] : {std::pair{"mmCustom", "ZlCustomClass"}, std::pair{"mmSpInfo", "ZlSpClass"}}) {
         w.clickMenuItem(QString::fromLatin1(item));
         QApplication::processEvents();
@@ -885,8 +997,7 @@ TEST_F(EveryPage, CategoriesAddedThroughAPickerShowInTheOpenListPagesTrees)
 TEST_F(EveryPage, RefreshListsThisMonthAndThePanelFollowsThePage)
 {
     TfrmMain w;
-    w.resize(1400, 900);
-    w.show();
+    showMainWindow(w);
     con().exec(QStringLiteral("UPDATE CKJH SET IsSH = :sh WHERE BillMoney > 200"), {{":sh", true}});
     const struct {
         const char *item;
