@@ -206,9 +206,18 @@ std::vector<QVariantMap> BillPosting::storedLines(const QString &code) const
     lines.bind(QStringLiteral(":c"), code.trimmed()).exec();
     Fields names;
     while (lines.next()) {
-        if (names.names.isEmpty())
+        if (rows.empty()) {
             names = declaredFields(lines, l);
-        rows.push_back(rowOf(lines, names));
+            rows.push_back(rowOf(lines, names));
+            continue;
+        }
+        // Every line has the first one's names: its tree is copied whole, with no compare
+        // and no rebalancing, and the values put in place in the same name order.
+        QVariantMap row = rows.front();
+        auto it = row.begin();
+        for (int i : names.byName)
+            *it++ = lines.value(i);
+        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -47,6 +47,13 @@ TEST_P(BillPostingTest, SaveStoresExactlyTheGivenLines)
     ASSERT_EQ(stored.lines.size(), 3u);
     EXPECT_EQ(stored.header.value("OperMan").toString(), QStringLiteral("操作员甲"));
     EXPECT_FALSE(db::variantToBool(stored.header.value("IsSH")));
+    // Each stored line holds its own values under the same names.
+    const std::pair<const char *, double> own[] = {{"A", 1.5}, {"B", 2}, {"C", 10}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(stored.lines[i].keys(), stored.lines[0].keys());
+        EXPECT_EQ(stored.lines[i].value("SpCode").toString(), QString::fromLatin1(own[i].first));
+        EXPECT_EQ(db::Money::fromVariant(stored.lines[i].value("SpPrice")), db::Money::fromDouble(own[i].second));
+    }
 
     // Line 2 deleted and a price changed in the form: the save leaves just the two.
     b.lines.erase(b.lines.begin() + 1);
