@@ -126,58 +126,63 @@ QString fromClause(const Movement &m)
     return QStringLiteral(" FROM %1 H JOIN %1_2 L ON L.BillCode = H.BillCode").arg(m.table);
 }
 
-QString detailSql(const Filter &f, db::Binds &binds)
+namespace {
+// One branch per leg, read from its bill tables under the filter, joined by UNION ALL. The
+// select names leg i's columns; the tail, if any, follows the leg's conditions.
+struct Branch {
+    QString select;
+    QString tail;
+};
+template <typename MakeBranch>
+QString unionOfLegs(const std::vector<Movement> &all, const Filter &f, db::Binds &binds, MakeBranch make)
 {
     QStringList branches;
-    for (const Movement &m : legs()) {
-        const QString g = goodsAlias(m.leg);
-        branches << QStringLiteral("SELECT %1 AS 仓库ID, H.BillCode AS 单据编号, H.dDate AS 业务日期, %2 AS 单据类型, "
-                                   "CASE WHEN H.IsSH = :yes THEN '已审核' ELSE '未审核' END AS 审核状态, "
-                                   "%3 AS 库存变动, %4.SpCode AS 货品编码, %4.SpName AS 货品名称, "
-                                   "%4.SpKg AS 规格型号, %4.SpColor AS 颜色")
-                            .arg(warehouseExpr(m.leg), literal(m.leg.label), signedQty(m.leg), g)
-                        + fromClause(m) + conditions(m.leg, f);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Movement &m = all[i];
+        const Branch b = make(m, int(i));
+        branches << b.select + fromClause(m) + conditions(m.leg, f) + b.tail;
     }
-    binds.emplace_back(QStringLiteral(":yes"), true);
     bindFilter(f, binds);
-    if (branches.isEmpty())
-        return {};
     return branches.join(QStringLiteral(" UNION ALL "));
+}
+} // namespace
+
+QString detailSql(const Filter &f, db::Binds &binds)
+{
+    binds.emplace_back(QStringLiteral(":yes"), true);
+    return unionOfLegs(legs(), f, binds, [](const Movement &m, int) {
+        return Branch{QStringLiteral("SELECT %1 AS 仓库ID, H.BillCode AS 单据编号, H.dDate AS 业务日期, %2 AS 单据类型, "
+                                     "CASE WHEN H.IsSH = :yes THEN '已审核' ELSE '未审核' END AS 审核状态, "
+                                     "%3 AS 库存变动, %4.SpCode AS 货品编码, %4.SpName AS 货品名称, "
+                                     "%4.SpKg AS 规格型号, %4.SpColor AS 颜色")
+                          .arg(warehouseExpr(m.leg), literal(m.leg.label), signedQty(m.leg), goodsAlias(m.leg)),
+                      {}};
+    });
 }
 
 QString sumsSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
 {
-    QStringList branches;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const Movement &m = all[i];
+    return unionOfLegs(all, f, binds, [](const Movement &m, int i) {
         const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
         const QString texts = QStringLiteral("%1.SpCode, %1.SpName, %1.SpKg, %1.SpDw, %1.SpColor").arg(g);
-        branches << QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(COALESCE(%4.%5, 0)) AS Qty, "
-                                   "SUM(COALESCE(%4.%6, 0)) AS Amt")
-                            .arg(wh, texts)
-                            .arg(int(i))
-                            .arg(g, m.leg.qtyColumn, m.leg.amountColumn)
-                        + fromClause(m) + conditions(m.leg, f)
-                        + QStringLiteral(" GROUP BY %1, %2").arg(wh, texts);
-    }
-    bindFilter(f, binds);
-    return branches.join(QStringLiteral(" UNION ALL "));
+        return Branch{QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(COALESCE(%4.%5, 0)) AS Qty, "
+                                     "SUM(COALESCE(%4.%6, 0)) AS Amt")
+                          .arg(wh, texts)
+                          .arg(i)
+                          .arg(g, m.leg.qtyColumn, m.leg.amountColumn),
+                      QStringLiteral(" GROUP BY %1, %2").arg(wh, texts)};
+    });
 }
 
 QString lineQuantitiesSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
 {
-    QStringList branches;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const Movement &m = all[i];
-        const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
-        branches << QStringLiteral("SELECT %1 AS CKID, %2.SpCode AS SpCode, %3 AS Leg, COALESCE(%2.%4, 0) AS Qty")
-                            .arg(wh, g)
-                            .arg(int(i))
-                            .arg(m.leg.qtyColumn)
-                        + fromClause(m) + conditions(m.leg, f);
-    }
-    bindFilter(f, binds);
-    return branches.join(QStringLiteral(" UNION ALL "));
+    return unionOfLegs(all, f, binds, [](const Movement &m, int i) {
+        return Branch{QStringLiteral("SELECT %1 AS CKID, %2.SpCode AS SpCode, %3 AS Leg, COALESCE(%2.%4, 0) AS Qty")
+                          .arg(warehouseExpr(m.leg), goodsAlias(m.leg))
+                          .arg(i)
+                          .arg(m.leg.qtyColumn),
+                      {}};
+    });
 }
 
 namespace {
