@@ -254,6 +254,29 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
     } catch (const db::MoneyRangeError &) {
         throw db::MoneyRangeError(beyond(m.spCode));
     }
+    if (c.isSQLite()) {
+        // In the process there is no round trip to save: one kept statement run per row costs
+        // SQLite less than a join on a list of values, which it materialises first.
+        db::Query upd(c, QStringLiteral(
+            "UPDATE StockInfo SET SpCount = COALESCE(SpCount, 0) + :q, "
+            "SpMoney = CASE WHEN :costed = 1 THEN :cost ELSE SpMoney END, "
+            "SpName = COALESCE(:name, SpName), SpKg = COALESCE(:kg, SpKg), "
+            "SpDW = COALESCE(:dw, SpDW), SpColor = COALESCE(:color, SpColor) "
+            "WHERE StockID = :ck AND SpCode = :sp"));
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            const Change &ch = changes[i];
+            upd.bind(":q", ch.qty).bind(":costed", ch.costed ? 1 : 0);
+            if (ch.costed)
+                upd.bind(":cost", ch.cost);
+            else
+                upd.bind(":cost", QVariant());
+            upd.bind(":name", ch.texts[0]).bind(":kg", ch.texts[1]).bind(":dw", ch.texts[2])
+                .bind(":color", ch.texts[3]).bind(":ck", ordered[i].first.first).bind(":sp", ordered[i].first.second);
+            if (upd.exec() != 1)
+                throw db::DbError(QStringLiteral("库存记录更新失败：") + ordered[i].first.second);
+        }
+        return;
+    }
     groups(ordered, [&](Ordered::const_iterator first, Ordered::const_iterator last) {
         const int n = int(last - first);
         db::Query upd(c, statementText(Text::Update, c.engine(), n, [&c, n] {

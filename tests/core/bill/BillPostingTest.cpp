@@ -234,6 +234,10 @@ TEST_P(BillPostingTest, StockNeverPassesTheMoneyRange)
 
 TEST_P(BillPostingTest, AuditSendsAsManyStatementsForAHundredLinesAsForTen)
 {
+    // SQLite runs in the process, with nothing to wait for: there a kept statement per stock
+    // row is the cheaper way.
+    if (con().isSQLite())
+        GTEST_SKIP() << "no round trips on SQLite";
     BillPosting p(SampleBill::def(), con());
     auto statements = [&](int lines, int bill) {
         std::vector<std::tuple<QString, double, double>> l;
