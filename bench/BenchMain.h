@@ -104,6 +104,52 @@ double best(int rounds, F &&f)
     return t;
 }
 
+// The seconds of ours and of the floor over the same items, each summed over its turns.
+struct TurnTimes {
+    double ours = 0, floor = 0;
+};
+
+// Bills per turn of an audit benchmark.
+constexpr int TurnBills = 50;
+
+// Ours and the floor in turns of `chunk` items (`ours(i)`, `floor(i)` post item i), the side
+// that goes first alternating from turn to turn, each side's time summed over its turns. The
+// disk's commit times drift a lot over a run (the same writes take twice as long in a slow
+// spell) and caches warm as it goes, so a side timed whole after the other measures the
+// drift; in turns, fast and slow spells and warm caches fall on both alike. `between(from,
+// to)` runs untimed before each side's turn of items from .. to - 1 (to clear what the other
+// side set, say).
+template <class Ours, class Floor, class Between>
+TurnTimes inTurns(int items, int chunk, Ours &&ours, Floor &&floor, Between &&between)
+{
+    TurnTimes t;
+    for (int from = 0, turn = 0; from < items; from += chunk, ++turn) {
+        const int to = std::min(items, from + chunk);
+        const auto side = [&](auto &post, double &sum) {
+            between(from, to);
+            sum += seconds([&] {
+                for (int i = from; i < to; ++i)
+                    post(i);
+            });
+        };
+        if (turn % 2 == 0) {
+            side(ours, t.ours);
+            side(floor, t.floor);
+        } else {
+            side(floor, t.floor);
+            side(ours, t.ours);
+        }
+    }
+    return t;
+}
+
+// The same where each side has items of its own, so nothing is done between the turns.
+template <class Ours, class Floor>
+TurnTimes inTurns(int items, int chunk, Ours &&ours, Floor &&floor)
+{
+    return inTurns(items, chunk, ours, floor, [](int, int) {});
+}
+
 // "ratio NAME ENGINE: R   (A ms against B ms)": each ratio beside the two times it compares.
 inline void printRatio(const char *name, const char *engine, double oursSeconds, double floorSeconds)
 {
@@ -199,9 +245,13 @@ inline void fillStock(db::Connection &c, std::initializer_list<int> warehouses, 
     t.commit();
 }
 
-// The bills' audited flags cleared again, so the floor audits them once more.
-inline void clearAudited(db::Connection &c, const QString &table, const QStringList &codes)
+// The audited flags of bills from .. to - 1 cleared again, in one transaction, so the other
+// side audits them once more.
+inline void clearAudited(db::Connection &c, const QString &table, const QStringList &codes, int from, int to)
 {
-    for (const QString &code : codes)
-        c.exec(QStringLiteral("UPDATE %1 SET IsSH = :f WHERE BillCode = :c").arg(table), {{":f", false}, {":c", code}});
+    db::Transaction t(c);
+    db::Query clear(c, QStringLiteral("UPDATE %1 SET IsSH = :f WHERE BillCode = :c").arg(table));
+    for (int i = from; i < to; ++i)
+        clear.bind(":f", false).bind(":c", codes[i]).exec();
+    t.commit();
 }

@@ -64,9 +64,10 @@ struct Pg {
 };
 
 
-// The floor of audits: each bill flagged audited and its stock rows moved (with their new
-// cost where the bill sets it, and the goods' name the posting copies), the values worked out
-// beforehand, as plain prepared statements of the layer, one transaction per bill.
+// The floor of audits: a bill flagged audited and its stock rows moved (with their new cost
+// where the bill sets it, and the goods' name the posting copies), the values worked out
+// beforehand, as plain prepared statements of the layer (prepared once), one transaction per
+// bill.
 struct StockWrite {
     int ck;
     QString sp;
@@ -76,18 +77,21 @@ struct StockWrite {
     QString name;
 };
 
-inline void rawAudits(db::Connection &c, const QString &table, const QStringList &codes,
-                      const std::vector<std::vector<StockWrite>> &writes)
-{
-    db::Query head(c, QStringLiteral("UPDATE %1 SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was").arg(table));
-    db::Query withCost(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q, SpMoney = :m, SpName = :n"
-                                         " WHERE StockID = :ck AND SpCode = :sp"));
-    db::Query qtyOnly(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q, SpName = :n"
-                                        " WHERE StockID = :ck AND SpCode = :sp"));
-    for (int n = 0; n < int(writes.size()); ++n) {
+struct RawAudit {
+    RawAudit(db::Connection &c, const QString &table)
+        : c(c),
+          head(c, QStringLiteral("UPDATE %1 SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was").arg(table)),
+          withCost(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q, SpMoney = :m, SpName = :n"
+                                     " WHERE StockID = :ck AND SpCode = :sp")),
+          qtyOnly(c, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :q, SpName = :n"
+                                    " WHERE StockID = :ck AND SpCode = :sp"))
+    {
+    }
+    void post(const QString &code, const std::vector<StockWrite> &writes)
+    {
         db::Transaction tx(c);
-        head.bind(":on", true).bind(":man", G.LoginUserName).bind(":c", codes[n]).bind(":was", false).exec();
-        for (const StockWrite &w : writes[n]) {
+        head.bind(":on", true).bind(":man", G.LoginUserName).bind(":c", code).bind(":was", false).exec();
+        for (const StockWrite &w : writes) {
             db::Query &q = w.withCost ? withCost : qtyOnly;
             q.bind(":q", w.qty);
             if (w.withCost)
@@ -96,7 +100,9 @@ inline void rawAudits(db::Connection &c, const QString &table, const QStringList
         }
         tx.commit();
     }
-}
+    db::Connection &c;
+    db::Query head, withCost, qtyOnly;
+};
 
 // Line i of sample bill n: one of `goods` sample goods items, its quantity, price and amount.
 inline QVariantMap sampleLine(int n, int i, int goods)
@@ -127,9 +133,9 @@ inline BillData tradeBill(int n, int lines, const QString &unit)
 }
 
 // An audit benchmark of a bill type with stock legs: bills of sample lines (their goods in
-// stock beforehand in each warehouse, at cost 1) saved, audited through the posting and then,
-// cleared again, by the raw floor of the same row writes; prints both times, their ratio and
-// the round trips of one audit of 10 lines and of 100.
+// stock beforehand in each warehouse, at cost 1) saved, then each audited through the posting
+// and, cleared again, by the raw floor of the same row writes, the two in turns of bills;
+// prints both times, their ratio and the round trips of one audit of 10 lines and of 100.
 struct AuditBench {
     const char *name;                                   // "receiptaudit"
     BillDef def;
@@ -154,13 +160,7 @@ inline void runAudits(const char *engine, db::Connection &c, const AuditBench &b
     }
     analyze(c);
 
-    const double ours = seconds([&] {
-        for (const QString &code : codes)
-            posting->audit(code);
-    });
-
     // The floor: the same writes with the values worked out beforehand in memory.
-    clearAudited(c, b.def.table, codes);
     std::map<std::pair<int, QString>, std::pair<db::Money, db::Money>> stock;   // quantity, cost
     for (int ck : b.warehouses)
         for (int g = 0; g < b.goods; ++g)
@@ -187,7 +187,10 @@ inline void runAudits(const char *engine, db::Connection &c, const AuditBench &b
         writes.push_back(w);
     }
     flushDisk();
-    const double floor = seconds([&] { rawAudits(c, b.def.table, codes, writes); });
+    RawAudit raw(c, b.def.table);
+    const auto [ours, floor] = inTurns(
+        bills, TurnBills, [&](int i) { posting->audit(codes[i]); }, [&](int i) { raw.post(codes[i], writes[i]); },
+        [&](int from, int to) { clearAudited(c, b.def.table, codes, from, to); });
     std::printf("%-10s audit of %d bills of %d lines (%s): %.3f s, raw writes %.3f s\n", engine, bills, lines, b.name,
                 ours, floor);
     printRatio(b.name, engine, ours, floor);

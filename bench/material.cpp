@@ -2,8 +2,10 @@
 // half the stock rows missing at first) through their posting, against the raw floor of the
 // same postings in the engine's own client (SQLite's C API, libpq): the guarded header
 // update and 20 stock writes (a row made when missing, else its count moved), statements
-// prepared once, one transaction per bill. Each side has goods of its own, so each makes
-// its own missing rows. SQLite and (when VARNEL_PG_* name a server) PostgreSQL. Prints
+// prepared once on one connection kept for the run, one transaction per bill. Each side has
+// goods and bills of its own, so each makes its own missing rows; the audit pass and then
+// the un-audit pass run the two sides in turns of bills. SQLite and (when VARNEL_PG_* name a
+// server) PostgreSQL. Prints
 // "ratio material-issue-audit ENGINE: R" and "ratio material-issue-unaudit ENGINE: R".
 //   bench_material [bills]
 #include "bench/BenchMain.h"
@@ -62,12 +64,17 @@ const char *const PgFlag = "UPDATE LRCH SET IsSH = $1, SHMan = $2 WHERE BillCode
 const char *const PgStock = "INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney) VALUES ($1, $2, $3, $4, 0) "
                             "ON CONFLICT (StockID, SpCode) DO UPDATE SET SpCount = StockInfo.SpCount + EXCLUDED.SpCount";
 
-// Posts the bills (+1 audit, -1 un-audit) as the floor: SQLite's C API.
-void liteFloor(Lite &l, const std::vector<RawBill> &bills, int direction)
-{
-    sqlite3_stmt *flag = l.prepare(LiteFlag), *stock = l.prepare(LiteStock);
-    const std::string man = "甲";
-    for (const RawBill &b : bills) {
+// Posts a bill (+1 audit, -1 un-audit) as the floor: SQLite's C API on a connection of its
+// own to the same file.
+struct LiteFloor {
+    explicit LiteFloor(const QString &file) : l(file), flag(l.prepare(LiteFlag)), stock(l.prepare(LiteStock)) {}
+    ~LiteFloor()
+    {
+        sqlite3_finalize(flag);
+        sqlite3_finalize(stock);
+    }
+    void post(const RawBill &b, int direction)
+    {
         l.exec("BEGIN IMMEDIATE");
         sqlite3_bind_int(flag, 1, direction > 0);
         sqlite3_bind_text(flag, 2, man.data(), int(man.size()), SQLITE_STATIC);
@@ -88,20 +95,23 @@ void liteFloor(Lite &l, const std::vector<RawBill> &bills, int direction)
             }
         l.exec("COMMIT");
     }
-    sqlite3_finalize(flag);
-    sqlite3_finalize(stock);
-}
+    Lite l;
+    sqlite3_stmt *flag, *stock;
+    const std::string man = "甲";
+};
 
 // The same in libpq, one prepared statement each.
-void pgFloor(Pg &p, const std::vector<RawBill> &bills, int direction, int round)
-{
-    const std::string f = "flag" + std::to_string(round), s = "stock" + std::to_string(round);
-    p.check(PQprepare(p.conn, f.c_str(), PgFlag, 4, nullptr));
-    p.check(PQprepare(p.conn, s.c_str(), PgStock, 4, nullptr));
-    for (const RawBill &b : bills) {
+struct PgFloor {
+    explicit PgFloor(const db::ConnectParams &params) : p(params)
+    {
+        p.check(PQprepare(p.conn, "flag", PgFlag, 4, nullptr));
+        p.check(PQprepare(p.conn, "stock", PgStock, 4, nullptr));
+    }
+    void post(const RawBill &b, int direction)
+    {
         p.exec("BEGIN");
         const char *fv[] = {direction > 0 ? "t" : "f", "甲", b.code.c_str(), direction < 0 ? "t" : "f"};
-        PGresult *r = PQexecPrepared(p.conn, f.c_str(), 4, fv, nullptr, nullptr, 0);
+        PGresult *r = PQexecPrepared(p.conn, "flag", 4, fv, nullptr, nullptr, 0);
         if (std::string(PQcmdTuples(r)) != "1") {
             PQclear(r);
             throw db::DbError(QStringLiteral("floor: state"));
@@ -111,13 +121,14 @@ void pgFloor(Pg &p, const std::vector<RawBill> &bills, int direction, int round)
             for (const auto &[ck, sign] : {std::pair{&b.from, -1}, std::pair{&b.to, 1}}) {
                 const std::string q = std::to_string(std::stod(b.qty[i]) * sign * direction);
                 const char *sv[] = {ck->c_str(), b.goods[i].c_str(), b.names[i].c_str(), q.c_str()};
-                p.check(PQexecPrepared(p.conn, s.c_str(), 4, sv, nullptr, nullptr, 0));
+                p.check(PQexecPrepared(p.conn, "stock", 4, sv, nullptr, nullptr, 0));
             }
         p.exec("COMMIT");
     }
-}
+    Pg p;
+};
 
-void run(const char *engine, db::Connection &c, int bills, const std::function<void(const std::vector<RawBill> &, int)> &floor)
+void run(const char *engine, db::Connection &c, int bills, const std::function<void(const RawBill &, int)> &floor)
 {
     for (int id = 1; id <= Warehouses; ++id)
         c.exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (:i, :n)"), {{":i", id}, {":n", QStringLiteral("仓库%1").arg(id)}});
@@ -144,22 +155,11 @@ void run(const char *engine, db::Connection &c, int bills, const std::function<v
     }
     analyze(c);
 
-    QElapsedTimer t;
-    t.start();
-    for (const QString &code : ours)
-        p.audit(code);
-    const double ourAudit = t.nsecsElapsed() / 1e9;
-    t.restart();
-    for (const QString &code : ours)
-        p.unaudit(code);
-    const double ourUnaudit = t.nsecsElapsed() / 1e9;
-
-    t.restart();
-    floor(floors, +1);
-    const double rawAudit = t.nsecsElapsed() / 1e9;
-    t.restart();
-    floor(floors, -1);
-    const double rawUnaudit = t.nsecsElapsed() / 1e9;
+    const TurnTimes audits = inTurns(
+        bills, TurnBills, [&](int i) { p.audit(ours[i]); }, [&](int i) { floor(floors[i], +1); });
+    const TurnTimes unaudits = inTurns(
+        bills, TurnBills, [&](int i) { p.unaudit(ours[i]); }, [&](int i) { floor(floors[i], -1); });
+    const double ourAudit = audits.ours, rawAudit = audits.floor, ourUnaudit = unaudits.ours, rawUnaudit = unaudits.floor;
 
     // Both sides must have left the same books: every count back where it was.
     const int moved = c.scalar(QStringLiteral("SELECT COUNT(*) FROM StockInfo WHERE SpCount <> 0 AND SpCount <> 100")).toInt();
@@ -183,17 +183,11 @@ int main(int argc, char **argv)
     return runBench(argc, argv, {.database = QStringLiteral("varnel_bench_material"), .sqliteMemory = "SQLite-shm"},
                     [bills](const char *engine, db::Connection &c) {
                         if (c.engine() == db::Engine::SQLite) {
-                            const QString file = c.params().file;
-                            run(engine, c, bills, [file](const std::vector<RawBill> &b, int d) {
-                                Lite l(file);
-                                liteFloor(l, b, d);
-                            });
+                            LiteFloor f(c.params().file);
+                            run(engine, c, bills, [&f](const RawBill &b, int d) { f.post(b, d); });
                             return;
                         }
-                        int round = 0;
-                        run(engine, c, bills, [&c, &round](const std::vector<RawBill> &b, int d) {
-                            Pg p(c.params());
-                            pgFloor(p, b, d, ++round);
-                        });
+                        PgFloor f(c.params());
+                        run(engine, c, bills, [&f](const RawBill &b, int d) { f.post(b, d); });
                     });
 }

@@ -2,9 +2,10 @@
 // materials through their postings, against the raw writes of the same postings: the
 // guarded flag, the row whose cost follows read locked (the product of an assembly, each
 // part of a disassembly), the product and 50 relative part updates, one prepared statement
-// each and one transaction per bill. SQLite and (when VARNEL_PG_* name a
-// server) PostgreSQL. Prints "ratio assembly-audit ENGINE: R" and
-// "ratio disassembly-audit ENGINE: R".
+// each and one transaction per bill. Each side has bills of its own; the audit pass and
+// then the un-audit pass run the two sides in turns of bills. SQLite and (when VARNEL_PG_*
+// name a server) PostgreSQL. Prints "ratio assembly-audit ENGINE: R" and
+// "ratio disassembly-audit ENGINE: R", each over both passes.
 //   bench_production [bills]
 #include "bench/BenchMain.h"
 #include "core/data/Dialect.h"
@@ -93,21 +94,13 @@ void measure(const char *engine, const char *name, db::Connection &c, const Bill
     }
     analyze(c);
 
-    QElapsedTimer t;
-    t.start();
-    for (const QString &code : ours)
-        p.audit(code);
-    for (const QString &code : ours)
-        p.unaudit(code);
-    const double ourTime = t.nsecsElapsed() / 1e9;
-
     Raw raw(c, def.table, productIn);
-    t.restart();
-    for (size_t i = 0; i < floor.size(); ++i)
-        raw.post(floor[i], data[i], +1);
-    for (size_t i = 0; i < floor.size(); ++i)
-        raw.post(floor[i], data[i], -1);
-    const double rawTime = t.nsecsElapsed() / 1e9;
+    const int n = int(ours.size());
+    const TurnTimes audits = inTurns(
+        n, TurnBills, [&](int i) { p.audit(ours[i]); }, [&](int i) { raw.post(floor[i], data[i], +1); });
+    const TurnTimes unaudits = inTurns(
+        n, TurnBills, [&](int i) { p.unaudit(ours[i]); }, [&](int i) { raw.post(floor[i], data[i], -1); });
+    const double ourTime = audits.ours + unaudits.ours, rawTime = audits.floor + unaudits.floor;
     std::printf("%-10s %d %s audits and un-audits of %d parts: %.3f s, raw writes %.3f s\n", engine, bills, name,
                 Parts, ourTime, rawTime);
     const QByteArray ratio = QByteArray(name) + "-audit";

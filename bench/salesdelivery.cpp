@@ -1,7 +1,8 @@
 // Audit of sales deliveries through their posting (guarded state change, stock rows locked
 // and moved at cost) against the raw floor: the same row writes (the header's state, each
 // line's stock quantity, cost and name) as plain prepared statements, one transaction per
-// bill. SQLite and (when VARNEL_PG_* name a server) PostgreSQL. Prints "ratio sxchaudit
+// bill, the two in turns of bills (each bill audited by both, its flag cleared between).
+// SQLite and (when VARNEL_PG_* name a server) PostgreSQL. Prints "ratio sxchaudit
 // ENGINE: R" with both times, and the round trips of one audit.
 //   bench_salesdelivery [bills] [lines]
 #include "bench/RawClients.h"

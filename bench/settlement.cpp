@@ -1,7 +1,8 @@
 // Audit of sales receipts through their posting (guarded state change, the stored lines
 // read, each named delivery's settled amount and the account moved by relative updates)
 // against the raw floor: the same reads and writes as plain prepared statements, one
-// transaction per receipt. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
+// transaction per receipt, the two in turns of receipts (each receipt audited by both, its
+// flag cleared between). SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
 // Prints "ratio settlement-audit ENGINE: R" with both times, and the round trips of one audit.
 //   bench_settlement [receipts] [lines]
 #include "bench/BenchMain.h"
@@ -47,20 +48,11 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
         codes << receipt(n, lines);
     analyze(c);
 
-    const double ours = seconds([&] {
-        for (const QString &code : codes)
-            posting->audit(code);
-    });
-
-    clearAudited(c, QStringLiteral("SXSK"), codes);
-    flushDisk();
-    QElapsedTimer t;
-    t.start();
     db::Query head(c, QStringLiteral("UPDATE SXSK SET IsSH = :on, SHMan = :man WHERE BillCode = :c AND IsSH = :was"));
     db::Query read(c, QStringLiteral("SELECT BusBillCode, ThisGet FROM SXSK_2 WHERE BillCode = :c ORDER BY SH"));
     db::Query settle(c, QStringLiteral("UPDATE SXCH SET GetedMoney = GetedMoney + :m WHERE BillCode = :c AND IsSH = :on"));
     db::Query account(c, QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :m WHERE iID = :id"));
-    for (const QString &code : codes) {
+    const auto rawAudit = [&](const QString &code) {
         db::Transaction tx(c);
         if (head.bind(":on", true).bind(":man", QStringLiteral("操作员")).bind(":c", code).bind(":was", false).exec() != 1)
             std::abort();
@@ -75,8 +67,10 @@ void run(const char *engine, db::Connection &c, int receipts, int lines)
             settle.bind(":m", amount).bind(":c", bill).bind(":on", true).exec();
         account.bind(":m", total).bind(":id", bank).exec();
         tx.commit();
-    }
-    const double floor = t.nsecsElapsed() / 1e9;
+    };
+    const auto [ours, floor] = inTurns(
+        receipts, TurnBills, [&](int i) { posting->audit(codes[i]); }, [&](int i) { rawAudit(codes[i]); },
+        [&](int from, int to) { clearAudited(c, QStringLiteral("SXSK"), codes, from, to); });
     std::printf("%-10s audit of %d receipts of %d lines: %.3f s, raw statements %.3f s\n", engine, receipts, lines,
                 ours, floor);
     printRatio("settlement-audit", engine, ours, floor);

@@ -1,7 +1,8 @@
 // Audit of the four stock bills (other stock-in, other stock-out, stocktaking, transfer)
 // through their postings against the raw floor: the same row writes (the header's state, each
 // line's stock quantity, name and, where the bill keeps it, cost) as bare prepared statements,
-// one transaction per bill. SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
+// one transaction per bill, the two in turns of bills (each bill audited by both, its flag
+// cleared between). SQLite and (when VARNEL_PG_* name a server) PostgreSQL.
 // Prints "ratio stockbills-KIND ENGINE: R" with both times, and the round trips of one audit.
 //   bench_stockbills [bills] [lines]
 #include "bench/RawClients.h"
