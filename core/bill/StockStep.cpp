@@ -199,7 +199,7 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
 
     if (c.isSQLite()) {
         // The whole file is this transaction's (BEGIN IMMEDIATE): the rows are read first and
-        // only the missing ones made.
+        // only the missing ones made, as the insert writes them, since nobody else can.
         lockedRead(ordered);
         Ordered missing;
         for (size_t i = 0; i < ordered.size(); ++i)
@@ -207,7 +207,9 @@ void postStock(db::Connection &c, const BillDef &def, const QVariantMap &header,
                 missing.push_back(ordered[i]);
         if (!missing.empty()) {
             insertMissing(missing);
-            lockedRead(missing);
+            for (size_t i = 0; i < ordered.size(); ++i)
+                if (!held[i])
+                    held[i] = Held{0, db::Money()};
         }
     } else {
         // Missing rows first: rows made by the insert are held until the transaction ends,
