@@ -81,19 +81,17 @@ QString signedAmount(const Flow &f)
 
 } // namespace
 
-Statement balances()
+std::vector<Statement> balances()
 {
-    Statement s;
-    QStringList parts;
+    std::vector<Statement> sums;
     int i = 0;
     for (const Flow &f : flows()) {
-        ++i;
-        parts << QStringLiteral("SELECT %1 AS BankID, SUM(%2) AS BillMoney FROM %3 WHERE %4 GROUP BY %1")
-                     .arg(f.account, signedAmount(f), f.table, filters(f, i, s.binds));
+        Statement s;
+        s.sql = QStringLiteral("SELECT %1 AS BankID, SUM(%2) AS BillMoney FROM %3 WHERE %4 GROUP BY %1")
+                    .arg(f.account, signedAmount(f), f.table, filters(f, ++i, s.binds));
+        sums.push_back(std::move(s));
     }
-    s.sql = QStringLiteral("SELECT BankID, SUM(BillMoney) AS BillMoney FROM (") + parts.join(QStringLiteral(" UNION ALL "))
-            + QStringLiteral(") AS Flows GROUP BY BankID");
-    return s;
+    return sums;
 }
 
 Statement detail(const QDate &from, const QDate &to, int bankId)
@@ -131,26 +129,32 @@ void recalculate(db::Connection &c)
         while (lock.next()) {
         }
     }
-    std::map<int, db::Money> sums;
-    {
-        const Statement s = balances();
+    // Nothing is written past the range: a bound in place of the true sum would be a wrong
+    // balance. The tables' sums are added exactly, so only the whole must fit.
+    auto beyond = [](int id) {
+        return db::MoneyRangeError(QStringLiteral("资金帐户%1的收支合计超出范围，余额未重算。").arg(id));
+    };
+    std::map<int, __int128> sums;
+    for (const Statement &s : balances()) {
         db::Query q(c, s.sql);
         q.binds(s.binds).exec();
         while (q.next())
             if (!q.value(0).isNull()) {
                 const int id = q.value(0).toInt();
                 try {
-                    sums[id] += db::Money::fromVariant(q.value(1));
+                    sums[id] += db::Money::fromVariant(q.value(1)).raw();
                 } catch (const db::MoneyRangeError &) {
-                    // Nothing is written: a bound in place of the true sum would be a wrong balance.
-                    throw db::MoneyRangeError(QStringLiteral("资金帐户%1的收支合计超出范围，余额未重算。").arg(id));
+                    throw beyond(id);
                 }
             }
     }
+    for (const auto &[id, sum] : sums)
+        if (!db::Money::fits(sum))
+            throw beyond(id);
     c.exec(QStringLiteral("UPDATE ZlBank SET BankMoney = 0"));
     db::Query u(c, QStringLiteral("UPDATE ZlBank SET BankMoney = :m WHERE iID = :id"));
-    for (const auto &[id, money] : sums)
-        u.bind(QStringLiteral(":m"), money.toVariant()).bind(QStringLiteral(":id"), id).exec();
+    for (const auto &[id, sum] : sums)
+        u.bind(QStringLiteral(":m"), db::Money::fromRaw(std::int64_t(sum)).toVariant()).bind(QStringLiteral(":id"), id).exec();
     t.commit();
 }
 

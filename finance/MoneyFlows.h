@@ -41,8 +41,10 @@ void postLegs(db::Connection &c, const std::vector<AccountLeg> &legs, const QVar
 // A bound statement, as the settlement queries return them.
 using Statement = Settlement::Statement;
 
-// One row per account id: BankID and the signed sum BillMoney of its audited flows.
-Statement balances();
+// One statement per flow: a row per account id, BankID and the signed sum BillMoney of its
+// audited flows there. Apart, each is planned as the small sum it is; a server plans their
+// union in parallel, which takes longer to start than the sums take.
+std::vector<Statement> balances();
 
 // The audited movements dated from..to (both included), one row per bill and flow, columns
 // 单据编号, 业务日期, 收支类型, 帐户编号, 银行名称, 卡号, 摘要说明, 收支金额; bankId > 0 keeps
