@@ -182,7 +182,9 @@ QString Tdm::LookupServerAddress(const QString &webUrl, const QString &user, con
 
 void Tdm::SetDBTimeOut()
 {
-    ADOCon.setCommandTimeout(0);
+    // A server's statements run as long as they need; a local file another program holds is
+    // waited for the same time on every path, never not at all.
+    ADOCon.setCommandTimeout(ADOCon.isOpen() && ADOCon.isSQLite() ? localTimeoutSec : 0);
 }
 
 QString Tdm::GetIME() const
@@ -298,8 +300,7 @@ bool Tdm::CompressDB(const QString &fileName)
     if (wasOpen && !ADOCon.isOpen()) {
         try {
             ADOCon.open(params);
-            if (params.engine == db::Engine::SQLite)
-                ADOCon.setCommandTimeout(30);
+            SetDBTimeOut();
         } catch (const db::DbError &e) {
             Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
         }

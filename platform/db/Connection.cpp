@@ -374,15 +374,28 @@ void Connection::CommitTrans()
 {
     if (m_transDepth <= 0)
         throw DbError(QStringLiteral("没有正在进行的事务"));
-    if (--m_transDepth > 0)
+    if (m_transDepth > 1) {
+        --m_transDepth;
         return;
+    }
     if (m_rollbackOnly) {
-        m_transDepth = 1;
         RollbackTrans();
         throw DbError(QStringLiteral("事务已回滚"));
     }
+    m_transDepth = 0;
     if (m_lite) {
-        runKept(*this, QByteArrayLiteral("COMMIT"));
+        try {
+            runKept(*this, QByteArrayLiteral("COMMIT"));
+        } catch (const DbError &) {
+            // A commit refused (the file locked by another program) leaves the engine's
+            // transaction open: it is rolled back, so the next save starts afresh and the
+            // locks held go to the other program.
+            if (!sqlite3_get_autocommit(m_lite)) {
+                countRoundTrip();
+                sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
         return;
     }
     if (!m_pg)

@@ -41,6 +41,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -790,3 +793,123 @@ TEST_F(BillEntryFormsTest, ViewingABillWithoutCodeWarns)
 }
 
 } // namespace
+
+namespace {
+// Another program reading the local book: a second connection holding a read transaction,
+// which keeps any commit out until it lets go (after `holdFor`, from a thread of its own, when
+// given).
+class Reader {
+public:
+    explicit Reader(const QString &file, int holdForMs = -1)
+    {
+        if (holdForMs < 0) {
+            hold(file);
+            return;
+        }
+        std::promise<void> holding;
+        auto held = holding.get_future();
+        m_thread = std::thread([this, file, holdForMs, p = std::move(holding)]() mutable {
+            hold(file);
+            p.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdForMs));
+            letGo();
+        });
+        held.wait();
+    }
+    ~Reader()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        else
+            letGo();
+    }
+
+private:
+    void hold(const QString &file)
+    {
+        m_c.open({db::Engine::SQLite, file});
+        m_c.run("BEGIN");
+        m_c.scalar(QStringLiteral("SELECT COUNT(*) FROM SXCH"));
+    }
+    void letGo()
+    {
+        if (m_c.isOpen()) {
+            m_c.run("COMMIT");
+            m_c.close();
+        }
+    }
+    db::Connection m_c;
+    std::thread m_thread;
+};
+} // namespace
+
+// A book another program reads: the save waits, then is refused with the reason and writes
+// nothing, the form keeps the bill; once the reader lets go (also while the save waits) the
+// same save stores it, and the list page audits, un-audits and deletes it. The same after the
+// menu's backup and restore, which keep the wait.
+TEST_F(BillEntryFormsTest, ABookHeldByAnotherProgramRefusesTheSaveUntilItLetsGo)
+{
+    const Family fam = families()[1];
+    ASSERT_STREQ(fam.name, "sales delivery");
+    const BillDef def = fam.def();
+    const QString file = con().params().file;
+    dm->localTimeoutSec = 2;
+    dm->SetDBTimeOut();
+    for (bool afterBackupAndRestore : {false, true}) {
+        SCOPED_TRACE(afterBackupAndRestore ? "after backup and restore" : "as opened");
+        if (afterBackupAndRestore) {
+            TfrmMain w;
+            dialogs->clear();
+            dialogs->files = {path(QStringLiteral("Backup/held"))};
+            w.clickMenuItem(QStringLiteral("mmBackup"));
+            dialogs->files = {path(QStringLiteral("Backup/held.mdb"))};
+            w.clickMenuItem(QStringLiteral("mmRest"));
+            ASSERT_EQ(dialogs->texts().last(), QStringLiteral("数据恢复成功，请重新启动本软件。"));
+        }
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr);
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            fillHeader(f);
+            pick(f, "A");
+            type(f->strGrid, 6, 1, QStringLiteral("3"));
+            {
+                Reader reader(file);
+                dialogs->clear();
+                f->btnSave->click();
+            }
+            EXPECT_TRUE(dialogs->texts().join('|').contains(QStringLiteral("账套正被其他程序使用，请稍后再试。")))
+                << dialogs->texts().join('|').toStdString();
+            EXPECT_EQ(count(def.table), 0);
+            EXPECT_EQ(count(def.linesTable()), 0);
+            EXPECT_TRUE(f->btnSave->isEnabled());
+            EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("A"));
+            EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("3"));
+            EXPECT_FALSE(con().inTransaction());
+
+            // Let go while the save waits for it.
+            Reader leaving(file, 100);
+            dialogs->clear();
+            dialogs->answers = {false};   // not audited now
+            f->btnSave->click();
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
+                << dialogs->texts().join('|').toStdString();
+        });
+        page->btnAdd->click();
+        ASSERT_EQ(count(def.table), 1);
+        EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(3));
+
+        dialogs->clear();
+        page->btnSh->click();
+        EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))))
+            << dialogs->texts().join('|').toStdString();
+        page->btnNoSh->click();
+        EXPECT_FALSE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))))
+            << dialogs->texts().join('|').toStdString();
+        dialogs->answers = {true};
+        page->btnDel->click();
+        EXPECT_EQ(count(def.table), 0) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(count(def.linesTable()), 0);
+    }
+}
