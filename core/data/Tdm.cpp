@@ -32,6 +32,11 @@ void Tdm::setNetConfigDialog(std::function<void()> show) { g_netConfig = std::mo
 
 Tdm::Tdm(QObject *parent) : QObject(parent), TdmDataSets(&ADOCon)
 {
+    for (db::Connection *c : {&ADOCon, &ADOMutilCon})
+        c->setWaitNotice([](const std::function<void()> &attempt) {
+            BusyNotice wait(QStringLiteral("与数据库服务器的连接已中断，正在重新连接，请稍候..."));
+            attempt();
+        });
     // Closed until the start-up sequence opens it; the local time-out is set there.
     for (db::DataSet *ds : {&dsQryCKJH1, &dsQryCKTH1, &dsQrySXCH1, &dsQrySXTH1})
         ds->setCalcFields({QStringLiteral("GetPay"), QStringLiteral("NoPay")},

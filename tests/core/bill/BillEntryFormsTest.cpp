@@ -70,6 +70,14 @@ protected:
         G.SXPrice = 1;
         G.JHPrice = 1;
         G.DefaultCK = QStringLiteral("总仓");
+        seed();
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
+        Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return std::nullopt; });
+        scriptGoodsPicker(chosen, &requests, &listed);
+    }
+    // The rows the forms work on; again on PostgreSQL after usePostgres().
+    void seed()
+    {
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (1, '总仓')"));
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (2, '车间仓')"));
         con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ParentID, ClassName) VALUES (1, 0, '生产部')"));
@@ -84,9 +92,6 @@ protected:
             con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount, SpMoney) VALUES (1, :c, 10, 0)"),
                        {{":c", QString::fromLatin1(code)}});
         scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
-        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
-        Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return std::nullopt; });
-        scriptGoodsPicker(chosen, &requests, &listed);
     }
     void addGoods(const char *code, const char *name, const char *unit, double price, const char *sn,
                   const char *note = "")
@@ -164,6 +169,22 @@ protected:
             if (e->isVisible())
                 return true;
         return false;
+    }
+    // A sales delivery's header and one line of goods A at the quantity.
+    void typeBill(TfrmBaseBillInput *f, const char *qty)
+    {
+        fillHeader(f);
+        pick(f, "A");
+        type(f->strGrid, 6, 1, QString::fromLatin1(qty));
+    }
+    // The form's bill saved as a draft, the question whether to audit it now answered no.
+    void saveDraft(TfrmBaseBillInput *f)
+    {
+        dialogs->clear();
+        dialogs->answers = {false};
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
+            << dialogs->texts().join('|').toStdString();
     }
     // Runs `steps` on the family's new bill form opened from its list page.
     void onNewBill(const Family &fam, const std::function<void(TfrmBaseBillInput *)> &steps)
@@ -871,9 +892,7 @@ TEST_F(BillEntryFormsTest, ABookHeldByAnotherProgramRefusesTheSaveUntilItLetsGo)
         ASSERT_NE(page, nullptr);
         onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
             Closer closer{f};
-            fillHeader(f);
-            pick(f, "A");
-            type(f->strGrid, 6, 1, QStringLiteral("3"));
+            typeBill(f, "3");
             {
                 Reader reader(file);
                 dialogs->clear();
@@ -890,11 +909,7 @@ TEST_F(BillEntryFormsTest, ABookHeldByAnotherProgramRefusesTheSaveUntilItLetsGo)
 
             // Let go while the save waits for it.
             Reader leaving(file, 100);
-            dialogs->clear();
-            dialogs->answers = {false};   // not audited now
-            f->btnSave->click();
-            EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
-                << dialogs->texts().join('|').toStdString();
+            saveDraft(f);
         });
         page->btnAdd->click();
         ASSERT_EQ(count(def.table), 1);
@@ -912,4 +927,99 @@ TEST_F(BillEntryFormsTest, ABookHeldByAnotherProgramRefusesTheSaveUntilItLetsGo)
         EXPECT_EQ(count(def.table), 0) << dialogs->texts().join('|').toStdString();
         EXPECT_EQ(count(def.linesTable()), 0);
     }
+}
+
+namespace {
+// The server ends the account set's other sessions (as a restart does) and they are gone.
+void endSessions(const QString &database)
+{
+    db::Connection admin;
+    admin.open(TestPg::server(database));
+    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    admin.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
+    for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) ") + others).toInt() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A session of another workstation holds the bill's lines; once `victim` waits for them
+// (its save's transaction has written the header), the server ends the victim's session,
+// then the holder lets go.
+class CutOff {
+public:
+    CutOff(const QString &database, const QString &table, const QString &code, int victim)
+    {
+        std::promise<void> holding;
+        auto held = holding.get_future();
+        m_thread = std::thread([=, p = std::move(holding)]() mutable {
+            db::Connection c;
+            c.open(TestPg::server(database));
+            c.run("BEGIN");
+            c.exec(QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode = :c FOR UPDATE").arg(table), {{":c", code}});
+            p.set_value();
+            for (int i = 0; i < 1000; ++i) {
+                if (c.scalar(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = :p"), {{":p", victim}})
+                        .toString() == QLatin1String("Lock"))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            c.scalar(QStringLiteral("SELECT pg_terminate_backend(:p)"), {{":p", victim}});
+            c.run("ROLLBACK");
+        });
+        held.wait();
+    }
+    ~CutOff() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+} // namespace
+
+// The server drops the sessions while an entry form is open: its save makes the session again
+// and stores the bill once, and the page's 刷新 works. A save cut off inside its transaction
+// is reported as not done, changes nothing, and the same save works after.
+TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNothing)
+{
+    REQUIRE_PG();
+    usePostgres();
+    seed();
+    const Family fam = families()[1];
+    const BillDef def = fam.def();
+    MenuPages menu;
+    TfrmBaseDataLeftManager *page = fam.open(menu);
+    ASSERT_NE(page, nullptr);
+    onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+        Closer closer{f};
+        typeBill(f, "5");
+        endSessions(m_pgDatabase);
+        saveDraft(f);
+    });
+    page->btnAdd->click();
+    ASSERT_EQ(count(def.table), 1);
+    EXPECT_EQ(count(def.linesTable()), 1);
+    const QString code = con().scalar(QStringLiteral("SELECT BillCode FROM %1").arg(def.table)).toString();
+
+    endSessions(m_pgDatabase);
+    dialogs->clear();
+    page->btnRefresh->click();
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(page->DBGridMain->model()->rowCount(), 1);
+
+    onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+        Closer closer{f};
+        type(f->strGrid, 6, 1, QStringLiteral("7"));
+        {
+            CutOff cut(m_pgDatabase, def.linesTable(), code, con().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+            dialogs->clear();
+            f->btnSave->click();
+        }
+        EXPECT_TRUE(dialogs->texts().join('|').contains(QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。")))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(5));
+        EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("7"));
+        saveDraft(f);
+    });
+    page->btnMod->click();
+    EXPECT_EQ(count(def.table), 1);
+    EXPECT_EQ(count(def.linesTable()), 1);
+    EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(7));
 }
