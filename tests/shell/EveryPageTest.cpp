@@ -115,6 +115,9 @@ const QMap<QString, QStringList> &hiddenButtons()
         {QStringLiteral("mmSpClass"), classes},
         {QStringLiteral("mmCustomClass"), classes},
         {QStringLiteral("mmEmpClass"), classes},
+        {QStringLiteral("mmCkInfo"), {QStringLiteral("btnPrint")}},
+        {QStringLiteral("mmBank"), {QStringLiteral("btnPrint")}},
+        {QStringLiteral("mmFeeClass"), {QStringLiteral("btnPrint")}},
     };
     return table;
 }
