@@ -5,6 +5,7 @@ namespace BillTypes {
 namespace {
 struct Entry {
     QString table;
+    int kind;
     Factory make;
 };
 std::vector<Entry> &entries()
@@ -14,12 +15,12 @@ std::vector<Entry> &entries()
 }
 } // namespace
 
-void add(const QString &table, Factory make)
+void add(const QString &table, Factory make, int kind)
 {
     for (const Entry &e : entries())
-        if (e.table.compare(table, Qt::CaseInsensitive) == 0)
+        if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.kind == kind)
             return;
-    entries().push_back({table, std::move(make)});
+    entries().push_back({table, kind, std::move(make)});
 }
 
 std::vector<BillDef> all()
