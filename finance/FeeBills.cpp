@@ -1,4 +1,5 @@
 #include "finance/FeeBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -39,6 +40,7 @@ BillDef describe(bool income)
                           income ? btSRDJ : btZCDJ, dm ? (income ? &dm->dsQrySRDJ1 : &dm->dsQryZCDJ1) : nullptr);
     d.clearingText = income ? QStringLiteral("清空收入单据表") : QStringLiteral("清空支出单据表");
     d.entry.title = income ? QStringLiteral("日常收入单") : QStringLiteral("日常支出单");
+    d.print = {{income ? QStringLiteral("收入单") : QStringLiteral("支出单")}, income ? PrintLines::income() : PrintLines::expense()};
     d.entry.route = {{QStringLiteral("FeeName"), QStringLiteral("FeeMoney")}, {QStringLiteral("FeeMoney"), QStringLiteral("FeeNote")}};
     d.entry.last = QStringLiteral("FeeNote");
     d.entry.pickerFirst = true;

@@ -1,4 +1,5 @@
 #include "production/ProductionBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -113,6 +114,7 @@ BillDef assemblyBill()
     d.clearingText = QStringLiteral("清空商品组装单");
     // The parts' warehouse (a combo) stands between amount and note.
     d.entry = stockEntry(QStringLiteral("商品组装单"), false);
+    d.print = {{QStringLiteral("商品组装单")}, PrintLines::assembly()};
     d.entry.route.push_back({QStringLiteral("SpPrice"), QStringLiteral("SpNote")});
     d.entry.last = QStringLiteral("SpNote");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPZZBill(parent); };
@@ -156,6 +158,7 @@ BillDef disassemblyBill()
     d.clearingText = QStringLiteral("清空商品拆卸单");
     // The parts' warehouse (a combo) stands between amount and note.
     d.entry = stockEntry(QStringLiteral("商品拆卸单"), false);
+    d.print = {{QStringLiteral("商品拆卸单")}, PrintLines::disassembly()};
     d.entry.route.push_back({QStringLiteral("SpPrice"), QStringLiteral("SpNote")});
     d.entry.last = QStringLiteral("SpNote");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPCXBill(parent); };
@@ -182,6 +185,7 @@ BillDef bomBill()
     // The product in the header, its parts in the lines (edited by a dialog of their own).
     d.keeps.goods = {d.table, d.linesTable()};
     d.clearingText = QStringLiteral("清空BOM配料表");
+    d.print = {{QStringLiteral("BOM")}, PrintLines::bom()};
     return d;
 }
 
@@ -246,6 +250,7 @@ BillDef materialBill(MaterialPosting::Direction dir)
     d.keeps.noStockRow = true;
     d.clearingText = issue ? QStringLiteral("清空领料出库单") : QStringLiteral("清空退料入库单");
     d.entry = stockEntry(issue ? QStringLiteral("领料单") : QStringLiteral("退料单"), false);
+    d.print = {{issue ? QStringLiteral("领料出库单") : QStringLiteral("退料单")}, PrintLines::stock()};
 
     BillDef::Texts &t = d.texts;
     const QString one = issue ? QStringLiteral("领料单") : QStringLiteral("退料单");

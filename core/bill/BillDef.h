@@ -128,6 +128,13 @@ struct BillDef {
     // The first header-warehouse leg over the lines; empty: the bill keeps no stock row.
     QString stockRowColumn() const;
 
+    // How a bill prints: its templates in "Reports/" (the dialog lists them in this order) and
+    // its lines as the templates name them. No templates: the bill type prints nothing.
+    struct Print {
+        QStringList templates;
+        std::vector<report::PrintColumn> lines;
+    } print;
+
     // The data-clearing entry of the table ("清空其它出库表"); two kinds in one table give it once.
     QString clearingText;
 

@@ -15,8 +15,21 @@ std::vector<Entry> &entries()
 }
 } // namespace
 
+// What the report module prints of each bill type.
+std::vector<report::BillPrint> prints()
+{
+    std::vector<report::BillPrint> out;
+    for (const BillDef &d : all())
+        if (!d.print.templates.isEmpty())
+            out.push_back({d.reportKind, d.print.templates, d.dataSet, d.print.lines.empty() ? QString() : d.linesTable(),
+                           d.print.lines});
+    return out;
+}
+
 void add(const QString &table, Factory make, int kind)
 {
+    if (entries().empty())
+        report::setBillPrints(prints);
     for (const Entry &e : entries())
         if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.kind == kind)
             return;
