@@ -330,6 +330,16 @@ Query &Query::binds(const Binds &values)
     return *this;
 }
 
+namespace {
+bool isRead(const QByteArray &text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r' || text[i] == '('))
+        ++i;
+    return text.mid(i, 6).toUpper() == "SELECT";
+}
+} // namespace
+
 int Query::exec()
 {
     if (!m_c.isOpen())
@@ -374,7 +384,27 @@ int Query::exec()
     if (!m_parsed)
         m_c.noteUnbound(m_text);
     m_c.countRoundTrip();
-    return m_c.isSQLite() ? execLite() : execPg();
+    if (m_c.isSQLite())
+        return execLite();
+    m_c.reviveIfLost();
+    // What may go again on a session made afresh: a read on its own, or the statement a
+    // transaction's BEGIN went with (nothing of the transaction stayed on the server).
+    const bool again = m_c.inTransaction() ? m_c.beginPending() : isRead(m_text);
+    try {
+        return execPg();
+    } catch (const DbError &e) {
+        if (!m_c.lost())
+            throw;
+        if (!again)
+            throw Connection::lostError(e);
+    }
+    m_streaming = false;
+    m_c.reconnect();
+    try {
+        return execPg();
+    } catch (const DbError &e) {
+        throw m_c.lost() ? Connection::lostError(e) : e;
+    }
 }
 
 int Query::execLite()
