@@ -186,6 +186,19 @@ protected:
         EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
             << dialogs->texts().join('|').toStdString();
     }
+    // A new sales delivery of goods A at the quantity added on its page as a draft; `beforeSave`
+    // runs once it is typed.
+    void addDraft(TfrmBaseDataLeftManager *page, const char *qty, const std::function<void()> &beforeSave = {})
+    {
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            typeBill(f, qty);
+            if (beforeSave)
+                beforeSave();
+            saveDraft(f);
+        });
+        page->btnAdd->click();
+    }
     // Runs `steps` on the family's new bill form opened from its list page.
     void onNewBill(const Family &fam, const std::function<void(TfrmBaseBillInput *)> &steps)
     {
@@ -987,13 +1000,7 @@ TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNot
     MenuPages menu;
     TfrmBaseDataLeftManager *page = fam.open(menu);
     ASSERT_NE(page, nullptr);
-    onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
-        Closer closer{f};
-        typeBill(f, "5");
-        endSessions(m_pgDatabase);
-        saveDraft(f);
-    });
-    page->btnAdd->click();
+    addDraft(page, "5", [&] { endSessions(m_pgDatabase); });
     ASSERT_EQ(count(def.table), 1);
     EXPECT_EQ(count(def.linesTable()), 1);
     const QString code = con().scalar(QStringLiteral("SELECT BillCode FROM %1").arg(def.table)).toString();
@@ -1022,4 +1029,74 @@ TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNot
     EXPECT_EQ(count(def.table), 1);
     EXPECT_EQ(count(def.linesTable()), 1);
     EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(7));
+}
+
+// Two workstations open one draft: the one that saves second had loaded what the first changed
+// since, and is refused with nothing written; the first's figures stay. Either way round, on
+// both engines.
+TEST_F(BillEntryFormsTest, ASaveOfADraftChangedElsewhereIsRefusedAndTheOtherChangeStays)
+{
+    const Family fam = families()[1];
+    const BillDef def = fam.def();
+    for (db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
+        if (engine == db::Engine::PostgreSQL) {
+            REQUIRE_PG();
+            usePostgres();
+            seed();
+        }
+        SCOPED_TRACE(engine == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr);
+        addDraft(page, "5");
+        const QString code = con().scalar(QStringLiteral("SELECT BillCode FROM %1").arg(def.table)).toString();
+        auto stored = [&] { return db::Money::fromVariant(line(def, "SpQty")); };
+
+        // The other workstation's copy of the draft, saved with this quantity.
+        db::Connection other;
+        other.open(con().params());
+        BillPosting elsewhere(def, other);
+        auto otherCopy = [&] {
+            BillData d = elsewhere.load(code);
+            d.asLoaded = std::make_shared<const BillData>(d);
+            return d;
+        };
+        auto withQty = [](BillData d, double qty) {
+            d.lines.at(0)[QStringLiteral("SpQty")] = qty;
+            return d;
+        };
+
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            BillData changed = withQty(otherCopy(), 7);
+            elsewhere.save(changed);
+            type(f->strGrid, 6, 1, QStringLiteral("6"));
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_TRUE(dialogs->texts().join('|').contains(BillChangedElsewhere)) << dialogs->texts().join('|').toStdString();
+            EXPECT_TRUE(f->btnSave->isEnabled());
+        });
+        page->btnMod->click();
+        EXPECT_EQ(stored(), db::Money::fromDouble(7));
+
+        // The other way round: this form saves first, the other's stale copy is refused.
+        BillData stale = otherCopy();
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("7"));
+            type(f->strGrid, 6, 1, QStringLiteral("8"));
+            saveDraft(f);
+        });
+        page->btnMod->click();
+        BillData late = withQty(stale, 9);
+        try {
+            elsewhere.save(late);
+            ADD_FAILURE() << "the stale copy was saved";
+        } catch (const BillRefused &e) {
+            EXPECT_EQ(e.message(), BillChangedElsewhere);
+        }
+        EXPECT_EQ(stored(), db::Money::fromDouble(8));
+        EXPECT_EQ(count(def.linesTable()), 1);
+        forget(def);
+    }
 }
