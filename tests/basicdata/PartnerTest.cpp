@@ -92,6 +92,29 @@ TEST_F(PartnerDialogTest, OpenedAndSavedUnchangedTheDiscountStaysExactly)
     }
 }
 
+// Changed on another workstation since the list was read: the dialog's save is refused and
+// writes nothing, the other change stays.
+TEST_F(PartnerDialogTest, ASaveOfAPartnerChangedElsewhereIsRefused)
+{
+    dm->dsQryZlCustom.Requery();
+    ASSERT_TRUE(dm->dsQryZlCustom.Locate(QStringLiteral("CusCode"), QStringLiteral("K1")));
+    db::Connection other;
+    other.open(con().params());
+    other.exec(QStringLiteral("UPDATE ZlCustom SET CusPrice = :p WHERE CusCode = 'K1'"), {{":p", QStringLiteral("0.9")}});
+    onNextModal<TfrmEditCustom>([&](TfrmEditCustom *d) {
+        d->edtName->setText(QStringLiteral("南方"));
+        dialogs->clear();
+        d->btnSaveClick();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("该资料已被其他用户修改，请关闭后重新打开。")});
+        d->close();
+    });
+    TfrmEditCustom dlg;
+    dlg.EditRecord(QStringLiteral("K1"));
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT CusName FROM ZlCustom WHERE CusCode = 'K1'")).toString(), QStringLiteral("东方"));
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT CusPrice FROM ZlCustom WHERE CusCode = 'K1'"))),
+              db::Money::fromRaw(9000));
+}
+
 TEST_F(PartnerDialogTest, BlankDiscountIsStoredAsOneAndABadOneKeepsTheInputs)
 {
     TfrmEditCustom dlg;
