@@ -135,6 +135,15 @@ struct BillDef {
         std::vector<report::PrintColumn> lines;
     } print;
 
+    // Its item in the main menu where the menu table does not list it: the top menu, the item
+    // it follows (empty: the top menu's end), caption, picture, the list page it opens, and
+    // its rights key (top * 10000 + n * 100, a block no other item takes; fixed once given).
+    struct MenuItem {
+        QString top, after, caption, picture;
+        std::function<QWidget *(QWidget *parent)> page;
+        int key = 0;
+    } menu;
+
     // The data-clearing entry of the table ("清空其它出库表"); two kinds in one table give it once.
     QString clearingText;
 

@@ -47,4 +47,6 @@ std::vector<BillDef> all()
 
 void clear() { entries().clear(); }
 
+int count() { return int(entries().size()); }
+
 } // namespace BillTypes

@@ -15,5 +15,7 @@ void add(const QString &table, Factory make, int kind = 0);
 std::vector<BillDef> all();
 // Removes every bill type (tests that build their own set).
 void clear();
+// How many were added: what caches a list made from them compares against.
+int count();
 
 } // namespace BillTypes

@@ -825,10 +825,12 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
         EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), QStringLiteral("OLD.") + name)) << item;
         pages.insert(def.table);
     });
-    // Every registered bill type with an entry form has its list page in the menu.
+    // The bill lists are those of the registered bill types with an entry form.
+    QSet<QString> withForms;
     for (const BillDef &d : BillTypes::all())
         if (d.form)
-            EXPECT_TRUE(pages.contains(d.table)) << d.table.toStdString();
+            withForms.insert(d.table);
+    EXPECT_EQ(pages, withForms);
 }
 
 // The computed money columns of the bill lists (what a bill leaves to pay, what is unpaid)
