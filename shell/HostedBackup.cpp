@@ -236,13 +236,13 @@ QString gaveUp(int timeoutMs)
 
 } // namespace
 
-QByteArray proofOf(const QString &key, const QString &fileName)
+QByteArray proofOf(const QString &key, const QByteArray &challenge, const QString &fileName)
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         return {};
     const QByteArray k = key.toUtf8();
-    const QByteArray msg = fileName.toUtf8();
+    const QByteArray msg = "varnel-backup\n" + challenge + '\n' + fileName.toUtf8();
     unsigned char mac[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256_state st;
     crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char *>(k.constData()), size_t(k.size()));
@@ -283,9 +283,16 @@ Backup::Result download(const Client &client, const QString &fileName, const QSt
             fail(QStringLiteral("无法写入备份目录：") + QFileInfo(localFile).absolutePath());
             return;
         }
+        const auto greeting = readLine(s, within(client.timeoutMs >= 0 ? client.timeoutMs : ConnectTimeoutMs));
+        if (!greeting || !greeting->startsWith("CHALLENGE ")) {
+            fail(!greeting ? QStringLiteral("服务器没有回应。") : greeting->startsWith("-1") ? refusalText(greeting->trimmed())
+                                                                                         : QStringLiteral("备份服务器的回应无效。"));
+            return;
+        }
+        const QByteArray challenge = greeting->mid(10).trimmed();
         // Set names may be Chinese: sent as UTF-8 (ASCII names are unchanged).
         writeLine(s, fileName.toUtf8(), ConnectTimeoutMs);
-        writeLine(s, "KEY " + proofOf(client.key, fileName), ConnectTimeoutMs);
+        writeLine(s, "KEY " + proofOf(client.key, challenge, fileName), ConnectTimeoutMs);
         const auto sizeLine = readLine(s, within(answerMs));
         if (!sizeLine) {
             fail(s.state() == QAbstractSocket::ConnectedState ? gaveUp(answerMs) : QStringLiteral("服务器没有回应。"));
@@ -561,14 +568,67 @@ private:
     std::map<QString, std::unique_ptr<State>> m_states;
 };
 
-void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
+// The service's slots: MaxClients in all, MaxPerAddress of one peer address. A slot is held
+// until the client's answer is decided or its transfer is over, not while the service reads
+// away what a refused client still sends.
+class Slots {
+public:
+    bool take(const QString &peer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_perAddress.find(peer);
+        if (m_total >= MaxClients || (it != m_perAddress.end() && it->second >= MaxPerAddress))
+            return false;
+        ++m_total;
+        ++m_perAddress[peer];
+        return true;
+    }
+    void give(const QString &peer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_total;
+        if (--m_perAddress[peer] <= 0)
+            m_perAddress.erase(peer);
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_total = 0;
+    std::map<QString, int> m_perAddress;
+};
+
+// One connection's slot, given back once.
+class Slot {
+public:
+    Slot(Slots &all, QString peer) : m_slots(all), m_peer(std::move(peer)) {}
+    ~Slot() { release(); }
+    Slot(const Slot &) = delete;
+    Slot &operator=(const Slot &) = delete;
+    void release()
+    {
+        if (std::exchange(m_held, false))
+            m_slots.give(m_peer);
+    }
+
+private:
+    Slots &m_slots;
+    QString m_peer;
+    bool m_held = true;
+};
+
+void answer(QTcpSocket &s, const Service &service, Dumps &dumps, Slot &slot)
 {
     const QString peer = s.peerAddress().toString();
     const QDeadlineTimer requestDeadline(RequestTimeoutMs);
+    unsigned char nonce[16];
+    randombytes_buf(nonce, sizeof nonce);
+    const QByteArray challenge = QByteArray(reinterpret_cast<const char *>(nonce), sizeof nonce).toHex();
+    writeLine(s, "CHALLENGE " + challenge, RequestTimeoutMs);
     bool tooLong = false;
     const auto name = readLine(s, requestDeadline, &tooLong);
     if (!name) {
         logLine(peer, s.peek(80), tooLong ? QStringLiteral("refused: name too long") : QStringLiteral("refused: no request in time"));
+        slot.release();
         refuse(s, "DENIED");
         return;
     }
@@ -581,7 +641,7 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     else if (!proofLine || !proofLine->startsWith("KEY "))
         why = QStringLiteral("refused: no key");
     else {
-        const QByteArray expected = proofOf(service.key, requested);
+        const QByteArray expected = proofOf(service.key, challenge, requested);
         const QByteArray got = proofLine->mid(4).trimmed().toLower();
         if (got.size() != expected.size()
             || sodium_memcmp(got.constData(), expected.constData(), size_t(expected.size())) != 0)
@@ -593,6 +653,7 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     }
     if (!why.isEmpty()) {
         logLine(peer, *name, why);
+        slot.release();
         refuse(s, "DENIED");
         return;
     }
@@ -600,6 +661,7 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     QTemporaryFile payload;
     if (!dumps.open(set, requested, source, &why) || !makePayload(source, payload, &why)) {
         logLine(peer, *name, QStringLiteral("failed: ") + why);
+        slot.release();
         refuse(s, "FAILED");
         return;
     }
@@ -624,6 +686,20 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     }
 }
 
+// The address of an accepted connection's peer, as the log shows it.
+QString peerOf(qintptr descriptor)
+{
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&a), &n) != 0)
+        return QStringLiteral("?");
+    QHostAddress address(reinterpret_cast<const sockaddr *>(&a));
+    // An IPv4 client of a dual-stack listener counts as its IPv4 address.
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : address.toString();
+}
+
 // Hands each accepted connection's descriptor over to its own thread.
 class Listener : public QTcpServer {
 public:
@@ -643,6 +719,10 @@ bool serve(const Service &service)
         std::fprintf(stderr, "serve-backups: no key: clients could not prove they may have a backup\n");
         return false;
     }
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "serve-backups: the cryptography library cannot start\n");
+        return false;
+    }
     if (!QDir().mkpath(service.folder)) {
         std::fprintf(stderr, "serve-backups: cannot make the folder %s\n", service.folder.toUtf8().constData());
         return false;
@@ -653,59 +733,65 @@ bool serve(const Service &service)
         return false;
     }
     Dumps dumps(service);
-    // One thread per client, at most MaxClients at once: a long dump for one client does not
-    // keep the others waiting. Past that a client is told "busy" by a short-lived thread.
+    Slots places;
+    // One thread per client: a long dump for one client does not keep the others waiting.
+    // Past the slots (all of them, or this address's share) a client is told "busy" by a
+    // short-lived thread; past five times as many threads it is dropped unanswered.
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
-    std::list<Worker> clients, refusals;
-    auto reap = [](std::list<Worker> &list, bool all) {
-        for (auto it = list.begin(); it != list.end();) {
+    std::list<Worker> threads;
+    auto reap = [&threads](bool all) {
+        for (auto it = threads.begin(); it != threads.end();) {
             if (all || it->done->load()) {
                 it->thread.join();
-                it = list.erase(it);
+                it = threads.erase(it);
             } else {
                 ++it;
             }
         }
     };
-    auto start = [](std::list<Worker> &list, qintptr descriptor, std::function<void(QTcpSocket &)> work) {
+    auto start = [&threads](qintptr descriptor, std::function<void(QTcpSocket &)> work) {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        list.push_back({std::thread([descriptor, work = std::move(work), done] {
-                            QTcpSocket s;
-                            if (s.setSocketDescriptor(descriptor)) {
-                                work(s);
-                                s.disconnectFromHost();
-                                if (s.state() != QAbstractSocket::UnconnectedState)
-                                    s.waitForDisconnected(1000);
-                            }
-                            done->store(true);
-                        }),
-                        done});
+        threads.push_back({std::thread([descriptor, work = std::move(work), done] {
+                               QTcpSocket s;
+                               if (s.setSocketDescriptor(descriptor)) {
+                                   work(s);
+                                   s.disconnectFromHost();
+                                   if (s.state() != QAbstractSocket::UnconnectedState)
+                                       s.waitForDisconnected(1000);
+                               }
+                               done->store(true);
+                           }),
+                           done});
     };
     while (!service.stop || !service.stop()) {
-        reap(clients, false);
-        reap(refusals, false);
+        reap(false);
         if (!listener.waitForNewConnection(500))
             continue;
         for (const qintptr descriptor : std::exchange(listener.accepted, {})) {
-            if (clients.size() < size_t(MaxClients)) {
-                start(clients, descriptor, [&service, &dumps](QTcpSocket &s) { answer(s, service, dumps); });
-            } else if (refusals.size() < size_t(4 * MaxClients)) {
-                start(refusals, descriptor, [](QTcpSocket &s) {
-                    logLine(s.peerAddress().toString(), {}, QStringLiteral("refused: busy"));
-                    refuse(s, "BUSY");
-                });
-            } else {
+            reap(false);
+            const QString peer = peerOf(descriptor);
+            if (threads.size() >= size_t(5 * MaxClients)) {
                 QTcpSocket s;
                 s.setSocketDescriptor(descriptor);
                 s.abort();
+            } else if (places.take(peer)) {
+                auto slot = std::make_shared<Slot>(places, peer);
+                start(descriptor, [&service, &dumps, slot](QTcpSocket &s) {
+                    answer(s, service, dumps, *slot);
+                    slot->release();
+                });
+            } else {
+                start(descriptor, [](QTcpSocket &s) {
+                    logLine(s.peerAddress().toString(), {}, QStringLiteral("refused: busy"));
+                    refuse(s, "BUSY");
+                });
             }
         }
     }
-    reap(clients, true);
-    reap(refusals, true);
+    reap(true);
     return true;
 }
 
