@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace Backup {
 
@@ -255,14 +256,46 @@ Result restoreSQLite(const QString &backupFile, const QString &setFile)
 
 Result checkDump(const QString &file)
 {
+    // pg_restore reads the dump whole from a pipe, as a restore would, and stops at its end:
+    // what it leaves unread is not part of the dump (a sound dump padded or followed by
+    // anything else is refused).
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return Result::fail(in.errorString());
     QProcess proc;
     proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.start(toolPath(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file});
+    proc.start(toolPath(QStringLiteral("pg_restore")), {QStringLiteral("--file=/dev/null")});
     if (!proc.waitForStarted(30000))
         return Result::fail(QStringLiteral("pg_restore：") + proc.errorString());
+    QByteArray said;
+    bool unread = false;
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        const qint64 got = in.read(block.data(), qint64(block.size()));
+        if (got < 0)
+            return Result::fail(in.errorString());
+        if (got == 0)
+            break;
+        if (proc.state() != QProcess::Running) {
+            unread = true;
+            break;
+        }
+        proc.write(block.data(), got);
+        while (proc.bytesToWrite() > 0 && proc.state() == QProcess::Running)
+            proc.waitForBytesWritten(1000);
+        said += proc.readAll().left(4096 - said.size());
+        if (proc.bytesToWrite() > 0) {
+            unread = true;
+            break;
+        }
+    }
+    proc.closeWriteChannel();
     proc.waitForFinished(-1);
+    said += proc.readAll().left(4096 - said.size());
     if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
-        return Result::fail(QString::fromUtf8(proc.readAll()).trimmed());
+        return Result::fail(QString::fromUtf8(said).trimmed());
+    if (unread)
+        return Result::fail(QStringLiteral("文件在备份数据之后还有多余的内容，不是完整的备份文件。"));
     return {};
 }
 

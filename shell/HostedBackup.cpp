@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -28,6 +29,7 @@
 #include <sodium.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -90,6 +92,9 @@ std::optional<QByteArray> readLine(QTcpSocket &s, const QDeadlineTimer &deadline
 }
 
 QDeadlineTimer within(int timeoutMs) { return timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs); }
+
+// Bytes the local disk has room for in a download (tests); negative: as the disk says.
+qint64 g_diskRoom = -1;
 
 bool allZero(const char *p, qint64 n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, size_t(n - 1)) == 0); }
 
@@ -176,8 +181,11 @@ public:
             *why = QStringLiteral("解压后的长度与声明的长度不符。");
             return false;
         }
-        if (!m_file.flush() || (m_hole > 0 && !m_file.resize(m_total))) {
-            *why = m_file.errorString();
+        // The file's length covers a hole at its end; what the disk could not take shows at
+        // the latest when the data is forced out.
+        const int fd = m_file.handle();
+        if ((m_hole > 0 && ::ftruncate(fd, off_t(m_total)) != 0) || ::fdatasync(fd) != 0) {
+            *why = writeFailure(errno);
             return false;
         }
         m_file.close();
@@ -193,18 +201,43 @@ private:
             m_hole += n;
             return true;
         }
+        const int fd = m_file.handle();
         if (m_hole > 0) {
-            if (!m_file.seek(m_file.pos() + m_hole)) {
-                *why = m_file.errorString();
+            if (::lseek(fd, off_t(m_hole), SEEK_CUR) < 0) {
+                *why = writeFailure(errno);
                 return false;
             }
             m_hole = 0;
         }
-        if (m_file.write(p, n) != n) {
-            *why = m_file.errorString();
-            return false;
+        while (n > 0) {
+            if (g_diskRoom >= 0 && m_written >= g_diskRoom) {
+                *why = writeFailure(ENOSPC);
+                return false;
+            }
+            const qint64 chunk = g_diskRoom < 0 ? n : std::min<qint64>(n, g_diskRoom - m_written);
+            const ssize_t done = ::write(fd, p, size_t(chunk));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                *why = writeFailure(done < 0 ? errno : ENOSPC);
+                return false;
+            }
+            p += done;
+            n -= done;
+            m_written += done;
         }
         return true;
+    }
+
+    // What the local disk said, in the user's words: a full disk is named as such.
+    QString writeFailure(int err) const
+    {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(m_file.fileName()).absolutePath());
+        if (err == ENOSPC || err == EDQUOT)
+            return QStringLiteral("磁盘空间不足：备份目录 %1 所在的磁盘已满，备份没有保存。请腾出空间后再备份。").arg(folder);
+        if (err == EFBIG)
+            return QStringLiteral("备份文件超过了系统允许的文件大小，备份没有保存（%1）。").arg(folder);
+        return QStringLiteral("无法写入备份目录 %1：%2").arg(folder, QString::fromLocal8Bit(std::strerror(err)));
     }
 
     z_stream m_z{};
@@ -214,6 +247,7 @@ private:
     qint64 m_length = -1;
     qint64 m_total = 0;
     qint64 m_hole = 0;
+    qint64 m_written = 0;   // bytes that took room on the disk
     char m_out[65536];
 };
 
@@ -712,6 +746,8 @@ protected:
 } // namespace
 
 void setDumpHook(DumpHook hook) { dumpHook() = std::move(hook); }
+
+void setDiskRoom(qint64 bytes) { g_diskRoom = bytes; }
 
 bool serve(const Service &service)
 {

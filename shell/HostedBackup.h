@@ -52,9 +52,10 @@ struct Client {
 
 // Asks for `fileName` and writes the inflated file as `localFile` (replacing it) only when
 // the announced length was met and the stream ended cleanly (and, by default, pg_restore reads
-// it). Written as it arrives, long runs of zero bytes as holes. "END" is sent in every case
-// once connected. `progress` sees (received, size) after each block. On the GUI thread the
-// windows keep painting while it waits.
+// it whole, with nothing after the dump). Written as it arrives, long runs of zero bytes as
+// holes; a full disk is named in the reason. "END" is sent in every case once connected.
+// `progress` sees (received, size) after each block. On the GUI thread the windows keep
+// painting while it waits.
 using Progress = std::function<void(qint64 received, qint64 size)>;
 Backup::Result download(const Client &client, const QString &fileName, const QString &localFile,
                         const Progress &progress = {});
@@ -85,5 +86,8 @@ bool serve(const Service &service);
 // Runs in the service before each dump it makes (tests slow it down or count).
 using DumpHook = std::function<void(const QString &requested)>;
 void setDumpHook(DumpHook hook);
+// Tests: the local disk takes this many bytes of a download, then is full; negative: no
+// such limit.
+void setDiskRoom(qint64 bytes);
 
 } // namespace HostedBackup

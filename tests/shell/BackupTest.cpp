@@ -524,6 +524,53 @@ TEST_F(PostgresBackup, DumpAndRestoreGiveTheOldDataBack)
     EXPECT_FALSE(AccountSetFactory::serverDatabaseExists(TestPg::server(), m_pgDatabase + QStringLiteral("_restore")));
 }
 
+// A hosted download is kept only when it is a dump pg_restore reads whole: a sound dump with
+// anything after it, or cut short, is refused; a disk that fills up is named as full. No
+// file is left in any of these cases.
+TEST_F(PostgresBackup, AHostedDownloadIsKeptOnlyAsAWholeDumpAndAFullDiskIsNamed)
+{
+    const QString made = path(QStringLiteral("made.Bak"));
+    ASSERT_TRUE(Backup::dumpPostgres(TestPg::server(), m_pgDatabase, made).ok);
+    const QByteArray dump = readFile(QStringLiteral("made.Bak"));
+    ASSERT_GT(dump.size(), 1000);
+    struct Case {
+        const char *what;
+        QByteArray file;
+        qint64 diskRoom = -1;
+        QString reason;   // the start of the client's words; empty: kept
+    } cases[] = {
+        {"sound", dump},
+        {"padded with 64 MiB of zeros", dump + QByteArray(64 << 20, '\0'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        {"followed by garbage", dump + QByteArray(1 << 20, 'g'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        {"cut short", dump.left(dump.size() / 2), -1, QStringLiteral("pg_restore")},
+        {"a full disk", dump, 1000, QStringLiteral("磁盘空间不足：备份目录 ")},
+    };
+    const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
+    for (const Case &c : cases) {
+        const QString local = path(QStringLiteral("got.Bak"));
+        const QByteArray payload = payloadOf(c.file);
+        HostedBackup::setDiskRoom(c.diskRoom);
+        FakeServer server([&](QTcpSocket &s) {
+            server.record(FakeServer::readLine(s));
+            server.servePayload(s, QByteArray::number(payload.size()), payload);
+        });
+        const Backup::Result r = HostedBackup::download({QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("k"), 5000},
+                                                        name, local);
+        server.join();
+        HostedBackup::setDiskRoom(-1);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(r.ok) << c.what << ": " << r.reason.toStdString();
+            EXPECT_EQ(readFile(QStringLiteral("got.Bak")), dump);
+        } else {
+            EXPECT_FALSE(r.ok) << c.what;
+            EXPECT_TRUE(r.reason.startsWith(c.reason)) << c.what << ": " << r.reason.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(local)) << c.what;
+        }
+        EXPECT_TRUE(QDir(appDir()).entryList({QStringLiteral("got.Bak.part*")}, QDir::Files).isEmpty()) << c.what;
+        QFile::remove(local);
+    }
+}
+
 TEST_F(PostgresBackup, RestoreKilledAtAnyStepLeavesOldOrNew)
 {
     const QString file = path(QStringLiteral("set.Bak"));
