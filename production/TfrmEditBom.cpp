@@ -270,6 +270,7 @@ void TfrmEditBom::loadBom(const QString &code)
     const BillData d = posting().load(code);
     if (d.isNew())
         throw db::DbError(QStringLiteral("系统找不到该BOM配料单：") + code);
+    m_loaded = std::make_shared<const BillData>(d);
     m_code = d.code();
     edtCode->setText(m_code);
     const QVariantMap &h = d.header;
@@ -501,6 +502,7 @@ bool TfrmEditBom::EditToSave()
     if (m_code.isEmpty())
         return false;
     BillData d = formBill();
+    d.asLoaded = m_loaded;
     return tryPosting([&] { posting().save(d); }, m_lastError);
 }
 

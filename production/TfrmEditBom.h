@@ -68,5 +68,6 @@ private:
     void placeButton();
 
     QString m_code;   // the stored BOM's code; empty while new
+    std::shared_ptr<const BillData> m_loaded;   // the stored BOM as shown, for its save
     QString m_lastError;
 };

@@ -188,10 +188,38 @@ BillData BillPosting::loadStored(const QString &code) const
     return d;
 }
 
-QVariantMap BillPosting::storedHeader(const QString &code) const
+void BillPosting::checkAsLoaded(const QString &code, const BillData &loaded) const
+{
+    auto same = [](const QVariantMap &was, const QVariantMap &now) {
+        if (was.size() != now.size())
+            return false;
+        for (auto it = was.constBegin(), at = now.constBegin(); it != was.constEnd(); ++it, ++at)
+            if (it.key() != at.key() || !db::sameStoredValue(it.value(), at.value()))
+                return false;
+        return true;
+    };
+    // The header held first: any other save or audit of the bill waits for this one.
+    const QVariantMap header = storedHeader(code, true);
+    // Audited or deleted meanwhile: the guarded update refuses it and says so.
+    if (header.isEmpty()
+        || db::variantToBool(header.value(QStringLiteral("IsSH"))) != db::variantToBool(loaded.header.value(QStringLiteral("IsSH"))))
+        return;
+    bool unchanged = same(loaded.header, header);
+    if (unchanged) {
+        const std::vector<QVariantMap> lines = storedLines(code);
+        unchanged = lines.size() == loaded.lines.size();
+        for (size_t i = 0; unchanged && i < lines.size(); ++i)
+            unchanged = same(loaded.lines[i], lines[i]);
+    }
+    if (!unchanged)
+        throw BillRefused(BillChangedElsewhere);
+}
+
+QVariantMap BillPosting::storedHeader(const QString &code, bool lock) const
 {
     const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, m_def.table);
-    db::Query q(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c").arg(m_def.table));
+    db::Query q(m_c, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :c%2")
+                         .arg(m_def.table, lock && !m_c.isSQLite() ? QStringLiteral(" FOR UPDATE") : QString()));
     q.bind(QStringLiteral(":c"), code.trimmed()).exec();
     return q.next() ? rowOf(q, declaredFields(q, h)) : QVariantMap();
 }
@@ -360,6 +388,8 @@ QString BillPosting::save(BillData &data)
             code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, insert);
         }
     } else {
+        if (data.asLoaded)
+            checkAsLoaded(code, *data.asLoaded);
         QStringList sets;
         for (int i = 0; i < cols.size(); ++i)
             sets << QStringLiteral("%1 = :h%2").arg(cols[i]).arg(i);

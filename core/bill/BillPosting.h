@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 
 #include <QVariantMap>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -15,7 +16,13 @@ struct BillData {
     bool insertAs = false;
     QString code() const { return header.value(QStringLiteral("BillCode")).toString().trimmed(); }
     bool isNew() const { return insertAs || code().isEmpty(); }
+    // A stored bill's save: the bill as the form loaded it. The save is refused, writing
+    // nothing, when the stored header or lines are no longer so (changed elsewhere meanwhile).
+    std::shared_ptr<const BillData> asLoaded;
 };
+
+// The refusal of a save whose bill was changed on another workstation since it was loaded.
+inline const QString BillChangedElsewhere = QStringLiteral("该单据已被其他用户修改，请关闭后重新打开。");
 
 // A refusal of the bill's rules (audited meanwhile, referred to by a payment ...): nothing
 // was written and the message says why.
@@ -93,7 +100,10 @@ private:
     void insertLines(const QString &code, const std::vector<QVariantMap> &lines);
     QString column(const QString &table, const QString &name) const;
     BillData loadStored(const QString &code) const;
-    QVariantMap storedHeader(const QString &code) const;   // empty when there is none
+    // Empty when there is none; `lock`: the row is held until the transaction ends (PostgreSQL).
+    QVariantMap storedHeader(const QString &code, bool lock = false) const;
+    // Inside the save transaction: the stored bill is still as loaded, else BillRefused.
+    void checkAsLoaded(const QString &code, const BillData &loaded) const;
     std::vector<QVariantMap> storedLines(const QString &code) const;
 
     BillDef m_def;

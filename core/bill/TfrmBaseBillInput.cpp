@@ -354,6 +354,7 @@ bool TfrmBaseBillInput::NewBill()
     FOpt = otAdd;
     showStamp(false);
     m_code.clear();
+    m_loaded.reset();
     // A new bill has no partner yet, so nothing is priced or discounted for the last one.
     FCusCode.clear();
     FCusAddr.clear();
@@ -402,6 +403,7 @@ bool TfrmBaseBillInput::loadBill(const QString &code)
     const BillData d = posting()->load(code);
     if (d.header.isEmpty())
         return false;   // deleted meanwhile: nothing to show
+    m_loaded = std::make_shared<const BillData>(d);
     m_code = d.code();
     edtCode->setText(m_code);
     showHeader(d.header);
@@ -599,7 +601,16 @@ bool TfrmBaseBillInput::EditToSave()
     BillData d;
     if (m_code.isEmpty() || !gridToBill(d, false))
         return false;
-    return tryPosting([&] { posting()->save(d); }, m_lastError);
+    d.asLoaded = m_loaded;
+    if (!tryPosting([&] { posting()->save(d); }, m_lastError))
+        return false;
+    // A later save of this form checks against the bill as it now stands.
+    try {
+        m_loaded = std::make_shared<const BillData>(posting()->load(m_code));
+    } catch (const db::DbError &) {
+        m_loaded.reset();
+    }
+    return true;
 }
 
 bool TfrmBaseBillInput::ShBill()

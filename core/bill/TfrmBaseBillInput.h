@@ -195,6 +195,7 @@ protected:
     bool FIfSave = false;
     bool FisSh = false;
     QString m_code;          // the stored bill's code; empty while new
+    std::shared_ptr<const BillData> m_loaded;   // the stored bill as shown, for its save
     QString m_lastError;
     // The audit's warning for a bill not (or no longer) stored.
     QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");

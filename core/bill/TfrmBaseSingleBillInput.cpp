@@ -203,6 +203,7 @@ void TfrmBaseSingleBillInput::AddRecord()
     for (QComboBox *c : findChildren<QComboBox *>())
         c->clear();
     m_code.clear();
+    m_loaded.reset();
     FIfSave = false;
     edtCode->setText(autoCode());
     dDate->setDate(Clock::today());
@@ -218,6 +219,7 @@ void TfrmBaseSingleBillInput::load(const QString &code)
     const BillData stored = posting()->load(code);
     if (stored.header.isEmpty())
         return;
+    m_loaded = std::make_shared<const BillData>(stored);
     m_code = stored.code();
     edtCode->setText(m_code);
     dDate->setDate(db::variantToDateTime(stored.header.value(QStringLiteral("dDate"))).date());
@@ -279,6 +281,7 @@ bool TfrmBaseSingleBillInput::store(bool add)
         data.insertAs = true;
     } else {
         data.header.insert(QStringLiteral("BillCode"), m_code);
+        data.asLoaded = m_loaded;
     }
     try {
         m_code = posting()->save(data);
@@ -288,6 +291,12 @@ bool TfrmBaseSingleBillInput::store(bool add)
     } catch (const std::exception &e) {
         ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
         return false;
+    }
+    // A later save of this dialog checks against the bill as it now stands.
+    try {
+        m_loaded = std::make_shared<const BillData>(posting()->load(m_code));
+    } catch (const db::DbError &) {
+        m_loaded.reset();
     }
     refreshList();
     return true;

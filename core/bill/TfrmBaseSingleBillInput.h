@@ -77,6 +77,7 @@ protected:
 
     bool FIfSave = false;
     QString m_code;   // the stored bill's code; empty while new
+    std::shared_ptr<const BillData> m_loaded;   // the stored bill as shown, for its save
     QWidget *m_newBillFocus = nullptr;   // where "新增(&A)" puts the focus; none: the code box
 
 private:

@@ -32,6 +32,11 @@ void Tdm::setNetConfigDialog(std::function<void()> show) { g_netConfig = std::mo
 
 Tdm::Tdm(QObject *parent) : QObject(parent), TdmDataSets(&ADOCon)
 {
+    for (db::Connection *c : {&ADOCon, &ADOMutilCon})
+        c->setWaitNotice([](const std::function<void()> &attempt) {
+            BusyNotice wait(QStringLiteral("与数据库服务器的连接已中断，正在重新连接，请稍候..."));
+            attempt();
+        });
     // Closed until the start-up sequence opens it; the local time-out is set there.
     for (db::DataSet *ds : {&dsQryCKJH1, &dsQryCKTH1, &dsQrySXCH1, &dsQrySXTH1})
         ds->setCalcFields({QStringLiteral("GetPay"), QStringLiteral("NoPay")},
@@ -182,7 +187,9 @@ QString Tdm::LookupServerAddress(const QString &webUrl, const QString &user, con
 
 void Tdm::SetDBTimeOut()
 {
-    ADOCon.setCommandTimeout(0);
+    // A server's statements run as long as they need; a local file another program holds is
+    // waited for the same time on every path, never not at all.
+    ADOCon.setCommandTimeout(ADOCon.isOpen() && ADOCon.isSQLite() ? localTimeoutSec : 0);
 }
 
 QString Tdm::GetIME() const
@@ -298,8 +305,7 @@ bool Tdm::CompressDB(const QString &fileName)
     if (wasOpen && !ADOCon.isOpen()) {
         try {
             ADOCon.open(params);
-            if (params.engine == db::Engine::SQLite)
-                ADOCon.setCommandTimeout(30);
+            SetDBTimeOut();
         } catch (const db::DbError &e) {
             Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), e.message());
         }

@@ -29,6 +29,8 @@ public:
     void ConnToAccess();       // throw db::DbError with the ready message
     void ConnToMSSQL2000();
     void ConnToMutil();
+    // The account set's time-out: none on a server, the local wait (localTimeoutSec) for a
+    // file another program holds.
     void SetDBTimeOut();
     void InitVar();
     QString GetIME() const;

@@ -194,6 +194,19 @@ bool TfrmBaseBaseInfoInput::SaveRow(db::DataSet &ds, bool append, const std::fun
         fill(ds);
         ds.Post();
         return true;
+    } catch (const db::RowChanged &e) {
+        // Changed on another workstation since the list was read: the list shows it as it
+        // now stands, so the record opened again is the current one.
+        ds.Cancel();
+        const QVariant key = ds.updateKey().isEmpty() ? QVariant() : ds.FieldByName(ds.updateKey());
+        ShowWarning(e.message(), QStringLiteral("系统警告"));
+        try {
+            ds.Requery();
+            if (key.isValid())
+                ds.Locate(ds.updateKey(), key);
+        } catch (const db::DbError &) {
+        }
+        return false;
     } catch (const std::exception &e) {
         ds.Cancel();
         ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));

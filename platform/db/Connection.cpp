@@ -385,6 +385,50 @@ void Connection::run(const QByteArray &sql)
     PQclear(r);
 }
 
+bool Connection::lost() const
+{
+    return m_pg && PQstatus(m_pg) == CONNECTION_BAD;
+}
+
+DbError Connection::lostError(const DbError &e)
+{
+    return DbError(QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。\n") + e.message(), e.code());
+}
+
+void Connection::reconnect()
+{
+    if (!m_pg)
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    // Lists still coming were cut off with the session: what they read stays.
+    try {
+        finishReads();
+    } catch (const DbError &) {
+    }
+    m_readers.clear();
+    // The server's statements went with the session.
+    m_pgKept.clear();
+    // A transaction counted here has sent nothing yet: its BEGIN goes with its next statement.
+    m_beginPending = false;
+    const bool beginAfter = m_transDepth > 0;
+    auto attempt = [this] {
+        PQreset(m_pg);
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            return;
+        PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
+        run("SET datestyle = 'ISO'");
+        applyTimeout();
+    };
+    if (m_waitNotice)
+        m_waitNotice(attempt);
+    else
+        attempt();
+    if (PQstatus(m_pg) != CONNECTION_OK)
+        throw DbError(QStringLiteral("与数据库服务器的连接已中断，重新连接没有成功，请检查服务器和网络后重试。\n")
+                          + native::pgError(m_pg, nullptr).message(),
+                      QStringLiteral("08006"));
+    m_beginPending = beginAfter;
+}
+
 void Connection::setCommandTimeout(int seconds)
 {
     m_timeout = std::max(0, seconds);
@@ -424,10 +468,12 @@ void Connection::BeginTrans()
     if (m_transDepth == 0) {
         // SQLite: IMMEDIATE takes the write lock up front, so two savers queue instead of
         // deadlocking on a lock upgrade.
-        if (m_lite)
+        if (m_lite) {
             runKept(*this, QByteArrayLiteral("BEGIN IMMEDIATE"));
-        else
+        } else {
+            reviveIfLost();
             m_beginPending = true;
+        }
         m_rollbackOnly = false;
     }
     ++m_transDepth;
@@ -437,15 +483,28 @@ void Connection::CommitTrans()
 {
     if (m_transDepth <= 0)
         throw DbError(QStringLiteral("没有正在进行的事务"));
-    if (--m_transDepth > 0)
+    if (m_transDepth > 1) {
+        --m_transDepth;
         return;
+    }
     if (m_rollbackOnly) {
-        m_transDepth = 1;
         RollbackTrans();
         throw DbError(QStringLiteral("事务已回滚"));
     }
+    m_transDepth = 0;
     if (m_lite) {
-        runKept(*this, QByteArrayLiteral("COMMIT"));
+        try {
+            runKept(*this, QByteArrayLiteral("COMMIT"));
+        } catch (const DbError &) {
+            // A commit refused (the file locked by another program) leaves the engine's
+            // transaction open: it is rolled back, so the next save starts afresh and the
+            // locks held go to the other program.
+            if (!sqlite3_get_autocommit(m_lite)) {
+                countRoundTrip();
+                sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
         return;
     }
     if (!m_pg)
@@ -463,6 +522,8 @@ void Connection::CommitTrans()
         if (PQresultStatus(r) == PGRES_COMMAND_OK)
             e = DbError(QStringLiteral("事务已回滚"));
         PQclear(r);
+        if (lost())
+            throw lostError(e);
         PQclear(PQexec(m_pg, "ROLLBACK"));
         throw e;
     }

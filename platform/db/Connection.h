@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -105,6 +106,25 @@ public:
     void setCommandTimeout(int seconds);
     int commandTimeout() const { return m_timeout; }
 
+    // PostgreSQL: the session is gone (the server restarted, the network dropped).
+    bool lost() const;
+    // Makes the lost session again with the same settings, the user told to wait meanwhile;
+    // a transaction it held is gone with it. Throws DbError when the server stays away.
+    void reconnect();
+    // Before work that sends nothing yet: a lost session outside a transaction is made again.
+    void reviveIfLost()
+    {
+        if (m_pg && m_transDepth == 0 && lost())
+            reconnect();
+    }
+    // A failure that came from the lost session, as the user is told of it: nothing was done.
+    static DbError lostError(const DbError &e);
+    // How the user is told to wait while `attempt` runs (the window side installs it).
+    using WaitNotice = std::function<void(const std::function<void()> &attempt)>;
+    void setWaitNotice(WaitNotice notice) { m_waitNotice = std::move(notice); }
+    // PostgreSQL: the transaction's BEGIN has not gone to the server yet.
+    bool beginPending() const { return m_beginPending; }
+
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -175,6 +195,7 @@ private:
     QMultiHash<QByteArray, sqlite3_stmt *> m_liteIdle;
     QHash<QByteArray, QByteArray> m_pgKept;   // text -> name; empty: run once so far
     QHash<QString, std::shared_ptr<const QueryShape>> m_shapes;
+    WaitNotice m_waitNotice;
 };
 
 // Rolls back unless committed: every save and posting runs inside one.

@@ -497,10 +497,24 @@ void DataSet::Post()
             for (int i = 0; i < cols.size(); ++i)
                 sets << cols[i] + QStringLiteral(" = ") + params[i];
             binds.emplace_back(QStringLiteral(":oldKey"), m_saved[key]);
+            Transaction t(*m_conn);
+            // What this change writes must still be as the set read it: another workstation
+            // may have changed the row (or removed it) since, and that is never undone unseen.
+            Query stored(*m_conn, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :oldKey%4")
+                                      .arg(cols.join(QLatin1Char(',')), m_updTable, m_fields[key],
+                                           m_conn->isSQLite() ? QString() : QStringLiteral(" FOR UPDATE")));
+            stored.bind(QStringLiteral(":oldKey"), m_saved[key]).exec();
+            bool same = stored.next();
+            for (int i = 0, c = 0; same && i < m_fields.size(); ++i)
+                if (m_dirty[i] && !isCalc(i))
+                    same = sameStoredValue(stored.value(c++), m_saved[i]);
+            if (!same)
+                throw RowChanged();
             Query q(*m_conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :oldKey")
                                  .arg(m_updTable, sets.join(QStringLiteral(", ")), m_fields[key]));
             q.binds(binds);
             q.exec();
+            t.commit();
         }
     }
     m_state = dsBrowse;

@@ -11,6 +11,12 @@
 
 namespace db {
 
+// A row changed or removed elsewhere since it was read: the edit is refused, nothing written.
+class RowChanged : public DbError {
+public:
+    RowChanged() : DbError(QStringLiteral("该资料已被其他用户修改，请关闭后重新打开。")) {}
+};
+
 // What changed in a dataset; views hear of it before and after (before == true first).
 struct DataSetChange {
     // ReadDone: the last rows of a set read in chunks are in.
@@ -113,11 +119,14 @@ public:
     // back after an insert). Without a table, Post only changes the rows in memory.
     void setUpdateTable(const QString &table, const QString &keyField);
     const QString &updateTable() const { return m_updTable; }
+    const QString &updateKey() const { return m_updKey; }
     State state() const { return m_state; }
     void Append();               // a new row at the end becomes current, state dsInsert
     void Edit();                 // the current row, state dsEdit
     void setFieldValue(const QString &name, const QVariant &value);   // throws for an unknown field
-    void Post();                 // throws DbError; the row stays pending for Cancel
+    // Throws DbError (RowChanged when the stored row is no longer as read); the row stays
+    // pending for Cancel.
+    void Post();
     void Cancel();
     void Delete();               // the current row; throws DbError
 

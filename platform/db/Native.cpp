@@ -166,7 +166,10 @@ DbError liteError(sqlite3 *db)
     switch (code & 0xff) {
     case SQLITE_FULL: words = QStringLiteral("磁盘已满，数据无法写入"); break;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: words = QStringLiteral("数据库文件正被其他程序使用"); break;
+    case SQLITE_LOCKED:
+        return DbError(QStringLiteral("账套正被其他程序使用，请稍后再试。")
+                           + (why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)),
+                       QString::number(code));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: words = QStringLiteral("数据库文件已损坏或不是数据库"); break;
     case SQLITE_CANTOPEN:

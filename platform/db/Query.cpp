@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Native.h"
+#include "platform/db/Money.h"
 
 #include <optional>
 
@@ -66,6 +67,45 @@ QDateTime variantToDateTime(const QVariant &v)
             return dt;
     }
     return {};
+}
+
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull;
+    auto kind = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return 'n';
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return 'd';
+        default:
+            return 't';
+        }
+    };
+    const char ka = kind(a), kb = kind(b);
+    if (ka == 'd' || kb == 'd')
+        return variantToDateTime(a) == variantToDateTime(b);
+    if (ka == 't' && kb == 't' && a.toString() == b.toString())
+        return true;
+    if (ka == 'n' && kb == 'n' && a.toDouble() == b.toDouble())
+        return true;
+    // A figure read as text on one side (four places kept) and as a number on the other.
+    Money ma, mb;
+    auto figure = [&kind](const QVariant &v, Money *m) {
+        if (v.typeId() == QMetaType::Bool)
+            return *m = Money::fromRaw(v.toBool() ? Money::Scale : 0), true;
+        return kind(v) == 'n' ? Money::fromVariant(v, m) : Money::parse(v.toString().trimmed(), m);
+    };
+    return figure(a, &ma) && figure(b, &mb) && ma == mb;
 }
 
 namespace {
@@ -330,6 +370,16 @@ Query &Query::binds(const Binds &values)
     return *this;
 }
 
+namespace {
+bool isRead(const QByteArray &text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r' || text[i] == '('))
+        ++i;
+    return text.mid(i, 6).toUpper() == "SELECT";
+}
+} // namespace
+
 int Query::exec()
 {
     if (!m_c.isOpen())
@@ -374,7 +424,27 @@ int Query::exec()
     if (!m_parsed)
         m_c.noteUnbound(m_text);
     m_c.countRoundTrip();
-    return m_c.isSQLite() ? execLite() : execPg();
+    if (m_c.isSQLite())
+        return execLite();
+    m_c.reviveIfLost();
+    // What may go again on a session made afresh: a read on its own, or the statement a
+    // transaction's BEGIN went with (nothing of the transaction stayed on the server).
+    const bool again = m_c.inTransaction() ? m_c.beginPending() : isRead(m_text);
+    try {
+        return execPg();
+    } catch (const DbError &e) {
+        if (!m_c.lost())
+            throw;
+        if (!again)
+            throw Connection::lostError(e);
+    }
+    m_streaming = false;
+    m_c.reconnect();
+    try {
+        return execPg();
+    } catch (const DbError &e) {
+        throw m_c.lost() ? Connection::lostError(e) : e;
+    }
 }
 
 int Query::execLite()

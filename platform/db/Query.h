@@ -149,6 +149,9 @@ QVariant toEngineValue(Engine engine, const QVariant &value);
 // Reads a stored date/time from either engine.
 QDateTime variantToDateTime(const QVariant &v);
 bool variantToBool(const QVariant &v);
+// Whether two values read of one stored column are the same, whichever way each was read
+// (a figure as number or text, a date as text or date and time, a boolean as 0/1).
+bool sameStoredValue(const QVariant &a, const QVariant &b);
 
 // What a stored table's column holds where SQLite's declared type cannot tell (a boolean
 // kept as INTEGER, a date as TEXT): the schema says it once; an invalid type leaves the

@@ -526,6 +526,57 @@ TEST_P(Goods, RebuildWritesThePinyinCodesOfTheListedRows)
     EXPECT_EQ(con().scalar("SELECT IMCode FROM ZlSpInfo WHERE SpCode = 'S2'").toString(), NameToIMCode("ab12"));
 }
 
+// Two workstations edit one goods record: the one that saves second had loaded what the
+// first changed since, and is refused with nothing written; the first's figures stay. Opened
+// again, the dialog shows the record as it stands and saves it.
+TEST_P(Goods, ASaveOfARecordChangedElsewhereIsRefusedAndTheOtherChangeStays)
+{
+    addGoods("S1", "旧名", -1, "启用", {}, 2.5);
+    TfrmZlSp *page = openPage();
+    ASSERT_NE(page, nullptr);
+    // The other workstation's list, whose dialog writes its row the same way.
+    db::Connection other;
+    other.open(con().params());
+    db::DataSet list(&other);
+    list.setCommandText("SELECT * FROM ZlSpInfo");
+    list.setUpdateTable("ZlSpInfo", "SpCode");
+    list.Open();
+    auto stored = [&](const char *field) {
+        return con().scalar(QStringLiteral("SELECT %1 FROM ZlSpInfo WHERE SpCode = 'S1'").arg(QLatin1String(field)));
+    };
+
+    onNextModal<TfrmEditSp>([&](TfrmEditSp *d) {
+        list.Edit();
+        list.setFieldValue("SpOutPrice", QStringLiteral("3.5"));
+        list.Post();
+        d->edtName->setText("新名");
+        dialogs->clear();
+        d->btnSaveClick();
+        EXPECT_TRUE(dialogs->shown("该资料已被其他用户修改，请关闭后重新打开。")) << dialogs->texts().join('|').toStdString();
+        d->close();
+    });
+    page->btnMod->click();
+    EXPECT_EQ(stored("SpName").toString(), "旧名");
+    EXPECT_EQ(db::Money::fromVariant(stored("SpOutPrice")), db::Money::fromDouble(3.5));
+
+    onNextModal<TfrmEditSp>([&](TfrmEditSp *d) {
+        EXPECT_EQ(d->edtOutPrice->text(), "3.5");
+        d->edtName->setText("新名");
+        d->btnSaveClick();
+    });
+    page->btnMod->click();
+    EXPECT_TRUE(dialogs->shown("保存成功，即将关闭该窗口。"));
+    EXPECT_EQ(stored("SpName").toString(), "新名");
+    EXPECT_EQ(db::Money::fromVariant(stored("SpOutPrice")), db::Money::fromDouble(3.5));
+
+    // The other workstation's row is stale now in turn.
+    list.Edit();
+    list.setFieldValue("SpName", QStringLiteral("别名"));
+    EXPECT_THROW(list.Post(), db::RowChanged);
+    list.Cancel();
+    EXPECT_EQ(stored("SpName").toString(), "新名");
+}
+
 INSTANTIATE_BOTH_ENGINES(Goods);
 
 // The stock-warning list at the main window's first paint.

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
+#include <functional>
 
 namespace {
 
@@ -429,6 +431,76 @@ TEST_P(Storage, EngineErrorsSpeakTheProgramsWordsFirst)
             EXPECT_TRUE(e.message().contains(c.engineText)) << e.message().toStdString();
         }
     }
+}
+
+// The other side lets go at the worst moments: a commit a reader of the local file keeps
+// out, the server ending the session. The transaction is undone whole, the connection goes
+// on, and a write is never sent twice.
+TEST_P(Storage, ARefusedCommitOrALostSessionUndoesTheTransactionAndTheConnectionGoesOn)
+{
+    auto rows = [&] { return con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(); };
+    auto refused = [](const std::function<void()> &step, const char *text) {
+        try {
+            step();
+            ADD_FAILURE() << "not refused: " << text;
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(text))) << e.message().toStdString();
+        }
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    if (con().isSQLite()) {
+        con().setCommandTimeout(0);   // the reader is not waited for
+        db::Connection reader;
+        reader.open(con().params());
+        reader.run("BEGIN");
+        reader.scalar(QStringLiteral("SELECT COUNT(*) FROM TLine"));
+        {
+            db::Transaction t(con());
+            insert("A", 1, "x", "1", false, now);
+            refused([&] { t.commit(); }, "账套正被其他程序使用，请稍后再试。");
+        }
+        EXPECT_FALSE(con().inTransaction());
+        reader.run("COMMIT");
+        db::Transaction t(con());
+        insert("B", 1, "x", "1", false, now);
+        t.commit();
+        EXPECT_EQ(rows(), 1);
+        return;
+    }
+    auto endSession = [&] {
+        db::Connection admin;
+        admin.open(TestPg::server(m_pgDatabase));
+        const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        admin.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
+        for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) ") + others).toInt() > 0; ++i)
+            QThread::msleep(10);
+    };
+    const char *notDone = "与数据库服务器的连接已中断，本次操作没有完成，请重试。";
+    endSession();
+    EXPECT_EQ(rows(), 0);   // a read goes again on the session made afresh
+    endSession();
+    refused([&] { insert("A", 1, "x", "1", false, now); }, notDone);   // a write on its own does not
+    EXPECT_EQ(rows(), 0);
+    {
+        db::Transaction t(con());
+        insert("B", 1, "x", "1", false, now);
+        endSession();
+        refused([&] { insert("B", 2, "x", "1", false, now); }, notDone);
+    }
+    EXPECT_FALSE(con().inTransaction());
+    EXPECT_EQ(rows(), 0);
+    endSession();
+    {
+        db::Transaction t(con());   // its first statement goes again, with its BEGIN
+        insert("C", 1, "x", "1", false, now);
+        insert("C", 2, "x", "1", false, now);
+        t.commit();
+    }
+    EXPECT_EQ(rows(), 2);
+    // The server stays away from the session: said so, and what was wrong after it.
+    TestPg::drop(m_pgDatabase);
+    refused([&] { rows(); }, "与数据库服务器的连接已中断，重新连接没有成功，请检查服务器和网络后重试。");
+    refused([&] { rows(); }, "重新连接没有成功");
 }
 
 INSTANTIATE_BOTH_ENGINES(Storage);

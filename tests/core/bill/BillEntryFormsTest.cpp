@@ -41,6 +41,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -67,6 +70,14 @@ protected:
         G.SXPrice = 1;
         G.JHPrice = 1;
         G.DefaultCK = QStringLiteral("总仓");
+        seed();
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
+        Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return std::nullopt; });
+        scriptGoodsPicker(chosen, &requests, &listed);
+    }
+    // The rows the forms work on; again on PostgreSQL after usePostgres().
+    void seed()
+    {
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (1, '总仓')"));
         con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (2, '车间仓')"));
         con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ParentID, ClassName) VALUES (1, 0, '生产部')"));
@@ -81,9 +92,6 @@ protected:
             con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount, SpMoney) VALUES (1, :c, 10, 0)"),
                        {{":c", QString::fromLatin1(code)}});
         scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
-        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
-        Pickers::setFeePicker([](QWidget *) -> std::optional<QString> { return std::nullopt; });
-        scriptGoodsPicker(chosen, &requests, &listed);
     }
     void addGoods(const char *code, const char *name, const char *unit, double price, const char *sn,
                   const char *note = "")
@@ -161,6 +169,35 @@ protected:
             if (e->isVisible())
                 return true;
         return false;
+    }
+    // A sales delivery's header and one line of goods A at the quantity.
+    void typeBill(TfrmBaseBillInput *f, const char *qty)
+    {
+        fillHeader(f);
+        pick(f, "A");
+        type(f->strGrid, 6, 1, QString::fromLatin1(qty));
+    }
+    // The form's bill saved as a draft, the question whether to audit it now answered no.
+    void saveDraft(TfrmBaseBillInput *f)
+    {
+        dialogs->clear();
+        dialogs->answers = {false};
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
+            << dialogs->texts().join('|').toStdString();
+    }
+    // A new sales delivery of goods A at the quantity added on its page as a draft; `beforeSave`
+    // runs once it is typed.
+    void addDraft(TfrmBaseDataLeftManager *page, const char *qty, const std::function<void()> &beforeSave = {})
+    {
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            typeBill(f, qty);
+            if (beforeSave)
+                beforeSave();
+            saveDraft(f);
+        });
+        page->btnAdd->click();
     }
     // Runs `steps` on the family's new bill form opened from its list page.
     void onNewBill(const Family &fam, const std::function<void(TfrmBaseBillInput *)> &steps)
@@ -790,3 +827,276 @@ TEST_F(BillEntryFormsTest, ViewingABillWithoutCodeWarns)
 }
 
 } // namespace
+
+namespace {
+// Another program reading the local book: a second connection holding a read transaction,
+// which keeps any commit out until it lets go (after `holdFor`, from a thread of its own, when
+// given).
+class Reader {
+public:
+    explicit Reader(const QString &file, int holdForMs = -1)
+    {
+        if (holdForMs < 0) {
+            hold(file);
+            return;
+        }
+        std::promise<void> holding;
+        auto held = holding.get_future();
+        m_thread = std::thread([this, file, holdForMs, p = std::move(holding)]() mutable {
+            hold(file);
+            p.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdForMs));
+            letGo();
+        });
+        held.wait();
+    }
+    ~Reader()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        else
+            letGo();
+    }
+
+private:
+    void hold(const QString &file)
+    {
+        m_c.open({db::Engine::SQLite, file});
+        m_c.run("BEGIN");
+        m_c.scalar(QStringLiteral("SELECT COUNT(*) FROM SXCH"));
+    }
+    void letGo()
+    {
+        if (m_c.isOpen()) {
+            m_c.run("COMMIT");
+            m_c.close();
+        }
+    }
+    db::Connection m_c;
+    std::thread m_thread;
+};
+} // namespace
+
+// A book another program reads: the save waits, then is refused with the reason and writes
+// nothing, the form keeps the bill; once the reader lets go (also while the save waits) the
+// same save stores it, and the list page audits, un-audits and deletes it. The same after the
+// menu's backup and restore, which keep the wait.
+TEST_F(BillEntryFormsTest, ABookHeldByAnotherProgramRefusesTheSaveUntilItLetsGo)
+{
+    const Family fam = families()[1];
+    ASSERT_STREQ(fam.name, "sales delivery");
+    const BillDef def = fam.def();
+    const QString file = con().params().file;
+    dm->localTimeoutSec = 2;
+    dm->SetDBTimeOut();
+    for (bool afterBackupAndRestore : {false, true}) {
+        SCOPED_TRACE(afterBackupAndRestore ? "after backup and restore" : "as opened");
+        if (afterBackupAndRestore) {
+            TfrmMain w;
+            dialogs->clear();
+            dialogs->files = {path(QStringLiteral("Backup/held"))};
+            w.clickMenuItem(QStringLiteral("mmBackup"));
+            dialogs->files = {path(QStringLiteral("Backup/held.mdb"))};
+            w.clickMenuItem(QStringLiteral("mmRest"));
+            ASSERT_EQ(dialogs->texts().last(), QStringLiteral("数据恢复成功，请重新启动本软件。"));
+        }
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr);
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            typeBill(f, "3");
+            {
+                Reader reader(file);
+                dialogs->clear();
+                f->btnSave->click();
+            }
+            EXPECT_TRUE(dialogs->texts().join('|').contains(QStringLiteral("账套正被其他程序使用，请稍后再试。")))
+                << dialogs->texts().join('|').toStdString();
+            EXPECT_EQ(count(def.table), 0);
+            EXPECT_EQ(count(def.linesTable()), 0);
+            EXPECT_TRUE(f->btnSave->isEnabled());
+            EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("A"));
+            EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("3"));
+            EXPECT_FALSE(con().inTransaction());
+
+            // Let go while the save waits for it.
+            Reader leaving(file, 100);
+            saveDraft(f);
+        });
+        page->btnAdd->click();
+        ASSERT_EQ(count(def.table), 1);
+        EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(3));
+
+        dialogs->clear();
+        page->btnSh->click();
+        EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))))
+            << dialogs->texts().join('|').toStdString();
+        page->btnNoSh->click();
+        EXPECT_FALSE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))))
+            << dialogs->texts().join('|').toStdString();
+        dialogs->answers = {true};
+        page->btnDel->click();
+        EXPECT_EQ(count(def.table), 0) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(count(def.linesTable()), 0);
+    }
+}
+
+namespace {
+// The server ends the account set's other sessions (as a restart does) and they are gone.
+void endSessions(const QString &database)
+{
+    db::Connection admin;
+    admin.open(TestPg::server(database));
+    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    admin.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others);
+    for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) ") + others).toInt() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A session of another workstation holds the bill's lines; once `victim` waits for them
+// (its save's transaction has written the header), the server ends the victim's session,
+// then the holder lets go.
+class CutOff {
+public:
+    CutOff(const QString &database, const QString &table, const QString &code, int victim)
+    {
+        std::promise<void> holding;
+        auto held = holding.get_future();
+        m_thread = std::thread([=, p = std::move(holding)]() mutable {
+            db::Connection c;
+            c.open(TestPg::server(database));
+            c.run("BEGIN");
+            c.exec(QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode = :c FOR UPDATE").arg(table), {{":c", code}});
+            p.set_value();
+            for (int i = 0; i < 1000; ++i) {
+                if (c.scalar(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = :p"), {{":p", victim}})
+                        .toString() == QLatin1String("Lock"))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            c.scalar(QStringLiteral("SELECT pg_terminate_backend(:p)"), {{":p", victim}});
+            c.run("ROLLBACK");
+        });
+        held.wait();
+    }
+    ~CutOff() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+} // namespace
+
+// The server drops the sessions while an entry form is open: its save makes the session again
+// and stores the bill once, and the page's 刷新 works. A save cut off inside its transaction
+// is reported as not done, changes nothing, and the same save works after.
+TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNothing)
+{
+    REQUIRE_PG();
+    usePostgres();
+    seed();
+    const Family fam = families()[1];
+    const BillDef def = fam.def();
+    MenuPages menu;
+    TfrmBaseDataLeftManager *page = fam.open(menu);
+    ASSERT_NE(page, nullptr);
+    addDraft(page, "5", [&] { endSessions(m_pgDatabase); });
+    ASSERT_EQ(count(def.table), 1);
+    EXPECT_EQ(count(def.linesTable()), 1);
+    const QString code = con().scalar(QStringLiteral("SELECT BillCode FROM %1").arg(def.table)).toString();
+
+    endSessions(m_pgDatabase);
+    dialogs->clear();
+    page->btnRefresh->click();
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(page->DBGridMain->model()->rowCount(), 1);
+
+    onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+        Closer closer{f};
+        type(f->strGrid, 6, 1, QStringLiteral("7"));
+        {
+            CutOff cut(m_pgDatabase, def.linesTable(), code, con().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+            dialogs->clear();
+            f->btnSave->click();
+        }
+        EXPECT_TRUE(dialogs->texts().join('|').contains(QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。")))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(5));
+        EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("7"));
+        saveDraft(f);
+    });
+    page->btnMod->click();
+    EXPECT_EQ(count(def.table), 1);
+    EXPECT_EQ(count(def.linesTable()), 1);
+    EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(7));
+}
+
+// Two workstations open one draft: the one that saves second had loaded what the first changed
+// since, and is refused with nothing written; the first's figures stay. Either way round, on
+// both engines.
+TEST_F(BillEntryFormsTest, ASaveOfADraftChangedElsewhereIsRefusedAndTheOtherChangeStays)
+{
+    const Family fam = families()[1];
+    const BillDef def = fam.def();
+    for (db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
+        if (engine == db::Engine::PostgreSQL) {
+            REQUIRE_PG();
+            usePostgres();
+            seed();
+        }
+        SCOPED_TRACE(engine == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr);
+        addDraft(page, "5");
+        const QString code = con().scalar(QStringLiteral("SELECT BillCode FROM %1").arg(def.table)).toString();
+        auto stored = [&] { return db::Money::fromVariant(line(def, "SpQty")); };
+
+        // The other workstation's copy of the draft, saved with this quantity.
+        db::Connection other;
+        other.open(con().params());
+        BillPosting elsewhere(def, other);
+        auto otherCopy = [&] {
+            BillData d = elsewhere.load(code);
+            d.asLoaded = std::make_shared<const BillData>(d);
+            return d;
+        };
+        auto withQty = [](BillData d, double qty) {
+            d.lines.at(0)[QStringLiteral("SpQty")] = qty;
+            return d;
+        };
+
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            BillData changed = withQty(otherCopy(), 7);
+            elsewhere.save(changed);
+            type(f->strGrid, 6, 1, QStringLiteral("6"));
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_TRUE(dialogs->texts().join('|').contains(BillChangedElsewhere)) << dialogs->texts().join('|').toStdString();
+            EXPECT_TRUE(f->btnSave->isEnabled());
+        });
+        page->btnMod->click();
+        EXPECT_EQ(stored(), db::Money::fromDouble(7));
+
+        // The other way round: this form saves first, the other's stale copy is refused.
+        BillData stale = otherCopy();
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("7"));
+            type(f->strGrid, 6, 1, QStringLiteral("8"));
+            saveDraft(f);
+        });
+        page->btnMod->click();
+        BillData late = withQty(stale, 9);
+        try {
+            elsewhere.save(late);
+            ADD_FAILURE() << "the stale copy was saved";
+        } catch (const BillRefused &e) {
+            EXPECT_EQ(e.message(), BillChangedElsewhere);
+        }
+        EXPECT_EQ(stored(), db::Money::fromDouble(8));
+        EXPECT_EQ(count(def.linesTable()), 1);
+        forget(def);
+    }
+}
