@@ -55,12 +55,14 @@ void TfrmLockSys::unlock()
     const QString typed = edtPassword->text();
     // The check trims like the login; here blanks around the password make it wrong.
     bool ok = typed == typed.trimmed();
+    m_tries.beforeCheck();
     try {
         ok = ok && dm && OperatorStore::passwordMatches(dm->ADOCon, G.LoginUserCode, typed);
     } catch (const db::DbError &) {
         ok = false;
     }
     if (!ok) {
+        m_tries.wrong();
         ShowWarning(QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！"), QStringLiteral("系统警告"));
         edtPassword->setFocus();
         edtPassword->selectAll();

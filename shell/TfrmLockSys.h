@@ -1,4 +1,5 @@
 #pragma once
+#include "core/system/PasswordTries.h"
 #include "core/forms/TfrmBase.h"
 
 #include <functional>
@@ -30,4 +31,5 @@ private:
     void unlock();
     void exitProgram();
     bool m_unlocked = false;
+    PasswordTries m_tries;
 };

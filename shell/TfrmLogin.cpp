@@ -191,7 +191,10 @@ void TfrmLogin::login()
     if (!dm)
         return;
     try {
+        m_tries.beforeCheck();
         const auto check = OperatorStore::checkLogin(dm->ADOCon, code, edtPassWord->text());
+        if (check != OperatorStore::LoginCheck::Ok)
+            m_tries.wrong();
         if (check == OperatorStore::LoginCheck::UnknownCode)
             return refuse(QStringLiteral("此用户编码不存在。"));
         if (check == OperatorStore::LoginCheck::Refused) {
@@ -203,6 +206,7 @@ void TfrmLogin::login()
     } catch (const db::DbError &e) {
         return refuse(e.message());
     }
+    m_tries.right();
     G.LoginUserCode = code;
     G.LoginUserName = cbbName->currentText().trimmed();
     G.LastLoginUser = code;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/system/PasswordTries.h"
 #include <QComboBox>
 #include <QDialog>
 #include <functional>
@@ -50,4 +51,5 @@ private:
     void refuse(const QString &text);
 
     bool m_canLogin = false;
+    PasswordTries m_tries;
 };

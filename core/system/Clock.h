@@ -9,4 +9,7 @@ public:
     static QDate today() { return now().date(); }
     static void set(const QDateTime &fixed);   // freezes the clock
     static void reset();                       // back to the system clock
+    // Waits so long; a frozen clock is moved on instead, so that a test never waits.
+    static void sleep(int ms);
 };
+

@@ -1,3 +1,4 @@
+#include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "core/system/IniFile.h"
 #include "core/data/Tdm.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <unistd.h>
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -90,6 +92,25 @@ TEST_F(Login, PasswordCases)
             EXPECT_TRUE(G.LoginUserCode.isEmpty());
         }
     }
+}
+
+// Wrong passwords in a row: the fourth try waits a second first, any later one two; the
+// password check still decides, and a right one starts the count again.
+TEST_F(Login, WrongPasswordsInARowSlowTheNextTries)
+{
+    Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));   // a wait moves it on
+    TfrmLogin f;
+    f.show();
+    for (const auto &[typed, wait, ok] : {std::tuple{"x", 0, false}, {"x", 0, false}, {"x", 0, false},
+                                          {"x", 1000, false}, {"x", 2000, false}, {"secret", 2000, true}}) {
+        const QDateTime before = Clock::now();
+        EXPECT_EQ(login(f, QStringLiteral("u1"), QString::fromLatin1(typed)), ok);
+        EXPECT_EQ(before.msecsTo(Clock::now()), wait) << typed;
+    }
+    const QDateTime before = Clock::now();
+    login(f, QStringLiteral("u1"), QStringLiteral("x"));
+    EXPECT_EQ(before.msecsTo(Clock::now()), 0);
+    Clock::reset();
 }
 
 TEST_F(Login, NameListShowsActiveOperatorsAndSuccessIsRemembered)

@@ -6,6 +6,7 @@
 #include "shell/TfrmAbout.h"
 #include "shell/TfrmInitSys.h"
 #include "shell/TfrmLockSys.h"
+#include "core/system/Clock.h"
 #include "shell/TfrmModPWD.h"
 #include "shell/TfrmModWenTi.h"
 #include "shell/TfrmSQL.h"
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -126,8 +128,31 @@ protected:
         OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("Secret"), {}, {}, {}, 1};
         OperatorStore::addOperator(con(), op);
         G.LoginUserCode = QStringLiteral("u1");
+        // Waits after wrong passwords move the clock on instead.
+        Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        AccountSetTest::TearDown();
     }
 };
+
+// Wrong passwords in a row: the fourth try waits a second first, any later one two; the
+// password check still decides.
+TEST_F(ScreenLock, WrongPasswordsInARowSlowTheNextTries)
+{
+    TfrmLockSys f;
+    f.show();
+    for (const auto &[typed, wait, unlocks] : {std::tuple{"x", 0, false}, {"x", 0, false}, {"x", 0, false},
+                                               {"x", 1000, false}, {"x", 2000, false}, {"Secret", 2000, true}}) {
+        const QDateTime before = Clock::now();
+        type(f.edtPassword, QString::fromLatin1(typed));
+        click(f.btnUnlock);
+        EXPECT_EQ(before.msecsTo(Clock::now()), wait);
+        EXPECT_EQ(f.unlocked(), unlocks);
+    }
+}
 
 TEST_F(ScreenLock, RefusesWrongPasswordsAndEveryWayOfClosing)
 {

@@ -3,6 +3,8 @@
 #include "core/bill/TfrmBaseBillInput.h"
 #include "core/bill/TfrmStockBillInput.h"
 #include "core/bill/TfrmTradeBillInput.h"
+#include "core/forms/SystemDialogs.h"
+#include "core/system/Busy.h"
 #include "platform/db/Query.h"
 #include "platform/ui/StringGrid.h"
 #include "production/ProductionBills.h"
@@ -1000,7 +1002,20 @@ TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNot
     MenuPages menu;
     TfrmBaseDataLeftManager *page = fam.open(menu);
     ASSERT_NE(page, nullptr);
+    // The please-wait windows shown, instead of showing them.
+    QStringList notices;
+    struct Quiet : BusyNotice::Presenter {
+        void setText(const QString &) override {}
+    };
+    BusyNotice::setFactory([&](const QString &text) {
+        notices << text;
+        return std::make_unique<Quiet>();
+    });
+    struct Restore {
+        ~Restore() { installSystemDialogs(); }
+    } restore;
     addDraft(page, "5", [&] { endSessions(m_pgDatabase); });
+    EXPECT_TRUE(notices.contains(QStringLiteral("与数据库服务器的连接已中断，正在重新连接，请稍候..."))) << notices.join('|').toStdString();
     ASSERT_EQ(count(def.table), 1);
     EXPECT_EQ(count(def.linesTable()), 1);
     const QString code = con().scalar(QStringLiteral("SELECT BillCode FROM %1").arg(def.table)).toString();
