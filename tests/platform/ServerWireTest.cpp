@@ -249,6 +249,15 @@ TEST(ServerWire, AScramServerWithoutTlsWorksThroughTheGuard)
     EXPECT_EQ(rows, 50);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT :a || :b"), {{":a", QStringLiteral("账")}, {":b", QStringLiteral("套")}}).toString(),
               QStringLiteral("账套"));
+    // A session the server ends is made again through the guard, screened again.
+    const int pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    db::Connection admin;
+    admin.open(TestPg::server());
+    admin.exec(QStringLiteral("SELECT pg_terminate_backend(:p)"), {{":p", pid}});
+    int now = 0;
+    ASSERT_NO_THROW(now = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+    EXPECT_NE(now, pid);
+    EXPECT_NE(now, 0);
 }
 
 } // namespace
