@@ -76,11 +76,12 @@ struct Service {
     std::function<bool()> stop;               // checked every half second
 };
 
-// Answers each connection in a thread of its own (at most MaxClients at once) until `stop`
-// returns true (the clients being served are finished). Only sets listed in the account-set
-// list database are served, to clients holding the key: a file of the requested name in the
-// folder, else the set's dump of the last `reuseSeconds`, else a new dump. Every refusal is
-// answered and logged on stderr. Returns false when it cannot start (the reason on stderr).
+// Answers each connection in a thread of its own (at most MaxClients at once, MaxPerAddress
+// of one peer address) until `stop` returns true (the clients being served are finished).
+// Only sets listed in the account-set list database are served, to clients proving they hold
+// the key: a file of the requested name in the folder, else the set's dump of the last
+// `reuseSeconds`, else a new dump. Every refusal is answered and logged on stderr. Returns
+// false when it cannot start (the reason on stderr).
 bool serve(const Service &service);
 
 // Runs in the service before each dump it makes (tests slow it down or count).
