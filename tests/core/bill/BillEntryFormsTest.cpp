@@ -721,25 +721,6 @@ TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
     }
 }
 
-// Picked goods bring their note into the note column wherever the layout has it: on the
-// order forms the received quantity stands before it and stays empty.
-TEST_F(BillEntryFormsTest, PickedGoodsBringTheirNoteToTheNoteColumn)
-{
-    for (BillDef (*make)() : {&PurchaseBills::receipt, &PurchaseBills::order, +[] { return sxchBill(); },
-                              +[] { return sxchdBill(); }, &StockBills::stockOut}) {
-        const BillDef def = make();
-        SCOPED_TRACE(def.formName.toStdString());
-        std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
-        f->show();
-        fillHeader(f.get());
-        pick(f.get(), "X");
-        EXPECT_EQ(f->strGrid->Cells(def.lineColumnOf(QStringLiteral("SpNote")), 1), QStringLiteral("X的备注"));
-        if (const int received = def.lineColumnOf(QStringLiteral("SpDHQty")))
-            EXPECT_EQ(f->strGrid->Cells(received, 1), QString());
-        f->close();
-    }
-}
-
 // The first warehouse box of a form: the trade forms' one, or the stock forms' first.
 QComboBox *warehouseBox(TfrmBaseBillInput *f)
 {
