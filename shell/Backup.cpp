@@ -1,4 +1,5 @@
 #include "shell/Backup.h"
+#include "platform/db/PasswordGuard.h"
 #include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AllTables.h"
@@ -13,7 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace Backup {
 
@@ -103,18 +106,35 @@ private:
 };
 
 // Runs a PostgreSQL tool with an argument list (no shell); the password reaches it only
-// through the pass file.
+// through the pass file, and the tool reaches the server as the program's own connections do.
 Result runTool(const QString &tool, const db::ConnectParams &p, QStringList args)
 {
+    const db::Wire wire = db::wireOf(p);
+    std::unique_ptr<db::PasswordGuard> guard;
+    try {
+        if (wire == db::Wire::Guarded)
+            guard = std::make_unique<db::PasswordGuard>(p.host, p.hostAddress, p.port, 30);
+    } catch (const db::DbError &e) {
+        return Result::fail(e.message());
+    }
     PassFile pass(p);
     QProcess proc;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("PGPASSWORD"));
     env.insert(QStringLiteral("PGPASSFILE"), pass.path());
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("30"));
+    env.insert(QStringLiteral("PGSSLMODE"), QString::fromLatin1(db::sslModeOf(wire)));
+    env.remove(QStringLiteral("PGSSLROOTCERT"));
+    env.remove(QStringLiteral("PGHOSTADDR"));
+    if (wire == db::Wire::VerifiedTls)
+        env.insert(QStringLiteral("PGSSLROOTCERT"), p.caFile.trimmed());
+    if (!guard && !p.hostAddress.isEmpty())
+        env.insert(QStringLiteral("PGHOSTADDR"), p.hostAddress);
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::MergedChannels);
-    if (!p.host.isEmpty())
+    if (guard)
+        args << QStringLiteral("--host") << guard->socketDir();
+    else if (!p.host.isEmpty())
         args << QStringLiteral("--host") << p.host;
     args << QStringLiteral("--port") << QString::number(p.port) << QStringLiteral("--username") << p.user
          << QStringLiteral("--no-password");
@@ -123,8 +143,11 @@ Result runTool(const QString &tool, const db::ConnectParams &p, QStringList args
         return Result::fail(tool + QStringLiteral("：") + proc.errorString());
     proc.waitForFinished(-1);
     const QString out = QString::fromUtf8(proc.readAll()).trimmed();
-    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
+    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
+        if (guard && !guard->refusal().isEmpty())
+            return Result::fail(guard->refusal());
         return Result::fail(out.isEmpty() ? tool + QStringLiteral("：") + proc.errorString() : out);
+    }
     return {};
 }
 
@@ -255,14 +278,46 @@ Result restoreSQLite(const QString &backupFile, const QString &setFile)
 
 Result checkDump(const QString &file)
 {
+    // pg_restore reads the dump whole from a pipe, as a restore would, and stops at its end:
+    // what it leaves unread is not part of the dump (a sound dump padded or followed by
+    // anything else is refused).
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return Result::fail(in.errorString());
     QProcess proc;
     proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.start(toolPath(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file});
+    proc.start(toolPath(QStringLiteral("pg_restore")), {QStringLiteral("--file=/dev/null")});
     if (!proc.waitForStarted(30000))
         return Result::fail(QStringLiteral("pg_restore：") + proc.errorString());
+    QByteArray said;
+    bool unread = false;
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        const qint64 got = in.read(block.data(), qint64(block.size()));
+        if (got < 0)
+            return Result::fail(in.errorString());
+        if (got == 0)
+            break;
+        if (proc.state() != QProcess::Running) {
+            unread = true;
+            break;
+        }
+        proc.write(block.data(), got);
+        while (proc.bytesToWrite() > 0 && proc.state() == QProcess::Running)
+            proc.waitForBytesWritten(1000);
+        said += proc.readAll().left(4096 - said.size());
+        if (proc.bytesToWrite() > 0) {
+            unread = true;
+            break;
+        }
+    }
+    proc.closeWriteChannel();
     proc.waitForFinished(-1);
+    said += proc.readAll().left(4096 - said.size());
     if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
-        return Result::fail(QString::fromUtf8(proc.readAll()).trimmed());
+        return Result::fail(QString::fromUtf8(said).trimmed());
+    if (unread)
+        return Result::fail(QStringLiteral("文件在备份数据之后还有多余的内容，不是完整的备份文件。"));
     return {};
 }
 

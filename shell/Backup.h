@@ -32,9 +32,9 @@ Result copySQLite(const QString &setFile, const QString &target);
 Result restoreSQLite(const QString &backupFile, const QString &setFile);
 
 // Server side: `server` names the maintenance database (user, host, port, password).
-// A custom-format dump of the database, checked with pg_restore --list; never replaces.
+// A custom-format dump of the database, checked as checkDump does; never replaces.
 Result dumpPostgres(const db::ConnectParams &server, const QString &database, const QString &target);
-// Whether the file is a custom-format dump pg_restore can read.
+// Whether the file is a custom-format dump pg_restore reads whole, with nothing after it.
 Result checkDump(const QString &file);
 // Restores a dump into a new database, checks it, then swaps the names in one transaction
 // and drops the old database. Refused while anybody is connected to the set.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -28,6 +29,7 @@
 #include <sodium.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -90,6 +92,9 @@ std::optional<QByteArray> readLine(QTcpSocket &s, const QDeadlineTimer &deadline
 }
 
 QDeadlineTimer within(int timeoutMs) { return timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs); }
+
+// Bytes the local disk has room for in a download (tests); negative: as the disk says.
+qint64 g_diskRoom = -1;
 
 bool allZero(const char *p, qint64 n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, size_t(n - 1)) == 0); }
 
@@ -176,8 +181,11 @@ public:
             *why = QStringLiteral("解压后的长度与声明的长度不符。");
             return false;
         }
-        if (!m_file.flush() || (m_hole > 0 && !m_file.resize(m_total))) {
-            *why = m_file.errorString();
+        // The file's length covers a hole at its end; what the disk could not take shows at
+        // the latest when the data is forced out.
+        const int fd = m_file.handle();
+        if ((m_hole > 0 && ::ftruncate(fd, off_t(m_total)) != 0) || ::fdatasync(fd) != 0) {
+            *why = writeFailure(errno);
             return false;
         }
         m_file.close();
@@ -193,18 +201,43 @@ private:
             m_hole += n;
             return true;
         }
+        const int fd = m_file.handle();
         if (m_hole > 0) {
-            if (!m_file.seek(m_file.pos() + m_hole)) {
-                *why = m_file.errorString();
+            if (::lseek(fd, off_t(m_hole), SEEK_CUR) < 0) {
+                *why = writeFailure(errno);
                 return false;
             }
             m_hole = 0;
         }
-        if (m_file.write(p, n) != n) {
-            *why = m_file.errorString();
-            return false;
+        while (n > 0) {
+            if (g_diskRoom >= 0 && m_written >= g_diskRoom) {
+                *why = writeFailure(ENOSPC);
+                return false;
+            }
+            const qint64 chunk = g_diskRoom < 0 ? n : std::min<qint64>(n, g_diskRoom - m_written);
+            const ssize_t done = ::write(fd, p, size_t(chunk));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                *why = writeFailure(done < 0 ? errno : ENOSPC);
+                return false;
+            }
+            p += done;
+            n -= done;
+            m_written += done;
         }
         return true;
+    }
+
+    // What the local disk said, in the user's words: a full disk is named as such.
+    QString writeFailure(int err) const
+    {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(m_file.fileName()).absolutePath());
+        if (err == ENOSPC || err == EDQUOT)
+            return QStringLiteral("磁盘空间不足：备份目录 %1 所在的磁盘已满，备份没有保存。请腾出空间后再备份。").arg(folder);
+        if (err == EFBIG)
+            return QStringLiteral("备份文件超过了系统允许的文件大小，备份没有保存（%1）。").arg(folder);
+        return QStringLiteral("无法写入备份目录 %1：%2").arg(folder, QString::fromLocal8Bit(std::strerror(err)));
     }
 
     z_stream m_z{};
@@ -214,6 +247,7 @@ private:
     qint64 m_length = -1;
     qint64 m_total = 0;
     qint64 m_hole = 0;
+    qint64 m_written = 0;   // bytes that took room on the disk
     char m_out[65536];
 };
 
@@ -236,13 +270,13 @@ QString gaveUp(int timeoutMs)
 
 } // namespace
 
-QByteArray proofOf(const QString &key, const QString &fileName)
+QByteArray proofOf(const QString &key, const QByteArray &challenge, const QString &fileName)
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         return {};
     const QByteArray k = key.toUtf8();
-    const QByteArray msg = fileName.toUtf8();
+    const QByteArray msg = "varnel-backup\n" + challenge + '\n' + fileName.toUtf8();
     unsigned char mac[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256_state st;
     crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char *>(k.constData()), size_t(k.size()));
@@ -283,9 +317,16 @@ Backup::Result download(const Client &client, const QString &fileName, const QSt
             fail(QStringLiteral("无法写入备份目录：") + QFileInfo(localFile).absolutePath());
             return;
         }
+        const auto greeting = readLine(s, within(client.timeoutMs >= 0 ? client.timeoutMs : ConnectTimeoutMs));
+        if (!greeting || !greeting->startsWith("CHALLENGE ")) {
+            fail(!greeting ? QStringLiteral("服务器没有回应。") : greeting->startsWith("-1") ? refusalText(greeting->trimmed())
+                                                                                         : QStringLiteral("备份服务器的回应无效。"));
+            return;
+        }
+        const QByteArray challenge = greeting->mid(10).trimmed();
         // Set names may be Chinese: sent as UTF-8 (ASCII names are unchanged).
         writeLine(s, fileName.toUtf8(), ConnectTimeoutMs);
-        writeLine(s, "KEY " + proofOf(client.key, fileName), ConnectTimeoutMs);
+        writeLine(s, "KEY " + proofOf(client.key, challenge, fileName), ConnectTimeoutMs);
         const auto sizeLine = readLine(s, within(answerMs));
         if (!sizeLine) {
             fail(s.state() == QAbstractSocket::ConnectedState ? gaveUp(answerMs) : QStringLiteral("服务器没有回应。"));
@@ -561,14 +602,67 @@ private:
     std::map<QString, std::unique_ptr<State>> m_states;
 };
 
-void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
+// The service's slots: MaxClients in all, MaxPerAddress of one peer address. A slot is held
+// until the client's answer is decided or its transfer is over, not while the service reads
+// away what a refused client still sends.
+class Slots {
+public:
+    bool take(const QString &peer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_perAddress.find(peer);
+        if (m_total >= MaxClients || (it != m_perAddress.end() && it->second >= MaxPerAddress))
+            return false;
+        ++m_total;
+        ++m_perAddress[peer];
+        return true;
+    }
+    void give(const QString &peer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_total;
+        if (--m_perAddress[peer] <= 0)
+            m_perAddress.erase(peer);
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_total = 0;
+    std::map<QString, int> m_perAddress;
+};
+
+// One connection's slot, given back once.
+class Slot {
+public:
+    Slot(Slots &all, QString peer) : m_slots(all), m_peer(std::move(peer)) {}
+    ~Slot() { release(); }
+    Slot(const Slot &) = delete;
+    Slot &operator=(const Slot &) = delete;
+    void release()
+    {
+        if (std::exchange(m_held, false))
+            m_slots.give(m_peer);
+    }
+
+private:
+    Slots &m_slots;
+    QString m_peer;
+    bool m_held = true;
+};
+
+void answer(QTcpSocket &s, const Service &service, Dumps &dumps, Slot &slot)
 {
     const QString peer = s.peerAddress().toString();
     const QDeadlineTimer requestDeadline(RequestTimeoutMs);
+    unsigned char nonce[16];
+    randombytes_buf(nonce, sizeof nonce);
+    const QByteArray challenge = QByteArray(reinterpret_cast<const char *>(nonce), sizeof nonce).toHex();
+    writeLine(s, "CHALLENGE " + challenge, RequestTimeoutMs);
     bool tooLong = false;
     const auto name = readLine(s, requestDeadline, &tooLong);
     if (!name) {
         logLine(peer, s.peek(80), tooLong ? QStringLiteral("refused: name too long") : QStringLiteral("refused: no request in time"));
+        slot.release();
         refuse(s, "DENIED");
         return;
     }
@@ -581,7 +675,7 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     else if (!proofLine || !proofLine->startsWith("KEY "))
         why = QStringLiteral("refused: no key");
     else {
-        const QByteArray expected = proofOf(service.key, requested);
+        const QByteArray expected = proofOf(service.key, challenge, requested);
         const QByteArray got = proofLine->mid(4).trimmed().toLower();
         if (got.size() != expected.size()
             || sodium_memcmp(got.constData(), expected.constData(), size_t(expected.size())) != 0)
@@ -593,6 +687,7 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     }
     if (!why.isEmpty()) {
         logLine(peer, *name, why);
+        slot.release();
         refuse(s, "DENIED");
         return;
     }
@@ -600,6 +695,7 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     QTemporaryFile payload;
     if (!dumps.open(set, requested, source, &why) || !makePayload(source, payload, &why)) {
         logLine(peer, *name, QStringLiteral("failed: ") + why);
+        slot.release();
         refuse(s, "FAILED");
         return;
     }
@@ -624,6 +720,20 @@ void answer(QTcpSocket &s, const Service &service, Dumps &dumps)
     }
 }
 
+// The address of an accepted connection's peer, as the log shows it.
+QString peerOf(qintptr descriptor)
+{
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&a), &n) != 0)
+        return QStringLiteral("?");
+    QHostAddress address(reinterpret_cast<const sockaddr *>(&a));
+    // An IPv4 client of a dual-stack listener counts as its IPv4 address.
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : address.toString();
+}
+
 // Hands each accepted connection's descriptor over to its own thread.
 class Listener : public QTcpServer {
 public:
@@ -637,10 +747,16 @@ protected:
 
 void setDumpHook(DumpHook hook) { dumpHook() = std::move(hook); }
 
+void setDiskRoom(qint64 bytes) { g_diskRoom = bytes; }
+
 bool serve(const Service &service)
 {
     if (service.key.isEmpty()) {
         std::fprintf(stderr, "serve-backups: no key: clients could not prove they may have a backup\n");
+        return false;
+    }
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "serve-backups: the cryptography library cannot start\n");
         return false;
     }
     if (!QDir().mkpath(service.folder)) {
@@ -653,59 +769,65 @@ bool serve(const Service &service)
         return false;
     }
     Dumps dumps(service);
-    // One thread per client, at most MaxClients at once: a long dump for one client does not
-    // keep the others waiting. Past that a client is told "busy" by a short-lived thread.
+    Slots places;
+    // One thread per client: a long dump for one client does not keep the others waiting.
+    // Past the slots (all of them, or this address's share) a client is told "busy" by a
+    // short-lived thread; past five times as many threads it is dropped unanswered.
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
-    std::list<Worker> clients, refusals;
-    auto reap = [](std::list<Worker> &list, bool all) {
-        for (auto it = list.begin(); it != list.end();) {
+    std::list<Worker> threads;
+    auto reap = [&threads](bool all) {
+        for (auto it = threads.begin(); it != threads.end();) {
             if (all || it->done->load()) {
                 it->thread.join();
-                it = list.erase(it);
+                it = threads.erase(it);
             } else {
                 ++it;
             }
         }
     };
-    auto start = [](std::list<Worker> &list, qintptr descriptor, std::function<void(QTcpSocket &)> work) {
+    auto start = [&threads](qintptr descriptor, std::function<void(QTcpSocket &)> work) {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        list.push_back({std::thread([descriptor, work = std::move(work), done] {
-                            QTcpSocket s;
-                            if (s.setSocketDescriptor(descriptor)) {
-                                work(s);
-                                s.disconnectFromHost();
-                                if (s.state() != QAbstractSocket::UnconnectedState)
-                                    s.waitForDisconnected(1000);
-                            }
-                            done->store(true);
-                        }),
-                        done});
+        threads.push_back({std::thread([descriptor, work = std::move(work), done] {
+                               QTcpSocket s;
+                               if (s.setSocketDescriptor(descriptor)) {
+                                   work(s);
+                                   s.disconnectFromHost();
+                                   if (s.state() != QAbstractSocket::UnconnectedState)
+                                       s.waitForDisconnected(1000);
+                               }
+                               done->store(true);
+                           }),
+                           done});
     };
     while (!service.stop || !service.stop()) {
-        reap(clients, false);
-        reap(refusals, false);
+        reap(false);
         if (!listener.waitForNewConnection(500))
             continue;
         for (const qintptr descriptor : std::exchange(listener.accepted, {})) {
-            if (clients.size() < size_t(MaxClients)) {
-                start(clients, descriptor, [&service, &dumps](QTcpSocket &s) { answer(s, service, dumps); });
-            } else if (refusals.size() < size_t(4 * MaxClients)) {
-                start(refusals, descriptor, [](QTcpSocket &s) {
-                    logLine(s.peerAddress().toString(), {}, QStringLiteral("refused: busy"));
-                    refuse(s, "BUSY");
-                });
-            } else {
+            reap(false);
+            const QString peer = peerOf(descriptor);
+            if (threads.size() >= size_t(5 * MaxClients)) {
                 QTcpSocket s;
                 s.setSocketDescriptor(descriptor);
                 s.abort();
+            } else if (places.take(peer)) {
+                auto slot = std::make_shared<Slot>(places, peer);
+                start(descriptor, [&service, &dumps, slot](QTcpSocket &s) {
+                    answer(s, service, dumps, *slot);
+                    slot->release();
+                });
+            } else {
+                start(descriptor, [](QTcpSocket &s) {
+                    logLine(s.peerAddress().toString(), {}, QStringLiteral("refused: busy"));
+                    refuse(s, "BUSY");
+                });
             }
         }
     }
-    reap(clients, true);
-    reap(refusals, true);
+    reap(true);
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include "core/system/IniFile.h"
 #include "shell/AccountSets.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,19 +97,36 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
     // Below the short height: visible only when the window is tall.
     grpMore = new QGroupBox(this);
     grpMore->setObjectName(QStringLiteral("grpMore"));
-    grpMore->setGeometry(16, 290, 440, 140);
-    label(grpMore, QStringLiteral("服务器端口号："), 16, 24);
-    edtPort = edit(grpMore, "edtPort", 130, 20, 120);
+    grpMore->setGeometry(16, 290, 440, 150);
+    label(grpMore, QStringLiteral("服务器端口号："), 16, 18);
+    edtPort = edit(grpMore, "edtPort", 130, 14, 120);
     edtPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPort));
-    label(grpMore, QStringLiteral("数据库用户名："), 16, 60);
-    edtLoginName = edit(grpMore, "edtLoginName", 130, 56, 200);
-    label(grpMore, QStringLiteral("SA用户密码："), 16, 96);
-    edtPassword = edit(grpMore, "edtPassword", 130, 92, 200, true);
+    label(grpMore, QStringLiteral("数据库用户名："), 16, 46);
+    edtLoginName = edit(grpMore, "edtLoginName", 130, 42, 200);
+    label(grpMore, QStringLiteral("SA用户密码："), 16, 74);
+    edtPassword = edit(grpMore, "edtPassword", 130, 70, 200, true);
+    label(grpMore, QStringLiteral("服务器CA证书："), 16, 102);
+    edtCaFile = edit(grpMore, "edtCaFile", 130, 98, 250);
+    edtCaFile->setPlaceholderText(QStringLiteral("不填：加密连接，但不检查服务器证书"));
+    btnCaFile = new QPushButton(QStringLiteral("..."), grpMore);
+    btnCaFile->setObjectName(QStringLiteral("btnCaFile"));
+    btnCaFile->setGeometry(386, 97, 36, 24);
+    btnCaFile->setAccessibleName(QStringLiteral("选择服务器CA证书文件"));
+    chkNoTls = new QCheckBox(QStringLiteral("服务器不支持加密连接（不安全，只用于可信的网络）"), grpMore);
+    chkNoTls->setObjectName(QStringLiteral("chkNoTls"));
+    chkNoTls->setGeometry(16, 124, 410, 22);
 
     connect(rbLocal, &QRadioButton::clicked, this, [this] { showMode(1); });
     connect(rbInternet, &QRadioButton::clicked, this, [this] { showMode(2); });
     connect(rbHosted, &QRadioButton::clicked, this, [this] { showMode(3); });
     connect(btnMore, &QPushButton::clicked, this, &TfrmNetConfig::btnMoreClick);
+    connect(chkNoTls, &QCheckBox::clicked, this, &TfrmNetConfig::noTlsClicked);
+    connect(btnCaFile, &QPushButton::clicked, this, [this] {
+        const QString file = Dialogs::openFileName(QStringLiteral("选择服务器的CA证书"), edtCaFile->text().trimmed(),
+                                                   QStringLiteral("证书文件 (*.crt *.pem *.cer);;所有文件 (*)"));
+        if (!file.isEmpty())
+            edtCaFile->setText(QDir::toNativeSeparators(file));
+    });
     connect(btnSave, &QPushButton::clicked, this, [this] {
         if (btnSaveClick())
             accept();
@@ -124,6 +144,18 @@ void TfrmNetConfig::showMode(int mode)
     pnlHosted->setVisible(mode == 3);
 }
 
+void TfrmNetConfig::noTlsClicked(bool checked)
+{
+    if (checked
+        && !Dialogs::box(Dialogs::Kind::Question, QStringLiteral("系统询问"),
+                         QStringLiteral("不加密时，账套数据以明文在网络上传送，网络上的其他人可以看到，甚至篡改。"
+                                        "数据库密码不会以明文发送：服务器必须使用 scram-sha-256 密码验证。\r\n"
+                                        "只在服务器确实不支持加密、而且网络可信时才这样设置。确定不加密连接服务器吗？")))
+        chkNoTls->setChecked(false);
+    edtCaFile->setEnabled(!chkNoTls->isChecked());
+    btnCaFile->setEnabled(!chkNoTls->isChecked());
+}
+
 int TfrmNetConfig::checkedMode() const
 {
     return rbInternet->isChecked() ? 2 : rbHosted->isChecked() ? 3 : 1;
@@ -136,6 +168,10 @@ void TfrmNetConfig::FormShow()
     const int linkFlag = ini.readInteger(Servercfg, QStringLiteral("LinkFlag"), 1);
     edtPort->setText(ini.readString(Servercfg, QStringLiteral("ServerPort"), QStringLiteral("9296")));
     edtLoginName->setText(ini.readString(Servercfg, QStringLiteral("LoginNetName"), QStringLiteral("sa")));
+    edtCaFile->setText(ini.readString(Servercfg, QStringLiteral("TlsCaFile")));
+    chkNoTls->setChecked(ini.readInteger(Servercfg, QStringLiteral("NoTls"), 0) == 1);
+    edtCaFile->setEnabled(!chkNoTls->isChecked());
+    btnCaFile->setEnabled(!chkNoTls->isChecked());
     try {
         edtPassword->setText(ini.valueExists(Servercfg, QStringLiteral("PWD"))
                                  ? Crypto::unseal(ini.readString(Servercfg, QStringLiteral("PWD")))
@@ -200,6 +236,12 @@ bool TfrmNetConfig::btnSaveClick()
     } else if (ukey.isEmpty()) {
         return warn(QStringLiteral("请输入UKEY。"), edtUKEY), false;
     }
+    const bool noTls = chkNoTls->isChecked();
+    const QString caFile = noTls ? QString() : edtCaFile->text().trimmed();
+    if (!caFile.isEmpty() && !QFileInfo(QDir::fromNativeSeparators(caFile)).isFile()) {
+        setFixedHeight(TallHeight);
+        return warn(QStringLiteral("找不到服务器的CA证书文件：") + caFile, edtCaFile), false;
+    }
 
     auto fail = [](const QString &why) {
         Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), why);
@@ -224,6 +266,14 @@ bool TfrmNetConfig::btnSaveClick()
         ini.writeString(Servercfg, QStringLiteral("ServerPort"), port);
         ini.writeString(Servercfg, QStringLiteral("LoginNetName"), login);
         ini.writeString(Servercfg, QStringLiteral("PWD"), Crypto::seal(edtPassword->text().trimmed()));
+        if (caFile.isEmpty())
+            ini.deleteKey(Servercfg, QStringLiteral("TlsCaFile"));
+        else
+            ini.writeString(Servercfg, QStringLiteral("TlsCaFile"), QDir::fromNativeSeparators(caFile));
+        if (noTls)
+            ini.writeInteger(Servercfg, QStringLiteral("NoTls"), 1);
+        else
+            ini.deleteKey(Servercfg, QStringLiteral("NoTls"));
     } catch (const std::exception &e) {
         return fail(QString::fromStdString(e.what()));
     }

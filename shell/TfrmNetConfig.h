@@ -1,6 +1,7 @@
 #pragma once
 #include "core/forms/TfrmBase.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,11 @@ public:
     QLineEdit *edtPort = nullptr;
     QLineEdit *edtLoginName = nullptr;
     QLineEdit *edtPassword = nullptr;
+    // How the connection is protected (every mode): the CA file has the server's certificate
+    // checked; the opt-out reaches a server without TLS, after a warning.
+    QLineEdit *edtCaFile = nullptr;
+    QPushButton *btnCaFile = nullptr;
+    QCheckBox *chkNoTls = nullptr;
     QPushButton *btnMore = nullptr;
     QPushButton *btnSave = nullptr;
     QPushButton *btnCancel = nullptr;
@@ -45,6 +51,7 @@ public:
 
 private:
     void showMode(int mode);
+    void noTlsClicked(bool checked);
     int checkedMode() const;
 };
 

@@ -36,6 +36,8 @@ Settings read(const IniFile &ini)
     s.WanUser = ini.readString(Servercfg, QStringLiteral("WanUser")).trimmed();
     s.WanPsw = Crypto::unseal(ini.readString(Servercfg, QStringLiteral("WanPsw"))).trimmed();
     s.UKEY = ini.readString(Servercfg, QStringLiteral("UKEY"));
+    s.TlsCaFile = ini.readString(Servercfg, QStringLiteral("TlsCaFile")).trimmed();
+    s.NoTls = ini.readInteger(Servercfg, QStringLiteral("NoTls"), 0) == 1;
     return s;
 }
 
@@ -113,6 +115,8 @@ db::ConnectParams params(const Settings &s, const QString &address, const QStrin
     p.database = catalog;
     p.user = s.LoginNetName;
     p.password = s.PWD;
+    p.caFile = s.TlsCaFile;
+    p.withoutTls = s.NoTls;
     return p;
 }
 

@@ -24,6 +24,8 @@ struct Settings {
     QString WanUser;        // trimmed
     QString WanPsw;         // unsealed, trimmed
     QString UKEY;
+    QString TlsCaFile;      // trimmed; set: the server's certificate is checked against it
+    bool NoTls = false;     // the administrator's choice: the server has no TLS
 };
 // Throws std::runtime_error when a sealed password cannot be opened (key file unreadable).
 Settings read(const IniFile &ini);

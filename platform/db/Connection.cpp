@@ -1,8 +1,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Native.h"
+#include "platform/db/PasswordGuard.h"
 #include "platform/db/Query.h"
 
 #include <QFile>
+#include <QHostAddress>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -182,6 +184,82 @@ void Connection::dropKept()
     }
 }
 
+namespace {
+bool isLoopback(const QString &host)
+{
+    const QString h = host.trimmed();
+    return h.isEmpty() || h.startsWith(QLatin1Char('/')) || h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || QHostAddress(h).isLoopback();
+}
+} // namespace
+
+Wire wireOf(const ConnectParams &p)
+{
+    if (!p.caFile.trimmed().isEmpty())
+        return Wire::VerifiedTls;
+    if (p.withoutTls)
+        return Wire::Guarded;
+    return isLoopback(p.host) ? Wire::Loopback : Wire::Tls;
+}
+
+const char *sslModeOf(Wire w)
+{
+    switch (w) {
+    case Wire::Loopback: return "prefer";
+    case Wire::Tls: return "require";
+    case Wire::VerifiedTls: return "verify-full";
+    case Wire::Guarded: return "disable";
+    }
+    return "require";
+}
+
+namespace {
+// Opens libpq's connection to the server as the parameters say; a server without TLS is
+// reached through a guard, handed to the caller. Throws DbError with the reason.
+PGconn *connectServer(const ConnectParams &params, std::unique_ptr<PasswordGuard> *guard)
+{
+    const Wire wire = wireOf(params);
+    if (wire == Wire::Guarded)
+        *guard = std::make_unique<PasswordGuard>(params.host, params.hostAddress, params.port, params.connectTimeoutSec);
+    const QByteArray host = (*guard ? (*guard)->socketDir() : params.host).toUtf8(),
+                     port = QByteArray::number(params.port), dbname = params.database.toUtf8(),
+                     user = params.user.toUtf8(), password = params.password.toUtf8(),
+                     timeout = QByteArray::number(params.connectTimeoutSec), caFile = QFile::encodeName(params.caFile.trimmed()),
+                     hostAddress = params.hostAddress.toUtf8();
+    std::vector<const char *> keys{"host", "port", "dbname", "user", "password", "application_name", "client_encoding",
+                                   "sslmode"};
+    std::vector<const char *> values{host.constData(), port.constData(), dbname.constData(), user.constData(),
+                                     password.constData(), "varnel", "UTF8", sslModeOf(wire)};
+    if (params.connectTimeoutSec > 0) {
+        keys.push_back("connect_timeout");
+        values.push_back(timeout.constData());
+    }
+    if (wire == Wire::VerifiedTls) {
+        keys.push_back("sslrootcert");
+        values.push_back(caFile.constData());
+    }
+    if (!*guard && !hostAddress.isEmpty()) {
+        keys.push_back("hostaddr");
+        values.push_back(hostAddress.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *pg = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (pg && PQstatus(pg) == CONNECTION_OK)
+        return pg;
+    QString why = pg ? native::pgError(pg, nullptr).message() : QStringLiteral("无法连接到数据库服务器");
+    PQfinish(pg);
+    if (*guard && !(*guard)->refusal().isEmpty())
+        why = (*guard)->refusal();
+    else if (why.contains(QLatin1String("does not support SSL")))
+        why = QStringLiteral("服务器不支持加密连接（TLS）。服务器确实不能加密时，请在服务器连接设置中选择"
+                             "“服务器不支持加密连接”。") + QLatin1Char('\n') + why;
+    else if (wire == Wire::VerifiedTls && (why.contains(QLatin1String("certificate")) || why.contains(QLatin1String("SSL"))))
+        why = QStringLiteral("服务器的证书未能通过检查（证书须由所设的CA签发，并写明服务器的名称）。") + QLatin1Char('\n') + why;
+    throw DbError(why);
+}
+} // namespace
+
 void Connection::open(const ConnectParams &params)
 {
     tuneProcess();
@@ -204,28 +282,12 @@ void Connection::open(const ConnectParams &params)
         sqlite3_busy_timeout(lite, m_timeout > 0 ? m_timeout * 1000 : 5000);
         m_lite = lite;
     } else {
-        const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port),
-                         dbname = params.database.toUtf8(), user = params.user.toUtf8(),
-                         password = params.password.toUtf8(), timeout = QByteArray::number(params.connectTimeoutSec);
-        std::vector<const char *> keys{"host", "port", "dbname", "user", "password", "application_name",
-                                       "client_encoding"};
-        std::vector<const char *> values{host.constData(), port.constData(), dbname.constData(), user.constData(),
-                                         password.constData(), "varnel", "UTF8"};
-        if (params.connectTimeoutSec > 0) {
-            keys.push_back("connect_timeout");
-            values.push_back(timeout.constData());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        PGconn *pg = PQconnectdbParams(keys.data(), values.data(), 0);
-        if (!pg || PQstatus(pg) != CONNECTION_OK) {
-            const DbError e = pg ? native::pgError(pg, nullptr) : DbError(QStringLiteral("无法连接到数据库服务器"));
-            PQfinish(pg);
-            throw e;
-        }
+        std::unique_ptr<PasswordGuard> guard;
+        PGconn *pg = connectServer(params, &guard);
         // Notices (a table that is not there to drop, ...) are no errors and not shown.
         PQsetNoticeProcessor(pg, [](void *, const char *) {}, nullptr);
         m_pg = pg;
+        m_guard = std::move(guard);
         run("SET datestyle = 'ISO'");
     }
     try {
@@ -268,6 +330,7 @@ void Connection::close()
         PQfinish(m_pg);
         m_pg = nullptr;
     }
+    m_guard.reset();
     m_transDepth = 0;
     m_rollbackOnly = false;
     m_beginPending = false;

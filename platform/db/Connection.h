@@ -16,6 +16,8 @@ struct pg_conn;
 
 namespace db {
 
+class PasswordGuard;
+
 struct QueryShape;
 
 enum class Engine { SQLite, PostgreSQL };
@@ -45,7 +47,25 @@ struct ConnectParams {
     QString user;
     QString password;
     int connectTimeoutSec = 0;   // 0: the client library's default
+    // PostgreSQL over the network: TLS is required, except on this machine's loopback. A CA
+    // file has the server's certificate checked against it, with the host name. A server
+    // without TLS is reached only where the administrator says so, and then through a
+    // PasswordGuard, so that the password never crosses the network readable.
+    QString caFile;
+    bool withoutTls = false;
+    QString hostAddress;   // the numeric address to reach, when it is known apart from `host`
 };
+
+// How a connection to a server is protected.
+enum class Wire {
+    Loopback,      // this machine: TLS where the server offers it
+    Tls,           // TLS required, the certificate not checked
+    VerifiedTls,   // TLS with the certificate and the host name checked against the CA file
+    Guarded,       // no TLS (the administrator's choice), through a PasswordGuard
+};
+Wire wireOf(const ConnectParams &p);
+// libpq's sslmode for the wire.
+const char *sslModeOf(Wire w);
 
 using Binds = std::vector<std::pair<QString, QVariant>>;
 
@@ -162,6 +182,7 @@ private:
 
     sqlite3 *m_lite = nullptr;
     pg_conn *m_pg = nullptr;
+    std::unique_ptr<PasswordGuard> m_guard;   // open with m_pg on a server without TLS
     ConnectParams m_params;
     int m_timeout = 0;
     int m_transDepth = 0;

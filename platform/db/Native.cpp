@@ -18,6 +18,41 @@ enum : Oid {
     TimestampOid = 1114, TimestampTzOid = 1184, TimeTzOid = 1266, NumericOid = 1700
 };
 
+// A lone half of a UTF-16 pair has no form in UTF-8: both engines store U+FFFD in its place,
+// so what is read back is what was stored (SQLite would take the half as it is, and its
+// bytes could swallow the next letter).
+bool hasLoneSurrogate(const QString &s)
+{
+    const QChar *p = s.constData();
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!p[i].isSurrogate())
+            continue;
+        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString withoutLoneSurrogates(const QString &s)
+{
+    QString out = s;
+    QChar *p = out.data();
+    const qsizetype n = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!p[i].isSurrogate())
+            continue;
+        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate())
+            ++i;
+        else
+            p[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 QString trimmedUtf8(const char *s)
 {
     return s ? QString::fromUtf8(s).trimmed() : QString();
@@ -246,6 +281,11 @@ void bindLite(sqlite3_stmt *st, int pos, const QVariant &v)
     case QMetaType::QString: {
         const QString *s = static_cast<const QString *>(v.constData());
         static const char16_t empty[1] = {0};
+        if (hasLoneSurrogate(*s)) {
+            const QString fixed = withoutLoneSurrogates(*s);
+            sqlite3_bind_text16(st, pos, fixed.utf16(), int(fixed.size() * 2), SQLITE_TRANSIENT);
+            return;
+        }
         const void *text = s->isNull() ? static_cast<const void *>(empty) : static_cast<const void *>(s->utf16());
         sqlite3_bind_text16(st, pos, text, int(s->size() * 2), SQLITE_STATIC);
         return;
@@ -444,7 +484,7 @@ void PgParams::set(int i, const QVariant &v)
     case QMetaType::QString: {
         const QString *s = static_cast<const QString *>(v.constData());
         QByteArray &b = m_store[i];
-        b = s->toUtf8();
+        b = hasLoneSurrogate(*s) ? withoutLoneSurrogates(*s).toUtf8() : s->toUtf8();
         m_values[i] = b.constData();
         m_lengths[i] = int(b.size());
         m_formats[i] = 0;

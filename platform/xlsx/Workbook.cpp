@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <freexl.h>
+#include <limits>
 #include <map>
 #include <sys/resource.h>
 #include <quazip/quazip.h>
@@ -568,6 +569,33 @@ struct XlsBook {
     std::vector<Sheet> sheets;
 };
 
+// What the reader process may give, no more than a sound workbook makes it write: a text of
+// at most 32,767 letters (three UTF-8 bytes each), a sheet name of at most 31, and a bounded
+// whole, so that hostile output can neither overflow a check nor fill the program's memory.
+constexpr qsizetype MaxXlsText = 32767 * 3;
+constexpr qsizetype MaxXlsName = 31 * 4;
+constexpr qsizetype MaxXlsOutput = qsizetype(256) << 20;
+constexpr qsizetype MaxXlsCells = qsizetype(2) << 20;
+
+QString g_xlsReaderProgram;
+
+// A count as the reader writes it: decimal digits only, at most `max`.
+bool count(const QByteArray &text, quint64 max, quint64 *value)
+{
+    if (text.isEmpty() || text.size() > 19)
+        return false;
+    quint64 v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + quint64(c - '0');
+    }
+    if (v > max)
+        return false;
+    *value = v;
+    return true;
+}
+
 // Parses the reader's output; false on anything not exactly of its form.
 bool parseXlsOutput(const QByteArray &out, XlsBook *book, QString *refusal)
 {
@@ -580,11 +608,13 @@ bool parseXlsOutput(const QByteArray &out, XlsBook *book, QString *refusal)
         at = nl + 1;
         return true;
     };
-    auto bytes = [&](qsizetype n, QByteArray *b) {
-        if (n < 0 || at + n + 1 > out.size() || out[at + n] != '\n')
+    // `n` bytes and the line's end, where the announced length is a count within `max`.
+    auto bytes = [&](const QByteArray &length, qsizetype max, QByteArray *b) {
+        quint64 n = 0;
+        if (!count(length, quint64(max), &n) || qsizetype(n) >= out.size() - at || out[at + qsizetype(n)] != '\n')
             return false;
-        *b = out.mid(at, n);
-        at += n + 1;
+        *b = out.mid(at, qsizetype(n));
+        at += qsizetype(n) + 1;
         return true;
     };
     QByteArray l;
@@ -598,40 +628,39 @@ bool parseXlsOutput(const QByteArray &out, XlsBook *book, QString *refusal)
         return ok;
     }
     const QList<QByteArray> head = l.split(' ');
-    bool ok = false;
-    const unsigned int count = head.size() == 2 && head[0] == "V1" ? head[1].toUInt(&ok) : 0;
-    if (!ok || count > 65535)
+    quint64 sheets = 0;
+    if (head.size() != 2 || head[0] != "V1" || !count(head[1], 65535, &sheets))
         return false;
-    for (unsigned int i = 0; i < count; ++i) {
+    for (quint64 i = 0; i < sheets; ++i) {
         QByteArray name;
-        if (!line(&l) || !l.startsWith("N ") || !bytes(l.mid(2).toLongLong(&ok), &name) || !ok)
+        if (!line(&l) || !l.startsWith("N ") || !bytes(l.mid(2), MaxXlsName, &name))
             return false;
         book->names << QString::fromUtf8(name);
     }
-    book->sheets.resize(count);
+    book->sheets.resize(std::size_t(sheets));
     int sheet = -1;
+    qsizetype cells = 0;
     while (line(&l)) {
         if (l == "Z")
-            return sheet + 1 == int(count) && at == out.size();
+            return sheet + 1 == int(sheets) && at == out.size();
         const QList<QByteArray> f = l.split(' ');
         if (f.size() == 3 && f[0] == "D") {
-            if (++sheet >= int(count))
+            if (++sheet >= int(sheets))
                 return false;
-            bool okCols = false;
-            book->sheets[sheet].rows = f[1].toUInt(&ok);
-            const unsigned int cols = f[2].toUInt(&okCols);
-            if (!ok || !okCols || cols > 65535)
+            quint64 rows = 0, cols = 0;
+            if (!count(f[1], std::numeric_limits<unsigned int>::max(), &rows) || !count(f[2], 65535, &cols))
                 return false;
-            book->sheets[sheet].cols = (unsigned short)cols;
+            book->sheets[std::size_t(sheet)].rows = (unsigned int)rows;
+            book->sheets[std::size_t(sheet)].cols = (unsigned short)cols;
         } else if (f.size() == 5 && f[0] == "C" && sheet >= 0) {
-            bool okR = false, okC = false, okT = false, okN = false;
-            const unsigned int r = f[1].toUInt(&okR), c = f[2].toUInt(&okC);
-            const int type = f[3].toInt(&okT);
+            XlsBook::Sheet &s = book->sheets[std::size_t(sheet)];
+            quint64 r = 0, c = 0, type = 0;
             QByteArray value;
-            XlsBook::Sheet &s = book->sheets[sheet];
-            if (!okR || !okC || !okT || r >= s.rows || c >= s.cols || !bytes(f[4].toLongLong(&okN), &value) || !okN)
+            const bool within = ++cells <= MaxXlsCells && s.rows > 0 && s.cols > 0 && count(f[1], s.rows - 1u, &r)
+                                && count(f[2], s.cols - 1u, &c) && count(f[3], 255, &type);
+            if (!within || !bytes(f[4], MaxXlsText, &value))
                 return false;
-            s.cells[r].emplace_back((unsigned short)c, xlsCell(type, value));
+            s.cells[(unsigned int)r].emplace_back((unsigned short)c, xlsCell(int(type), value));
         } else {
             return false;
         }
@@ -643,7 +672,9 @@ bool parseXlsOutput(const QByteArray &out, XlsBook *book, QString *refusal)
 // gets bounded time, memory and output, and writes no file.
 XlsBook readXlsBook(const QString &fileName)
 {
-    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/varnel-xlsread");
+    const QString helper = g_xlsReaderProgram.isEmpty()
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/varnel-xlsread")
+                               : g_xlsReaderProgram;
     const QString unreadable = QStringLiteral("EXCEL文件已损坏或无法读取。");
     if (!QFileInfo(helper).isExecutable())
         throw Error(QStringLiteral("无法读取EXCEL文件：找不到读取程序%1。").arg(helper));
@@ -662,20 +693,26 @@ XlsBook readXlsBook(const QString &fileName)
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted())
         throw Error(QStringLiteral("无法读取EXCEL文件：读取程序无法启动。"));
-    constexpr qint64 MaxOutput = qint64(1) << 30;
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
-    while (p.state() != QProcess::NotRunning) {
-        if (clock.elapsed() > 90000 || out.size() > MaxOutput) {
+    // Read no more than the bound: output past it ends the child.
+    auto take = [&] {
+        while (p.bytesAvailable() > 0 && out.size() <= MaxXlsOutput)
+            out += p.read(std::min<qint64>(p.bytesAvailable(), MaxXlsOutput + 1 - out.size()));
+        return out.size() <= MaxXlsOutput;
+    };
+    for (;;) {
+        const bool running = p.state() != QProcess::NotRunning;
+        if (!take() || clock.elapsed() > 90000) {
             p.kill();
             p.waitForFinished();
             throw Error(unreadable);
         }
+        if (!running)
+            break;
         p.waitForReadyRead(200);
-        out += p.readAllStandardOutput();
     }
-    out += p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw Error(unreadable);
     XlsBook book;
@@ -769,6 +806,8 @@ private:
 };
 
 } // namespace
+
+void setXlsReaderProgram(const QString &path) { g_xlsReaderProgram = path; }
 
 std::unique_ptr<Reader> open(const QString &fileName)
 {

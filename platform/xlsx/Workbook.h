@@ -62,6 +62,9 @@ public:
 
 // Opens the workbook by its file's extension; throws Error.
 std::unique_ptr<Reader> open(const QString &fileName);
+// The program that reads ".xls" files (tests put a stand-in there); empty: varnel-xlsread
+// beside the program.
+void setXlsReaderProgram(const QString &path);
 // The whole sheet in memory.
 Sheet readSheet(Reader &reader, const QString &sheet);
 

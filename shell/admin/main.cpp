@@ -48,7 +48,10 @@ int usage()
                  "       varnel-admin seal-key K\n"
                  "       varnel-admin make-templates EXCEL_DIR\n"
                  "The server password is taken from the environment variable PGPASSWORD, the backup\n"
-                 "service's key from the sealed file K or the environment variable VARNEL_BACKUP_KEY.\n");
+                 "service's key from the sealed file K or the environment variable VARNEL_BACKUP_KEY.\n"
+                 "A server other than this machine's loopback is reached over TLS: --ca-file F has its\n"
+                 "certificate and name checked against the CA certificate F; --without-tls yes reaches a\n"
+                 "server without TLS (the password is then never sent readable: SCRAM only).\n");
     return 2;
 }
 
@@ -66,6 +69,8 @@ db::ConnectParams serverParams(QStringList &args)
         else if (a == QLatin1String("--port") || a == QLatin1String("--db-port")) p.port = args[i + 1].toInt();
         else if (a == QLatin1String("--user")) p.user = args[i + 1];
         else if (a == QLatin1String("--maintenance-db")) p.database = args[i + 1];
+        else if (a == QLatin1String("--ca-file")) p.caFile = args[i + 1];
+        else if (a == QLatin1String("--without-tls") && args[i + 1] == QLatin1String("yes")) p.withoutTls = true;
         else { ++i; continue; }
         args.remove(i, 2);
     }

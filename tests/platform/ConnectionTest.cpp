@@ -153,6 +153,42 @@ QString textOfBytes(int bytes, int seed)
     return QString::fromUtf8(b);
 }
 
+// A lone half of a UTF-16 pair is stored as U+FFFD on both engines, through a statement and a
+// batch alike, and the text reads back as stored: the letters around it stay.
+TEST_P(Storage, ALoneSurrogateIsStoredAsTheReplacementCharacter)
+{
+    const QChar hi(char16_t(0xD83D)), lo(char16_t(0xDE00)), fffd(char16_t(0xFFFD));
+    const struct {
+        QString given, stored;
+    } cases[] = {
+        {QStringLiteral("a") + hi + QStringLiteral("b"), QStringLiteral("a") + fffd + QStringLiteral("b")},
+        {QStringLiteral("x") + lo + QStringLiteral("货"), QStringLiteral("x") + fffd + QStringLiteral("货")},
+        {QStringLiteral("尾") + hi, QStringLiteral("尾") + fffd},
+        {QString(lo) + hi, QString(fffd) + fffd},
+        {QString(hi) + lo + hi, QString(hi) + lo + fffd},   // a whole pair stays
+    };
+    db::Batch b(con(), "TLine", {"BillCode", "SpName"});
+    int n = 0;
+    for (const auto &c : cases) {
+        insert(QStringLiteral("q%1").arg(n), n, c.given, "1", false, QDateTime::currentDateTime());
+        b.add({QStringLiteral("b%1").arg(n), c.given});
+        ++n;
+    }
+    b.finish();
+    db::Query q(con(), QStringLiteral("SELECT COUNT(*) FROM TLine WHERE SpName = :s AND BillCode IN (:q, :b)"));
+    n = 0;
+    for (const auto &c : cases) {
+        for (const char *kind : {"q", "b"})
+            EXPECT_EQ(con().scalar(QStringLiteral("SELECT SpName FROM TLine WHERE BillCode = :c"),
+                                   {{":c", QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(n)}}).toString(),
+                      c.stored) << kind << n;
+        q.bind(":s", c.stored).bind(":q", QStringLiteral("q%1").arg(n)).bind(":b", QStringLiteral("b%1").arg(n)).exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 2) << n;
+        ++n;
+    }
+}
+
 TEST_P(Storage, TextsOfEveryLengthReadBackWholeInAnyOrderAndSurviveEdits)
 {
     const std::vector<int> sizes{0, 1, 1024, 1025, 3000, 16384, 16385, 1000000, 5, 1025, 2, 16000, 40000, 3};

@@ -163,6 +163,67 @@ TEST_F(WorkbookRead, AHostileXlsIsRefusedAndReadingGoesOn)
     EXPECT_EQ(s.rows[0][0].text(), QStringLiteral("A1"));
 }
 
+// The peak of this process's resident memory, in KiB.
+qint64 peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Whatever the reader process writes, the program reads no more than a sound workbook gives
+// and refuses the rest with one message: lengths past every bound (2^63-1 among them),
+// garbage, too many cells, output without end.
+TEST_F(WorkbookRead, CraftedReaderOutputIsRefusedWithinBoundedMemory)
+{
+    const QString xls = path(QStringLiteral("any.xls"));
+    ASSERT_TRUE(workbook::writeXls(xls, {{QStringLiteral("S"), {{1.0}}}}));
+    struct Case {
+        const char *what;
+        QByteArray script;   // the stand-in reader's shell commands
+        bool readable = false;
+    } cases[] = {
+        {"sound", "printf 'V1 1\\nN 1\\nS\\nD 2 1\\nC 0 0 104 2\\nID\\nC 1 0 104 2\\nA1\\nZ\\n'", true},
+        {"a name of 2^63-1 bytes", "printf 'V1 1\\nN 9223372036854775807\\nS\\n'"},
+        {"a cell of 2^63-1 bytes", "printf 'V1 1\\nN 1\\nS\\nD 2 1\\nC 0 0 104 9223372036854775807\\nID\\nZ\\n'"},
+        {"a cell of 2^64-1 bytes", "printf 'V1 1\\nN 1\\nS\\nD 2 1\\nC 0 0 104 18446744073709551615\\nID\\nZ\\n'"},
+        {"a length with a sign", "printf 'V1 1\\nN 1\\nS\\nD 2 1\\nC 0 0 104 +2\\nID\\nZ\\n'"},
+        {"a text past the longest cell", "printf 'V1 1\\nN 1\\nS\\nD 2 1\\nC 0 0 104 200000\\n'; head -c 200000 /dev/zero | tr '\\0' a; printf '\\nZ\\n'"},
+        {"a cell beyond the sheet", "printf 'V1 1\\nN 1\\nS\\nD 2 1\\nC 2 0 104 1\\na\\nZ\\n'"},
+        {"a sheet count past the format", "printf 'V1 4294967297\\n'"},
+        {"garbage", "head -c 100000 /dev/urandom"},
+        {"too many cells", "printf 'V1 1\\nN 1\\nS\\nD 1 1\\n'; yes 'C 0 0 104 1\na' | head -n 6000000; printf 'Z\\n'"},
+        {"output without end", "printf 'V1 1\\nN 1\\nS\\nD 1 1\\n'; exec yes 'C 0 0 104 1\na'"},
+        {"a crash", "printf 'V1 1\\n'; kill -SEGV $$"},
+    };
+    for (const Case &c : cases) {
+        const QString program = path(QStringLiteral("reader.sh"));
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + c.script + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        workbook::setXlsReaderProgram(program);
+        const qint64 before = peakKiB();
+        try {
+            const workbook::Sheet s = workbook::readSheet(*workbook::open(xls), QStringLiteral("S"));
+            EXPECT_TRUE(c.readable) << c.what;
+            EXPECT_EQ(s.header, QStringList{QStringLiteral("ID")}) << c.what;
+            ASSERT_EQ(s.rows.size(), 1u) << c.what;
+            EXPECT_EQ(s.rows[0][0].text(), QStringLiteral("A1"));
+        } catch (const workbook::Error &e) {
+            EXPECT_FALSE(c.readable) << c.what << ": " << e.message().toStdString();
+            EXPECT_EQ(e.message(), QStringLiteral("EXCEL文件已损坏或无法读取。")) << c.what;
+        }
+        EXPECT_LT(peakKiB(), std::max<qint64>(before, 0) + 1024 * 1024) << c.what;   // well under the 2-3 GB of old
+    }
+    workbook::setXlsReaderProgram({});
+}
+
 TEST(WorkbookCells, NumbersShowWithoutExponentOrTrailingZero)
 {
     const struct {

@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -295,6 +296,7 @@ TEST_F(ExitDialog, HostedBackupOnlyForAdmin)
 // the lines it was sent.
 class FakeServer {
 public:
+    static inline const QByteArray Challenge = "00112233445566778899aabbccddeeff";
     using Behaviour = std::function<void(QTcpSocket &)>;
     explicit FakeServer(Behaviour behave) : m_thread([this, behave] { run(behave); })
     {
@@ -354,6 +356,7 @@ private:
         if (!server.waitForNewConnection(10000))
             return;
         std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+        s->write("CHALLENGE " + Challenge + "\r\n");
         behave(*s);
         s->waitForDisconnected(3000);
     }
@@ -431,7 +434,8 @@ TEST_F(HostedDownload, BadServersLeaveNoFileAndHearEnd)
         EXPECT_FALSE(QFileInfo::exists(local)) << c.name;
         ASSERT_GE(heard.size(), 3) << c.name;
         EXPECT_EQ(heard[0], name) << c.name;   // sent as UTF-8
-        EXPECT_EQ(heard[1], QStringLiteral("KEY ") + QString::fromLatin1(HostedBackup::proofOf(QStringLiteral("k"), name)));
+        EXPECT_EQ(heard[1], QStringLiteral("KEY ")
+                                + QString::fromLatin1(HostedBackup::proofOf(QStringLiteral("k"), FakeServer::Challenge, name)));
         EXPECT_EQ(heard.last(), QStringLiteral("END")) << c.name;
         EXPECT_TRUE(QDir(appDir()).entryList({QStringLiteral("got.Bak.part*")}, QDir::Files).isEmpty()) << c.name;
     }
@@ -518,6 +522,53 @@ TEST_F(PostgresBackup, DumpAndRestoreGiveTheOldDataBack)
     EXPECT_EQ(markerNow(), QStringLiteral("OLD"));
     EXPECT_FALSE(AccountSetFactory::serverDatabaseExists(TestPg::server(), m_pgDatabase + QStringLiteral("_kept")));
     EXPECT_FALSE(AccountSetFactory::serverDatabaseExists(TestPg::server(), m_pgDatabase + QStringLiteral("_restore")));
+}
+
+// A hosted download is kept only when it is a dump pg_restore reads whole: a sound dump with
+// anything after it, or cut short, is refused; a disk that fills up is named as full. No
+// file is left in any of these cases.
+TEST_F(PostgresBackup, AHostedDownloadIsKeptOnlyAsAWholeDumpAndAFullDiskIsNamed)
+{
+    const QString made = path(QStringLiteral("made.Bak"));
+    ASSERT_TRUE(Backup::dumpPostgres(TestPg::server(), m_pgDatabase, made).ok);
+    const QByteArray dump = readFile(QStringLiteral("made.Bak"));
+    ASSERT_GT(dump.size(), 1000);
+    struct Case {
+        const char *what;
+        QByteArray file;
+        qint64 diskRoom = -1;
+        QString reason;   // the start of the client's words; empty: kept
+    } cases[] = {
+        {"sound", dump},
+        {"padded with 64 MiB of zeros", dump + QByteArray(64 << 20, '\0'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        {"followed by garbage", dump + QByteArray(1 << 20, 'g'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        {"cut short", dump.left(dump.size() / 2), -1, QStringLiteral("pg_restore")},
+        {"a full disk", dump, 1000, QStringLiteral("磁盘空间不足：备份目录 ")},
+    };
+    const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
+    for (const Case &c : cases) {
+        const QString local = path(QStringLiteral("got.Bak"));
+        const QByteArray payload = payloadOf(c.file);
+        HostedBackup::setDiskRoom(c.diskRoom);
+        FakeServer server([&](QTcpSocket &s) {
+            server.record(FakeServer::readLine(s));
+            server.servePayload(s, QByteArray::number(payload.size()), payload);
+        });
+        const Backup::Result r = HostedBackup::download({QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("k"), 5000},
+                                                        name, local);
+        server.join();
+        HostedBackup::setDiskRoom(-1);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(r.ok) << c.what << ": " << r.reason.toStdString();
+            EXPECT_EQ(readFile(QStringLiteral("got.Bak")), dump);
+        } else {
+            EXPECT_FALSE(r.ok) << c.what;
+            EXPECT_TRUE(r.reason.startsWith(c.reason)) << c.what << ": " << r.reason.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(local)) << c.what;
+        }
+        EXPECT_TRUE(QDir(appDir()).entryList({QStringLiteral("got.Bak.part*")}, QDir::Files).isEmpty()) << c.what;
+        QFile::remove(local);
+    }
 }
 
 TEST_F(PostgresBackup, RestoreKilledAtAnyStepLeavesOldOrNew)
@@ -641,7 +692,11 @@ protected:
             if (probe.waitForConnected(100)) {
                 probe.write("\r\n\r\n");   // a refused request: the probe leaves no trace
                 probe.waitForBytesWritten(100);
-                probe.waitForReadyRead(2000);
+                // Refused, its slot is free again.
+                while (probe.waitForReadyRead(2000) || probe.bytesAvailable() > 0)
+                    if (probe.readAll().contains("-1 DENIED"))
+                        return;
+                ADD_FAILURE() << "the service does not refuse an empty request";
                 return;
             }
             QTest::qWait(100);
@@ -658,24 +713,41 @@ protected:
     {
         return {QStringLiteral("127.0.0.1"), port, Key, timeoutMs};
     }
-    // Sends the request as given and returns the service's first line (after "END").
-    QByteArray ask(const QByteArray &name, const QByteArray &keyLine)
+    // Sends the name and the proof line `keyLine` makes of the connection's challenge (from
+    // `from` when given); returns the service's answer to it (after "END").
+    using KeyLine = std::function<QByteArray(const QByteArray &challenge)>;
+    QByteArray ask(const QByteArray &name, const KeyLine &keyLine, const QHostAddress &from = {})
     {
         QTcpSocket s;
+        if (!from.isNull())
+            s.bind(from);
         s.connectToHost(QHostAddress::LocalHost, port);
         if (!s.waitForConnected(3000))
             return "no connection";
-        s.write(name + "\r\n" + keyLine + "\r\n");
+        auto line = [&s]() -> QByteArray {
+            while (!s.canReadLine())
+                if (!s.waitForReadyRead(5000))
+                    return "no answer";
+            return s.readLine().trimmed();
+        };
+        const QByteArray greeting = line();
+        if (!greeting.startsWith("CHALLENGE "))
+            return greeting;
+        s.write(name + "\r\n" + keyLine(greeting.mid(10)) + "\r\n");
         s.waitForBytesWritten(3000);
-        while (!s.canReadLine())
-            if (!s.waitForReadyRead(5000))
-                return "no answer";
-        const QByteArray answer = s.readLine().trimmed();
+        const QByteArray answer = line();
         s.write("END\r\n");
         s.waitForBytesWritten(1000);
         return answer;
     }
-    QByteArray keyLine(const QString &name, const QString &key = Key) { return "KEY " + HostedBackup::proofOf(key, name); }
+    KeyLine keyLine(const QString &name, const QString &key = Key)
+    {
+        return [name, key](const QByteArray &challenge) { return "KEY " + HostedBackup::proofOf(key, challenge, name); };
+    }
+    static KeyLine literally(const QByteArray &line)
+    {
+        return [line](const QByteArray &) { return line; };
+    }
     QStringList files() const { return QDir(folder).entryList(QDir::Files); }
     qint64 folderSize() const
     {
@@ -705,7 +777,7 @@ TEST_F(HostedService, RefusesWhatItMustNotGiveAndAnswersEachRefusal)
     struct Case {
         const char *what;
         QByteArray name;
-        QByteArray keyLine;   // empty: the right proof of the name
+        HostedService::KeyLine keyLine;   // empty: the right proof of the name
     } cases[] = {
         {"an unlisted database", named(unlisted).toUtf8(), {}},
         {"postgres", named(QStringLiteral("postgres")).toUtf8(), {}},
@@ -713,8 +785,8 @@ TEST_F(HostedService, RefusesWhatItMustNotGiveAndAnswersEachRefusal)
         {"the list database", named(listDb).toUtf8(), {}},
         {"MutilDB", named(QStringLiteral("MutilDB")).toUtf8(), {}},
         {"a wrong key", named(set).toUtf8(), keyLine(named(set), QStringLiteral("guess"))},
-        {"no key", named(set).toUtf8(), "hello"},
-        {"an empty proof", named(set).toUtf8(), "KEY "},
+        {"no key", named(set).toUtf8(), literally("hello")},
+        {"an empty proof", named(set).toUtf8(), literally("KEY ")},
         {"../", "../" + named(set).toUtf8(), {}},
         {"a set named ..", "DBK_.._Dbak20240305140709.Bak", {}},
         {"an absolute path", ("/etc/" + named(set)).toUtf8(), {}},
@@ -724,8 +796,7 @@ TEST_F(HostedService, RefusesWhatItMustNotGiveAndAnswersEachRefusal)
         {"10 KB name", "DBK_" + QByteArray(10240, 'a') + "_Dbak20240305140709.Bak", {}},
     };
     for (const Case &c : cases) {
-        const QByteArray proof = c.keyLine.isEmpty() ? keyLine(QString::fromUtf8(c.name)) : c.keyLine;
-        EXPECT_EQ(ask(c.name, proof), QByteArray("-1 DENIED")) << c.what;
+        EXPECT_EQ(ask(c.name, c.keyLine ? c.keyLine : keyLine(QString::fromUtf8(c.name))), QByteArray("-1 DENIED")) << c.what;
     }
     // New stamps do not buy new dumps without the key.
     for (int i = 0; i < 50; ++i) {
@@ -750,52 +821,78 @@ TEST_F(HostedService, RefusesWhatItMustNotGiveAndAnswersEachRefusal)
     TestPg::drop(unlisted);
 }
 
-// Eight clients that trickle a byte at a time hold every slot only until the request time
-// runs out; meanwhile a ninth is answered at once.
-TEST_F(HostedService, TricklingClientsDoNotStopTheService)
+// A request recorded on the wire and sent again later, after the service pruned its dump, is
+// refused and makes no dump: the proof holds for its own connection's challenge only.
+TEST_F(HostedService, ARecordedRequestSentAgainIsRefusedAndMakesNoDump)
+{
+    std::atomic<int> dumps{0};
+    HostedBackup::setDumpHook([&](const QString &) { ++dumps; });
+    ASSERT_NO_FATAL_FAILURE(startService());
+    const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
+    QByteArray recorded;
+    const KeyLine honest = keyLine(name);
+    EXPECT_GT(ask(name.toUtf8(), [&](const QByteArray &challenge) { return recorded = honest(challenge); }).toLongLong(), 0);
+    EXPECT_FALSE(recorded.contains(Key.toUtf8()));
+    ASSERT_EQ(dumps.load(), 1);
+    for (const QString &f : files())
+        QFile::remove(QDir(folder).filePath(f));
+
+    EXPECT_EQ(ask(name.toUtf8(), literally(recorded)), QByteArray("-1 DENIED"));
+    EXPECT_EQ(dumps.load(), 1);
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+    // The same request with a proof of its own challenge is served.
+    EXPECT_GT(ask(name.toUtf8(), honest).toLongLong(), 0);
+    EXPECT_EQ(dumps.load(), 2);
+}
+
+// Idle connections from one address, renewed as they are dropped, hold no more than that
+// address's share of the slots, and only until the time for the proof runs out; clients from
+// other addresses are served meanwhile.
+TEST_F(HostedService, OneAddressHoldsItsShareOnlyAndOthersAreServed)
 {
     ASSERT_NO_FATAL_FAILURE(startService());
     std::atomic<bool> done{false};
-    std::atomic<int> cut{0};
-    std::vector<std::thread> trickle;
+    std::atomic<int> holding{0}, mostHeld{0}, busy{0}, cut{0};
+    std::vector<std::thread> idle;
     for (int i = 0; i < HostedBackup::MaxClients; ++i)
-        trickle.emplace_back([&, i] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (!s.waitForConnected(3000))
-                return;
-            for (int n = 0; !done && n < 60; ++n) {
-                s.write("D");
-                s.waitForBytesWritten(500);
-                s.waitForReadyRead(1000);
-                if (s.state() != QAbstractSocket::ConnectedState) {
-                    ++cut;
-                    return;
+        idle.emplace_back([&] {
+            while (!done) {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                if (!s.waitForConnected(3000) || !s.waitForReadyRead(3000))
+                    continue;
+                if (!s.readLine().startsWith("CHALLENGE ")) {
+                    ++busy;
+                    QThread::msleep(50);
+                    continue;
                 }
+                const int now = ++holding;
+                for (int most = mostHeld; now > most && !mostHeld.compare_exchange_weak(most, now);) {
+                }
+                while (!done && s.state() == QAbstractSocket::ConnectedState)
+                    s.waitForReadyRead(200);
+                --holding;
+                cut += !done;
             }
-            (void)i;
         });
     QTest::qWait(500);
-    const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
-    QElapsedTimer waited;
-    waited.start();
-    const Backup::Result ninth = HostedBackup::download(client(), name, path(QStringLiteral("ninth.Bak")));
-    const qint64 ninthMs = waited.elapsed();
-    EXPECT_TRUE(ninth.ok || ninth.reason.startsWith(QStringLiteral("备份服务器正忙"))) << ninth.reason.toStdString();
-    EXPECT_LT(ninthMs, 5000);
-    // Past the request time the tricklers are cut off and the service serves again.
+    for (const char *other : {"127.0.0.2", "127.0.0.3"}) {
+        const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_GT(ask(name.toUtf8(), keyLine(name), QHostAddress(QString::fromLatin1(other))).toLongLong(), 0) << other;
+        EXPECT_LT(waited.elapsed(), 5000) << other;
+    }
     QElapsedTimer cutting;
     cutting.start();
-    while (cut.load() < HostedBackup::MaxClients && cutting.elapsed() < 3 * HostedBackup::RequestTimeoutMs)
+    while (cut.load() < HostedBackup::MaxPerAddress && cutting.elapsed() < HostedBackup::RequestTimeoutMs + 5000)
         QTest::qWait(200);
-    QTest::qWait(1500);   // the service's threads finish
-    const Backup::Result later = HostedBackup::download(client(), name, path(QStringLiteral("later.Bak")));
     done = true;
-    for (std::thread &t : trickle)
+    for (std::thread &t : idle)
         t.join();
-    EXPECT_EQ(cut.load(), HostedBackup::MaxClients);
-    EXPECT_TRUE(later.ok) << later.reason.toStdString();
-    EXPECT_TRUE(Backup::checkDump(path(QStringLiteral("later.Bak"))).ok);
+    EXPECT_EQ(mostHeld.load(), HostedBackup::MaxPerAddress);
+    EXPECT_GT(busy.load(), 0);
+    EXPECT_GE(cut.load(), HostedBackup::MaxPerAddress);
 }
 
 // A file past 2 and 4 GiB, mostly holes, is served whole and received as holes.

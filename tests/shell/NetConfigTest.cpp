@@ -1,8 +1,10 @@
+#include "core/data/ServerConnection.h"
 #include "core/system/Crypto.h"
 #include "core/system/IniFile.h"
 #include "shell/TfrmNetConfig.h"
 #include "tests/common/Fixtures.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,6 +138,57 @@ TEST_F(NetConfig, ChecksStopTheSaveAndFocusTheField)
         EXPECT_EQ(f.result(), 0);
         EXPECT_EQ(readFile("SysSet.ini"), before);
     }
+}
+
+// The connection's protection: encrypted by default; a CA file that exists has the server's
+// certificate checked; a server without TLS only after the warning is answered yes. The
+// settings give the connection what was chosen.
+TEST_F(NetConfig, TheConnectionsProtectionIsChosenWarnedAndStored)
+{
+    writeFile("SysSet.ini", "[Servercfg]\nLinkFlag=1\nServerIP=db.example\n");
+    writeFile("ca.crt", "a CA certificate");
+    auto params = [this] {
+        return ServerConnection::params(ServerConnection::read(settings()), QStringLiteral("db.example"), QStringLiteral("a"));
+    };
+    {
+        TfrmNetConfig f;
+        EXPECT_FALSE(f.chkNoTls->isChecked());
+        dialogs->answers = {false};
+        QTest::mouseClick(f.chkNoTls, Qt::LeftButton);
+        EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("不加密时，账套数据以明文在网络上传送")));
+        EXPECT_FALSE(f.chkNoTls->isChecked()) << "answered no";
+        f.edtCaFile->setText(path(QStringLiteral("missing.crt")));
+        dialogs->clear();
+        QTest::mouseClick(f.btnSave, Qt::LeftButton);
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("找不到服务器的CA证书文件：") + path(QStringLiteral("missing.crt"))});
+        EXPECT_EQ(f.result(), 0);
+        f.edtCaFile->setText(path(QStringLiteral("ca.crt")));
+        QTest::mouseClick(f.btnSave, Qt::LeftButton);
+        EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(params().caFile, path(QStringLiteral("ca.crt")));
+    EXPECT_EQ(db::wireOf(params()), db::Wire::VerifiedTls);
+    {
+        TfrmNetConfig f;
+        EXPECT_EQ(f.edtCaFile->text(), path(QStringLiteral("ca.crt")));
+        dialogs->answers = {true};
+        QTest::mouseClick(f.chkNoTls, Qt::LeftButton);
+        EXPECT_TRUE(f.chkNoTls->isChecked());
+        EXPECT_FALSE(f.edtCaFile->isEnabled());
+        QTest::mouseClick(f.btnSave, Qt::LeftButton);
+        EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(server("NoTls"), QStringLiteral("1"));
+    EXPECT_FALSE(serverKeys().contains(QStringLiteral("TlsCaFile")));
+    EXPECT_EQ(db::wireOf(params()), db::Wire::Guarded);
+    {
+        TfrmNetConfig f;
+        EXPECT_TRUE(f.chkNoTls->isChecked());
+        QTest::mouseClick(f.chkNoTls, Qt::LeftButton);
+        QTest::mouseClick(f.btnSave, Qt::LeftButton);
+    }
+    EXPECT_FALSE(serverKeys().contains(QStringLiteral("NoTls")));
+    EXPECT_EQ(db::wireOf(params()), db::Wire::Tls);
 }
 
 TEST_F(NetConfig, OldEncodedPasswordsAreShownAndSealedOnSave)
