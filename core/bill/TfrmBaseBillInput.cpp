@@ -1085,13 +1085,23 @@ void TfrmBaseBillInput::pickGoods(bool filtered)
     strGrid->setCurrent(firstFigureColumn(), row);
 }
 
-void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
+namespace {
+// Every warehouse as "id)name".
+QStringList warehouseNames()
 {
-    box->clear();
+    QStringList names;
     db::Query q(dm->ADOCon, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo"));
     q.exec();
     while (q.next())
-        box->addItem(q.str(QStringLiteral("ID")) + QLatin1Char(')') + q.str(QStringLiteral("CKName")));
+        names << q.str(QStringLiteral("ID")) + QLatin1Char(')') + q.str(QStringLiteral("CKName"));
+    return names;
+}
+} // namespace
+
+void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
+{
+    box->clear();
+    box->addItems(warehouseNames());
 }
 
 QLineEdit *TfrmBaseBillInput::lineEdit(QWidget *parent, const QString &name, bool readOnly)
@@ -1138,10 +1148,12 @@ int TfrmBaseBillInput::idOf(const QString &idName)
 
 void TfrmBaseBillInput::listWarehouses(DropDownCombo *box)
 {
-    box->onDropDown = [this, box] {
-        const QString keep = box->currentText();
-        FillCKInfo(box);
-        box->setCurrentIndex(box->findText(keep));
+    box->onDropDown = [box] {
+        // The choice is kept by the warehouse's id: one renamed meanwhile shows its new name.
+        box->refill(warehouseNames(), [](const QString &idName) {
+            const int id = idOf(idName);
+            return id < 0 ? QString() : QString::number(id);
+        });
     };
 }
 

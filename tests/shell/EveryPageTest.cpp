@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -540,11 +541,43 @@ public:
     // `shot` names a screenshot to take first.
     QList<QStringList> read(const QString &shot)
     {
+        const QJsonDocument doc = ask(shot.isEmpty() ? QByteArray("read") : "read " + shot.toUtf8());
+        if (!doc.isArray()) {
+            if (!doc.isNull())
+                ADD_FAILURE() << "the reader failed: " << doc.toJson(QJsonDocument::Compact).toStdString();
+            return {};
+        }
+        QList<QStringList> rows;
+        for (const QJsonValue &row : doc.array()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
+            rows << cells;
+        }
+        return rows;
+    }
+
+    // The radio button shown with the caption toggled by its accessible action; false (after a
+    // failure) when the reader could not.
+    bool toggle(const QString &caption)
+    {
+        const QJsonDocument doc = ask("toggle " + caption.toUtf8());
+        if (doc.object().value(QStringLiteral("toggled")).toString() == caption)
+            return true;
+        ADD_FAILURE() << "the reader did not toggle " << caption.toStdString() << ": "
+                      << doc.toJson(QJsonDocument::Compact).toStdString();
+        return false;
+    }
+
+private:
+    // One request, one line of JSON back (null after a failure).
+    QJsonDocument ask(const QByteArray &request)
+    {
         if (m_process.state() != QProcess::Running) {
             ADD_FAILURE() << "the reader has ended: " << m_process.readAllStandardError().toStdString();
             return {};
         }
-        m_process.write(shot.isEmpty() ? QByteArray("read\n") : "read " + shot.toUtf8() + '\n');
+        m_process.write(request + '\n');
         // This process answers the bus while it waits: the loop runs, it does not block.
         QEventLoop loop;
         const auto done = QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, [&] {
@@ -564,21 +597,11 @@ public:
         }
         const QByteArray line = m_process.readLine();
         const QJsonDocument doc = QJsonDocument::fromJson(line);
-        if (!doc.isArray()) {
+        if (doc.isNull())
             ADD_FAILURE() << "the reader failed: " << line.toStdString();
-            return {};
-        }
-        QList<QStringList> rows;
-        for (const QJsonValue &row : doc.array()) {
-            QStringList cells;
-            for (const QJsonValue &cell : row.toArray())
-                cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
-            rows << cells;
-        }
-        return rows;
+        return doc;
     }
 
-private:
     QProcess m_process;
 };
 
@@ -681,6 +704,70 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
     // Bill lists, money pages, stock pages and reports: the table cannot shrink unseen.
     EXPECT_GE(pages, 68);
     EXPECT_GE(withSums, 58) << "pages whose sums are all nought: " << nought.join(u',').toStdString();
+}
+
+// The rows the page's first list shows (-1: none shown).
+int listedRows(QWidget *page)
+{
+    for (DBGridEh *grid : page->findChildren<DBGridEh *>())
+        if (grid->isVisible() && grid->dataSet())
+            return grid->dataSet()->Active() ? grid->dataSet()->RecordCount() : 0;
+    return -1;
+}
+
+// The state radios of every bill page and the report pages' state options filter when a
+// screen reader toggles them (its action checks the radio without a click). Every bill stored
+// is audited: the unaudited state lists none, the others all.
+TEST_F(EveryPage, StateRadiosFilterWhenToggledOverTheAccessibilityBus)
+{
+    if (qEnvironmentVariableIsEmpty("UI_READER"))
+        GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    billOfEachKind(con());
+    TfrmMain w;
+    showMainWindow(w);
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    FooterReader reader;
+    const auto shown = [](QWidget *page, const QString &caption) {
+        for (QRadioButton *r : page->findChildren<QRadioButton *>())
+            if (r->isVisible() && r->text() == caption)
+                return r;
+        return static_cast<QRadioButton *>(nullptr);
+    };
+    int billPages = 0, reportPages = 0;
+    for (const QString &name : pageItems()) {
+        const std::string item = name.toStdString();
+        QWidget *page = openListed(w, name);
+        const bool bills = page && shown(page, QStringLiteral("查看未审核单据"));
+        const bool report = page && shown(page, QStringLiteral("统计全部单据"));
+        if (bills || report) {
+            const QString prefix = bills ? QStringLiteral("查看") : QStringLiteral("统计");
+            const int all = listedRows(page);
+            // From the page's first state to the others and back, each by the reader's toggle.
+            const QStringList walk = bills ? QStringList{QStringLiteral("未审核"), QStringLiteral("已审核"), QStringLiteral("全部")}
+                                           : QStringList{QStringLiteral("全部"), QStringLiteral("未审核"), QStringLiteral("已审核")};
+            for (const QString &state : walk) {
+                const QString caption = prefix + state + QStringLiteral("单据");
+                ASSERT_TRUE(reader.toggle(caption)) << item;
+                QApplication::processEvents();
+                EXPECT_TRUE(shown(page, caption)->isChecked()) << item << ' ' << caption.toStdString();
+                const int rows = listedRows(page);
+                if (state != QStringLiteral("未审核"))
+                    EXPECT_EQ(rows, all) << item << ' ' << caption.toStdString();
+                else if (bills)
+                    EXPECT_EQ(rows, 0) << item << ' ' << caption.toStdString();
+                else if (all > 0)
+                    EXPECT_LT(rows, all) << item << ": " << caption.toStdString() << " did not filter";
+            }
+            ++(bills ? billPages : reportPages);
+        }
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(billPages, 18);
+    EXPECT_GE(reportPages, 1);
 }
 
 // A column widened by dragging its title's edge and one hidden with "设置" are both shown so
