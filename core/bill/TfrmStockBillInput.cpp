@@ -96,6 +96,7 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
 void TfrmStockBillInput::listOnly(DropDownCombo *box)
 {
     choiceFromListOnly(box);
+    m_listOnly.push_back(box);
 }
 
 bool TfrmStockBillInput::refuseBox(const QString &text, DropDownCombo *box)

@@ -92,6 +92,7 @@ protected:
 private:
     Traits m_traits;
     QWidget *pnlTotal = nullptr;
+    std::vector<DropDownCombo *> m_listOnly;   // disabled in view mode
     std::vector<QString> m_chosen;   // each box's warehouse as last shown or chosen
     void boxActivated(int box);
     bool m_recomputing = false;

@@ -373,9 +373,12 @@ void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
             edtRemark->setText(q.str(m_traits.orderNoteColumn).trimmed());
             // The order's whole discount goes to the first bill taken from it, draft or audited;
             // any later one starts at 0.
-            db::Query taken(dm->ADOCon, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DBillCode = :o AND BillCode <> :b")
-                                            .arg(bill().table));
-            taken.bind(QStringLiteral(":o"), choice->orderCode).bind(QStringLiteral(":b"), m_code).exec();
+            db::Query taken(dm->ADOCon, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DBillCode = :o%2")
+                                            .arg(bill().table, m_code.isEmpty() ? QString() : QStringLiteral(" AND BillCode <> :b")));
+            taken.bind(QStringLiteral(":o"), choice->orderCode);
+            if (!m_code.isEmpty())
+                taken.bind(QStringLiteral(":b"), m_code);
+            taken.exec();
             const bool untouched = db::Money::fromVariant(q.value(QStringLiteral("BillDHQty"))) <= db::Money()
                                    && !(taken.next() && taken.value(0).toInt() > 0);
             edtYhMoney->setText(untouched ? plainNumber(q.value(QStringLiteral("NotGetMoney"))) : QStringLiteral("0"));

@@ -15,9 +15,11 @@
 #include "production/TfrmSPZZ.h"
 #include "purchasing/PurchaseBills.h"
 #include "purchasing/TfrmCKJH.h"
+#include "purchasing/TfrmCKJHD.h"
 #include "purchasing/TfrmCKTH.h"
 #include "sales/SalesBills.h"
 #include "sales/TfrmSXCH.h"
+#include "sales/TfrmSXCHD.h"
 #include "sales/TfrmSXCHBill.h"
 #include "sales/TfrmSXTH.h"
 #include "tests/common/BillForms.h"
@@ -338,10 +340,28 @@ TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
 // An audit refused because the bill was audited meanwhile elsewhere says why.
 TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
 {
-    for (const Family &fam : families()) {
-        SCOPED_TRACE(fam.name);
-        const BillDef def = fam.def();
-        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+    // Orders and returns warn "提示：" + the reason; the others show the error box.
+    struct Case {
+        std::string name;
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        BillDef (*def)();
+        bool warns;
+    };
+    std::vector<Case> cases;
+    for (const Family &fam : families())
+        cases.push_back({fam.name, fam.open, fam.def, false});
+    cases.push_back({"purchase order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJHD>("mmCKDH"); },
+                     &PurchaseBills::order, true});
+    cases.push_back({"purchase return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKTH>("mmCKTH"); },
+                     &PurchaseBills::returns, true});
+    cases.push_back({"sales order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCHD>("mmSXDH"); },
+                     [] { return sxchdBill(); }, true});
+    cases.push_back({"sales return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXTH>("mmSXTH"); },
+                     [] { return sxthBill(); }, true});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillDef def = c.def();
+        onNewDraft({c.name.c_str(), c.open, c.def, 0, false}, [&](TfrmBaseBillInput *f) {
             pick(f, "A");
             f->btnSave->click();
             con().exec(QStringLiteral("UPDATE %1 SET IsSH = :t").arg(def.table), {{":t", true}});
@@ -349,14 +369,14 @@ TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
             f->btnSh->click();
         });
         const QString reason = def.resolvedTexts().alreadyAudited;
+        ASSERT_FALSE(dialogs->texts().isEmpty());
         bool told = false;
         for (const QString &t : dialogs->texts())
             told = told || t.contains(reason);
         EXPECT_TRUE(told) << dialogs->texts().join('|').toStdString();
-        EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("单据（审核）失败！")))
+        EXPECT_TRUE(dialogs->texts().last().startsWith(c.warns ? QStringLiteral("提示：") : QStringLiteral("单据（审核）失败！")))
             << dialogs->texts().join('|').toStdString();
-        con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
-        con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+        forget(def);
     }
 }
 
@@ -564,7 +584,18 @@ TEST_F(BillEntryFormsTest, DeletedLineLeavesTheMoneyFormsTotal)
             f->FillSpToGrid(QString::fromUtf8(lines[r - 1].first), {}, f->strGrid, 0);
             f->strGrid->setCells(2, r, QString::fromLatin1(lines[r - 1].second));
         }
-        deleteFirstAndSave(f, f->edtMoney);
+        // A bad amount on the line left is named by the number it shows, not its grid row.
+        f->strGrid->setCells(2, 2, QStringLiteral("5x"));
+        f->strGrid->setCurrent(1, 1);
+        dialogs->answers = {true};
+        f->mmDel->trigger();
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("第2行"))) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SRDJ")), 0);
+        f->strGrid->setCells(2, 1, QStringLiteral("50"));
+        dialogs->answers = {false};
+        f->btnSave->click();
     });
     income->btnAdd->click();
     EXPECT_EQ(count(QStringLiteral("SRDJ_2")), 1);
