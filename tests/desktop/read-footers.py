@@ -54,6 +54,7 @@ def toggle(app, caption):
         return {"error": f"no radio button {caption!r} shown"}
     action = radio.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
+    names = [n.lower() for n in names]
     if "toggle" not in names:
         return {"error": f"{caption!r} has no toggle action: {names}"}
     action.doAction(names.index("toggle"))

@@ -706,13 +706,23 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
     EXPECT_GE(withSums, 58) << "pages whose sums are all nought: " << nought.join(u',').toStdString();
 }
 
-// The rows the page's first list shows (-1: none shown).
-int listedRows(QWidget *page)
+// What the page's first list shows: its rows, each of its values (empty: none shown).
+QStringList listed(QWidget *page)
 {
-    for (DBGridEh *grid : page->findChildren<DBGridEh *>())
-        if (grid->isVisible() && grid->dataSet())
-            return grid->dataSet()->Active() ? grid->dataSet()->RecordCount() : 0;
-    return -1;
+    QStringList out;
+    for (DBGridEh *grid : page->findChildren<DBGridEh *>()) {
+        if (!grid->isVisible() || !grid->dataSet())
+            continue;
+        const db::DataSet &ds = *grid->dataSet();
+        for (int r = 0; ds.Active() && r < ds.RecordCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < ds.FieldCount(); ++c)
+                row << ds.Value(r, c).toString();
+            out << row.join(u'|');
+        }
+        break;
+    }
+    return out;
 }
 
 // The state radios of every bill page and the report pages' state options filter when a
@@ -736,7 +746,7 @@ TEST_F(EveryPage, StateRadiosFilterWhenToggledOverTheAccessibilityBus)
                 return r;
         return static_cast<QRadioButton *>(nullptr);
     };
-    int billPages = 0, reportPages = 0;
+    int billPages = 0, reportPages = 0, filled = 0;
     for (const QString &name : pageItems()) {
         const std::string item = name.toStdString();
         QWidget *page = openListed(w, name);
@@ -744,22 +754,29 @@ TEST_F(EveryPage, StateRadiosFilterWhenToggledOverTheAccessibilityBus)
         const bool report = page && shown(page, QStringLiteral("统计全部单据"));
         if (bills || report) {
             const QString prefix = bills ? QStringLiteral("查看") : QStringLiteral("统计");
-            const int all = listedRows(page);
-            // From the page's first state to the others and back, each by the reader's toggle.
+            // Each state by the reader's toggle: a bill list's audited and unaudited bills make
+            // up all it lists; a report's unaudited figures differ from all.
             const QStringList walk = bills ? QStringList{QStringLiteral("未审核"), QStringLiteral("已审核"), QStringLiteral("全部")}
                                            : QStringList{QStringLiteral("全部"), QStringLiteral("未审核"), QStringLiteral("已审核")};
+            QMap<QString, QStringList> seen;
             for (const QString &state : walk) {
                 const QString caption = prefix + state + QStringLiteral("单据");
                 ASSERT_TRUE(reader.toggle(caption)) << item;
                 QApplication::processEvents();
                 EXPECT_TRUE(shown(page, caption)->isChecked()) << item << ' ' << caption.toStdString();
-                const int rows = listedRows(page);
-                if (state != QStringLiteral("未审核"))
-                    EXPECT_EQ(rows, all) << item << ' ' << caption.toStdString();
-                else if (bills)
-                    EXPECT_EQ(rows, 0) << item << ' ' << caption.toStdString();
-                else if (all > 0)
-                    EXPECT_LT(rows, all) << item << ": " << caption.toStdString() << " did not filter";
+                if (auto *list = qobject_cast<TfrmBaseDataLeftManager *>(page)) {
+                    const db::DataSet *ds = list->bill().dataSet;
+                    seen[state] = QStringList(ds && ds->Active() ? ds->RecordCount() : 0, QStringLiteral("bill"));
+                } else {
+                    seen[state] = listed(page);
+                }
+            }
+            if (bills) {
+                EXPECT_EQ(seen[QStringLiteral("已审核")].size() + seen[QStringLiteral("未审核")].size(),
+                          seen[QStringLiteral("全部")].size()) << item;
+                filled += seen[QStringLiteral("全部")].isEmpty() ? 0 : 1;
+            } else if (!seen[QStringLiteral("全部")].isEmpty()) {
+                EXPECT_NE(seen[QStringLiteral("未审核")], seen[QStringLiteral("全部")]) << item << ": did not filter";
             }
             ++(bills ? billPages : reportPages);
         }
@@ -767,6 +784,7 @@ TEST_F(EveryPage, StateRadiosFilterWhenToggledOverTheAccessibilityBus)
         QApplication::processEvents();
     }
     EXPECT_GE(billPages, 18);
+    EXPECT_GE(filled, 10);   // lists with bills, where a filter that did nothing would count twice
     EXPECT_GE(reportPages, 1);
 }
 
