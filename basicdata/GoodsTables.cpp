@@ -1,16 +1,16 @@
 #include "basicdata/GoodsTables.h"
+#include "core/bill/BillTypes.h"
 #include "core/data/BillSchema.h"
 
 using Schema::Scope;
 
-const QStringList &goodsUsageTables()
+QStringList goodsUsageTables()
 {
-    static const QStringList tables = {
-        QStringLiteral("CKJH_2"), QStringLiteral("CKTH_2"), QStringLiteral("SXCH_2"),  QStringLiteral("SXTH_2"),
-        QStringLiteral("SPRK_2"), QStringLiteral("SPCK_2"), QStringLiteral("KCPD_2"),  QStringLiteral("CKJHD_2"),
-        QStringLiteral("SXCHD_2"), QStringLiteral("CKDB_2"), QStringLiteral("SPZZ"),   QStringLiteral("SPZZ_2"),
-        QStringLiteral("SPCX"),   QStringLiteral("SPCX_2"), QStringLiteral("LRCH_2"),  QStringLiteral("TLRK_2"),
-        QStringLiteral("BOM"),    QStringLiteral("BOM_2")};
+    QStringList tables;
+    for (const BillDef &d : BillTypes::all())
+        for (const QString &t : d.goodsTables())
+            if (!tables.contains(t, Qt::CaseInsensitive))
+                tables << t;
     return tables;
 }
 

@@ -5,6 +5,6 @@
 // that names goods.
 void declareGoodsTables(Schema::Catalog &c);
 
-// The tables whose rows name goods by SpCode and so forbid deleting the goods item, in the
-// order the delete asks them.
-const QStringList &goodsUsageTables();
+// The tables of every registered bill type whose rows name goods by SpCode and so forbid
+// deleting the goods item.
+QStringList goodsUsageTables();

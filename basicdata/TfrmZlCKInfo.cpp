@@ -1,5 +1,6 @@
 #include "basicdata/TfrmZlCKInfo.h"
 #include "basicdata/TfrmEditCKInfo.h"
+#include "core/bill/BillTypes.h"
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
 
@@ -32,14 +33,10 @@ TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(par
         return QVariant(!name.isEmpty() && ds.Value(row, QStringLiteral("CKName")).toString().trimmed() == name);
     };
     // Every bill header or line and every stock row that names a warehouse keeps it.
-    const char *const uses[][2] = {
-        {"CKJH", "CKid"},     {"CKTH", "CKid"},   {"SXCH", "CKid"},     {"SXTH", "CKid"},
-        {"SPRK", "CKid"},     {"SPCK", "CKid"},   {"KCPD", "CKid"},     {"CKJHD", "CKid"},
-        {"SXCHD", "CKid"},    {"CKDB", "OutCK"},  {"CKDB", "InCK"},     {"LRCH", "CKid"},
-        {"LRCH", "inCKID"},   {"TLRK", "CKid"},   {"TLRK", "outCKID"},  {"SPZZ", "CKid"},
-        {"SPZZ_2", "CKID"},   {"SPCX", "CKid"},   {"SPCX_2", "CKID"},   {"StockInfo", "StockID"}};
-    for (const auto &u : uses)
-        p.usedBy.push_back({QString::fromLatin1(u[0]), QString::fromLatin1(u[1])});
+    for (const BillDef &d : BillTypes::all())
+        for (const auto &[table, column] : d.warehouseColumns())
+            p.usedBy.push_back({table, column});
+    p.usedBy.push_back({QStringLiteral("StockInfo"), QStringLiteral("StockID")});
     p.usedMessage = QStringLiteral("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
     p.deleteQuestion = QStringLiteral("是否真的要删除当前选中的仓库位置管理记录。");
     p.dialog = [](QWidget *parent) { return new TfrmEditCKInfo(parent); };

@@ -82,6 +82,9 @@ BillDef bill(Kind k)
     d.listColumns = listColumns(w);
     d.sumTitles = w.amountCaption;
     d.lineless = true;
+    d.clearingText = k == Kind::Deposit      ? QStringLiteral("清空银行转入表")
+                     : k == Kind::Withdrawal ? QStringLiteral("请空银行转出表")
+                                             : QStringLiteral("请空银行帐账表");
     d.accountLegs = MoneyFlows::legsOf(w.table);
     auto &t = d.texts;
     t.noRow = QStringLiteral("当前没有银行%1记录。").arg(w.listWord);

@@ -1,4 +1,5 @@
 #include "finance/FeeBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -37,6 +38,12 @@ BillDef describe(bool income)
                           income ? QStringLiteral("日常收入管理") : QStringLiteral("日常支出管理"),
                           income ? QStringLiteral("收入单据") : QStringLiteral("支出单据"), QString(),
                           income ? btSRDJ : btZCDJ, dm ? (income ? &dm->dsQrySRDJ1 : &dm->dsQryZCDJ1) : nullptr);
+    d.clearingText = income ? QStringLiteral("清空收入单据表") : QStringLiteral("清空支出单据表");
+    d.entry.title = income ? QStringLiteral("日常收入单") : QStringLiteral("日常支出单");
+    d.print = {{income ? QStringLiteral("收入单") : QStringLiteral("支出单")}, income ? PrintLines::income() : PrintLines::expense()};
+    d.entry.route = {{QStringLiteral("FeeName"), QStringLiteral("FeeMoney")}, {QStringLiteral("FeeMoney"), QStringLiteral("FeeNote")}};
+    d.entry.last = QStringLiteral("FeeNote");
+    d.entry.pickerFirst = true;
     const QByteArray man = d.handlerColumn.toLatin1(), note = (QLatin1String(t) + QStringLiteral("Note")).toLatin1(),
                      remark = d.remarkColumn.toLatin1();
     d.listColumns = columns({{"BillCode", "单据编号", true}, {"dDate", "业务日期", true}, {man.constData(), "经手人", true},

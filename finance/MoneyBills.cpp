@@ -31,6 +31,7 @@ BillDef opening(int kind)
                           btCKJH, dm ? (ys ? &dm->dsQryYsMoney : &dm->dsQryYfMoney) : nullptr, "frmEditInitMoney");
     d.lineless = true;
     d.savedAudited = true;
+    d.clearingText = QStringLiteral("清空期初账款表");
     d.kindColumn = QStringLiteral("BillType");
     d.kind = kind;
     d.texts.noRow = QStringLiteral("当前没有期初账款管理记录。");
@@ -48,6 +49,7 @@ BillDef advance(int kind)
                           rs ? "预收款单据管理" : "预付款单据管理", rs ? "预收款" : "预付款", nullptr, btCKJH,
                           dm ? (rs ? &dm->dsQryrsMoney : &dm->dsQryRFMoney) : nullptr, "frmYsYfMoneyBill");
     d.lineless = true;
+    d.clearingText = QStringLiteral("清空预收预付款单");
     d.kindColumn = QStringLiteral("BillType");
     d.kind = kind;
     auto &t = d.texts;

@@ -1,4 +1,5 @@
 #include "finance/SettlementBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -43,6 +44,13 @@ BillDef describe(Settlement::Side side)
                           sales ? QStringLiteral("销售收款单据管理") : QStringLiteral("采购付款单据管理"),
                           sales ? QStringLiteral("收款单") : QStringLiteral("付款单"), QString(), sales ? btSXSK : btCKFK,
                           dm ? (sales ? &dm->dsQrySK1 : &dm->dsQryFK1) : nullptr);
+    d.clearingText = sales ? QStringLiteral("清空销售收款表") : QStringLiteral("清空采购付款表");
+    d.entry.title = sales ? QStringLiteral("销售收款单") : QStringLiteral("采购付款单");
+    d.print = {{sales ? QStringLiteral("收款单") : QStringLiteral("付款单")}, sales ? PrintLines::receipt() : PrintLines::payment()};
+    d.entry.route = {{QStringLiteral("BusBillCode"), QStringLiteral("GetedMoney")},
+                     {QStringLiteral("GetedMoney"), QStringLiteral("NotGetMoney")}};
+    d.entry.last = QStringLiteral("NotGetMoney");
+    d.entry.pickerFirst = true;
     // The titles of the due, settled, outstanding and settled-now amounts.
     const QString due = sales ? QStringLiteral("本单应收") : QStringLiteral("本单应付");
     const QString done = sales ? QStringLiteral("已收金额") : QStringLiteral("已付金额");

@@ -22,14 +22,17 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
-enum { cCode = 1, cType = 2, cBill = 3, cDue = 5, cDone = 6, cOpen = 7, cNow = 8 };
-
-} // namespace
-
 TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side side, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_side(side), m_traits(traits)
 {
+    // The five amounts stand side by side from the bill's own: discount and due have no field.
+    m_col.code = column(QStringLiteral("BusBillCode"));
+    m_col.type = column(QStringLiteral("BillType"));
+    m_col.bill = column(QStringLiteral("BillMoney"));
+    m_col.due = m_col.bill + 2;
+    m_col.done = column(QStringLiteral("GetedMoney"));
+    m_col.open = column(QStringLiteral("NotGetMoney"));
+    m_col.now = column(QStringLiteral("ThisGet"));
     m_notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     // No invoice number on money bills: its row takes the partner.
@@ -62,13 +65,13 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     g->addWidget(edtMoney, 3, 5);
 
     mmAddSp->setText(QStringLiteral("增加信息"));
-    strGrid->setItemDelegateForColumn(cNow, EntryGrid::numberDelegate(strGrid));
+    strGrid->setItemDelegateForColumn(m_col.now, EntryGrid::numberDelegate(strGrid));
     connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
     connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
     connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
-        strGrid->setCurrent(cCode, 1);
+        strGrid->setCurrent(m_col.code, 1);
     });
     resize(900, 560);
 }
@@ -128,10 +131,10 @@ bool TfrmSettleBillInput::open(const QString &code)
                     continue;
                 const char *const names[] = {"单据金额", "优惠金额", "本单应收", "已收金额", "未收金额"};
                 for (int i = 0; i < 5; ++i)
-                    strGrid->setCells(cBill + i, r, EntryGrid::masked(q.money(QString::fromUtf8(names[i])), G.MoneySet));
+                    strGrid->setCells(m_col.bill + i, r, EntryGrid::masked(q.money(QString::fromUtf8(names[i])), G.MoneySet));
                 // What an edit saves stays exact: the amount settled now is masked only for viewing.
                 const db::Money now = q.money(QStringLiteral("本次收款"));
-                strGrid->setCells(cNow, r, FOpt == otView ? EntryGrid::masked(now, G.MoneySet) : plainNumber(now.toVariant()));
+                strGrid->setCells(m_col.now, r, FOpt == otView ? EntryGrid::masked(now, G.MoneySet) : plainNumber(now.toVariant()));
                 break;
             }
         }
@@ -236,7 +239,7 @@ void TfrmSettleBillInput::btnSelectSPClick()
             continue;
         for (const QVariantMap &m : marked) {
             const QString code = m.value(QStringLiteral("单据编号")).toString().trimmed();
-            if (strGrid->Cells(cCode, r).trimmed() == code)
+            if (strGrid->Cells(m_col.code, r).trimmed() == code)
                 return void(ShowWarning(QStringLiteral("表格中已存在相同业务单据信息，请重新选择。单号：") + code,
                                         QStringLiteral("系统警告")));
         }
@@ -260,17 +263,17 @@ void TfrmSettleBillInput::btnSelectSPClick()
                         QStringLiteral("系统警告"));
             break;
         }
-        strGrid->setCells(cCode, row, code);
-        strGrid->setCells(cType, row, k->typeText);
+        strGrid->setCells(m_col.code, row, code);
+        strGrid->setCells(m_col.type, row, k->typeText);
         const char *const names[] = {"单据金额", "优惠金额", "应收应付", "已结金额", "未结金额"};
         for (int i = 0; i < 5; ++i)
-            strGrid->setCells(cBill + i, row, plainNumber(db::Money::fromVariant(m.value(QString::fromUtf8(names[i]))).toVariant()));
-        strGrid->setCells(cNow, row, strGrid->Cells(cOpen, row));
+            strGrid->setCells(m_col.bill + i, row, plainNumber(db::Money::fromVariant(m.value(QString::fromUtf8(names[i]))).toVariant()));
+        strGrid->setCells(m_col.now, row, strGrid->Cells(m_col.open, row));
         lastPlaced = row;
     }
     if (lastPlaced) {
         strGrid->setFocus();
-        strGrid->setCurrent(cNow, lastPlaced);
+        strGrid->setCurrent(m_col.now, lastPlaced);
     }
     recompute();
 }
@@ -280,10 +283,10 @@ db::Money TfrmSettleBillInput::linesTotal() const
     db::Money total;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         bool complete = true;
-        for (int c : {cCode, cType, cDue, cDone, cOpen, cNow})
+        for (int c : {m_col.code, m_col.type, m_col.due, m_col.done, m_col.open, m_col.now})
             complete = complete && !strGrid->Cells(c, r).trimmed().isEmpty();
         if (complete)
-            total += EntryGrid::cellMoney(strGrid->Cells(cNow, r).remove(QLatin1Char(',')));
+            total += EntryGrid::cellMoney(strGrid->Cells(m_col.now, r).remove(QLatin1Char(',')));
     }
     return total;
 }
@@ -324,7 +327,7 @@ bool TfrmSettleBillInput::CanSave()
         if (!lineInUse(r))
             continue;
         any = true;
-        for (int c = cType; c <= cNow; ++c)
+        for (int c = m_col.type; c <= m_col.now; ++c)
             if (strGrid->Cells(c, r).trimmed().isEmpty())
                 return refuse(strGrid, QStringLiteral("表格中的业务单据信息填写不完整。"));
     }
@@ -332,10 +335,10 @@ bool TfrmSettleBillInput::CanSave()
         return refuse(strGrid, QStringLiteral("表格中的业务单据信息填写不完整。"));
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         db::Money m;
-        if (lineInUse(r) && !db::Money::parse(strGrid->Cells(cNow, r).trimmed().remove(QLatin1Char(',')), &m)) {
-            strGrid->setCurrent(cNow, r);
+        if (lineInUse(r) && !db::Money::parse(strGrid->Cells(m_col.now, r).trimmed().remove(QLatin1Char(',')), &m)) {
+            strGrid->setCurrent(m_col.now, r);
             return refuse(strGrid, QStringLiteral("提示：第%1行的“%2”“%3”不是有效的金额。")
-                                       .arg(strGrid->Cells(0, r), strGrid->Cells(cNow, 0), strGrid->Cells(cNow, r).trimmed()));
+                                       .arg(strGrid->Cells(0, r), strGrid->Cells(m_col.now, 0), strGrid->Cells(m_col.now, r).trimmed()));
         }
     }
     return true;

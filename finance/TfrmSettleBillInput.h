@@ -58,4 +58,7 @@ private:
     bool reportSaveFailure(bool saved);
     Settlement::Side m_side;
     Traits m_traits;
+    struct {
+        int code = 0, type = 0, bill = 0, due = 0, done = 0, open = 0, now = 0;
+    } m_col;   // grid columns by line field
 };

@@ -1,4 +1,5 @@
 #include "production/ProductionBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -110,6 +111,12 @@ BillDef assemblyBill()
                                 {76, 104, 55, 92, 47, 72, 63, 73, 77, 125});
     d.lineRows = 199;
     d.stockLegs = ProductPosting::legs(ProductPosting::Assemble);
+    d.clearingText = QStringLiteral("清空商品组装单");
+    // The parts' warehouse (a combo) stands between amount and note.
+    d.entry = stockEntry(QStringLiteral("商品组装单"), false);
+    d.print = {{QStringLiteral("商品组装单")}, PrintLines::assembly()};
+    d.entry.route.push_back({QStringLiteral("SpPrice"), QStringLiteral("SpNote")});
+    d.entry.last = QStringLiteral("SpNote");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPZZBill(parent); };
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<AssemblyPosting>(def, c);
@@ -148,6 +155,12 @@ BillDef disassemblyBill()
                                 {76, 104, 55, 92, 47, 72, 63, 73, 77, 125});
     d.lineRows = 100;
     d.stockLegs = ProductPosting::legs(ProductPosting::Disassemble);
+    d.clearingText = QStringLiteral("清空商品拆卸单");
+    // The parts' warehouse (a combo) stands between amount and note.
+    d.entry = stockEntry(QStringLiteral("商品拆卸单"), false);
+    d.print = {{QStringLiteral("商品拆卸单")}, PrintLines::disassembly()};
+    d.entry.route.push_back({QStringLiteral("SpPrice"), QStringLiteral("SpNote")});
+    d.entry.last = QStringLiteral("SpNote");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPCXBill(parent); };
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<DisassemblyPosting>(def, c);
@@ -169,6 +182,10 @@ BillDef bomBill()
     d.billName = QStringLiteral("BOM配料单");
     d.reportKind = btBOM;
     d.dataSet = dm ? &dm->dsQryBOM : nullptr;
+    // The product in the header, its parts in the lines (edited by a dialog of their own).
+    d.keeps.goods = {d.table, d.linesTable()};
+    d.clearingText = QStringLiteral("清空BOM配料表");
+    d.print = {{QStringLiteral("BOM")}, PrintLines::bom()};
     return d;
 }
 
@@ -229,6 +246,11 @@ BillDef materialBill(MaterialPosting::Direction dir)
     d.lineColumns = stockLineColumns();
     d.lineRows = 100;
     d.stockLegs = MaterialPosting::legs(dir);
+    // Their postings make a stock row again when they need it.
+    d.keeps.noStockRow = true;
+    d.clearingText = issue ? QStringLiteral("清空领料出库单") : QStringLiteral("清空退料入库单");
+    d.entry = stockEntry(issue ? QStringLiteral("领料单") : QStringLiteral("退料单"), false);
+    d.print = {{issue ? QStringLiteral("领料出库单") : QStringLiteral("退料单")}, PrintLines::stock()};
 
     BillDef::Texts &t = d.texts;
     const QString one = issue ? QStringLiteral("领料单") : QStringLiteral("退料单");

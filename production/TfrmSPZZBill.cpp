@@ -110,11 +110,11 @@ void TfrmSPZZBill::takeBom(TfrmSelectBOM &picker)
     for (int r = 0; r < l.RecordCount() && row < strGrid->RowCount(); ++r, ++row) {
         auto v = [&](const char *name) { return l.Value(r, l.FieldIndex(QString::fromUtf8(name))); };
         m_bomLines.push_back({v("配料编码").toString().trimmed(), db::Money::fromVariant(v("所需数量"))});
-        strGrid->setCells(1, row, v("配料编码").toString().trimmed());
-        strGrid->setCells(2, row, v("配料名称").toString());
-        strGrid->setCells(3, row, v("颜色").toString());
-        strGrid->setCells(4, row, v("规格型号").toString());
-        strGrid->setCells(5, row, v("单位").toString());
+        strGrid->setCells(col("SpCode"), row, v("配料编码").toString().trimmed());
+        strGrid->setCells(col("SpName"), row, v("配料名称").toString());
+        strGrid->setCells(col("SpColor"), row, v("颜色").toString());
+        strGrid->setCells(col("SpKg"), row, v("规格型号").toString());
+        strGrid->setCells(col("SpDw"), row, v("单位").toString());
         strGrid->setCells(cq, row, EntryGrid::plainNumber(v("所需数量")));
         strGrid->setCells(cp, row, EntryGrid::plainNumber(v("成本单价")));
         strGrid->setCells(cm, row, EntryGrid::plainNumber(v("成本金额")));

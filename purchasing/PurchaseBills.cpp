@@ -1,4 +1,5 @@
 #include "purchasing/PurchaseBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -112,6 +113,9 @@ BillDef receipt()
     d.invoiceCommand = true;
     d.unauditCheck = BillDef::PurchasePaymentLines;
     d.stockLegs = {stockLeg(+1)};
+    d.clearingText = QStringLiteral("清空采购入库表");
+    d.entry = tradeEntry(QStringLiteral("采购进货单"), true);
+    d.print = {{QStringLiteral("采购进货")}, PrintLines::trade()};
     d.texts.unauditBlocked = QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmCKJHBill(parent); };
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
@@ -145,6 +149,12 @@ BillDef order()
     cols.insert(cols.begin() + 10, {QStringLiteral("到货数量"), QStringLiteral("SpDHQty"), BillLineColumn::Quantity,
                                     false, {}, 70});
     d.lineColumns = cols;
+    // No stock leg: the order's warehouse is its header's.
+    d.keeps.warehouses = {{d.table, QStringLiteral("CKid")}};
+    d.keeps.stockRow = QStringLiteral("CKid");
+    d.clearingText = QStringLiteral("清空采购订货单表");
+    d.entry = tradeEntry(QStringLiteral("采购订货单"), false);
+    d.print = {{QStringLiteral("采购订单")}, PrintLines::purchaseOrder()};
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需再再执行此操作。");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmCKJHDBill(parent); };
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
@@ -178,6 +188,9 @@ BillDef returns()
     d.invoiceCommand = true;
     d.unauditCheck = BillDef::PurchasePaymentLines;
     d.stockLegs = {stockLeg(-1)};
+    d.clearingText = QStringLiteral("清空采购退货表");
+    d.entry = tradeEntry(QStringLiteral("采购退货单"), true);
+    d.print = {{QStringLiteral("采购退货")}, PrintLines::trade()};
     d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
     d.texts.alreadyAudited = QStringLiteral("单据已经处于审核状态，不能执行此操作。");
     d.texts.unauditNoRow = QStringLiteral("当前没有采购退货单据。");

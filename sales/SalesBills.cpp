@@ -1,4 +1,5 @@
 #include "sales/SalesBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -110,6 +111,9 @@ BillDef sxchBill(db::DataSet *listSet)
     out.amountTitle = QStringLiteral("销售出库金额");
     out.place = 3;
     d.stockLegs = {out};
+    d.clearingText = QStringLiteral("清空销售出库表");
+    d.entry = tradeEntry(QStringLiteral("销售出货单"), true);
+    d.print = {{QStringLiteral("销售出货"), QStringLiteral("销售出货单二"), QStringLiteral("销售出货单三")}, PrintLines::sales()};
     d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
     d.texts.auditedDelete = QStringLiteral("单据已审核不能删除，请去审后再删除。");
     d.texts.alreadyAudited = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
@@ -147,6 +151,9 @@ BillDef sxthBill(db::DataSet *listSet)
     in.amountTitle = QStringLiteral("销售退货金额");
     in.place = 4;
     d.stockLegs = {in};
+    d.clearingText = QStringLiteral("清空销售退货表");
+    d.entry = tradeEntry(QStringLiteral("销售退货单"), true);
+    d.print = {{QStringLiteral("销售退货")}, PrintLines::sales()};
     d.texts.auditedEdit = QStringLiteral("已审核单据不能修改，请去审后再修改。。。");
     d.texts.alreadyAudited = QStringLiteral("单据已经处于审核状态。不需要执行此操作");
     d.texts.unauditNoRow = QStringLiteral("当前没有销售退货单据。");
@@ -184,6 +191,12 @@ BillDef sxchdBill(db::DataSet *listSet)
                              {"UnitAddr", "联系地址"}, {"DHState", "到货状态"}, {"SXNote", "摘要说明"},
                              {"GetWay", "结算方式"}, {"SHMan", "审核人"}, {"OperMan", "操作员"}});
     d.lineColumns = lineColumns("货品编码", "单价", true);
+    // No stock leg: the order's warehouse is its header's.
+    d.keeps.warehouses = {{d.table, QStringLiteral("CKid")}};
+    d.keeps.stockRow = QStringLiteral("CKid");
+    d.clearingText = QStringLiteral("清空销售订货单表");
+    d.entry = tradeEntry(QStringLiteral("销售订货单"), false);
+    d.print = {{QStringLiteral("销售订单")}, PrintLines::salesOrder()};
     d.texts.unauditNoRow = QStringLiteral("没有销售订货单据。");
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需再再执行此操作。");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSXCHDBill(parent); };

@@ -20,25 +20,41 @@
 #include "sales/SalesBills.h"
 #include "production/ProductionBills.h"
 #include "warehouse/StockBills.h"
+#include "finance/BankBills.h"
+#include "finance/FeeBills.h"
+#include "finance/MoneyBills.h"
+#include "finance/SettlementBills.h"
 
 namespace {
-// The bill types whose stock legs the stock pages, the recount and the usage checks read.
+// Every bill type, in the order the data-clearing list shows their tables.
 void registerBillTypes()
 {
+    for (int kind : {1, 2})
+        BillTypes::add(QStringLiteral("ZlInitMoney"), [kind] { return MoneyBills::opening(kind); }, kind);
+    for (int kind : {1, 2})
+        BillTypes::add(QStringLiteral("YSYFMoney"), [kind] { return MoneyBills::advance(kind); }, kind);
+    BillTypes::add(QStringLiteral("CKJHD"), PurchaseBills::order);
+    BillTypes::add(QStringLiteral("SXCHD"), [] { return sxchdBill(); });
     BillTypes::add(QStringLiteral("CKJH"), PurchaseBills::receipt);
     BillTypes::add(QStringLiteral("CKTH"), PurchaseBills::returns);
-    BillTypes::add(QStringLiteral("CKJHD"), PurchaseBills::order);
     BillTypes::add(QStringLiteral("SXCH"), [] { return sxchBill(); });
     BillTypes::add(QStringLiteral("SXTH"), [] { return sxthBill(); });
-    BillTypes::add(QStringLiteral("SXCHD"), [] { return sxchdBill(); });
     BillTypes::add(QStringLiteral("SPRK"), StockBills::stockIn);
     BillTypes::add(QStringLiteral("SPCK"), StockBills::stockOut);
     BillTypes::add(QStringLiteral("KCPD"), StockBills::stocktaking);
     BillTypes::add(QStringLiteral("CKDB"), StockBills::transfer);
+    BillTypes::add(QStringLiteral("SRDJ"), FeeBills::income);
+    BillTypes::add(QStringLiteral("ZCDJ"), FeeBills::expense);
+    BillTypes::add(QStringLiteral("InBank"), BankBills::deposit);
+    BillTypes::add(QStringLiteral("OutBank"), BankBills::withdrawal);
+    BillTypes::add(QStringLiteral("TrunBank"), BankBills::transfer);
+    BillTypes::add(QStringLiteral("JHFK"), SettlementBills::payments);
+    BillTypes::add(QStringLiteral("SXSK"), SettlementBills::receipts);
     BillTypes::add(QStringLiteral("SPZZ"), assemblyBill);
     BillTypes::add(QStringLiteral("SPCX"), disassemblyBill);
     BillTypes::add(QStringLiteral("LRCH"), materialIssueBill);
     BillTypes::add(QStringLiteral("TLRK"), materialReturnBill);
+    BillTypes::add(QStringLiteral("BOM"), bomBill);
 }
 } // namespace
 

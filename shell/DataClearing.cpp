@@ -1,11 +1,14 @@
 #include "shell/DataClearing.h"
+#include "core/bill/BillTypes.h"
 #include "core/data/Schema.h"
+
+#include <algorithm>
 
 namespace DataClearing {
 
-const std::vector<Entry> &entries()
+std::vector<Entry> entries()
 {
-    static const std::vector<Entry> list{
+    static const char *const masters[][2] = {
         {"ZlEmployeeClass", "清空职员分类表"}, {"ZlCustomClass", "清空往来单位分类表"},
         {"CustomPrice", "清空客户价格表"},     {"ClassPrice", "清空分类价格表"},
         {"LastPrice", "清空最后一次价格表"},   {"ZlSpClass", "清空商品分类表"},
@@ -14,19 +17,18 @@ const std::vector<Entry> &entries()
         {"ZlEmployee", "清空职员信息表"},      {"ZlCustom", "清空往来单位表"},
         {"ZlSpInfo", "清空商品资料表"},        {"ZlFeeClass", "清空费用项目类别表"},
         {"ZlBank", "清空银行帐户信息表"},      {"StockInfo", "清空库存表"},
-        {"ZlInitMoney", "清空期初账款表"},     {"YSYFMoney", "清空预收预付款单"},
-        {"CKJHD", "清空采购订货单表"},         {"SXCHD", "清空销售订货单表"},
-        {"CKJH", "清空采购入库表"},            {"CKTH", "清空采购退货表"},
-        {"SXCH", "清空销售出库表"},            {"SXTH", "清空销售退货表"},
-        {"SPRK", "清空其它入库表"},            {"SPCK", "清空其它出库表"},
-        {"KCPD", "清空库存盘点表"},            {"CKDB", "清空仓库调拨表"},
-        {"SRDJ", "清空收入单据表"},            {"ZCDJ", "清空支出单据表"},
-        {"InBank", "清空银行转入表"},          {"OutBank", "请空银行转出表"},
-        {"TrunBank", "请空银行帐账表"},        {"JHFK", "清空采购付款表"},
-        {"SXSK", "清空销售收款表"},            {"SPZZ", "清空商品组装单"},
-        {"SPCX", "清空商品拆卸单"},            {"LRCH", "清空领料出库单"},
-        {"TLRK", "清空退料入库单"},            {"BOM", "清空BOM配料表"},
     };
+    std::vector<Entry> list;
+    for (const auto &m : masters)
+        list.push_back({QString::fromLatin1(m[0]), QString::fromUtf8(m[1])});
+    // Then each bill type's table once, as the registry orders them.
+    for (const BillDef &d : BillTypes::all()) {
+        const bool listed = std::any_of(list.begin(), list.end(), [&](const Entry &e) {
+            return e.table.compare(d.table, Qt::CaseInsensitive) == 0;
+        });
+        if (!listed && !d.clearingText.isEmpty())
+            list.push_back({d.table, d.clearingText});
+    }
     return list;
 }
 
@@ -42,7 +44,7 @@ Outcome clear(db::Connection &c, const QStringList &tables)
     // Names reach the statements only from the fixed list.
     QStringList chosen;
     for (const Entry &e : entries()) {
-        const QString name = QString::fromLatin1(e.table);
+        const QString &name = e.table;
         if (!tables.contains(name, Qt::CaseInsensitive))
             continue;
         if (declared(name))

@@ -10,11 +10,11 @@
 namespace DataClearing {
 
 struct Entry {
-    const char *table;
-    const char *description;
+    QString table;
+    QString description;
 };
-// The fixed list, in the order the dialog shows it.
-const std::vector<Entry> &entries();
+// The master tables, then every registered bill type's table, in the order the dialog shows them.
+std::vector<Entry> entries();
 
 // Whether the schema declares the table (a listed table it lacks cannot be emptied).
 bool declared(const QString &table);

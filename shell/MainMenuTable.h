@@ -5,8 +5,8 @@
 class QMenuBar;
 class QWidget;
 
-// The main menu as data: top menus and their items in order. An item's name is its rights
-// key (stored in ZlUserModule.ModuleEnName), so the names here are part of the stored data.
+// The main menu as data: top menus and their items in order. An item's name and key are
+// stored in the operators' rights rows (ZlUserModule), so both are part of the stored data.
 namespace MainMenuTable {
 
 struct Entry {
@@ -14,6 +14,7 @@ struct Entry {
     QString caption;     // empty for a separator
     QString parent;      // name of the top menu; empty for a top menu itself
     bool separator = false;
+    int key = 0;         // its rights key (ZlFunModule.MainKey); 0 for a separator
 };
 
 // Every top menu followed by its items, top menus in menu-bar order.

@@ -1,4 +1,5 @@
 #include "core/system/Dialogs.h"
+#include "core/bill/BillTypes.h"
 #include "basicdata/TfrmGroup.h"
 #include "basicdata/TfrmZlBank.h"
 #include "basicdata/TfrmZlCustomClass.h"
@@ -271,4 +272,12 @@ void TfrmMain::installPageCommands()
     bindPage<TfrmSPCK>(QStringLiteral("mmCKDJ"));
     bindPage<TfrmCKDB>(QStringLiteral("mmCKDB"));
     bindPage<TfrmKCPD>(QStringLiteral("mmKCPD"));
+    // Bill types the lines above do not open: their description names their list page.
+    for (const BillDef &d : BillTypes::all()) {
+        if (!d.menu.page || m_commands.contains(d.menuName.toUpper()))
+            continue;
+        const auto page = d.menu.page;
+        const QString cls = QStringLiteral("bill:") + d.table;
+        bindCommand(d.menuName, [this, page, cls] { showPage(cls, [page] { return page(nullptr); }); });
+    }
 }

@@ -1,4 +1,5 @@
 #include "shell/MenuPictures.h"
+#include "core/bill/BillTypes.h"
 
 #include <QHash>
 
@@ -114,4 +115,14 @@ const QHash<QString, QString> &pictures()
 
 } // namespace
 
-QString menuPicture(const QString &itemName) { return pictures().value(itemName); }
+QString menuPicture(const QString &itemName)
+{
+    const QString picture = pictures().value(itemName);
+    if (!picture.isEmpty())
+        return picture;
+    // A bill type the menu table does not list names its own.
+    for (const BillDef &d : BillTypes::all())
+        if (d.menuName == itemName)
+            return d.menu.picture;
+    return {};
+}

@@ -1,4 +1,5 @@
 #include "shell/RightsCatalog.h"
+#include "core/bill/BillTypes.h"
 #include "shell/MainMenuTable.h"
 
 #include <QSet>
@@ -93,12 +94,8 @@ QSet<QString> lowerSet(std::initializer_list<const char *> names)
 
 Controls controlsOf(const QString &menuItemName)
 {
-    static const QSet<QString> bills = lowerSet({"mmCKDH", "mmCKJH", "mmCKTH", "mmSXDH", "mmSXCH", "mmSXTH",
-                                                 "mmRKDJ", "mmCKDJ", "mmCKDB", "mmKCPD", "mmLRCH", "mmTLRK",
-                                                 "mmZZ", "mmCX", "mmSXSK", "mmCKFK", "mmZCDJ", "mmSRDJ"});
     static const QSet<QString> infos = lowerSet({"mmCustom", "mmEmp", "mmSpInfo", "mmCkInfo", "mmFeeClass",
                                                  "mmBank", "mmBOM", "mmYsMoney", "mmYfMoney"});
-    static const QSet<QString> singleBills = lowerSet({"mmYs", "mmYf", "mmInBank", "mmOutBank", "mmTrunBank"});
     static const QSet<QString> classes = lowerSet({"mmCustomClass", "mmEmpClass", "mmSpClass"});
     static const QSet<QString> reports = lowerSet(
         {"mmViewStock", "mmInOutDetail", "N30", "mmYsSum", "mmYfSum", "mmYSCount", "mmYfCount", "mmBankDetail",
@@ -114,12 +111,17 @@ Controls controlsOf(const QString &menuItemName)
         return goodsPage();
     if (n == QLatin1String("mmviewstock"))
         return stockViewPage();
-    if (bills.contains(n))
-        return billPage();
+    // A bill type's page: a list with an entry form, or single-row bills kept as drafts.
+    for (const BillDef &d : BillTypes::all()) {
+        if (d.menuName.toLower() != n)
+            continue;
+        if (d.form)
+            return billPage();
+        if (d.lineless && !d.savedAudited)
+            return singleBillPage();
+    }
     if (infos.contains(n))
         return infoPage();
-    if (singleBills.contains(n))
-        return singleBillPage();
     if (classes.contains(n))
         return classPage();
     if (reports.contains(n))
@@ -131,17 +133,21 @@ Controls controlsOf(const QString &menuItemName)
 
 const QList<Entry> &entries()
 {
-    static const QList<Entry> all = [] {
+    static QList<Entry> all;
+    static int types = -1;
+    if (types == BillTypes::count())
+        return all;
+    types = BillTypes::count();
+    all = [] {
         QList<Entry> out;
         const auto tops = MainMenuTable::topMenus();
-        for (int t = 0; t < tops.size(); ++t) {
-            const int topKey = t + 1;
-            out.push_back({topKey, 0, tops[t].name, tops[t].caption, 0});
-            int j = 0;
-            for (const auto &item : MainMenuTable::itemsOf(tops[t].name)) {
+        for (const MainMenuTable::Entry &top : tops) {
+            const int topKey = top.key;
+            out.push_back({topKey, 0, top.name, top.caption, 0});
+            for (const auto &item : MainMenuTable::itemsOf(top.name)) {
                 if (item.separator || item.name.isEmpty())
                     continue;
-                const int itemKey = topKey * 10000 + (++j) * 100;
+                const int itemKey = item.key;
                 out.push_back({itemKey, topKey, item.name, item.caption, 1});
                 int k = 0;
                 for (const auto &[name, caption] : controlsOf(item.name))

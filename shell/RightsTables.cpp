@@ -4,7 +4,76 @@
 #include "shell/RightsCatalog.h"
 #include "platform/db/Query.h"
 
+#include <QSet>
+
 using Schema::Scope;
+
+namespace {
+
+// The catalogue keys a set holds.
+QSet<int> storedKeys(db::Connection &con)
+{
+    QSet<int> keys;
+    db::Query q(con, QStringLiteral("SELECT MainKey FROM ZlFunModule"));
+    q.exec();
+    while (q.next())
+        keys.insert(q.value(0).toInt());
+    return keys;
+}
+
+bool catalogueBehind(db::Connection &con)
+{
+    const QSet<int> keys = storedKeys(con);
+    for (const auto &e : RightsCatalog::entries())
+        if (!keys.contains(e.MainKey))
+            return true;
+    return false;
+}
+
+// The catalogue rows whose keys are not in `stored`; the entries written.
+QList<RightsCatalog::Entry> insertCatalogue(db::Connection &con, const QSet<int> &stored)
+{
+    QList<RightsCatalog::Entry> added;
+    db::Query ins(con, QStringLiteral("INSERT INTO ZlFunModule (MainKey, UpKey, ModuleEnName, ModuleChName, IfForm) "
+                                      "VALUES (:k, :up, :en, :ch, :f)"));
+    for (const auto &e : RightsCatalog::entries()) {
+        if (stored.contains(e.MainKey))
+            continue;
+        ins.bind(QStringLiteral(":k"), e.MainKey)
+            .bind(QStringLiteral(":up"), e.UpKey)
+            .bind(QStringLiteral(":en"), e.ModuleEnName)
+            .bind(QStringLiteral(":ch"), e.ModuleChName)
+            .bind(QStringLiteral(":f"), e.IfForm);
+        ins.exec();
+        added << e;
+    }
+    return added;
+}
+
+// Catalogue rows a newer build brings (a page added since the set was made), each with a row
+// for every operator: the built-in one may use it, the others not until the administrator
+// grants it.
+void addMissingRights(db::Connection &con)
+{
+    db::Query grant(con, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, "
+                                        "ModuleChName, IfForm, CanPop) SELECT UserCode, CAST(:k AS INTEGER), CAST(:up AS INTEGER), "
+                                        "CAST(:en AS VARCHAR(50)), CAST(:ch AS VARCHAR(50)), CAST(:f AS INTEGER), "
+                                        "CASE WHEN UserCode = :admin THEN 1 ELSE 0 END FROM ZlUserInfo u "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM ZlUserModule m WHERE m.UserCode = u.UserCode "
+                                        "AND m.MainKey = :k2)"));
+    for (const auto &e : insertCatalogue(con, storedKeys(con))) {
+        grant.bind(QStringLiteral(":k"), e.MainKey)
+            .bind(QStringLiteral(":k2"), e.MainKey)
+            .bind(QStringLiteral(":up"), e.UpKey)
+            .bind(QStringLiteral(":en"), e.ModuleEnName)
+            .bind(QStringLiteral(":ch"), e.ModuleChName)
+            .bind(QStringLiteral(":f"), e.IfForm)
+            .bind(QStringLiteral(":admin"), OperatorStore::Admin);
+        grant.exec();
+    }
+}
+
+} // namespace
 
 
 void declareRightsTables(Schema::Catalog &c)
@@ -37,18 +106,8 @@ void declareRightsTables(Schema::Catalog &c)
         .text(QStringLiteral("ModuleChName"), 50)
         .integer(QStringLiteral("IfForm"), QStringLiteral("0"))
         .key({QStringLiteral("MainKey")})
-        .seed([](db::Connection &con) {
-            db::Query ins(con, QStringLiteral("INSERT INTO ZlFunModule (MainKey, UpKey, ModuleEnName, "
-                                              "ModuleChName, IfForm) VALUES (:k, :up, :en, :ch, :f)"));
-            for (const auto &e : RightsCatalog::entries()) {
-                ins.bind(QStringLiteral(":k"), e.MainKey)
-                    .bind(QStringLiteral(":up"), e.UpKey)
-                    .bind(QStringLiteral(":en"), e.ModuleEnName)
-                    .bind(QStringLiteral(":ch"), e.ModuleChName)
-                    .bind(QStringLiteral(":f"), e.IfForm);
-                ins.exec();
-            }
-        });
+        .seed([](db::Connection &con) { insertCatalogue(con, {}); })
+        .refresh(catalogueBehind, addMissingRights);
 
     c.table(Scope::AccountSet, QStringLiteral("ZlUserModule"))
         .text(QStringLiteral("UserCode"), 10).notNull()

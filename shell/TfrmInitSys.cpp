@@ -41,8 +41,8 @@ TfrmInitSys::TfrmInitSys(QWidget *parent) : TfrmBase(parent)
     lstView->setColumnWidth(2, 100);
     for (const DataClearing::Entry &e : DataClearing::entries()) {
         auto *item = new QTreeWidgetItem(lstView);
-        item->setText(0, QString::fromLatin1(e.table));
-        item->setText(1, QString::fromUtf8(e.description));
+        item->setText(0, e.table);
+        item->setText(1, e.description);
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         item->setCheckState(0, Qt::Unchecked);
     }

@@ -1,4 +1,5 @@
 #include "warehouse/StockBills.h"
+#include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
 #include "core/system/Globals.h"
@@ -103,6 +104,9 @@ BillDef stockIn()
                       {QStringLiteral("RKMan"), QStringLiteral("经手人")},
                       {QStringLiteral("InOutType"), QStringLiteral("入库类型")}};
     d.stockLegs = {leg("CKid", +1, StockLeg::Adding, "其它入库单", "其它入库数量", "其它入库金额", 5)};
+    d.clearingText = QStringLiteral("清空其它入库表");
+    d.entry = stockEntry(QStringLiteral("其它入库单"), true);
+    d.print = {{QStringLiteral("商品入库")}, PrintLines::stock()};
     d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
     d.texts.auditedDelete = QStringLiteral("单据已审核不能删除，请去审后再删除。");
     d.texts.auditNoRow = QStringLiteral("没有其它入库单据。");
@@ -129,6 +133,9 @@ BillDef stockOut()
                       {QStringLiteral("CKMan"), QStringLiteral("经手人")},
                       {QStringLiteral("InOutType"), QStringLiteral("出库类型")}};
     d.stockLegs = {leg("CKid", -1, StockLeg::QuantityOnly, "其它出库单", "其它出库数量", "其它出库金额", 6)};
+    d.clearingText = QStringLiteral("清空其它出库表");
+    d.entry = stockEntry(QStringLiteral("其它出库单"), true);
+    d.print = {{QStringLiteral("商品出库")}, PrintLines::stock()};
     d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
     d.texts.auditedDelete = QStringLiteral("单据已审核不能删除，请去审后再删除。");
     d.texts.deleteQuestion = QStringLiteral("是否真的要删除当前选中的商品出库？");
@@ -160,6 +167,12 @@ BillDef stocktaking()
     cols[7] = {QStringLiteral("损溢数量"), QStringLiteral("SpQty"), K::Quantity, false, {}, 70};
     d.lineColumns = cols;
     d.stockLegs = {leg("CKid", +1, StockLeg::QuantityOnly, "库存盘点单", "盘点盈亏", "", 9)};
+    d.clearingText = QStringLiteral("清空库存盘点表");
+    // Enter goes from the counted quantity to the note.
+    d.entry = stockEntry(QStringLiteral("库存盘点单"), true);
+    d.print = {{QStringLiteral("库存盘点")}, PrintLines::stocktaking()};
+    d.entry.route = {{QStringLiteral("SpPDQty"), QStringLiteral("SpNote")}};
+    d.entry.last = QStringLiteral("SpNote");
     d.texts.noRow = QStringLiteral("当前没有库存盘点单记录。");
     d.texts.viewNoRow = d.texts.deleteNoRow = QStringLiteral("当前没有商品库存盘点单记录。");
     d.texts.auditedEdit = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
@@ -188,6 +201,9 @@ BillDef transfer()
     // The receiving side first within each line: it keeps the cost, the issuing side does not.
     d.stockLegs = {leg("InCK", +1, StockLeg::Adding, "仓库调拨单", "调拨入库数量", "调拨入库金额", 7),
                    leg("OutCK", -1, StockLeg::QuantityOnly, "仓库调拨单", "调拨出库数量", "调拨出库金额", 8)};
+    d.clearingText = QStringLiteral("清空仓库调拨表");
+    d.entry = stockEntry(QStringLiteral("仓库调拨单"), false);
+    d.print = {{QStringLiteral("调拨单")}, PrintLines::stock()};
     d.texts.deleteNoRow = QStringLiteral("当前没有仓库调拨记录。");
     d.texts.deleteQuestion = QStringLiteral("是否真的要删除当前选中的仓库调拨？");
     d.texts.unauditNoRow = QStringLiteral("当前没有仓库调拨单据。");

@@ -92,16 +92,15 @@ int recount(db::Connection &c)
 
 bool usedByBill(db::Connection &c, const RowKey &row)
 {
-    // The bills whose header names the warehouse (a transfer by its receiving one) and whose
-    // lines name the goods. Assembly, disassembly and material bills and a transfer's sending
-    // side keep no row: their postings make it again when they need it.
-    static const char *const users[][2] = {{"CKJH", "CKid"}, {"CKTH", "CKid"}, {"SXCH", "CKid"}, {"SXTH", "CKid"},
-                                           {"SPCK", "CKid"}, {"SPRK", "CKid"}, {"KCPD", "CKid"}, {"CKDB", "InCK"},
-                                           {"CKJHD", "CKid"}, {"SXCHD", "CKid"}};
-    for (const auto &u : users) {
-        const QString sql = QStringLiteral("SELECT H.BillCode FROM %1 H JOIN %1_2 L ON L.BillCode = H.BillCode "
-                                           "WHERE H.%2 = :s AND L.SpCode = :c LIMIT 1")
-                                .arg(QLatin1String(u[0]), QLatin1String(u[1]));
+    // The bills whose header names the warehouse and whose lines name the goods; bill types
+    // whose postings make the row again when they need it keep none.
+    for (const BillDef &d : BillTypes::all()) {
+        const QString column = d.stockRowColumn();
+        if (column.isEmpty())
+            continue;
+        const QString sql = QStringLiteral("SELECT H.BillCode FROM %1 H JOIN %2 L ON L.BillCode = H.BillCode "
+                                           "WHERE H.%3 = :s AND L.SpCode = :c LIMIT 1")
+                                .arg(d.table, d.linesTable(), column);
         if (c.scalar(sql, {{QStringLiteral(":s"), row.stockId}, {QStringLiteral(":c"), row.spCode}}).isValid())
             return true;
     }

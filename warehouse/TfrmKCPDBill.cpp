@@ -12,8 +12,6 @@
 
 namespace {
 
-enum { cCode = 1, cName = 2, cCounted = 6, cBook = 7, cDiff = 8 };
-
 TfrmStockBillInput::Traits kcpdTraits()
 {
     TfrmStockBillInput::Traits t;
@@ -60,7 +58,7 @@ void TfrmKCPDBill::putLine(int row, const QVariantMap &g)
     const char *fields[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDW"};
     for (int c = 0; c < 5; ++c)
         strGrid->setCells(c + 1, row, g.value(QString::fromLatin1(fields[c])).toString());
-    strGrid->setCells(cBook, row, g.value(QStringLiteral("SpCount")).toString());
+    strGrid->setCells(column(QStringLiteral("SpSysQty")), row, g.value(QStringLiteral("SpCount")).toString());
 }
 
 void TfrmKCPDBill::FillSpToGrid(const QString &, const QString &, QTableView *gdGrid, int)
@@ -86,7 +84,7 @@ void TfrmKCPDBill::fillCounted(const std::vector<QString> &codes)
         if (r == current || !lineInUse(r))
             continue;
         for (const QString &code : codes)
-            if (strGrid->Cells(cCode, r).trimmed() == code)
+            if (strGrid->Cells(column(QStringLiteral("SpCode")), r).trimmed() == code)
                 return void(ShowWarning(QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：") + code,
                                         QStringLiteral("系统警告")));
     }
@@ -121,7 +119,7 @@ bool TfrmKCPDBill::warehouseMayChange(int)
 {
     // Counts recorded against one warehouse's book are not silently re-read against another.
     for (int r = 1; r < strGrid->RowCount(); ++r)
-        if (lineInUse(r) && !strGrid->Cells(cCounted, r).trimmed().isEmpty())
+        if (lineInUse(r) && !strGrid->Cells(column(QStringLiteral("SpPDQty")), r).trimmed().isEmpty())
             return ShowQuestion(QStringLiteral("更换盘点仓库将按新仓库重新读取各行的系统库存和损溢数量，是否继续？"),
                                 QStringLiteral("系统询问"));
     return true;
@@ -137,14 +135,14 @@ void TfrmKCPDBill::warehouseChosen(int)
             continue;
         QVariantMap g;
         try {
-            if (bookRow(strGrid->Cells(cCode, r), g)) {
+            if (bookRow(strGrid->Cells(column(QStringLiteral("SpCode")), r), g)) {
                 putLine(r, g);
                 continue;
             }
         } catch (const db::DbError &e) {
             return void(ShowError(e.message(), QStringLiteral("错误提示")));
         }
-        ShowWarning(NoRow + QStringLiteral("编码：") + strGrid->Cells(cCode, r).trimmed(), QStringLiteral("系统警告"));
+        ShowWarning(NoRow + QStringLiteral("编码：") + strGrid->Cells(column(QStringLiteral("SpCode")), r).trimmed(), QStringLiteral("系统警告"));
         for (int c = 1; c < strGrid->ColCount(); ++c)
             strGrid->setCells(c, r, QString());
     }
@@ -158,10 +156,10 @@ void TfrmKCPDBill::recompute()
     m_recomputing = true;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
-        if (cell(cCode).isEmpty() || cell(cName).isEmpty() || cell(cCounted).isEmpty() || cell(cBook).isEmpty())
+        if (cell(column(QStringLiteral("SpCode"))).isEmpty() || cell(column(QStringLiteral("SpName"))).isEmpty() || cell(column(QStringLiteral("SpPDQty"))).isEmpty() || cell(column(QStringLiteral("SpSysQty"))).isEmpty())
             continue;
-        const db::Money diff = EntryGrid::cellMoney(cell(cCounted)) - EntryGrid::cellMoney(cell(cBook));
-        strGrid->setCells(cDiff, r, DataSetModel::formatValue(diff.toDouble(), G.CountSet));
+        const db::Money diff = EntryGrid::cellMoney(cell(column(QStringLiteral("SpPDQty")))) - EntryGrid::cellMoney(cell(column(QStringLiteral("SpSysQty"))));
+        strGrid->setCells(column(QStringLiteral("SpQty")), r, DataSetModel::formatValue(diff.toDouble(), G.CountSet));
     }
     m_recomputing = false;
 }

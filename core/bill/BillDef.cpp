@@ -1,11 +1,61 @@
 #include "core/bill/BillDef.h"
 
+#include <algorithm>
+
 int BillDef::lineColumnOf(const QString &field) const
 {
     for (size_t i = 0; i < lineColumns.size(); ++i)
         if (lineColumns[i].field.compare(field, Qt::CaseInsensitive) == 0)
             return int(i) + 1;
     return 0;
+}
+
+int BillDef::entryColumnOf(const QString &name) const
+{
+    for (size_t i = 0; i < lineColumns.size(); ++i) {
+        const BillLineColumn &c = lineColumns[i];
+        if ((c.field.isEmpty() ? c.title : c.field).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+QStringList BillDef::goodsTables() const
+{
+    if (!keeps.goods.isEmpty())
+        return keeps.goods;
+    QStringList out;
+    for (const StockLeg &l : stockLegs)
+        if (l.fromHeader && !out.contains(table))
+            out << table;
+    if (!lineless && lineColumnOf(QStringLiteral("SpCode")) > 0)
+        out << linesTable();
+    return out;
+}
+
+std::vector<std::pair<QString, QString>> BillDef::warehouseColumns() const
+{
+    if (!keeps.warehouses.empty())
+        return keeps.warehouses;
+    std::vector<std::pair<QString, QString>> out;
+    for (const StockLeg &l : stockLegs) {
+        const std::pair<QString, QString> c{l.warehouseFromLine ? linesTable() : table, l.warehouseColumn};
+        if (std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+    }
+    return out;
+}
+
+QString BillDef::stockRowColumn() const
+{
+    if (keeps.noStockRow)
+        return {};
+    if (!keeps.stockRow.isEmpty())
+        return keeps.stockRow;
+    for (const StockLeg &l : stockLegs)
+        if (!l.warehouseFromLine && !l.fromHeader)
+            return l.warehouseColumn;
+    return {};
 }
 
 BillDef::Texts BillDef::resolvedTexts() const
@@ -99,4 +149,27 @@ std::vector<BillLineColumn> stockLineColumns()
         {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 93},
         {QStringLiteral("备注"), QStringLiteral("SpNote"), K::Text, true, {}, 166},
     };
+}
+
+BillDef::EntryForm tradeEntry(const QString &title, bool gridHint)
+{
+    BillDef::EntryForm e;
+    e.title = title;
+    e.gridHint = gridHint;
+    e.route = {{QStringLiteral("SpQty"), QStringLiteral("SpPrice")},
+               {QStringLiteral("SpPrice"), QStringLiteral("JK")},
+               {QStringLiteral("JK"), QStringLiteral("SpNote")}};
+    e.last = QStringLiteral("SpNote");
+    e.priceButton = true;
+    return e;
+}
+
+BillDef::EntryForm stockEntry(const QString &title, bool gridHint)
+{
+    BillDef::EntryForm e;
+    e.title = title;
+    e.gridHint = gridHint;
+    e.route = {{QStringLiteral("SpQty"), QStringLiteral("SpPrice")}};
+    e.last = QStringLiteral("SpPrice");
+    return e;
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/DBGridEh.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -97,13 +98,60 @@ struct BillDef {
     std::vector<StockLeg> stockLegs;
     std::vector<AccountLeg> accountLegs;         // money bills: the accounts an audit moves
 
+    // The entry form's title band and the way Enter moves along a line; columns are named by
+    // their field, or by their title where they store none.
+    struct EntryForm {
+        QString title;                                   // "其它出库单"
+        bool gridHint = false;                           // the lines grid explains the goods lookup
+        std::vector<std::pair<QString, QString>> route;  // Enter in the first goes on to the second
+        QString last;                                    // Enter here goes on to the next line
+        bool pickerFirst = false;                        // Enter in column 1 opens the picker first
+        bool priceButton = false;                        // the price cell offers the price lookup
+    } entry;
+
     // The bill type's entry form and posting; without a posting the base's is used.
     std::function<TfrmBaseBillInput *(QWidget *parent)> form;
     std::function<std::unique_ptr<BillPosting>(const BillDef &, db::Connection &)> posting;
 
+    // What a stored bill of the type keeps from deletion; empty members take the defaults
+    // the stock legs give (see the functions below).
+    struct Keeps {
+        QStringList goods;                                     // tables whose SpCode names a goods item
+        std::vector<std::pair<QString, QString>> warehouses;   // (table, column) naming a warehouse
+        QString stockRow;     // the header's warehouse column that, with a line's goods, keeps a stock row
+        bool noStockRow = false;   // its posting makes the row again when it needs one
+    } keeps;
+    // The lines (when they store goods) and the header when a stock leg reads its goods.
+    QStringList goodsTables() const;
+    // The stock legs' warehouse columns, the header's or the lines'.
+    std::vector<std::pair<QString, QString>> warehouseColumns() const;
+    // The first header-warehouse leg over the lines; empty: the bill keeps no stock row.
+    QString stockRowColumn() const;
+
+    // How a bill prints: its templates in "Reports/" (the dialog lists them in this order) and
+    // its lines as the templates name them. No templates: the bill type prints nothing.
+    struct Print {
+        QStringList templates;
+        std::vector<report::PrintColumn> lines;
+    } print;
+
+    // Its item in the main menu where the menu table does not list it: the top menu, the item
+    // it follows (empty: the top menu's end), caption, picture, the list page it opens, and
+    // its rights key (top * 10000 + n * 100, a block no other item takes; fixed once given).
+    struct MenuItem {
+        QString top, after, caption, picture;
+        std::function<QWidget *(QWidget *parent)> page;
+        int key = 0;
+    } menu;
+
+    // The data-clearing entry of the table ("清空其它出库表"); two kinds in one table give it once.
+    QString clearingText;
+
     QString linesTable() const { return table + QStringLiteral("_2"); }
     // Index of the grid column (1-based) storing a line field; 0 when none.
     int lineColumnOf(const QString &field) const;
+    // The same for a column named by its field, or by its title where it stores none.
+    int entryColumnOf(const QString &name) const;
 
     // The page's texts; empty ones take their default made from billName.
     struct Texts {
@@ -136,3 +184,8 @@ std::vector<BillLineColumn> tradeLineColumns();
 // The stock line layout of stock and material bills: code, name, colour, specification,
 // unit, quantity, price, amount (quantity x price), note.
 std::vector<BillLineColumn> stockLineColumns();
+
+// Enter along a trade line: quantity, price, discount, note, then the next line.
+BillDef::EntryForm tradeEntry(const QString &title, bool gridHint);
+// Enter along a stock line: quantity, price, then the next line.
+BillDef::EntryForm stockEntry(const QString &title, bool gridHint);

@@ -5,6 +5,7 @@ namespace BillTypes {
 namespace {
 struct Entry {
     QString table;
+    int kind;
     Factory make;
 };
 std::vector<Entry> &entries()
@@ -14,12 +15,25 @@ std::vector<Entry> &entries()
 }
 } // namespace
 
-void add(const QString &table, Factory make)
+// What the report module prints of each bill type.
+std::vector<report::BillPrint> prints()
 {
+    std::vector<report::BillPrint> out;
+    for (const BillDef &d : all())
+        if (!d.print.templates.isEmpty())
+            out.push_back({d.reportKind, d.print.templates, d.dataSet, d.print.lines.empty() ? QString() : d.linesTable(),
+                           d.print.lines});
+    return out;
+}
+
+void add(const QString &table, Factory make, int kind)
+{
+    if (entries().empty())
+        report::setBillPrints(prints);
     for (const Entry &e : entries())
-        if (e.table.compare(table, Qt::CaseInsensitive) == 0)
+        if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.kind == kind)
             return;
-    entries().push_back({table, std::move(make)});
+    entries().push_back({table, kind, std::move(make)});
 }
 
 std::vector<BillDef> all()
@@ -32,5 +46,7 @@ std::vector<BillDef> all()
 }
 
 void clear() { entries().clear(); }
+
+int count() { return int(entries().size()); }
 
 } // namespace BillTypes

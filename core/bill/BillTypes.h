@@ -4,16 +4,18 @@
 #include <functional>
 #include <vector>
 
-// Every bill type of the program, each subsystem adding its own at start-up, so that what
-// reads all bills (stock movement, recount, usage checks) follows the BillDefs themselves.
+// Every bill type of the program, added at start-up, so that what reads all bills (stock
+// movement, recount, usage checks, clearing, printing) follows the BillDefs themselves.
 namespace BillTypes {
 
 using Factory = std::function<BillDef()>;
-// Adds a bill type; a table added twice is kept once.
-void add(const QString &table, Factory make);
+// Adds a bill type; a table (and kind, for two kinds in one table) added twice is kept once.
+void add(const QString &table, Factory make, int kind = 0);
 // The bill types in the order added, each made afresh.
 std::vector<BillDef> all();
 // Removes every bill type (tests that build their own set).
 void clear();
+// How many were added: what caches a list made from them compares against.
+int count();
 
 } // namespace BillTypes

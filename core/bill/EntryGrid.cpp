@@ -279,9 +279,9 @@ QString masked(const Total &t, const QString &mask)
     return DataSetModel::formatValue(t.wide, mask);
 }
 
-StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask)
+StockTotals recomputeStockLines(StringGrid *grid, const StockColumns &c, const QString &moneyMask)
 {
-    enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cMoney = 8 };
+    const int cCode = c.code, cName = c.name, cQty = c.qty, cPrice = c.price, cMoney = c.money;
     StockTotals t;
     for (int r = 1; r < grid->RowCount(); ++r) {
         auto cell = [&](int c) { return grid->Cells(c, r).trimmed(); };

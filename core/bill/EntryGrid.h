@@ -63,7 +63,10 @@ QString maskedProduct(const QString &a, const QString &b, const QString &mask);
 struct StockTotals {
     Total qty, money;
 };
-StockTotals recomputeStockLines(StringGrid *grid, const QString &moneyMask);
+struct StockColumns {
+    int code, name, qty, price, money;
+};
+StockTotals recomputeStockLines(StringGrid *grid, const StockColumns &columns, const QString &moneyMask);
 
 // The value of a goods row's field, found without regard to case.
 QVariant goodsValue(const QVariantMap &goods, const char *name);

@@ -36,52 +36,6 @@
 
 namespace {
 
-struct FormTraits {
-    const char *name;
-    const char *title;
-    bool gridHint;
-    std::vector<std::pair<int, int>> route;   // column -> next column
-    int last;                                 // Enter here goes on to the next line
-    bool pickerFirst;                         // column 1 opens the picker first
-    bool consumed;
-    bool priceButton;
-};
-
-const std::vector<FormTraits> &traits()
-{
-    static const std::vector<FormTraits> t = {
-        {"frmCKJHBill", "采购进货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
-        {"frmCKTHBill", "采购退货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
-        {"frmSXCHBill", "销售出货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
-        {"frmSXTHBill", "销售退货单", true, {{6, 7}, {7, 8}, {8, 11}}, 11, false, false, true},
-        {"frmSPRKBill", "其它入库单", true, {{6, 7}}, 7, false, false, false},
-        {"frmSPCKBill", "其它出库单", true, {{6, 7}}, 7, false, false, false},
-        {"frmCKDBBill", "仓库调拨单", false, {{6, 7}}, 7, false, false, false},
-        {"frmKCPDBill", "库存盘点单", true, {{6, 9}}, 9, false, false, false},
-        {"frmSRDJBill", "日常收入单", false, {{1, 2}, {2, 3}}, 3, true, true, false},
-        {"frmZCDJBill", "日常支出单", false, {{1, 2}, {2, 3}}, 3, true, true, false},
-        {"frmJHFKBill", "采购付款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
-        {"frmSXSKBill", "销售收款单", false, {{1, 6}, {6, 7}}, 7, true, true, false},
-        // Orders keep the received quantity in column 11, their note in 12; the parts of an
-        // assembly or disassembly their warehouse (a combo) in 9, their note in 10.
-        {"frmCKJHDBill", "采购订货单", false, {{6, 7}, {7, 8}, {8, 12}}, 12, false, false, true},
-        {"frmSXCHDBill", "销售订货单", false, {{6, 7}, {7, 8}, {8, 12}}, 12, false, false, true},
-        {"frmSPZZBill", "商品组装单", false, {{6, 7}, {7, 10}}, 10, false, false, false},
-        {"frmSPCXBill", "商品拆卸单", false, {{6, 7}, {7, 10}}, 10, false, false, false},
-        {"frmLRCHBill", "领料单", false, {{6, 7}}, 7, false, false, false},
-        {"frmTLRKBill", "退料单", false, {{6, 7}}, 7, false, false, false},
-    };
-    return t;
-}
-
-const FormTraits *traitsOf(const QString &formName)
-{
-    for (const FormTraits &t : traits())
-        if (formName.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
-}
-
 QString plain(const QVariant &v) { return EntryGrid::plainNumber(v); }
 
 bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text && k != BillLineColumn::Warehouse; }
@@ -89,12 +43,6 @@ bool numeric(BillLineColumn::Kind k) { return k != BillLineColumn::Text && k != 
 } // namespace
 
 QString plainNumber(const QVariant &v) { return EntryGrid::plainNumber(v); }
-
-QString billFormTitle(const QString &formName)
-{
-    const FormTraits *t = traitsOf(formName);
-    return t ? QString::fromUtf8(t->title) : QString();
-}
 
 void viewBill(const BillDef &def, const QString &code, QWidget *parent)
 {
@@ -256,10 +204,9 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
             btnSelectSP->click();
     });
 
-    // Title and hint by the form's name.
-    if (const FormTraits *t = traitsOf(def.formName)) {
-        lbTitle->setText(QString::fromUtf8(t->title));
-        if (t->gridHint)
+    if (!def.entry.title.isEmpty()) {
+        lbTitle->setText(def.entry.title);
+        if (def.entry.gridHint)
             strGrid->setToolTip(QStringLiteral("在商品编码栏可以输入编码、名称、条码\n\r规格、拼音等关键字并按回车检索商品信息"));
     }
     setWindowTitle(lbTitle->text());
@@ -283,6 +230,13 @@ void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
     btnSh->move(btnPrint->x() - 8 - btnSh->width(), h - 34);
     btnSave->move(btnSh->x() - 8 - btnSave->width(), h - 34);
     btnAdd->move(btnSave->x() - 8 - btnAdd->width(), h - 34);
+}
+
+TfrmBaseBillInput::LineFields TfrmBaseBillInput::lineFields() const
+{
+    return {column(QStringLiteral("SpCode")), column(QStringLiteral("SpName")), column(QStringLiteral("SpQty")),
+            column(QStringLiteral("SpPrice")), column(QStringLiteral("JK")), column(QStringLiteral("JKPrice")),
+            column(QStringLiteral("SpMoney"))};
 }
 
 QString TfrmBaseBillInput::billCode() const { return m_code.isEmpty() ? edtCode->text().trimmed() : m_code; }
@@ -793,11 +747,12 @@ void TfrmBaseBillInput::enterInGrid()
         findGoods(typed);
         return;
     }
-    const FormTraits *t = traitsOf(objectName());
-    if (!t || t->last < 0)
+    const BillDef::EntryForm &e = m_def.entry;
+    const int last = m_def.entryColumnOf(e.last);
+    if (last <= 0)
         return;
     const int col = strGrid->Col(), row = strGrid->Row();
-    if (col == t->last) {
+    if (col == last) {
         if (row < strGrid->RowCount() - 1) {
             strGrid->setCurrent(1, row + 1);
         } else if (btnSave->isEnabled() && btnSave->isVisibleTo(this) && FOpt != otView) {
@@ -806,10 +761,11 @@ void TfrmBaseBillInput::enterInGrid()
         }
         return;
     }
-    for (const auto &[from, to] : t->route) {
-        if (from != col)
+    for (const auto &[fromName, toName] : e.route) {
+        const int from = m_def.entryColumnOf(fromName), to = m_def.entryColumnOf(toName);
+        if (from != col || to <= 0)
             continue;
-        if (t->pickerFirst && from == 1 && FOpt != otView)
+        if (e.pickerFirst && from == 1 && FOpt != otView)
             btnSelectSP->click();
         strGrid->setFocus();
         strGrid->setCurrent(to, row);
@@ -858,8 +814,7 @@ void TfrmBaseBillInput::placePickers()
         btnSelectSP->show();
         btnSelectSP->raise();
     }
-    const FormTraits *t = traitsOf(objectName());
-    if (t && t->priceButton && col == 7) {
+    if (m_def.entry.priceButton && col > 0 && col == m_def.lineColumnOf(QStringLiteral("SpPrice"))) {
         btnQueryPrice->move(br.x() - btnQueryPrice->width() + 1, br.y() - btnQueryPrice->height() + 1);
         btnQueryPrice->show();
         btnQueryPrice->raise();
@@ -904,17 +859,21 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
         const bool parts = kind == QLatin1String("ZZ");
         if (!trade && !stock && !parts)
             continue;
-        const char *fields[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDw"};
-        for (int c = 0; c < 5; ++c)
-            strGrid->setCells(c + 1, target, val(g, fields[c]).toString());
-        strGrid->setCells(6, target, QStringLiteral("1"));
+        // Each value goes to the column of its field, wherever the bill's layout has it.
+        auto put = [&](const char *field, const QString &value) {
+            if (const int c = column(QString::fromLatin1(field)); c > 0)
+                strGrid->setCells(c, target, value);
+        };
+        for (const char *field : {"SpCode", "SpName", "SpColor", "SpKg", "SpDw"})
+            put(field, val(g, field).toString());
+        put("SpQty", QStringLiteral("1"));
         if (parts) {
             // The price policy's lookup without partner or warehouse finds next to nothing.
-            strGrid->setCells(7, target, G.JHPrice == 1 || !dm ? plain(val(g, "SpPrice"))
-                                                              : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
+            put("SpPrice", G.JHPrice == 1 || !dm ? plain(val(g, "SpPrice"))
+                                                 : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
         } else if (trade) {
             const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
-            strGrid->setCells(7, target, plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
+            put("SpPrice", plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
             // The price policy of the setting; a lookup finding nothing keeps the preset price.
             const QString code = val(g, "SpCode").toString().trimmed();
             db::Money policy;
@@ -923,15 +882,15 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
             else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
                 policy = dm->GetSXPrice(FCusCode, code, iCK);
             if (!policy.isZero())
-                strGrid->setCells(7, target, plain(policy.toVariant()));
-            strGrid->setCells(8, target, QString::number(FJK, 'g', 15));
+                put("SpPrice", plain(policy.toVariant()));
+            put("JK", QString::number(FJK, 'g', 15));
             if (withNote)
-                strGrid->setCells(11, target, val(g, "SpNote").toString());
+                put("SpNote", val(g, "SpNote").toString());
         } else {
             const bool in = kind == QLatin1String("RK") || kind == QLatin1String("DB");
-            strGrid->setCells(7, target, plain(val(g, in ? "SpPrice" : "SpOutPrice")));
+            put("SpPrice", plain(val(g, in ? "SpPrice" : "SpOutPrice")));
             if (withNote)
-                strGrid->setCells(9, target, val(g, "SpNote").toString());
+                put("SpNote", val(g, "SpNote").toString());
         }
         lineFilled(target);
     }
@@ -977,9 +936,10 @@ void TfrmBaseBillInput::FillSpToGrid_Sn(const QString &AstrSpSN, const QString &
     const QString code = EntryGrid::goodsValue(g, "SpCode").toString().trimmed();
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         if (strGrid->Cells(1, r).trimmed() == code) {
+            const int qty = column(QStringLiteral("SpQty"));
             bool ok = false;
-            const double q = strGrid->Cells(6, r).toDouble(&ok);
-            strGrid->setCells(6, r, QString::number((ok ? q : 0) + 1, 'g', 15));
+            const double q = strGrid->Cells(qty, r).toDouble(&ok);
+            strGrid->setCells(qty, r, QString::number((ok ? q : 0) + 1, 'g', 15));
             return;
         }
     }

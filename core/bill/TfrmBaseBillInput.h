@@ -111,6 +111,11 @@ protected:
     void clearLines();
     bool lineInUse(int row) const;
     int column(const QString &field) const { return m_def.lineColumnOf(field); }
+    // The grid columns of the line fields the forms compute with; 0 where the bill has none.
+    struct LineFields {
+        int code = 0, name = 0, qty = 0, price = 0, jk = 0, jkPrice = 0, money = 0;
+    };
+    LineFields lineFields() const;
     void showStamp(bool audited);
     // The end of a new bill on a goods form: the default handler and the totals boxes at 0.
     void newBillDefaults(std::initializer_list<QLineEdit *> totals);
@@ -217,6 +222,3 @@ void viewBill(const BillDef &def, const QString &code, QWidget *parent);
 
 // Money, prices and quantities as plain decimal text: no grouping, no trailing zeros.
 QString plainNumber(const QVariant &v);
-
-// Title of a bill form by its name (without regard to case); empty for another name.
-QString billFormTitle(const QString &formName);

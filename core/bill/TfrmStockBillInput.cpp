@@ -220,7 +220,9 @@ void TfrmStockBillInput::recompute()
     if (!m_traits.amounts || m_recomputing)
         return;
     m_recomputing = true;
-    const EntryGrid::StockTotals t = EntryGrid::recomputeStockLines(strGrid, G.MoneySet);
+    const LineFields f = lineFields();
+    const EntryGrid::StockTotals t =
+        EntryGrid::recomputeStockLines(strGrid, {f.code, f.name, f.qty, f.price, f.money}, G.MoneySet);
     edtQty->setText(masked(t.qty, G.CountSet));
     edtMoney->setText(masked(t.money, G.MoneySet));
     m_recomputing = false;
@@ -258,7 +260,11 @@ bool TfrmStockBillInput::CanSave()
         return false;
     if (warehouseBoxes.size() == 2 && !m_traits.sameWarehouses.isEmpty() && warehouseId(0) == warehouseId(1))
         return refuse(m_traits.sameWarehouses);
-    // Every line in use complete: its name and every figure.
+    // Every line in use complete: its name and every figure; a gap is shown at the first figure.
+    int firstFigure = 0;
+    for (size_t i = 0; i < bill().lineColumns.size() && !firstFigure; ++i)
+        if (bill().lineColumns[i].numeric())
+            firstFigure = int(i) + 1;
     bool any = false;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         if (!lineInUse(r))
@@ -270,7 +276,7 @@ bool TfrmStockBillInput::CanSave()
                 ok = false;
         if (!ok) {
             strGrid->setFocus();
-            strGrid->setCurrent(6, r);
+            strGrid->setCurrent(firstFigure, r);
             return refuse(m_traits.incompleteLines);
         }
     }

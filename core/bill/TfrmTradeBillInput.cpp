@@ -35,13 +35,10 @@ bool number(const QString &text)
     return db::Money::parse(text, &m) || db::Money::isOutOfRange(text);
 }
 
-// Columns of the trade line layout.
-enum { cCode = 1, cName = 2, cQty = 6, cPrice = 7, cJK = 8, cJKPrice = 9, cMoney = 10 };
-
 } // namespace
 
 TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
-    : TfrmBaseBillInput(def, parent), m_traits(traits)
+    : TfrmBaseBillInput(def, parent), m_traits(traits), m_col(lineFields())
 {
     m_captions = {traits.addCaption, traits.editCaption, traits.viewCaption};
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
@@ -132,14 +129,14 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
     t->addStretch(1);
 
     // Quantity, price, discount and discounted price take digits, "-" and "." only.
-    EntryGrid::numericKeys(strGrid, {int(cQty), int(cPrice), int(cJK), int(cJKPrice)});
+    EntryGrid::numericKeys(strGrid, {m_col.qty, m_col.price, m_col.jk, m_col.jkPrice});
 
     connect(btnCustom, &QToolButton::clicked, this, [this] { edtCustomNameRightButtonClick(); });
     connect(btnQueryPrice, &QPushButton::clicked, this, [this] { btnQueryPriceClick(); });
     connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showTotals(); });
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
-        strGrid->setCurrent(cCode, 1);
+        strGrid->setCurrent(m_col.code, 1);
         if (m_traits.remarkOpensEditor)
             strGrid->editCurrent();
     });
@@ -200,8 +197,8 @@ QVariantMap TfrmTradeBillInput::headerValues() const
     // The quantity total exact, whatever the display mask of the box rounds.
     EntryGrid::Total qty;
     for (int r = 1; r < strGrid->RowCount(); ++r)
-        if (!strGrid->Cells(cCode, r).trimmed().isEmpty())
-            qty.add(strGrid->Cells(cQty, r));
+        if (!strGrid->Cells(m_col.code, r).trimmed().isEmpty())
+            qty.add(strGrid->Cells(m_col.qty, r));
     h.insert(QStringLiteral("BillQty"), qty.value());
     h.insert(QStringLiteral("NotGetMoney"), EntryGrid::figureValue(edtYhMoney->text()));
     if (edtDBillCode)
@@ -253,17 +250,17 @@ void TfrmTradeBillInput::recompute()
     EntryGrid::Total qtyTotal, moneyTotal;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
-        if (cell(cCode).isEmpty())
+        if (cell(m_col.code).isEmpty())
             continue;
-        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cJK).isEmpty()) {
+        if (!cell(m_col.qty).isEmpty() && !cell(m_col.price).isEmpty() && !cell(m_col.jk).isEmpty()) {
             // The amount is taken from the discounted price as shown, which is what is saved.
-            const QString jkPrice = EntryGrid::maskedProduct(cell(cPrice), cell(cJK), G.PriceSet);
-            strGrid->setCells(cJKPrice, r, jkPrice);
-            strGrid->setCells(cMoney, r, EntryGrid::maskedProduct(jkPrice, cell(cQty), G.MoneySet));
+            const QString jkPrice = EntryGrid::maskedProduct(cell(m_col.price), cell(m_col.jk), G.PriceSet);
+            strGrid->setCells(m_col.jkPrice, r, jkPrice);
+            strGrid->setCells(m_col.money, r, EntryGrid::maskedProduct(jkPrice, cell(m_col.qty), G.MoneySet));
         }
-        if (!cell(cQty).isEmpty() && !cell(cPrice).isEmpty() && !cell(cMoney).isEmpty()) {
-            qtyTotal.add(cell(cQty));
-            moneyTotal.add(cell(cMoney));
+        if (!cell(m_col.qty).isEmpty() && !cell(m_col.price).isEmpty() && !cell(m_col.money).isEmpty()) {
+            qtyTotal.add(cell(m_col.qty));
+            moneyTotal.add(cell(m_col.money));
         }
     }
     edtQty->setText(masked(qtyTotal, G.CountSet));
@@ -299,7 +296,7 @@ bool TfrmTradeBillInput::goodsAllowed(bool typed)
 
 DropDownCombo *TfrmTradeBillInput::goodsWarehouseBox() const { return cbbInStock; }
 
-int TfrmTradeBillInput::firstFigureColumn() const { return cQty; }
+int TfrmTradeBillInput::firstFigureColumn() const { return m_col.qty; }
 
 void TfrmTradeBillInput::edtCustomNameRightButtonClick()
 {
@@ -331,16 +328,16 @@ void TfrmTradeBillInput::btnQueryPriceClick()
     if (partnerCode().isEmpty())
         return void(ShowInfo(m_traits.noPartner, QStringLiteral("友情提示")));
     const int row = strGrid->Row();
-    const QString code = row > 0 ? strGrid->Cells(cCode, row).trimmed() : QString();
+    const QString code = row > 0 ? strGrid->Cells(m_col.code, row).trimmed() : QString();
     if (code.isEmpty())
         return void(ShowInfo(QStringLiteral("请选择该行的货品信息。"), QStringLiteral("友情提示")));
     try {
         const std::optional<Pickers::PriceChoice> c = Pickers::selectPrice({bill().table, code, partnerCode()}, this);
         if (!c)
             return;
-        strGrid->setCells(cPrice, row, c->price);
-        strGrid->setCells(cJK, row, c->jk);
-        strGrid->setCells(cJKPrice, row, c->jkPrice);
+        strGrid->setCells(m_col.price, row, c->price);
+        strGrid->setCells(m_col.jk, row, c->jk);
+        strGrid->setCells(m_col.jkPrice, row, c->jkPrice);
         recompute();
     } catch (const std::exception &e) {
         ShowInfo(QStringLiteral("查询近期价格失败：") + QString::fromUtf8(e.what()), QStringLiteral("友情提示"));
@@ -401,11 +398,11 @@ void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
             const char *texts[] = {"SpCode", "SpName", "SpColor", "SpKg", "SpDW"};
             for (int c = 0; c < 5; ++c)
                 strGrid->setCells(c + 1, row, v(texts[c]).toString().trimmed());
-            strGrid->setCells(cQty, row, plainNumber(open.toVariant()));
-            strGrid->setCells(cPrice, row, plainNumber(v("SpPrice")));
-            strGrid->setCells(cJK, row, plainNumber(v("JK")));
-            strGrid->setCells(cJKPrice, row, plainNumber(v("JKPrice")));
-            strGrid->setCells(cMoney, row, plainNumber(v("SpMoney")));
+            strGrid->setCells(m_col.qty, row, plainNumber(open.toVariant()));
+            strGrid->setCells(m_col.price, row, plainNumber(v("SpPrice")));
+            strGrid->setCells(m_col.jk, row, plainNumber(v("JK")));
+            strGrid->setCells(m_col.jkPrice, row, plainNumber(v("JKPrice")));
+            strGrid->setCells(m_col.money, row, plainNumber(v("SpMoney")));
             const int note = bill().lineColumnOf(QStringLiteral("SpNote"));
             if (note > 0)
                 strGrid->setCells(note, row, v("SpNote").toString());
@@ -442,18 +439,18 @@ bool TfrmTradeBillInput::CanSave()
     bool any = false;
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
-        if (cell(cCode).isEmpty())
+        if (cell(m_col.code).isEmpty())
             continue;
         any = true;
-        bool ok = !cell(cName).isEmpty();
-        for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
+        bool ok = !cell(m_col.name).isEmpty();
+        for (int c : {m_col.qty, m_col.price, m_col.jk, m_col.jkPrice, m_col.money})
             ok = ok && !cell(c).isEmpty();
         if (!ok) {
-            strGrid->setCurrent(cQty, r);
+            strGrid->setCurrent(m_col.qty, r);
             return refuse(m_traits.incompleteLines);
         }
         // A figure that is not a number is named, never stored as text or counted as 0.
-        for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
+        for (int c : {m_col.qty, m_col.price, m_col.jk, m_col.jkPrice, m_col.money})
             if (!number(cell(c))) {
                 strGrid->setCurrent(c, r);
                 return refuse(m_traits.nameBadNumber
@@ -467,7 +464,7 @@ bool TfrmTradeBillInput::CanSave()
         edtYhMoney->setFocus();
         return refuse(QStringLiteral("优惠金额不是有效的数字，请重新输入。"));
     }
-    if (m_traits.stockQuestion && !stockQuestionsAnswered(cQty, warehouseId()))
+    if (m_traits.stockQuestion && !stockQuestionsAnswered(m_col.qty, warehouseId()))
         return false;
     return true;
 }

@@ -79,6 +79,7 @@ protected:
 private:
     void showTotals();
     Traits m_traits;
+    const LineFields m_col;   // the trade layout's columns by field
     QWidget *pnlTotal = nullptr;
     bool m_recomputing = false;
 };

@@ -67,6 +67,13 @@ Builder &Builder::index(const QString &name, const QStringList &cols, bool uniqu
 }
 Builder &Builder::seed(std::function<void(db::Connection &)> fn) { table.seed = std::move(fn); return *this; }
 
+Builder &Builder::refresh(std::function<bool(db::Connection &)> behind, std::function<void(db::Connection &)> fn)
+{
+    table.behind = std::move(behind);
+    table.refresh = std::move(fn);
+    return *this;
+}
+
 Builder Catalog::table(Scope scope, const QString &name)
 {
     auto &list = scope == Scope::AccountSet ? m_accountSet : m_accountList;
@@ -161,6 +168,9 @@ Catalog &catalog()
 void registerDeclarer(const std::function<void(Catalog &)> &declarer)
 {
     declarers().push_back(declarer);
+    // Registered after the catalogue is declared: it declares at once.
+    if (g_declared)
+        declarer(catalog());
 }
 
 void declareAll()
@@ -459,9 +469,18 @@ void upgrade(db::Connection &c, Scope scope)
 {
     if (!g_declared)
         return;
+    // Tables standing already whose rows a later build extends.
+    auto rowsBehind = [&](const std::vector<const Table *> &created) {
+        std::vector<const Table *> out;
+        for (const Table &t : catalog().tables(scope))
+            if (t.behind && std::find(created.begin(), created.end(), &t) == created.end() && t.behind(c))
+                out.push_back(&t);
+        return out;
+    };
     {
         std::vector<const Table *> created;
-        if (upgradeStatements(c, scope, &created).isEmpty() && versionIn(c, readPresent(c)) >= Version)
+        if (upgradeStatements(c, scope, &created).isEmpty() && versionIn(c, readPresent(c)) >= Version
+            && rowsBehind(created).empty())
             return;
     }
     db::Transaction tr(c);
@@ -477,6 +496,8 @@ void upgrade(db::Connection &c, Scope scope)
     for (const Table *t : created)
         if (t->seed)
             t->seed(c);
+    for (const Table *t : rowsBehind(created))
+        t->refresh(c);
     // A set written by a newer build keeps its number.
     if (stored < Version) {
         c.exec(QStringLiteral("DELETE FROM SchemaInfo"));

@@ -46,6 +46,10 @@ struct Table {
     std::vector<Index> indexes;
     // Rows every new account set starts with (statements with bound values).
     std::function<void(db::Connection &)> seed;
+    // Rows a later build brings to a table that stands already (catalogue entries): `behind`
+    // says whether the set lacks some, `refresh` adds them inside the upgrade's transaction.
+    std::function<bool(db::Connection &)> behind;
+    std::function<void(db::Connection &)> refresh;
 };
 
 // Which database a table lives in.
@@ -67,6 +71,7 @@ struct Builder {
     Builder &key(const QStringList &cols);
     Builder &index(const QString &name, const QStringList &cols, bool unique = false);
     Builder &seed(std::function<void(db::Connection &)> fn);
+    Builder &refresh(std::function<bool(db::Connection &)> behind, std::function<void(db::Connection &)> fn);
 
 private:
     Builder &put(Column c);
@@ -89,7 +94,8 @@ QString declaredName(const Table &t, const QString &name);
 
 // The catalog every subsystem has declared into (filled by declareAll).
 Catalog &catalog();
-// Declarations of one subsystem; the program registers each subsystem's in order.
+// Declarations of one subsystem; the program registers each subsystem's in order (one
+// registered after declareAll declares at once).
 void registerDeclarer(const std::function<void(Catalog &)> &declarer);
 void declareAll();
 bool declared();
@@ -102,8 +108,9 @@ void createSQLiteFile(const QString &path, Scope scope);
 int storedVersion(db::Connection &c);   // 0 when the version row is missing
 
 // Brings a database made by an earlier build up to the catalogue: the tables, columns and
-// indexes it lacks are added and the version stored, all in one transaction (throws
-// db::DbError, nothing changed). Nothing happens before the catalogue is declared.
+// indexes it lacks are added, the rows a refreshing table lacks too, and the version stored,
+// all in one transaction (throws db::DbError, nothing changed). Nothing happens before the
+// catalogue is declared.
 void upgrade(db::Connection &c, Scope scope);
 
 // The account-set tables holding a column of that name (the code changes rename through it).

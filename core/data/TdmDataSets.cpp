@@ -51,7 +51,7 @@ const QHash<QString, QString> &designTexts()
 
 } // namespace
 
-TdmDataSets::TdmDataSets(db::Connection *con)
+TdmDataSets::TdmDataSets(db::Connection *con) : m_con(con)
 {
 #define TDM_INIT_SQL(ds, src, sql, max) \
     ds.setConnection(con);              \
@@ -91,8 +91,21 @@ QString TdmDataSets::DesignText(const QString &dataSetName)
     return designTexts().value(dataSetName.toLower());
 }
 
+db::DataSet &TdmDataSets::namedSet(const QString &name, const QString &designText)
+{
+    std::unique_ptr<db::DataSet> &ds = m_named[name.toLower()];
+    if (!ds) {
+        ds = std::make_unique<db::DataSet>();
+        ds->setConnection(m_con);
+        ds->setDesignText(designText);
+    }
+    return *ds;
+}
+
 void TdmDataSets::ResetDataSets()
 {
+    for (auto &[name, ds] : m_named)
+        ds->Close();
 #define TDM_CLOSE(ds, src, sql, max) ds.Close();
     TDM_ALL_SQL_DATASETS(TDM_CLOSE)
 #undef TDM_CLOSE

@@ -2,6 +2,8 @@
 #include "platform/db/DataSet.h"
 
 #include <QString>
+#include <map>
+#include <memory>
 
 // The data source a page grid binds to: it names the dataset it shows.
 struct TDataSource {
@@ -202,4 +204,12 @@ struct TdmDataSets {
     static QString DesignText(const QString &dataSetName);
     // Closes every database set and empties the in-memory ones (their fields stay).
     void ResetDataSets();
+
+    // The list set of a bill type the lists above do not hold, made on first use with its
+    // design text and kept as long as the data module.
+    db::DataSet &namedSet(const QString &name, const QString &designText);
+
+private:
+    db::Connection *m_con = nullptr;
+    std::map<QString, std::unique_ptr<db::DataSet>> m_named;
 };

@@ -2,6 +2,18 @@
 
 namespace report {
 
+namespace {
+std::function<std::vector<BillPrint>()> &printSource()
+{
+    static std::function<std::vector<BillPrint>()> f;
+    return f;
+}
+} // namespace
+
+void setBillPrints(std::function<std::vector<BillPrint>()> source) { printSource() = std::move(source); }
+
+std::vector<BillPrint> billPrints() { return printSource() ? printSource()() : std::vector<BillPrint>{}; }
+
 QString billTypeName(TBillType kind)
 {
     static const char *const names[] = {
@@ -16,14 +28,13 @@ QString billTypeName(TBillType kind)
 
 bool isBillKind(TBillType kind)
 {
-    switch (kind) {
-    case btBOM: case btCKJH: case btCKTH: case btSXCH: case btSXTH: case btSPRK: case btSPCK:
-    case btKCPD: case btSRDJ: case btZCDJ: case btSXSK: case btCKFK: case btCKJHD: case btSXCHD:
-    case btCKDB: case btSPZZ: case btSPCX: case btLRCH: case btTLRK: case btJHYF: case btSXYS:
+    // The advance bills print from their pages' sets; every other bill kind is a bill type's.
+    if (kind == btJHYF || kind == btSXYS)
         return true;
-    default:
-        return false;
-    }
+    for (const BillPrint &p : billPrints())
+        if (p.kind == kind)
+            return true;
+    return false;
 }
 
 } // namespace report

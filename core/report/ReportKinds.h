@@ -1,5 +1,10 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace db { class DataSet; }
 
 // The report kinds: every printout names one. Values are positions from 0 and stay fixed,
 // since settings and templates may refer to them.
@@ -29,5 +34,25 @@ namespace report {
 QString billTypeName(TBillType kind);
 // True for the kinds printed as one bill (by code from a list page, or from an entry form).
 bool isBillKind(TBillType kind);
+
+// A line column of a printed bill: its caption in templates, and the column it reads from
+// the lines table or, with `goods`, from the goods item of the line.
+struct PrintColumn {
+    QString caption;
+    QString column;
+    bool goods = false;
+};
+
+// How a bill kind prints, as its bill type describes it.
+struct BillPrint {
+    TBillType kind = btCKJH;
+    QStringList templates;            // entries in "Reports/", without extension
+    db::DataSet *set = nullptr;       // the list page's master set
+    QString linesTable;               // empty: the bill prints without lines
+    std::vector<PrintColumn> lines;
+};
+// The bill kinds; the bill frame installs the source that reads its registry.
+void setBillPrints(std::function<std::vector<BillPrint>()> source);
+std::vector<BillPrint> billPrints();
 
 } // namespace report

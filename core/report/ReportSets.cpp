@@ -7,6 +7,8 @@
 #include "core/text/Common.h"
 #include "platform/db/Query.h"
 
+#include <optional>
+
 namespace report {
 
 namespace {
@@ -17,20 +19,9 @@ struct KindRow {
     const char *templates;          // entries separated by "|"
 };
 
-// The set and templates of every kind that prints; the kinds missing here have neither.
+// The set and templates of every report kind, and of the advance bills (printed from their
+// pages' own sets); a bill type's kind prints as its description says.
 const KindRow kindRows[] = {
-    {btBOM, &TdmDataSets::dsQryBOM, "BOM"},
-    {btCKJH, &TdmDataSets::dsQryCKJH1, "采购进货"},
-    {btCKTH, &TdmDataSets::dsQryCKTH1, "采购退货"},
-    {btSXCH, &TdmDataSets::dsQrySXCH1, "销售出货|销售出货单二|销售出货单三"},
-    {btSXTH, &TdmDataSets::dsQrySXTH1, "销售退货"},
-    {btSPRK, &TdmDataSets::dsQrySPRK1, "商品入库"},
-    {btSPCK, &TdmDataSets::dsQrySPCK1, "商品出库"},
-    {btKCPD, &TdmDataSets::dsQryKCPD1, "库存盘点"},
-    {btSRDJ, &TdmDataSets::dsQrySRDJ1, "收入单"},
-    {btZCDJ, &TdmDataSets::dsQryZCDJ1, "支出单"},
-    {btSXSK, &TdmDataSets::dsQrySK1, "收款单"},
-    {btCKFK, &TdmDataSets::dsQryFK1, "付款单"},
     {btNotGet, &TdmDataSets::dsQryCountNotGet, "应收账款对单"},
     {btNotPay, &TdmDataSets::dsQryCountNotPay, "应付账款对单"},
     {btSXDetail, &TdmDataSets::dsQrySXCHDetail, "销售出货明细"},
@@ -50,15 +41,10 @@ const KindRow kindRows[] = {
     {btStockView, &TdmDataSets::dsQryViewStock, "库存报表"},
     {btFKDetail, &TdmDataSets::dsQryJHFKDetail, "付款单明细"},
     {btSKDetail, &TdmDataSets::dsQrySXSKDetail, "收款单明细"},
-    {btCKJHD, &TdmDataSets::dsQryCKJHD, "采购订单"},
-    {btSXCHD, &TdmDataSets::dsQrySXCHD, "销售订单"},
     {btCKDHDetail, &TdmDataSets::dsQryCKDHDetail, "采购订货明细"},
     {btSXDHDetail, &TdmDataSets::dsQrySXDHDetail, "销售订货明细"},
-    {btCKDB, &TdmDataSets::dsQryCKDB, "调拨单"},
     {btYfSum, &TdmDataSets::dsQryYfSum, "应付总帐"},
     {btysSum, &TdmDataSets::dsQryYsSum, "应收总帐"},
-    {btSPZZ, &TdmDataSets::dsQrySpZZ, "商品组装单"},
-    {btSPCX, &TdmDataSets::dsQrySPCX, "商品拆卸单"},
     {btJHYF, nullptr, "预付款单"},
     {btSXYS, nullptr, "预收款单"},
     {btCKDBDetail, &TdmDataSets::dsQryDBDetail, "仓库调拨明细"},
@@ -75,8 +61,6 @@ const KindRow kindRows[] = {
     {btSXSKCount, &TdmDataSets::dsQrySXSKCount, "收款统计"},
     {btJHFKCount, &TdmDataSets::dsQryJHFKCount, "付款统计"},
     {btbarcodebysn, &TdmDataSets::cdsPrintBarCode, "条码"},
-    {btLRCH, &TdmDataSets::dsQryLRCH, "领料出库单"},
-    {btTLRK, &TdmDataSets::dsQryTLRK, "退料单"},
     {btLRCHDetail, &TdmDataSets::dsQryLRCHDetail, "领料出库明细"},
     {btTLRKDetail, &TdmDataSets::dsQryTLRKDetail, "退料入库明细"},
 };
@@ -89,81 +73,12 @@ const KindRow *rowOf(TBillType kind)
     return nullptr;
 }
 
-// A line column: its caption in templates and the expression it comes from (a: the lines
-// table, b: the goods).
-struct Col {
-    const char *caption;
-    const char *source;
-};
-
-#define GOODS_HEAD {"商品编码", "a.SpCode"}, {"商品名称", "a.SpName"}, {"规格型号", "a.SpKg"}
-#define GOODS_TAGS {"条码", "b.SpSN"}, {"品牌", "b.SpPinPai"}
-
-const std::vector<Col> tradeLines = {GOODS_HEAD, {"单位", "a.SpDW"}, {"单价", "a.SpPrice"},
-    {"颜色", "a.SpColor"}, GOODS_TAGS, {"数量", "a.SpQty"}, {"折扣", "a.JK"}, {"折后价", "a.JKPrice"},
-    {"金额", "a.SpMoney"}, {"备注", "a.SpNote"}, {"序号", "a.SH"}};
-const std::vector<Col> salesLines = {GOODS_HEAD, {"单位", "a.SpDW"}, {"颜色", "a.SpColor"}, GOODS_TAGS,
-    {"单价", "a.SpPrice"}, {"数量", "a.SpQty"}, {"折扣", "a.JK"}, {"折后价", "a.JKPrice"},
-    {"金额", "a.SpMoney"}, {"备注", "a.SpNote"}, {"序号", "a.SH"}};
-const std::vector<Col> buyOrderLines = {GOODS_HEAD, {"单位", "a.SpDW"}, GOODS_TAGS, {"颜色", "a.SpColor"},
-    {"单价", "a.SpPrice"}, {"数量", "a.SpQty"}, {"金额", "a.SpMoney"}, {"折扣", "a.JK"},
-    {"折后价", "a.JKPrice"}, {"备注", "a.SpNote"}, {"序号", "a.SH"}, {"到货数量", "a.SpDHQty"}};
-const std::vector<Col> saleOrderLines = {GOODS_HEAD, {"单位", "a.SpDW"}, {"颜色", "a.SpColor"}, GOODS_TAGS,
-    {"单价", "a.SpPrice"}, {"数量", "a.SpQty"}, {"折扣", "a.JK"}, {"折扣价", "a.JKPrice"},
-    {"金额", "a.SpMoney"}, {"备注", "a.SpNote"}, {"到货数量", "a.SpDHQty"}, {"序号", "a.SH"}};
-const std::vector<Col> stockLines = {GOODS_HEAD, {"单位", "a.SpDW"}, {"颜色", "a.SpColor"}, GOODS_TAGS,
-    {"数量", "a.SpQty"}, {"单价", "a.SpPrice"}, {"金额", "a.SpMoney"}, {"备注", "a.SpNote"}, {"序号", "a.SH"}};
-const std::vector<Col> countLines = {GOODS_HEAD, {"颜色", "a.SpColor"}, GOODS_TAGS, {"实际库存", "a.SpPDQty"},
-    {"系统库存", "a.SpSysQty"}, {"单位", "a.SpDW"}, {"损溢数量", "a.SpQty"}, {"备注", "a.SpNote"},
-    {"序号", "a.SH"}};
-const std::vector<Col> bomLines = {{"配料编码", "a.SpCode"}, {"配料名称", "a.SpName"}, {"规格型号", "a.SpKg"},
-    {"单位", "a.SpDW"}, {"颜色", "a.SpColor"}, GOODS_TAGS, {"所需数量", "a.SpQty"}, {"成本单价", "a.SpPrice"},
-    {"成本金额", "a.SpMoney"}, {"备注", "a.SpNote"}, {"序号", "a.SH"}};
-const std::vector<Col> assemblyLines = {GOODS_HEAD, {"单位", "a.SpDW"}, {"颜色", "a.SpColor"},
-    {"数量", "a.SpQty"}, {"单价", "a.SpPrice"}, {"金额", "a.SpMoney"}, {"备注", "a.SpNote"},
-    {"序号", "a.SH"}, {"所在仓ID", "a.CKID"}};
-const std::vector<Col> disassemblyLines = {GOODS_HEAD, {"单位", "a.SpDW"}, {"颜色", "a.SpColor"},
-    {"数量", "a.SpQty"}, {"单价", "a.SpPrice"}, {"金额", "a.SpMoney"}, {"备注", "a.SpNote"},
-    {"序号", "a.SH"}, {"仓库ID", "a.CKID"}};
-const std::vector<Col> incomeLines = {{"费用项目", "a.FeeName"}, {"收入金额", "a.FeeMoney"},
-    {"备注", "a.FeeNote"}, {"序号", "a.SH"}};
-const std::vector<Col> expenseLines = {{"费用项目", "a.FeeName"}, {"支出金额", "a.FeeMoney"},
-    {"备注", "a.FeeNote"}, {"序号", "a.SH"}};
-const std::vector<Col> receiptLines = {{"业务单据号", "a.BusBillCode"}, {"单据类型", "a.BillType"},
-    {"单据金额", "a.BillMoney"}, {"已收金额", "a.GetedMoney"}, {"未收金额", "a.NotGetMoney"},
-    {"本次收款", "a.ThisGet"}, {"备注", "a.GetNote"}, {"序号", "a.SH"}};
-const std::vector<Col> paymentLines = {{"业务单据号", "a.BusBillCode"}, {"单据类型", "a.BillType"},
-    {"单据金额", "a.BillMoney"}, {"已付金额", "a.GetedMoney"}, {"未付金额", "a.NotGetMoney"},
-    {"本次付款", "a.ThisGet"}, {"备注", "a.GetNote"}, {"序号", "a.SH"}};
-
-#undef GOODS_HEAD
-#undef GOODS_TAGS
-
-struct LinesRow {
-    TBillType kind;
-    const char *table;
-    const std::vector<Col> *cols;
-};
-
-const LinesRow linesRows[] = {
-    {btCKJH, "CKJH_2", &tradeLines},     {btCKTH, "CKTH_2", &tradeLines},
-    {btSXCH, "SXCH_2", &salesLines},     {btSXTH, "SXTH_2", &salesLines},
-    {btCKJHD, "CKJHD_2", &buyOrderLines}, {btSXCHD, "SXCHD_2", &saleOrderLines},
-    {btSPRK, "SPRK_2", &stockLines},     {btSPCK, "SPCK_2", &stockLines},
-    {btLRCH, "LRCH_2", &stockLines},     {btTLRK, "TLRK_2", &stockLines},
-    {btCKDB, "CKDB_2", &stockLines},     {btKCPD, "KCPD_2", &countLines},
-    {btBOM, "BOM_2", &bomLines},         {btSPZZ, "SPZZ_2", &assemblyLines},
-    {btSPCX, "SPCX_2", &disassemblyLines}, {btSRDJ, "SRDJ_2", &incomeLines},
-    {btZCDJ, "ZCDJ_2", &expenseLines},   {btSXSK, "SXSK_2", &receiptLines},
-    {btCKFK, "JHFK_2", &paymentLines},
-};
-
-bool readsGoods(const std::vector<Col> &cols)
+std::optional<BillPrint> billPrintOf(TBillType kind)
 {
-    for (const Col &c : cols)
-        if (c.source[0] == 'b')
-            return true;
-    return false;
+    for (BillPrint &p : billPrints())
+        if (p.kind == kind)
+            return std::move(p);
+    return std::nullopt;
 }
 
 bool isTextColumn(const QString &name)
@@ -199,6 +114,8 @@ QString lookupName(const char *sql, const QVariant &id)
 
 QStringList templateNames(TBillType kind)
 {
+    if (const std::optional<BillPrint> p = billPrintOf(kind))
+        return p->templates;
     const KindRow *r = rowOf(kind);
     if (!r)
         return {};
@@ -212,37 +129,39 @@ QString templatePath(const QString &name)
 
 db::DataSet *kindDataSet(Tdm &dm, TBillType kind)
 {
+    if (const std::optional<BillPrint> p = billPrintOf(kind))
+        return p->set;
     const KindRow *r = rowOf(kind);
     return r && r->set ? &(dm.*(r->set)) : nullptr;
 }
 
 QString linesStatement(TBillType kind)
 {
-    for (const LinesRow &r : linesRows) {
-        if (r.kind != kind)
-            continue;
-        QStringList cols;
-        for (const Col &c : *r.cols)
-            cols << QStringLiteral("%1 AS %2").arg(QString::fromLatin1(c.source), QString::fromUtf8(c.caption));
-        QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                    + QString::fromLatin1(r.table) + QStringLiteral(" a");
-        if (readsGoods(*r.cols))
-            sql += QStringLiteral(" LEFT JOIN ZlSpInfo b ON a.SpCode = b.SpCode");
-        return sql + QStringLiteral(" WHERE a.BillCode = :sCode ORDER BY a.SH");
+    const std::optional<BillPrint> p = billPrintOf(kind);
+    if (!p || p->linesTable.isEmpty())
+        return {};
+    QStringList cols;
+    bool goods = false;
+    for (const PrintColumn &c : p->lines) {
+        cols << QStringLiteral("%1.%2 AS %3").arg(c.goods ? QLatin1String("b") : QLatin1String("a"), c.column, c.caption);
+        goods = goods || c.goods;
     }
-    return {};
+    QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + p->linesTable
+                + QStringLiteral(" a");
+    if (goods)
+        sql += QStringLiteral(" LEFT JOIN ZlSpInfo b ON a.SpCode = b.SpCode");
+    return sql + QStringLiteral(" WHERE a.BillCode = :sCode ORDER BY a.SH");
 }
 
 void declareReportColumns(Schema::Catalog &c)
 {
-    for (const LinesRow &r : linesRows) {
-        Schema::Builder b = BillSchema::declareBillLines(
-            c, QString::fromLatin1(r.table).chopped(2));
-        for (const Col &col : *r.cols) {
-            if (col.source[0] != 'a')
-                continue;
-            const QString name = QString::fromLatin1(col.source + 2);
-            if (name == QLatin1String("SH"))
+    for (const BillPrint &p : billPrints()) {
+        if (p.linesTable.isEmpty())
+            continue;
+        Schema::Builder b = BillSchema::declareBillLines(c, p.linesTable.chopped(2));
+        for (const PrintColumn &col : p.lines) {
+            const QString &name = col.column;
+            if (col.goods || name == QLatin1String("SH"))
                 continue;
             if (name.compare(QLatin1String("CKID"), Qt::CaseInsensitive) == 0)
                 BillSchema::addInteger(b, name);

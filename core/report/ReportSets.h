@@ -16,6 +16,7 @@ namespace report {
 
 inline const QString TemplateExtension = QStringLiteral(".vrep");
 
+
 // The template entries of the kind, without extension, in the order the dialog lists them
 // (three for the sales delivery); empty when the kind has no template.
 QStringList templateNames(TBillType kind);

@@ -14,7 +14,7 @@ namespace TestPg {
 namespace {
 const QString Template = QStringLiteral("varnel_test_template");
 
-// The template carries a stamp of the schema in its comment, so a stale one is rebuilt.
+// A stamp of the schema: a template made by an older build is never used.
 QString schemaStamp()
 {
     QStringList all;
@@ -23,34 +23,42 @@ QString schemaStamp()
     return QString::number(qHash(all.join(QLatin1Char(';'))), 16);
 }
 
-void ensureTemplate(db::Connection &c)
+// The template of this program's schema: programs declaring more (a bill type of their
+// own) keep one of their own beside it instead of rebuilding each other's.
+QString templateName()
 {
     declareAccountSetSchema();
-    const QString stamp = schemaStamp();
+    return Template + QLatin1Char('_') + schemaStamp();
+}
+
+void ensureTemplate(db::Connection &c)
+{
+    const QString name = templateName();
     const bool exists = c.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"),
-                                 {{":n", Template}}).toInt() > 0;
+                                 {{":n", name}}).toInt() > 0;
     if (exists) {
+        // Marked whole once its schema stands; one left half-made by a killed run is made again.
         const QString comment = c.scalar(QStringLiteral("SELECT shobj_description(oid, 'pg_database') "
                                                         "FROM pg_database WHERE datname = :n"),
-                                         {{":n", Template}}).toString();
-        if (comment == stamp)
+                                         {{":n", name}}).toString();
+        if (comment == QLatin1String("whole"))
             return;
-        c.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(Template));
+        c.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
     }
-    c.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(Template));
+    c.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
     {
         db::Connection t;
-        t.open(server(Template));
+        t.open(server(name));
         Schema::create(t, Schema::Scope::AccountSet);
     }
-    c.exec(QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(Template, stamp));
+    c.exec(QStringLiteral("COMMENT ON DATABASE %1 IS 'whole'").arg(name));
 }
 } // namespace
 
 QString createAccountSet()
 {
     const QString name = freshName();
-    createDatabase(name, Template, ensureTemplate);
+    createDatabase(name, templateName(), ensureTemplate);
     return name;
 }
 

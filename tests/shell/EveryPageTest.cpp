@@ -1,3 +1,4 @@
+#include "core/bill/BillTypes.h"
 // Every page of the main menu as a user meets it, in a main window of 1400 x 900: footer sums,
 // the buttons a page hides, the grid beside the left panel, pictures and column titles.
 #include "core/bill/TfrmBaseBillInput.h"
@@ -891,7 +892,7 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
     dialogs->defaultAnswer = false;   // the form is left without saving anything itself
     QTimer watch;   // a picker an entry form opens on its own is closed
     closeModals(watch, [](QWidget *m) { return qobject_cast<TfrmBaseBillInput *>(m) != nullptr; });
-    int pages = 0;
+    QSet<QString> pages;
     forEachBillList(w, [&](const QString &name, TfrmBaseDataLeftManager *list) {
         const std::string item = name.toStdString();
         const BillDef &def = list->bill();
@@ -927,9 +928,14 @@ TEST_F(EveryPage, ABillAddedWhileThePanelShowsLastMonthIsListed)
         EXPECT_EQ(ds->RecordCount(), before + 1) << item;
         EXPECT_EQ(ds->AsString(QStringLiteral("BillCode")).trimmed(), code) << item << ": the new bill is the current row";
         EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), QStringLiteral("OLD.") + name)) << item;
-        ++pages;
+        pages.insert(def.table);
     });
-    EXPECT_EQ(pages, 18);
+    // The bill lists are those of the registered bill types with an entry form.
+    QSet<QString> withForms;
+    for (const BillDef &d : BillTypes::all())
+        if (d.form)
+            withForms.insert(d.table);
+    EXPECT_EQ(pages, withForms);
 }
 
 // The computed money columns of the bill lists (what a bill leaves to pay, what is unpaid)

@@ -176,6 +176,8 @@ TEST_F(MainMenuTest, EveryItemHasItsRightsNameCaptionAndTopMenu)
                 seen << QStringLiteral("SEP|") + top->title();
                 continue;
             }
+            if (a->objectName() == QLatin1String("mmQTCK"))
+                continue;   // the test build's own bill type (tests/shell/TestStockOut.cpp)
             EXPECT_EQ(a->menu(), nullptr) << a->objectName().toStdString();
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
             seen << a->objectName() + QLatin1Char('|') + a->text() + QLatin1Char('|') + top->title();

@@ -2,6 +2,7 @@
 #include "core/system/IniFile.h"
 #include "core/data/Tdm.h"
 #include "shell/DataClearing.h"
+#include "core/bill/BillTypes.h"
 #include "shell/OperatorStore.h"
 #include "shell/TfrmAbout.h"
 #include "shell/TfrmInitSys.h"
@@ -407,7 +408,13 @@ TEST_P(Clearing, ABillTableGoesWithItsLinesAndNothingElse)
     addBill(QStringLiteral("SXCH"), QStringLiteral("XS1"));
     addBill(QStringLiteral("SXTH"), QStringLiteral("XT1"));
     TfrmInitSys f;
-    ASSERT_EQ(f.lstView->topLevelItemCount(), 40);
+    // Every registered bill type's table is offered, once.
+    for (const BillDef &d : BillTypes::all()) {
+        int rows = 0;
+        for (int i = 0; i < f.lstView->topLevelItemCount(); ++i)
+            rows += f.lstView->topLevelItem(i)->text(0) == d.table;
+        EXPECT_EQ(rows, 1) << d.table.toStdString();
+    }
     EXPECT_EQ(f.lstView->topLevelItem(34)->text(1), QStringLiteral("清空销售收款表"));
     run(f, {QStringLiteral("SXCH")});
     for (const Dialogs::Prompt &p : dialogs->prompts)   // the question and the password only
@@ -416,7 +423,7 @@ TEST_P(Clearing, ABillTableGoesWithItsLinesAndNothingElse)
     EXPECT_EQ(count(QStringLiteral("SXCH_2")), 0);
     EXPECT_EQ(count(QStringLiteral("SXTH")), 1);
     EXPECT_EQ(count(QStringLiteral("SXTH_2")), 1);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < f.lstView->topLevelItemCount(); ++i)
         EXPECT_EQ(f.status(i), i == f.rowOf(QStringLiteral("SXCH")) ? QStringLiteral("已清除") : QString()) << i;
 
     // The next run starts with empty statuses, also for rows no longer ticked.

@@ -266,6 +266,8 @@ TEST_P(StockToolsTest, DeleteRefusedWhileATradeStockOrOrderBillUsesTheRow)
     QSet<QString> refused;
     int allowed = 0;
     for (const BillDef &d : defs) {
+        if (d.lineColumnOf(QStringLiteral("SpCode")) == 0)
+            continue;   // lines of no goods (money bills), or none in the grid (bills of materials)
         std::vector<StockLeg> legs = d.stockLegs.empty() ? std::vector<StockLeg>{StockLeg{}} : d.stockLegs;
         for (size_t j = 0; j < legs.size(); ++j)
             setStock(int(j) + 1, QStringLiteral("G1"), 0);

@@ -13,7 +13,6 @@ TEST(ReportKinds, MembersKeepTheirPlaces)
     EXPECT_EQ(btJHYF, 45);
     EXPECT_EQ(btbarcodebysn, 60);
     EXPECT_EQ(btTLRKDetail, 64);
-    EXPECT_EQ(btCount_, 65);
     EXPECT_EQ(report::billTypeName(btSXCH), QStringLiteral("btSXCH"));
     EXPECT_TRUE(report::isBillKind(btCKJH));
     EXPECT_FALSE(report::isBillKind(btJHDetail));

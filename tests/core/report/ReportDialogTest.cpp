@@ -468,7 +468,6 @@ TEST_F(BillPrinting, ReportFollowsTheGridAndExportsRefuseExistingFiles)
 
 TEST(ReportKindsSets, EveryTemplateLoadsAndBillLinesAreOrdered)
 {
-    int files = 0;
     for (int k = 0; k < btCount_; ++k) {
         const auto kind = TBillType(k);
         for (const QString &name : report::templateNames(kind)) {
@@ -476,7 +475,6 @@ TEST(ReportKindsSets, EveryTemplateLoadsAndBillLinesAreOrdered)
             QString error;
             EXPECT_TRUE(t.load(binDir() + QStringLiteral("/Reports/") + name + report::TemplateExtension, &error))
                 << name.toStdString() << ": " << error.toStdString();
-            ++files;
         }
         const QString lines = report::linesStatement(kind);
         EXPECT_EQ(!lines.isEmpty(), report::isBillKind(kind) && kind != btJHYF && kind != btSXYS)
@@ -485,7 +483,14 @@ TEST(ReportKindsSets, EveryTemplateLoadsAndBillLinesAreOrdered)
             EXPECT_TRUE(lines.endsWith(QStringLiteral("WHERE a.BillCode = :sCode ORDER BY a.SH")));
         }
     }
-    EXPECT_EQ(files, 62);
+    // Every template shipped is some kind's.
+    QStringList named;
+    for (int k = 0; k < btCount_; ++k)
+        named << report::templateNames(TBillType(k));
+    const QDir shipped(QStringLiteral(VARNEL_SOURCE_DIR "/resources/Reports"));
+    ASSERT_TRUE(shipped.exists());
+    for (const QString &file : shipped.entryList({QStringLiteral("*.vrep")}))
+        EXPECT_TRUE(named.contains(QFileInfo(file).completeBaseName())) << file.toStdString();
     for (TBillType none : {btSpCos, btCusCos, btEmpCos, btSKCount, btFKCount})
         EXPECT_TRUE(report::templateNames(none).isEmpty());
 }

@@ -1,0 +1,304 @@
+#include "basicdata/TfrmZlCKInfo.h"
+#include "basicdata/TfrmZlSp.h"
+#include "core/bill/BillPosting.h"
+#include "core/bill/BillTypes.h"
+#include "core/bill/StockMovement.h"
+#include "core/bill/TfrmBaseDataLeftManager.h"
+#include "core/forms/ReportPrinting.h"
+#include "core/forms/TfrmPreview.h"
+#include "core/forms/TfrmReport.h"
+#include "core/report/ReportSets.h"
+#include "platform/db/Query.h"
+#include "platform/report/Output.h"
+#include "shell/DataClearing.h"
+#include "shell/OperatorStore.h"
+#include "core/data/Schema.h"
+#include "shell/MainMenuTable.h"
+#include "shell/MenuPictures.h"
+#include "shell/RightsCatalog.h"
+#include "shell/TfrmMain.h"
+#include "tests/basicdata/MasterRows.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/PdfTools.h"
+#include "tests/shell/ModalDriver.h"
+#include "tests/shell/TestStockOut.h"
+#include "warehouse/StockTools.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+// What every bill type gets from its description alone; the test build's own stock-out bill
+// (TestStockOut) stands for a bill type added later.
+class BillRegistry : public SignedInTest {
+protected:
+    void SetUp() override
+    {
+        SignedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_defs = BillTypes::all();
+        QDir().mkpath(path(QStringLiteral("Reports")));
+        for (const QString &folder : {binDir() + QStringLiteral("Reports"), TestStockOut::templateFolder()})
+            for (const QString &f : QDir(folder).entryList({QStringLiteral("*.vrep")}))
+                QFile::copy(folder + QLatin1Char('/') + f, path(QStringLiteral("Reports/")) + f);
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (1, '总仓')"));
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (2, '别的仓')"));
+        for (const char *code : {"G1", "G2"})
+            con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpState) VALUES (:c, :n, '启用')"),
+                       {{":c", QString::fromLatin1(code)}, {":n", QStringLiteral("货品") + QLatin1String(code)}});
+    }
+    // A draft of the bill type naming goods G1 and warehouse 1 wherever its description says
+    // a bill keeps them.
+    void writeUsing(const BillDef &d, const QString &code)
+    {
+        QStringList cols{QStringLiteral("BillCode"), QStringLiteral("dDate"), QStringLiteral("IsSH")};
+        db::Binds binds{{":c", code}, {":d", QDateTime(QDate(2024, 3, 1), QTime())}, {":sh", false}};
+        QStringList lineCols{QStringLiteral("BillCode"), QStringLiteral("SH")};
+        if (!d.kindColumn.isEmpty()) {
+            cols << d.kindColumn;
+            binds.emplace_back(QStringLiteral(":k"), d.kind);
+        }
+        for (const auto &[table, column] : d.warehouseColumns())
+            (table == d.table ? cols : lineCols) << column;
+        const QStringList goods = d.goodsTables();
+        if (goods.contains(d.table))
+            cols << QStringLiteral("SpCode");
+        auto params = [](const QStringList &c, int fixed, const char *first) {
+            QStringList p = QString::fromLatin1(first).split(QLatin1Char(','));
+            for (int i = fixed; i < c.size(); ++i)
+                p << (c[i] == QLatin1String("SpCode") ? QStringLiteral(":g") : QStringLiteral(":w"));
+            return p.join(QStringLiteral(", "));
+        };
+        binds.emplace_back(QStringLiteral(":g"), QStringLiteral("G1"));
+        binds.emplace_back(QStringLiteral(":w"), 1);
+        const int fixed = d.kindColumn.isEmpty() ? 3 : 4;
+        con().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(d.table, cols.join(QStringLiteral(", ")),
+                            params(cols, fixed, d.kindColumn.isEmpty() ? ":c,:d,:sh" : ":c,:d,:sh,:k")),
+                   binds);
+        if (goods.contains(d.linesTable())) {
+            lineCols << QStringLiteral("SpCode");
+            con().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(d.linesTable(), lineCols.join(QStringLiteral(", ")), params(lineCols, 2, ":c,:sh")),
+                       {{":c", code}, {":sh", 1}, {":g", QStringLiteral("G1")}, {":w", 1}});
+        }
+    }
+    void removeBills(const BillDef &d)
+    {
+        con().exec(QStringLiteral("DELETE FROM %1").arg(d.table));
+        if (DataClearing::declared(d.linesTable()))
+            con().exec(QStringLiteral("DELETE FROM %1").arg(d.linesTable()));
+    }
+    const BillDef *testBill()
+    {
+        for (const BillDef &d : m_defs)
+            if (d.table == QLatin1String("QTCK"))
+                return &d;
+        return nullptr;
+    }
+    std::vector<BillDef> m_defs;   // made once the data module stands: the list sets are its
+};
+
+TEST_P(BillRegistry, EveryBillTypeHasItsClearingEntryItsTemplatesAndItsLines)
+{
+    ASSERT_NE(testBill(), nullptr);
+    const std::vector<DataClearing::Entry> clearing = DataClearing::entries();
+    for (const BillDef &d : m_defs) {
+        SCOPED_TRACE(d.table.toStdString());
+        EXPECT_TRUE(std::any_of(clearing.begin(), clearing.end(), [&](const DataClearing::Entry &e) {
+            return e.table == d.table && !e.description.isEmpty();
+        }));
+        EXPECT_TRUE(DataClearing::declared(d.table));
+        for (const QString &name : d.print.templates) {
+            report::Template t;
+            QString error;
+            EXPECT_TRUE(t.load(report::templatePath(name), &error)) << name.toStdString() << ": " << error.toStdString();
+        }
+        if (d.print.templates.isEmpty())
+            continue;
+        EXPECT_TRUE(report::isBillKind(d.reportKind));
+        EXPECT_EQ(report::templateNames(d.reportKind), d.print.templates);
+        const QString lines = report::linesStatement(d.reportKind);
+        ASSERT_FALSE(lines.isEmpty());
+        db::Query q(con(), lines);
+        q.bind(QStringLiteral(":sCode"), QStringLiteral("none"));
+        EXPECT_NO_THROW(q.exec());
+    }
+}
+
+TEST_P(BillRegistry, ABillNamingGoodsWarehouseOrStockRowKeepsThemFromDeletion)
+{
+    const QString goodsInUse = QStringLiteral("该货品已经开始使用，不能删除，如不使用请修改为停用状态。");
+    const QString warehouseInUse = QStringLiteral("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
+    int checked = 0;
+    bool testBillChecked = false;
+    for (const BillDef &d : m_defs) {
+        if (d.goodsTables().isEmpty() && d.warehouseColumns().empty())
+            continue;
+        SCOPED_TRACE(d.table.toStdString());
+        writeUsing(d, d.prefix + QStringLiteral("1"));
+        con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'G1', 0)"));
+        if (!d.goodsTables().isEmpty()) {
+            auto *goods = new TfrmZlSp;
+            goods->show();
+            ASSERT_TRUE(dm->dsQrySp.Locate(QStringLiteral("SpCode"), QStringLiteral("G1")));
+            dialogs->clear();
+            goods->DelRecord();
+            EXPECT_EQ(dialogs->texts(), QStringList{goodsInUse});
+            delete goods;
+        }
+        if (!d.warehouseColumns().empty()) {
+            auto *stores = new TfrmZlCKInfo;
+            stores->show();
+            ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("ID"), 1));
+            dialogs->clear();
+            stores->btnDel->click();
+            EXPECT_EQ(dialogs->texts(), QStringList{warehouseInUse});
+            delete stores;
+        }
+        const StockTools::Outcome row = StockTools::deleteRow(con(), {1, QStringLiteral("G1")});
+        EXPECT_EQ(row, d.stockRowColumn().isEmpty() ? StockTools::Outcome::Done : StockTools::Outcome::InUse);
+        con().exec(QStringLiteral("DELETE FROM StockInfo"));
+        removeBills(d);
+        ++checked;
+        testBillChecked = testBillChecked || d.table == QLatin1String("QTCK");
+    }
+    EXPECT_GT(checked, 1);
+    EXPECT_TRUE(testBillChecked);
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode = 'G1'")), 1);
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCKInfo"), QStringLiteral("ID = 1")), 1);
+}
+
+// A bill type the menu table does not list stands where its description puts it, opens its
+// page from the main window, and has the rights controls of a bill page in the catalogue.
+TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionHasItsMenuItemAndRights)
+{
+    QStringList stock;
+    for (const MainMenuTable::Entry &e : MainMenuTable::itemsOf(QStringLiteral("mmTopStock")))
+        stock << e.name;
+    const qsizetype at = stock.indexOf(QStringLiteral("mmQTCK"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(stock[at - 1], QStringLiteral("mmKCPD"));
+    EXPECT_FALSE(menuPicture(QStringLiteral("mmQTCK")).isEmpty());
+    auto controls = [](const QString &item) {
+        QStringList out;
+        int key = 0;
+        for (const RightsCatalog::Entry &e : RightsCatalog::entries()) {
+            if (e.ModuleEnName == item)
+                key = e.MainKey;
+            else if (key && e.UpKey == key)
+                out << e.ModuleEnName + QLatin1Char('=') + e.ModuleChName;
+        }
+        return out;
+    };
+    EXPECT_FALSE(controls(QStringLiteral("mmQTCK")).isEmpty());
+    EXPECT_EQ(controls(QStringLiteral("mmQTCK")), controls(QStringLiteral("mmCKDJ")));
+
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    w.clickMenuItem(QStringLiteral("mmQTCK"));
+    QApplication::processEvents();
+    auto *page = w.findChild<TfrmBaseDataLeftManager *>(QStringLiteral("frmQTCK"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->bill().table, QStringLiteral("QTCK"));
+    w.CloseAllPages();
+}
+
+// A book made before a page existed lacks its catalogue rows: the upgrade adds them with a
+// row for every operator, allowed for the built-in one only, and the operators' rights store
+// can then refuse or grant the page.
+TEST_P(BillRegistry, AnUpgradeAddsThePageABookLacksWithARowPerOperator)
+{
+    OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw"), {}, {}, {}, 1};
+    OperatorStore::addOperator(con(), op);
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MainKey >= 40300 AND MainKey < 40400");
+    auto count = [this](const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b).toInt(); };
+    const int page = count(rows.arg(QStringLiteral("ZlFunModule")));
+    ASSERT_GT(page, 1);   // 其它出库单据管理 and its controls
+    con().exec(QStringLiteral("DELETE FROM ZlFunModule WHERE MainKey >= 40300 AND MainKey < 40400"));
+    con().exec(QStringLiteral("DELETE FROM ZlUserModule WHERE MainKey >= 40300 AND MainKey < 40400"));
+
+    Schema::upgrade(con(), Schema::Scope::AccountSet);
+    EXPECT_EQ(count(rows.arg(QStringLiteral("ZlFunModule"))), page);
+    const QString user = rows.arg(QStringLiteral("ZlUserModule")) + QStringLiteral(" AND UserCode = :u AND CanPop = :p");
+    EXPECT_EQ(count(user, {{":u", QStringLiteral("admin")}, {":p", 1}}), page);
+    EXPECT_EQ(count(user, {{":u", QStringLiteral("u1")}, {":p", 0}}), page);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE MainKey = 40300 AND ModuleEnName = 'mmCKDJ'")), 2);
+    // Nothing more to add: a second upgrade changes nothing.
+    Schema::upgrade(con(), Schema::Scope::AccountSet);
+    EXPECT_EQ(count(rows.arg(QStringLiteral("ZlUserModule"))), 2 * page);
+
+    EXPECT_EQ(OperatorStore::saveRights(con(), QStringLiteral("admin"), QStringLiteral("u1"), {{40300, true}}), QString());
+    EXPECT_EQ(count(user, {{":u", QStringLiteral("u1")}, {":p", 1}}), 1);
+    EXPECT_EQ(OperatorStore::saveRights(con(), QStringLiteral("admin"), QStringLiteral("u1"), {{40300, false}}), QString());
+    EXPECT_EQ(count(user, {{":u", QStringLiteral("u1")}, {":p", 1}}), 0);
+}
+
+// The test build's bill type lists, audits (its stock leg moves the stock and the stock pages
+// show it) and prints through the frame alone.
+TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionListsPostsShowsItsStockAndPrints)
+{
+    const BillDef *d = testBill();
+    ASSERT_NE(d, nullptr);
+    con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'G1', 10)"));
+    std::unique_ptr<BillPosting> posting = d->posting(*d, con());
+    BillData bill;
+    bill.header = {{QStringLiteral("dDate"), QDateTime(QDate(2024, 3, 15), QTime())}, {QStringLiteral("CKid"), 1},
+                   {QStringLiteral("CKMan"), QStringLiteral("张三")}};
+    bill.lines = {{{QStringLiteral("SH"), 1}, {QStringLiteral("SpCode"), QStringLiteral("G1")}, {QStringLiteral("SpName"), QStringLiteral("货品G1")},
+                   {QStringLiteral("SpQty"), 4}, {QStringLiteral("SpPrice"), 2.5}, {QStringLiteral("SpMoney"), 10}}};
+    const QString code = posting->save(bill);
+    ASSERT_TRUE(code.startsWith(QStringLiteral("QC."))) << code.toStdString();
+    posting->audit(code);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT SpCount FROM StockInfo WHERE StockID = 1 AND SpCode = 'G1'")).toDouble(), 6);
+
+    StockMovement::Filter f;
+    f.first = QDate(2024, 3, 1);
+    f.last = QDate(2024, 3, 31);
+    db::Binds binds;
+    db::Query q(con(), StockMovement::detailSql(f, binds));
+    q.binds(binds).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("单据类型")).toString(), QStringLiteral("测试出库单"));
+    EXPECT_EQ(q.value(QStringLiteral("库存变动")).toDouble(), -4);
+
+    QPointer<QWidget> page = TestStockOut::listPage(nullptr);
+    page->show();
+    auto *list = qobject_cast<TfrmBaseDataLeftManager *>(page.data());
+    ASSERT_NE(list, nullptr);
+    list->btnRefresh->click();
+    ASSERT_TRUE(d->dataSet && d->dataSet->Active());
+    ASSERT_TRUE(d->dataSet->Locate(QStringLiteral("BillCode"), code));
+    EXPECT_EQ(d->dataSet, &dm->namedSet(QStringLiteral("dsQryQTCK"), {}));
+
+    report::PdfPrinters printers({QStringLiteral("P1")}, path(QString()));
+    report::Printers::install(&printers);
+    ReportPrinting::install();
+    const QString pdf = path(QStringLiteral("qtck.pdf"));
+    dialogs->files = {pdf};
+    dialogs->answers = {false};
+    onNextModal<TfrmReport>([](TfrmReport *r) {
+        onNextModal<TfrmPreview>([](TfrmPreview *p) {
+            p->exportTo(TfrmPreview::Export::Pdf);
+            p->accept();
+        });
+        r->btnYes->click();
+    });
+    EXPECT_TRUE(report::printBill(d->reportKind, code));
+    report::setPrintHandler(nullptr);
+    report::Printers::install(nullptr);
+    const QString text = PdfTools::text(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("测试出库单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(code)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("货品G1"))) << text.toStdString();
+    delete page;
+}
+
+} // namespace
+
+INSTANTIATE_BOTH_ENGINES(BillRegistry);
