@@ -4,7 +4,6 @@
 #include "basicdata/GoodsTables.h"
 #include "basicdata/TfrmEditSp.h"
 #include "core/data/Tdm.h"
-#include "core/forms/PleaseWait.h"
 #include "core/system/Globals.h"
 #include "core/system/IniFile.h"
 
@@ -41,9 +40,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
                  col("SpState", "状态"),         col("SpCosPrice", "", false), col("SpLow", "库存下限"),
                  col("SpHi", "库存上限"),        col("SpColor", "货品颜色"),   col("SpPinPai", "货品品牌"),
                  col("SpSN", "条形码"),          col("IMCode", "拼音简码")};
-    for (DBGridColumn &c : p.columns)
-        if (c.FieldName == QLatin1String("SpPrice") || c.FieldName == QLatin1String("SpOutPrice"))
-            c.DisplayFormat = G.PriceSet;
+    p.masks = {{QStringLiteral("SpPrice"), &G.PriceSet}, {QStringLiteral("SpOutPrice"), &G.PriceSet}};
     p.orderBy = QStringLiteral(" ORDER BY SpCode ASC");
     p.rowLimit = 50;
     p.noRowMessage = QStringLiteral("当前没有货品记录。");
@@ -123,6 +120,5 @@ void TfrmZlSp::RefreshRecord(const QString &AWhere)
         where += QStringLiteral(" AND SpState = :activeState");
         whereBinds().emplace_back(QStringLiteral(":activeState"), QStringLiteral("启用"));
     }
-    PleaseWait wait(QStringLiteral("正在获取数据...请稍后！"));
-    reopen(where);
+    reopen(where, true);
 }

@@ -92,8 +92,10 @@ void TfrmBankDetail::load(int bankId)
             for (const auto &[name, value] : s.binds)
                 ds->bind(name, value);
             ds->Open();
+            ds->FetchAll();   // the footer sums every row: a failure midway is told here
         } catch (const db::DbError &e) {
             failure = e.message();
+            ds->Close();
         }
     }
     if (!failure.isEmpty())

@@ -155,8 +155,10 @@ void TfrmPartnerAccountPage::RefreshRecord()
             for (const auto &[name, value] : s.binds)
                 m_set->bind(name, value);
             m_set->Open();
+            m_set->FetchAll();   // the footer sums every row: a failure midway is told here
         } catch (const db::DbError &e) {
             failure = e.message();
+            m_set->Close();
         }
     }
     if (failure.isEmpty()) {

@@ -19,11 +19,11 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget *parent) : TfrmBaseBaseInfoNotLeftM
     p.dataSet = dm ? &dm->dsQryViewBankMoney : nullptr;
     p.table = QStringLiteral("ZlBank");
     p.keyField = QStringLiteral("iID");
-    auto col = [](const char *field, const char *title, bool visible = true, bool money = false) {
+    auto col = [&p](const char *field, const char *title, bool visible = true, bool money = false) {
         DBGridColumn c{QString::fromLatin1(field), QString::fromUtf8(title)};
         c.Visible = visible;
         if (money)
-            c.DisplayFormat = G.MoneySet;
+            p.masks.emplace_back(c.FieldName, &G.MoneySet);
         return c;
     };
     p.columns = {col("iID", "iID", false),          col("BankName", "帐户名称"),
@@ -41,8 +41,7 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget *parent) : TfrmBaseBaseInfoNotLeftM
 
 void TfrmViewBankMoney::RefreshRecord(const QString &)
 {
-    PleaseWait wait(QStringLiteral("正在获取数据...请稍后！"));
-    reopen(QString());
+    reopen(QString(), true);
 }
 
 void TfrmViewBankMoney::ToolButton1Click()

@@ -363,10 +363,9 @@ void TfrmReportPage::RefreshRecord()
         PleaseWait wait(QStringLiteral("正在获取数据...请稍后！"));
         try {
             runReport(m_def, input(), dm->ADOCon, *m_set);
-            // Fitted to every row, not only the first screen: the rest is read here, where a
-            // failure midway is told like any other.
-            if (m_def.autofit)
-                m_set->FetchAll();
+            // The footer sums and the fit are of every row, not only the first screen: the
+            // rest is read here, where a failure midway is told like any other.
+            m_set->FetchAll();
         } catch (const db::DbError &e) {
             failure = e.message();
         }
@@ -417,9 +416,15 @@ void TfrmReportPage::showEvent(QShowEvent *event)
         TfrmBaseQueryLeftManager::showEvent(event);
     }
     // The saved layout is read once, when the page first shows; what the user sets later holds.
-    if (first)
-        for (const auto &[c, w] : savedWidths())
-            m_heldWidths.insert(DBGrid->columns()[std::size_t(c)].FieldName, w);
+    if (!first)
+        return;
+    for (const auto &[c, w] : savedWidths())
+        m_heldWidths.insert(DBGrid->columns()[std::size_t(c)].FieldName, w);
+    // Widths the layout put on that the user never set are fitted again.
+    if (m_def.autofit) {
+        const QScopedValueRollback fitting(m_fitting, true);
+        applyDisplay();
+    }
 }
 
 void TfrmReportPage::showFailure(const QString &reason)
@@ -454,6 +459,35 @@ void TfrmReportPage::PrintRecord()
     report::printReport(m_def.printKind, dDate1->date(), dDate2->date(), *DBGrid);
 }
 
+namespace {
+const QString LayoutSection = QStringLiteral("DBGridParams");
+// Marks a fitted page's layout that holds the user's widths alone (the others are -1). A
+// layout without it holds the widths of a past fit too, which would never widen again.
+const QString UserWidthsOnly = QStringLiteral("UserWidthsOnly");
+} // namespace
+
+void TfrmReportPage::closeEvent(QCloseEvent *event)
+{
+    TfrmBaseQueryLeftManager::closeEvent(event);
+    if (!m_def.autofit || !m_restoreLayout || !DBGrid->datasetActive())
+        return;
+    try {
+        IniFile ini(GridLayoutFile(objectName()));
+        if (ini.status() != IniFile::Status::Ok)
+            return;
+        for (const DBGridColumn &c : DBGrid->columns()) {
+            QStringList parts = ini.readString(LayoutSection, c.FieldName).split(QLatin1Char(','));
+            if (parts.size() < 3)
+                continue;
+            parts[1] = QString::number(m_heldWidths.value(c.FieldName, -1));
+            ini.writeString(LayoutSection, c.FieldName, parts.join(QLatin1Char(',')));
+        }
+        ini.writeString(LayoutSection, UserWidthsOnly, QStringLiteral("1"));
+        ini.save();
+    } catch (...) {
+    }
+}
+
 std::vector<std::pair<int, int>> TfrmReportPage::savedWidths() const
 {
     std::vector<std::pair<int, int>> kept;
@@ -462,9 +496,11 @@ std::vector<std::pair<int, int>> TfrmReportPage::savedWidths() const
     const IniFile ini(GridLayoutFile(objectName()));
     if (ini.status() != IniFile::Status::Ok)
         return kept;
+    if (m_def.autofit && ini.readString(LayoutSection, UserWidthsOnly) != QLatin1String("1"))
+        return kept;
     for (int c = 0; c < int(DBGrid->columns().size()); ++c) {
         const QStringList parts =
-            ini.readString(QStringLiteral("DBGridParams"), DBGrid->columns()[size_t(c)].FieldName).split(QLatin1Char(','));
+            ini.readString(LayoutSection, DBGrid->columns()[size_t(c)].FieldName).split(QLatin1Char(','));
         bool ok = false;
         const int width = parts.size() >= 3 ? parts[1].trimmed().toInt(&ok) : -1;
         if (ok && width >= 0)

@@ -123,6 +123,7 @@ std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::B
         ds.bind(name, value);
     try {
         ds.Open();
+        ds.FetchAll();   // the footer sums every row: a failure midway is told here
     } catch (const db::DbError &e) {
         ds.Close();
         return e.message();

@@ -54,10 +54,9 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmStockPeriodPage(parent, 
                                       column("单据类型", 100), column("审核状态", 70),  column("库存变动", 80, G.CountSet),
                                       column("货品编码", 90), column("货品名称", 130), column("规格型号", 90),
                                       column("颜色", 60)};
-    cols[0].FooterValueType = fvtStaticText;
-    cols[0].FooterValue = QStringLiteral("合计");
     cols[5].FooterValueType = fvtSum;
     DBGrid->setColumns(cols);
+    DBGrid->setFooterCaption(QStringLiteral("合计"));
     showReport(&dm->dsQryInOutDetail);
 }
 
@@ -75,8 +74,10 @@ void TfrmInOutDetail::RefreshRecord()
         dm->dsQryInOutDetail.Close();
         return;
     }
-    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutDetail, sql, binds))
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutDetail, sql, binds)) {
+        wait.close();
         ShowError(QStringLiteral("生成货品出入库明细报表错误,请重试：") + *error, QStringLiteral("错误提示"));
+    }
 }
 
 void TfrmInOutDetail::PrintRecord()

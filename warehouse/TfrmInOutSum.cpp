@@ -64,8 +64,6 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmStockPeriodPage(parent, QStrin
     std::vector<DBGridColumn> cols;
     for (const char *t : {"商品编码", "商品名称", "规格型号", "单位", "颜色", "仓库ID"})
         cols.push_back(column(QString::fromUtf8(t), 80));
-    cols[0].FooterValueType = fvtStaticText;
-    cols[0].FooterValue = QStringLiteral("合计");
     for (const StockMovement::SummaryColumn &m : StockMovement::summaryColumns(StockMovement::legs())) {
         const bool amount = m.title.endsWith(QStringLiteral("金额"));
         DBGridColumn c = column(m.title, 90, amount ? G.MoneySet : G.CountSet);
@@ -77,6 +75,7 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmStockPeriodPage(parent, QStrin
         cols.push_back(c);
     }
     DBGrid->setColumns(cols);
+    DBGrid->setFooterCaption(QStringLiteral("合计"));
     for (size_t i = 0; i < cols.size(); ++i)
         if (m_shades.contains(cols[i].FieldName))
             DBGrid->setItemDelegateForColumn(int(i), new ShadeDelegate(m_shades.value(cols[i].FieldName), DBGrid));
@@ -97,8 +96,9 @@ void TfrmInOutSum::RefreshRecord()
         dm->dsQryInOutSum.Close();
         return;
     }
-    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutSum, sql, binds))
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutSum, sql, binds)) {
+        wait.close();
         ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + *error, QStringLiteral("系统警告"));
-    else if (dm)
+    } else if (dm)
         dm->GetDBGridCol(objectName(), DBGrid);
 }

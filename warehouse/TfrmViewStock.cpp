@@ -182,10 +182,9 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
         column("库存数量", 70, q, true), column("成本均价", 70, m, true), column("库存金额", 80, m, true),
         column("颜色", 50),              column("最后一次售价", 80), column("最后一次进价", 80),
         column("StockID", 50)};
-    cols.front().FooterValueType = fvtStaticText;
-    cols.front().FooterValue = QStringLiteral("合计");
     cols.back().Visible = false;
     DBGrid->setColumns(cols);
+    DBGrid->setFooterCaption(QStringLiteral("合计"));
     DBGrid->setFooterVisible(true);
     DBGrid->setDataSet(&dm->dsQryViewStock);
     DBGrid->setRowColor([this](int row) { return rowColor(row); });

@@ -1,11 +1,14 @@
 #include "core/forms/ClassTree.h"
 #include "core/system/Dialogs.h"
 #include "core/forms/MsgBox.h"
+#include "core/data/Dialect.h"
 #include "core/data/Tdm.h"
 #include "platform/db/Query.h"
 
 #include <QApplication>
 #include <QMap>
+#include <QSet>
+#include <functional>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <vector>
@@ -27,17 +30,36 @@ QString checkedName(const QString &name)
 
 bool isRoot(const QTreeWidgetItem *node) { return node && !node->parent(); }
 
-// Asks for a name and inserts it under the parent id.
+// Whether the category still stands, its row locked to the end of the transaction (on
+// PostgreSQL; SQLite's transaction holds the whole book): another workstation's delete of
+// it, or insert under it, waits until this transaction ends.
+bool lockClass(const QString &table, int id)
+{
+    db::Query q(dm->ADOCon, QStringLiteral("SELECT MainID FROM %1 WHERE MainID = :id%2").arg(table, Dialect::forUpdate(dm->ADOCon)));
+    q.bind(QStringLiteral(":id"), id);
+    q.exec();
+    return q.next();
+}
+
+// Asks for a name and inserts it under the parent id, if that parent still stands.
 void insertClass(const QString &tableName, int parentId)
 {
     const auto name = Dialogs::input(QStringLiteral("增加分类"), QStringLiteral("请输入分类名称："));
     if (!name || name->trimmed().isEmpty())
         return;
     try {
-        db::Query q(dm->ADOCon, QStringLiteral("INSERT INTO %1 (ParentID, ClassName) VALUES (:parent, :name)")
-                                    .arg(checkedName(tableName)));
+        const QString table = checkedName(tableName);
+        db::Transaction t(dm->ADOCon);
+        if (parentId != 0 && !lockClass(table, parentId)) {
+            t.rollback();
+            ShowWarning(QStringLiteral("上级类别已不存在（可能已被其他用户删除），不能在其下增加分类。"), QStringLiteral("系统警告"));
+            ClassTables::notify(tableName);   // the trees drop it
+            return;
+        }
+        db::Query q(dm->ADOCon, QStringLiteral("INSERT INTO %1 (ParentID, ClassName) VALUES (:parent, :name)").arg(table));
         q.bind(QStringLiteral(":parent"), parentId).bind(QStringLiteral(":name"), *name);
         q.exec();
+        t.commit();
         ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("保存失败：") + e.message());
@@ -61,33 +83,46 @@ void FillClassTree(db::Query &query, QTreeWidget *tree)
     tree->setUpdatesEnabled(false);
     tree->clear();
     auto *root = new QTreeWidgetItem(tree, QStringList{Root});
-    QMap<QString, QTreeWidgetItem *> placed;
     auto finish = [&] {
         tree->expandAll();
         tree->setCurrentItem(root);
         tree->setUpdatesEnabled(true);
     };
+    struct Row {
+        int parent;
+        QString name;
+    };
+    QMap<int, Row> rows;
     try {
-        // No event processing while the tree is half built: a click then would act on it.
-        while (query.next()) {
-            const int id = query.toInt(QStringLiteral("MainID"));
-            const int parentId = query.toInt(QStringLiteral("ParentID"));
-            QTreeWidgetItem *parent = root;
-            if (parentId != 0) {
-                parent = placed.value(QString::number(parentId));
-                if (!parent)
-                    throw db::DbError(QStringLiteral("类别 %1 的上级类别 %2 不存在").arg(id).arg(parentId));
-            }
-            const QString name = query.str(QStringLiteral("ClassName"));
-            auto *node = new QTreeWidgetItem(parent, QStringList{name});
-            node->setData(0, KeyRole, id);
-            node->setData(0, NameRole, name);
-            placed.insert(QString::number(id), node);
-        }
+        while (query.next())
+            rows.insert(query.toInt(QStringLiteral("MainID")),
+                        {query.toInt(QStringLiteral("ParentID")), query.str(QStringLiteral("ClassName"))});
     } catch (...) {
         finish();
         throw;
     }
+    // No event processing while the tree is half built: a click then would act on it. A
+    // category whose parent is gone (or that is its own ancestor) stands under the root, where
+    // it can be mended, and the rest are placed as ever.
+    QMap<int, QTreeWidgetItem *> placed;
+    QSet<int> placing;
+    std::function<QTreeWidgetItem *(int)> place = [&](int id) -> QTreeWidgetItem * {
+        if (QTreeWidgetItem *done = placed.value(id))
+            return done;
+        const Row &row = rows[id];
+        placing.insert(id);
+        QTreeWidgetItem *parent = root;
+        if (row.parent != 0 && rows.contains(row.parent) && !placing.contains(row.parent))
+            parent = place(row.parent);
+        placing.remove(id);
+        auto *node = new QTreeWidgetItem(parent, QStringList{row.name});
+        node->setData(0, KeyRole, id);
+        node->setData(0, NameRole, row.name);
+        placed.insert(id, node);
+        return node;
+    };
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        place(it.key());
     finish();
 }
 
@@ -171,10 +206,19 @@ void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWi
     }
     try {
         const QString table = checkedName(tableName);
+        // The checks and the delete in one transaction, the category locked: a sub-category
+        // or a record added meanwhile elsewhere is seen, or waits for the delete.
+        db::Transaction t(dm->ADOCon);
+        if (!lockClass(table, rec.MainKey)) {
+            t.rollback();
+            ClassTables::notify(tableName);   // deleted elsewhere: the trees drop it
+            return;
+        }
         db::Query q(dm->ADOCon, QStringLiteral("SELECT ParentID FROM %1 WHERE ParentID = :id LIMIT 1").arg(table));
         q.bind(QStringLiteral(":id"), rec.MainKey);
         q.exec();
         if (q.next()) {
+            t.rollback();
             ShowTip(QStringLiteral("该类别下有子类，请删除子类后再删除该类别。"), TipTitle);
             return;
         }
@@ -188,6 +232,7 @@ void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWi
             q.bind(QStringLiteral(":id"), rec.MainKey);
             q.exec();
             if (q.next()) {
+                t.rollback();
                 ShowTip(QStringLiteral("该类别已经被相关的资料表引用，请删除相关的资料后再删除该类目。"), TipTitle);
                 return;
             }
@@ -195,6 +240,7 @@ void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWi
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE MainID = :id").arg(table));
         q.bind(QStringLiteral(":id"), rec.MainKey);
         q.exec();
+        t.commit();
         ClassTables::notify(tableName);
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("删除失败：") + e.message());

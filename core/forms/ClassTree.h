@@ -21,13 +21,14 @@ bool NodeRecord(const QTreeWidgetItem *node, TNoteRecord *out);
 // names come from code; none of the changing functions reloads the tree: callers call
 // LoadClassTree right after.
 void LoadClassTree(const QString &tableName, QTreeWidget *tree);
-// Builds the tree from rows in MainID order; throws db::DbError at a row whose parent was
-// not placed before it (the rows placed so far stay).
+// Builds the tree from the rows (MainID, ParentID, ClassName); a row whose parent is gone
+// stands under the root. Throws db::DbError when the read fails.
 void FillClassTree(db::Query &query, QTreeWidget *tree);
 void AddSameClass(const QString &tableName, QTreeWidget *tree);
 void AddSubClassItem(const QString &tableName, QTreeWidget *tree);
 void EditClassItem(const QString &tableName, QTreeWidget *tree);
-// Refused while the category has children or a row of the referring table uses it (ClassID).
+// Refused while the category has children or a row of the referring table uses it (ClassID);
+// the checks and the delete run in one transaction.
 void DelClassItem(const QString &tableName, const QString &refTableName, QTreeWidget *tree);
 
 // Tells every tree shown of a category table that the table changed (a category added,

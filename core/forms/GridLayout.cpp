@@ -98,12 +98,8 @@ void Tdm::DBGridEhSum(DBGridEh *gdGrid, const QString &AstrFieldNameList, TFoote
         auto &cols = gdGrid->columns();
         if (cols.empty())
             return;
-        // The first column the user sees: a hidden key column before it would swallow the text.
-        auto first = std::find_if(cols.begin(), cols.end(), [](const DBGridColumn &c) { return c.Visible; });
-        if (first == cols.end())
-            first = cols.begin();
-        first->FooterValueType = fvtStaticText;
-        first->FooterValue = QStringLiteral("合计");
+        // The grid keeps it under whichever column is shown first.
+        gdGrid->setFooterCaption(QStringLiteral("合计"));
         for (auto &col : cols) {
             const QString title = col.Title.toUpper();
             for (const QString &t : titles) {

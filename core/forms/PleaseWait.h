@@ -12,6 +12,8 @@ public:
     PleaseWait(const PleaseWait &) = delete;
     PleaseWait &operator=(const PleaseWait &) = delete;
     void setText(const QString &text);
+    // Takes the window down before the object ends: a failure's box never stands beside it.
+    void close() { m_window.reset(); }
 
 private:
     std::unique_ptr<QWidget> m_window;

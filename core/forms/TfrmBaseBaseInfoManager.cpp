@@ -120,6 +120,8 @@ void TfrmBaseBaseInfoManager::setPage(const MasterPage &page)
         showToolButton(btnPrint, true);
         showToolButton(btnRefresh, true);
         btnPrint->setEnabled(bool(m_page.import));
+    } else {
+        showToolButton(btnPrint, false);   // a page that prints shows it again
     }
     if (!m_page.linesSelect.isEmpty() && !DBGridDetail) {
         // The list moves into a splitter with the lines below it.
@@ -211,7 +213,7 @@ void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent *event)
     }
 }
 
-void TfrmBaseBaseInfoManager::reopen(const QString &AWhere)
+void TfrmBaseBaseInfoManager::reopen(const QString &AWhere, bool pleaseWait)
 {
     db::DataSet *ds = m_page.dataSet;
     if (!ds)
@@ -223,9 +225,15 @@ void TfrmBaseBaseInfoManager::reopen(const QString &AWhere)
     sql += m_page.orderBy;
     if (m_page.rowLimit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(m_page.rowLimit);
+    for (const auto &[field, mask] : m_page.masks)
+        DBGrid->setDisplayFormat(field, *mask);
     QString failure;
     {
-        WaitCursor wait;   // gone before the error box shows
+        // Both gone before the error box shows.
+        WaitCursor wait;
+        std::optional<PleaseWait> window;
+        if (pleaseWait)
+            window.emplace(QStringLiteral("正在获取数据...请稍后！"));
         try {
             ds->Close();
             ds->setCommandText(sql);
@@ -309,10 +317,7 @@ void TfrmBaseBaseInfoManager::PrintRecord() {}
 
 void TfrmBaseBaseInfoManager::RefreshRecord(const QString &AWhere)
 {
-    std::optional<PleaseWait> wait;
-    if (m_page.pleaseWait)
-        wait.emplace(QStringLiteral("正在获取数据...请稍后！"));
-    reopen(AWhere);
+    reopen(AWhere, m_page.pleaseWait);
 }
 
 void TfrmBaseBaseInfoManager::DelRecord()

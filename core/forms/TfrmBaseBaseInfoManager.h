@@ -23,6 +23,9 @@ struct MasterPage {
     QString table;                     // rows are written back to / deleted from this table
     QString keyField;                  // key of a row; usage checks look for its value
     std::vector<DBGridColumn> columns;
+    // Fields whose numbers follow a setting's mask ("SpPrice" and &G.PriceSet), read again at
+    // each refresh: the settings may have changed since the page opened.
+    std::vector<std::pair<QString, const QString *>> masks;
     QString sumTitles;                 // footer sums over these titles ("数量,金额")
     QString where;                     // the page's own condition, without WHERE
     QString orderBy;                   // " ORDER BY SpCode ASC"
@@ -103,7 +106,8 @@ protected:
 
     // Reopens the page's dataset from its select cut before WHERE, the condition, the page's
     // own condition and order; a database error is shown.
-    void reopen(const QString &AWhere);
+    // With the please-wait window, when asked, while the list reads.
+    void reopen(const QString &AWhere, bool pleaseWait = false);
     // Reloads the lines grid for the current row (nothing without lines).
     void refreshLines();
     // Runs the page's entry dialog in a mode (false when there is no row to edit or view).

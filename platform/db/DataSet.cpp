@@ -25,7 +25,7 @@ DataSet &DataSet::bind(const QString &name, const QVariant &value)
 namespace {
 // A list read in chunks: the rows of the first screen at Open, then rows for this long at
 // a time on the event loop.
-constexpr int FirstScreenRows = 150;
+int FirstScreenRows = 150;
 constexpr qint64 ChunkNs = 12'000'000;
 
 std::function<void(const QString &)> &readFailureHandler()
@@ -70,6 +70,11 @@ DataSet::~DataSet() { stopReading(); }
 void DataSet::setReadFailureHandler(std::function<void(const QString &message)> fn)
 {
     readFailureHandler() = std::move(fn);
+}
+
+void DataSet::setFirstScreenRows(int rows)
+{
+    FirstScreenRows = rows > 0 ? rows : 150;
 }
 
 void DataSet::stopReading()

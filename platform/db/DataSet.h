@@ -69,6 +69,9 @@ public:
     int LoadedCount() const { return m_cells.rows(); }
     // Reads the rest now; throws DbError.
     void FetchAll();
+    // The rows a list read in chunks reads at Open (150; 0 sets that again): the tests make
+    // it small so that every list has rows left for later.
+    static void setFirstScreenRows(int rows);
     // Shows a failure of a read that goes on after Open (set once by the program).
     static void setReadFailureHandler(std::function<void(const QString &message)> fn);
 

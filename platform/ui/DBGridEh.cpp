@@ -344,7 +344,8 @@ protected:
                 continue;
             p.setPen(palette().buttonText().color());
             const auto kind = m_grid->columns()[c].FooterValueType;
-            const Qt::Alignment a = kind == fvtStaticText ? Qt::AlignLeft : Qt::AlignRight;
+            const bool caption = c == m_grid->firstShownColumn() && !m_grid->footerCaption().isEmpty();
+            const Qt::Alignment a = kind == fvtStaticText || caption ? Qt::AlignLeft : Qt::AlignRight;
             p.drawText(cell.adjusted(3, 0, -3, 0), int(a | Qt::AlignVCenter), text);
         }
     }
@@ -497,6 +498,11 @@ DBGridEh::DBGridEh(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DBGridEh::captureLayout);
     connect(m_model, &DataSetModel::rowsReset, this, [this] {
+        // Rows read anew stand in the select's order: no marker says otherwise.
+        const db::DataSet *set = dataSet();
+        if (!set || !set->Active() || set->SortField().isEmpty())
+            for (auto &c : m_columns)
+                c.SortMarker = smNoneEh;
         applyColumns();
         updateFooter();
         const db::DataSet *ds = dataSet();
@@ -776,19 +782,41 @@ void DBGridEh::placeFooter()
 
 QString DBGridEh::footerText(int column) const
 {
+    // Placed when read, so a column hidden, shown or moved since the last sums moves it too.
+    if (m_footerOn && !m_footerCaption.isEmpty() && column >= 0 && column == firstShownColumn())
+        return m_footerCaption;
     return column >= 0 && column < int(m_footerValues.size()) ? m_footerValues[column] : QString();
+}
+
+int DBGridEh::firstShownColumn() const
+{
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (const int c = h->logicalIndex(v); !h->isSectionHidden(c))
+            return c;
+    return -1;
+}
+
+void DBGridEh::setFooterCaption(const QString &caption)
+{
+    m_footerCaption = caption;
+    updateFooter();
 }
 
 void DBGridEh::updateFooter()
 {
     m_footerValues.assign(m_columns.size(), QString());
     const db::DataSet *ds = dataSet();
-    // Counts and sums are of the whole set: shown once it is read.
-    if (m_footerOn && !(ds && ds->Reading())) {
+    // Counts and sums are of the whole set: shown once it is read, and none over no set at all
+    // (a report that failed is no report of nought).
+    const bool whole = ds && ds->Active() && !ds->Reading();
+    if (m_footerOn) {
         for (int c = 0; c < int(m_columns.size()); ++c) {
             const DBGridColumn &col = m_columns[c];
             const int f = m_model->fieldColumn(c);
-            const bool rows = ds && ds->Active() && f >= 0;
+            const bool rows = whole && f >= 0;
+            if (!whole && col.FooterValueType != fvtStaticText)
+                continue;
             switch (col.FooterValueType) {
             case fvtNon:
                 break;

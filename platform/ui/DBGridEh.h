@@ -139,6 +139,12 @@ public:
     bool footerVisible() const { return m_footerOn; }
     QString footerText(int column) const;
     void updateFooter();
+    // The footer's caption ("合计"): always in the first column shown, whatever is hidden or
+    // moved; empty: none.
+    void setFooterCaption(const QString &caption);
+    const QString &footerCaption() const { return m_footerCaption; }
+    // The first column shown (by position), -1 when none is.
+    int firstShownColumn() const;
     // The footer row: a sibling of the grid laid over its bottom margin (the grid's child only
     // while the grid has no parent), so that assistive technology lists it beside the grid.
     QWidget *footerWidget() const;
@@ -206,4 +212,5 @@ private:
     bool m_syncing = false;
     QString m_emptyText = QStringLiteral("暂无数据显示");
     std::vector<QString> m_footerValues;
+    QString m_footerCaption;
 };

@@ -167,6 +167,52 @@ TEST_F(MasterPagesTest, RefreshShowsThePleaseWaitWindow)
     }
 }
 
+// A refresh that fails takes the please-wait window down before its error box shows, on every
+// master page; the goods list shows its prices in the settings' mask as they stand at 刷新.
+TEST_F(MasterPagesTest, AFailedRefreshClosesThePleaseWaitWindowFirst)
+{
+    struct Watching : ScriptedDialogs {
+        bool waitingAtBox = false;
+        bool box(const Dialogs::Prompt &p) override
+        {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                waitingAtBox = waitingAtBox || (qobject_cast<TfrmProcess *>(top) && top->isVisible());
+            return ScriptedDialogs::box(p);
+        }
+    };
+    const struct {
+        const char *item, *table;
+    } pages[] = {{"mmSpInfo", "ZlSpInfo"}, {"mmCustom", "ZlCustom"}, {"mmEmp", "ZlEmployee"},
+                 {"mmCkInfo", "ZlCKInfo"}, {"mmBank", "ZlBank"},       {"mmFeeClass", "ZlFeeClass"}};
+    for (const auto &[item, table] : pages) {
+        w->clickMenuItem(QString::fromLatin1(item));
+        QWidget *page = w->pageAt(w->tabs()->currentIndex());
+        ASSERT_NE(page, nullptr) << item;
+        con().exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(QLatin1String(table)));
+        {
+            Watching watching;
+            page->findChild<QToolButton *>(QStringLiteral("btnRefresh"))->click();
+            EXPECT_EQ(watching.prompts.size(), 1u) << item;
+            EXPECT_FALSE(watching.waitingAtBox) << item;
+        }
+        Dialogs::setHandler(dialogs.get());
+        con().exec(QStringLiteral("ALTER TABLE Gone RENAME TO %1").arg(QLatin1String(table)));
+    }
+
+    con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice, SpOutPrice, SpState, ClassID) "
+                              "VALUES ('S1', '甲', 12.3456, 1, '启用', 0)"));
+    w->clickMenuItem(QStringLiteral("mmSpInfo"));
+    auto *goods = w->pageAt(w->tabs()->currentIndex())->findChild<DBGridEh *>(QStringLiteral("DBGrid"));
+    const int price = goods->columnIndex(QStringLiteral("SpPrice"));
+    for (const char *mask : {"0.00", "0.0000"}) {
+        G.PriceSet = QString::fromLatin1(mask);
+        w->pageAt(w->tabs()->currentIndex())->findChild<QToolButton *>(QStringLiteral("btnRefresh"))->click();
+        ASSERT_TRUE(goods->dataSet()->Locate(QStringLiteral("SpCode"), QStringLiteral("S1")));
+        EXPECT_EQ(goods->model()->index(goods->dataSet()->RecNo(), price).data().toString(),
+                  QString::fromLatin1(mask).size() == 4 ? QStringLiteral("12.35") : QStringLiteral("12.3456"));
+    }
+}
+
 // The field box takes no typed character but lets the keys through that leave it or open it;
 // a reloaded tree shows its root chosen and the list follows; a click on the chosen root
 // after a search lists every partner again.

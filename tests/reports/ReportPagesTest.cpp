@@ -16,6 +16,7 @@
 #include "tests/shell/ModalDriver.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -351,9 +352,21 @@ TEST_F(ReportPagesTest, ColumnsFitEveryRowButKeepSavedWidths)
               stats->DBGrid->fontMetrics().horizontalAdvance(QStringLiteral("单位") + longest));
 
     QDir().mkpath(path(QStringLiteral("GridDB")));
-    writeFile(QStringLiteral("GridDB/frmSpZZDetail.db"), QByteArray("[DBGridParams]\n单据编号=0,333,1\n"));
+    writeFile(QStringLiteral("GridDB/frmSpZZDetail.db"), QByteArray("[DBGridParams]\n单据编号=0,333,1\nUserWidthsOnly=1\n"));
+    const auto assembly = [&](const QString &code, const QString &product) {
+        db::Query h(con(), QStringLiteral("INSERT INTO SPZZ (BillCode, dDate, CKid, ZZMan, OperMan, SHMan, IsSH, SpCode, "
+                                          "SpName, SpKg, SpDW, SpQty, SpPrice, SpMoney) VALUES (:c, :d, 1, '张三', 'admin', "
+                                          "'admin', :sh, 'A1', :n, '', '个', 1, 1, 1)"));
+        h.bind(QStringLiteral(":c"), code).bind(QStringLiteral(":n"), product);
+        h.bind(QStringLiteral(":d"), QDateTime(QDate(2025, 3, 12), QTime())).bind(QStringLiteral(":sh"), true).exec();
+        db::Query l(con(), QStringLiteral("INSERT INTO SPZZ_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney, CKID) "
+                                          "VALUES (:c, 1, 'A2', '配件', 1, 1, 1, 1)"));
+        l.bind(QStringLiteral(":c"), code).exec();
+    };
+    assembly(QStringLiteral("ZZ.1"), QStringLiteral("短名"));
     TfrmReportPage *detail = open("TfrmSpZZDetail");
     detail->btnCount->click();
+    ASSERT_GE(detail->dataSet()->RecordCount(), 1);
     EXPECT_EQ(detail->DBGrid->columnWidth(0), 333);
     // A width the user sets holds through the next fits as well.
     detail->DBGrid->setColumnWidth(1, 222);
@@ -361,6 +374,30 @@ TEST_F(ReportPagesTest, ColumnsFitEveryRowButKeepSavedWidths)
     detail->btnCount->click();
     EXPECT_EQ(detail->DBGrid->columnWidth(0), 333);
     EXPECT_EQ(detail->DBGrid->columnWidth(1), 222);
+
+    // Closed and opened again, twice, over a longer name: the user's widths hold, the rest
+    // fit the rows. A layout of an earlier version, which holds every width, fits anew too.
+    const int product = detail->DBGrid->columnIndex(QStringLiteral("成品名称"));
+    ASSERT_GE(product, 0);
+    const QString longName = QString(40, QChar(0x957F));
+    for (int round = 0; round < 3; ++round) {
+        detail->close();
+        pages.erase(std::find(pages.begin(), pages.end(), detail));
+        delete detail;
+        if (round == 1)
+            assembly(QStringLiteral("ZZ.2"), longName);
+        if (round == 2)
+            writeFile(QStringLiteral("GridDB/frmSpZZDetail.db"), QByteArray("[DBGridParams]\n成品名称=4,50,1\n"));
+        detail = open("TfrmSpZZDetail");
+        detail->btnCount->click();
+        const std::string at = "opening " + std::to_string(round + 2);
+        if (round < 2) {
+            EXPECT_EQ(detail->DBGrid->columnWidth(0), 333) << at;
+            EXPECT_EQ(detail->DBGrid->columnWidth(1), 222) << at;
+        }
+        if (round >= 1)
+            EXPECT_GE(detail->DBGrid->columnWidth(product), detail->DBGrid->fontMetrics().horizontalAdvance(longName)) << at;
+    }
 }
 
 // The material detail reports list the raw warehouse, department and category ids.

@@ -50,7 +50,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -114,6 +116,9 @@ const QMap<QString, QStringList> &hiddenButtons()
         {QStringLiteral("mmSpClass"), classes},
         {QStringLiteral("mmCustomClass"), classes},
         {QStringLiteral("mmEmpClass"), classes},
+        {QStringLiteral("mmCkInfo"), {QStringLiteral("btnPrint")}},
+        {QStringLiteral("mmBank"), {QStringLiteral("btnPrint")}},
+        {QStringLiteral("mmFeeClass"), {QStringLiteral("btnPrint")}},
     };
     return table;
 }
@@ -194,9 +199,8 @@ protected:
                 declared = declared || col.FooterValueType != fvtNon;
             if (!declared)
                 continue;
-            int first = 0;
-            while (first + 1 < int(grid->columns().size()) && !grid->columns()[first].Visible)
-                ++first;
+            const int first = grid->firstShownColumn();
+            ASSERT_GE(first, 0) << item.toStdString();
             EXPECT_EQ(grid->footerText(first), QStringLiteral("合计")) << item.toStdString() << ": in the first column shown";
             EXPECT_EQ(footerAccessibleText(grid, first), QStringLiteral("合计")) << item.toStdString();
             for (int c = 0; c < int(grid->columns().size()); ++c) {
@@ -209,7 +213,7 @@ protected:
                     if (!ds->IsNull(r, f))
                         sum += db::Money::fromVariant(ds->Value(r, f));
                 const QString mask = col.DisplayFormat.isEmpty() ? QStringLiteral("0.00") : col.DisplayFormat;
-                EXPECT_EQ(grid->footerText(c), DataSetModel::formatValue(sum.toDouble(), mask))
+                EXPECT_EQ(grid->footerText(c), ds->Active() ? DataSetModel::formatValue(sum.toDouble(), mask) : QString())
                     << item.toStdString() << " " << col.Title.toStdString();
                 // Read out as the grid's cells are.
                 if (grid->columnVisible(c))
@@ -682,6 +686,167 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
     // Bill lists, money pages, stock pages and reports: the table cannot shrink unseen.
     EXPECT_GE(pages, 68);
     EXPECT_GE(withSums, 58) << "pages whose sums are all nought: " << nought.join(u',').toStdString();
+}
+
+// Every report page: the read stopped by the engine after the first screen is told with the
+// page's own words, and the footer sums nothing of the rows read before it; a marker a title
+// click set does not stand over the rows 生成报表 lists anew.
+TEST_F(EveryPage, AReportWhoseReadFailsAfterTheFirstScreenSaysSoAndSumsNothing)
+{
+    ASSERT_EQ(con().engine(), db::Engine::SQLite);
+    billOfEachKind(con());
+    // Every list of two rows or more has rows left to read after Open.
+    db::DataSet::setFirstScreenRows(1);
+    struct Restore {
+        ~Restore() { db::DataSet::setFirstScreenRows(0); }
+    } restore;
+    TfrmMain w;
+    showMainWindow(w);
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    int failed = 0, marked = 0;
+    for (const QString &name : pageItems()) {
+        const std::string item = name.toStdString();
+        QWidget *page = openListed(w, name);
+        auto *count = page ? page->findChild<QPushButton *>(QStringLiteral("btnCount")) : nullptr;
+        auto *grid = page ? page->findChild<DBGridEh *>(QStringLiteral("DBGrid")) : nullptr;
+        if (!count || !count->isVisible() || !grid || !grid->datasetActive() || grid->dataSet()->RecordCount() < 2) {
+            w.CloseAllPages();
+            QApplication::processEvents();
+            continue;
+        }
+        db::DataSet *ds = grid->dataSet();
+        // A title clicked, then 生成报表: the rows stand in the report's order, unmarked.
+        const int last = int(grid->columns().size()) - 1;
+        grid->titleClick(last);
+        if (grid->sortMarker(last) != smNoneEh) {
+            ++marked;
+            count->click();
+            QApplication::processEvents();
+            for (int c = 0; c <= last; ++c)
+                EXPECT_EQ(grid->sortMarker(c), smNoneEh) << item << " " << grid->columns()[c].Title.toStdString();
+            EXPECT_FALSE(grid->horizontalHeader()->isSortIndicatorShown()) << item;
+        }
+        // The engine stops the read as soon as the first screen is in.
+        bool stopped = false;
+        const int listener = ds->addListener([&](const db::DataSetChange &c) {
+            if (c.kind == db::DataSetChange::Reset && !c.before && ds->Reading() && !stopped) {
+                stopped = true;
+                sqlite3_interrupt(con().liteHandle());
+            }
+        });
+        const size_t prompts = dialogs->prompts.size();
+        count->click();
+        QApplication::processEvents();
+        ds->removeListener(listener);
+        if (!stopped) {
+            w.CloseAllPages();
+            QApplication::processEvents();
+            continue;
+        }
+        ++failed;
+        ASSERT_EQ(dialogs->prompts.size(), prompts + 1) << item;
+        const QString told = dialogs->prompts.back().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("interrupt"))) << item << ": " << told.toStdString();
+        EXPECT_FALSE(told.startsWith(QStringLiteral("interrupt"))) << item << " tells the engine's words alone";
+        for (int c = 0; c <= last; ++c)
+            if (c != grid->firstShownColumn())
+                EXPECT_TRUE(grid->footerText(c).isEmpty())
+                    << item << " " << grid->columns()[c].Title.toStdString() << " sums " << grid->footerText(c).toStdString();
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(failed, 24);
+    EXPECT_GE(marked, 24);
+}
+
+// Whatever the user hides, shows again or moves, and when the page opens again with that
+// layout, a footer holds exactly one "合计", under the first column shown: on every page with
+// one, read from the grid and, on the desktop, by a screen reader.
+TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
+{
+    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
+    billOfEachKind(con());
+    TfrmMain w;
+    showMainWindow(w);
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    std::optional<FooterReader> reader;
+    if (!qEnvironmentVariableIsEmpty("UI_READER"))
+        reader.emplace();
+    const auto refresh = [](QWidget *page) {
+        for (const char *name : {"btnCount", "btnRefresh"})
+            if (auto *b = page->findChild<QAbstractButton *>(QLatin1String(name)); b && b->isVisible() && b->isEnabled()) {
+                b->click();
+                QApplication::processEvents();
+                return;
+            }
+    };
+    // The grid whose footer carries the caption.
+    const auto totalled = [](QWidget *page) -> DBGridEh * {
+        for (DBGridEh *g : page->findChildren<DBGridEh *>())
+            if (g->isVisible() && g->footerVisible() && !g->footerCaption().isEmpty())
+                return g;
+        return nullptr;
+    };
+    // The reader reads the two states a user met without a single 合计 (a read takes a while).
+    const auto check = [&](const QString &item, DBGridEh *grid, const char *step, bool readOut = false) {
+        const std::string where = item.toStdString() + " " + step;
+        int totals = 0;
+        for (int c = 0; c < int(grid->columns().size()); ++c)
+            if (grid->footerText(c) == QStringLiteral("合计")) {
+                ++totals;
+                EXPECT_EQ(c, grid->firstShownColumn()) << where;
+            }
+        EXPECT_EQ(totals, 1) << where;
+        EXPECT_EQ(footerAccessibleText(grid, grid->firstShownColumn()), QStringLiteral("合计")) << where;
+        if (!reader || !readOut)
+            return;
+        int read = 0;
+        for (const QStringList &row : reader->read({}))
+            for (const QString &cell : row)
+                read += cell.endsWith(QStringLiteral("=合计"));
+        EXPECT_EQ(read, 1) << where << ": read over the bus";
+    };
+    int pages = 0;
+    for (const QString &name : pageItems()) {
+        QWidget *page = openListed(w, name);
+        DBGridEh *grid = page ? totalled(page) : nullptr;
+        if (!grid) {
+            w.CloseAllPages();
+            QApplication::processEvents();
+            continue;
+        }
+        const QString gridName = grid->objectName();
+        const int first = grid->firstShownColumn();
+        ASSERT_GE(first, 0) << name.toStdString();
+        grid->setColumnVisible(first, false);
+        refresh(page);
+        check(name, grid, "first column hidden, refreshed", true);
+        grid->setColumnVisible(first, true);
+        check(name, grid, "shown again");
+        // The last column shown is moved to the front, then the first hidden again.
+        QHeaderView *h = grid->horizontalHeader();
+        h->moveSection(h->visualIndex(h->logicalIndex(h->count() - 1)), 0);
+        grid->setColumnVisible(first, false);
+        check(name, grid, "a column moved to the front");
+        w.CloseAllPages();
+        QApplication::processEvents();
+        page = openListed(w, name);
+        ASSERT_NE(page, nullptr) << name.toStdString();
+        grid = nullptr;
+        for (DBGridEh *g : page->findChildren<DBGridEh *>())
+            if (g->objectName() == gridName && g->isVisible())
+                grid = g;
+        ASSERT_NE(grid, nullptr) << name.toStdString();
+        check(name, grid, "reopened", true);
+        ++pages;
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(pages, 60);
 }
 
 // A column widened by dragging its title's edge and one hidden with "设置" are both shown so

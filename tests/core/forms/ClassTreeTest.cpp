@@ -127,6 +127,38 @@ TEST_P(ClassTreeTest, DeleteRefusesParentsAndUsedCategories)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("顶级分类不能删除。")));
 }
 
+// Two workstations: B deletes an empty category that A still shows; A's sub-category under it
+// is refused with a message and stores nothing. A book that already holds such an orphan
+// lists it under the root, where it can be deleted, and every category after it whole.
+TEST_P(ClassTreeTest, ACategoryDeletedElsewhereTakesNoSubCategoryAndAnOrphanStandsUnderTheRoot)
+{
+    const int top = addClass(0, QStringLiteral("五金"));
+    const int gone = addClass(top, QStringLiteral("旧类"));
+    LoadClassTree(QStringLiteral("ZlSpClass"), &tree);
+    db::Connection other;
+    other.open(con().params());
+    other.exec(QStringLiteral("DELETE FROM ZlSpClass WHERE MainID = :id"), {{":id", gone}});
+    ASSERT_NE(select(QStringLiteral("旧类")), nullptr);
+    dialogs->inputs = {QStringLiteral("新子类")};
+    AddSubClassItem(QStringLiteral("ZlSpClass"), &tree);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("上级类别已不存在（可能已被其他用户删除），不能在其下增加分类。")));
+    EXPECT_EQ(count(), 1);
+
+    con().exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (:p, '孤儿')"), {{":p", gone}});
+    const int later = addClass(top, QStringLiteral("后来"));
+    addClass(later, QStringLiteral("后来之子"));
+    dialogs->clear();
+    LoadClassTree(QStringLiteral("ZlSpClass"), &tree);
+    EXPECT_TRUE(dialogs->prompts.empty()) << dialogs->texts().join(u'|').toStdString();
+    ASSERT_NE(select(QStringLiteral("孤儿")), nullptr);
+    EXPECT_EQ(select(QStringLiteral("孤儿"))->parent(), tree.topLevelItem(0));
+    ASSERT_NE(select(QStringLiteral("后来之子")), nullptr);
+    EXPECT_EQ(select(QStringLiteral("后来之子"))->parent()->text(0), QStringLiteral("后来"));
+    select(QStringLiteral("孤儿"));
+    DelClassItem(QStringLiteral("ZlSpClass"), QStringLiteral("TUser"), &tree);
+    EXPECT_EQ(count(), 3);
+}
+
 TEST_P(ClassTreeTest, PickerReturnsIdAndNameOrNothing)
 {
     con().exec(QStringLiteral("INSERT INTO ZlSpClass (MainID, ParentID, ClassName) VALUES (12, 0, :n)"),

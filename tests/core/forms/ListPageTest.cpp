@@ -261,9 +261,13 @@ TEST_P(ListPageTest, FooterSumsTheListedTitles)
     p->btnRefresh->click();
     EXPECT_EQ(p->DBGrid->footerText(2), QStringLiteral("4.50"));
 
-    // A first column in the list shows its own kind instead of the text.
+    // The caption stands under the first column shown, over a figure of its own; the figure
+    // shows once another column comes first.
     dm->DBGridEhSum(p->DBGrid, QStringLiteral("编码"), fvtCount);
+    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
+    p->DBGrid->setVisualPosition(1, 0);
     EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("3"));
+    EXPECT_EQ(p->DBGrid->footerText(1), QStringLiteral("合计"));
 }
 
 TEST_P(ListPageTest, UsedRecordIsNotDeletedAndAnUnusedOneIs)
