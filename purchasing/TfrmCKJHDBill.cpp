@@ -20,4 +20,7 @@ TfrmTradeBillInput::Traits ckjhdTraits()
 }
 } // namespace
 
-TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::order(), ckjhdTraits(), parent) {}
+TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::order(), ckjhdTraits(), parent)
+{
+    m_auditFailureWarns = true;
+}

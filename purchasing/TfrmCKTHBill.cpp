@@ -22,4 +22,7 @@ TfrmTradeBillInput::Traits ckthTraits()
 }
 } // namespace
 
-TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::returns(), ckthTraits(), parent) {}
+TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::returns(), ckthTraits(), parent)
+{
+    m_auditFailureWarns = true;
+}

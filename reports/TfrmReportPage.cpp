@@ -316,7 +316,10 @@ void TfrmReportPage::buildChoices()
                 dDate1->setDate(QDate(t.year(), 1, 1)), dDate2->setDate(QDate(t.year(), 12, 31));
         };
         for (int i = 0; i < 3; ++i)
-            connect(r[std::size_t(i)], &QRadioButton::clicked, this, [setRange, i] { setRange(i); });
+            connect(r[std::size_t(i)], &QRadioButton::toggled, this, [setRange, i](bool on) {
+                if (on)
+                    setRange(i);
+            });
     }
     if (m_def.state == ReportDef::StateRadios) {
         const auto r = radios(QStringLiteral("状态选项"), QStringLiteral("RadioGroup1"),
@@ -326,9 +329,13 @@ void TfrmReportPage::buildChoices()
         RadioButton2 = r[1];
         RadioButton3 = r[2];
         RadioButton1->setChecked(true);
-        // The state options regenerate at once; everything else waits for 生成报表.
+        // The state options regenerate at once, however checked (a screen reader toggles);
+        // everything else waits for 生成报表.
         for (QRadioButton *b : r)
-            connect(b, &QRadioButton::clicked, this, [this] { RefreshRecord(); });
+            connect(b, &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    RefreshRecord();
+            });
         // Below the button, as the panel has always stood.
         v->removeWidget(r[0]->parentWidget());
         if (auto *outer = qobject_cast<QVBoxLayout *>(tsLeft->layout()))

@@ -28,4 +28,7 @@ TfrmTradeBillInput::Traits orderTraits()
 }
 } // namespace
 
-TfrmSXCHDBill::TfrmSXCHDBill(QWidget *parent) : TfrmTradeBillInput(sxchdBill(), orderTraits(), parent) {}
+TfrmSXCHDBill::TfrmSXCHDBill(QWidget *parent) : TfrmTradeBillInput(sxchdBill(), orderTraits(), parent)
+{
+    m_auditFailureWarns = true;
+}

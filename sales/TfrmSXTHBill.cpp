@@ -29,4 +29,5 @@ TfrmTradeBillInput::Traits returnTraits()
 TfrmSXTHBill::TfrmSXTHBill(QWidget *parent) : TfrmTradeBillInput(sxthBill(), returnTraits(), parent)
 {
     m_notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    m_auditFailureWarns = true;
 }

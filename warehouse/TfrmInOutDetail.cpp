@@ -41,13 +41,16 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmStockPeriodPage(parent, 
     RadioButton1 = new QRadioButton(QStringLiteral("统计已审核单据"), states);
     RadioButton2 = new QRadioButton(QStringLiteral("统计未审核单据"), states);
     RadioButton3 = new QRadioButton(QStringLiteral("统计全部单据"), states);
+    RadioButton1->setChecked(true);
     int n = 1;
     for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3}) {
         r->setObjectName(QStringLiteral("RadioButton%1").arg(n++));
         v->addWidget(r);
-        connect(r, &QRadioButton::clicked, this, [this] { RefreshRecord(); });
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                RefreshRecord();
+        });
     }
-    RadioButton1->setChecked(true);
     filterLayout()->addWidget(states);
 
     std::vector<DBGridColumn> cols = {column("仓库ID", 60),   column("单据编号", 120), column("业务日期", 90),

@@ -11,6 +11,7 @@
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
 #include "platform/ui/DBGridEh.h"
+#include "core/bill/DropDownCombo.h"
 #include "warehouse/StockFilterCombo.h"
 
 #include <QAction>
@@ -31,34 +32,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-// The warehouse box takes no typing: a wheel turn or a stepping key would choose (and
-// reload) item by item; only a choice in its list counts. Alt+Down and F4 still open it.
-class ChoiceOnly : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::Wheel)
-            return true;
-        if (e->type() == QEvent::KeyPress) {
-            const auto *k = static_cast<QKeyEvent *>(e);
-            const bool opens = k->key() == Qt::Key_F4 || (k->modifiers() & Qt::AltModifier);
-            switch (k->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-            case Qt::Key_Home:
-            case Qt::Key_End:
-                return !opens;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, e);
-    }
-};
 
 const char *const StockQuery =
     "SELECT c.CKName AS 仓库名称, a.SpPinPai AS 品牌, a.SpLow AS 库存下限, a.SpHI AS 库存上限, a.SpSN AS 条码, "
@@ -129,7 +102,8 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     cbbStock->setObjectName(QStringLiteral("cbbStock"));
     cbbStock->setMinimumWidth(130);
     cbbStock->onDropDown = [this] { fillWarehouseCombo(cbbStock); };
-    cbbStock->installEventFilter(new ChoiceOnly(cbbStock));
+    // A typed character, a wheel turn or a stepping key would choose (and reload) item by item.
+    choiceFromListOnly(cbbStock);
     bar->addWidget(cbbStock);
     cbbField = new QComboBox(Panel2);
     cbbField->setObjectName(QStringLiteral("cbbField"));

@@ -443,6 +443,14 @@ void TfrmBaseBillInput::showHeader(const QVariantMap &header)
     edtMyCode->setText(value(QStringLiteral("myBillCode")).toString());
 }
 
+int TfrmBaseBillInput::shownLine(int row) const
+{
+    // The number in the first column, where the form shows one (lines deleted above keep theirs).
+    bool ok = false;
+    const int n = strGrid->Cells(0, row).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : row;
+}
+
 bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
 {
     out.header = headerValues();
@@ -468,7 +476,7 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
                 }
                 if (!ok) {
                     if (warn) {
-                        ShowWarning(QStringLiteral("第%1行“%2”不是有效的仓库，请重新选择。").arg(r).arg(c.title),
+                        ShowWarning(QStringLiteral("第%1行“%2”不是有效的仓库，请重新选择。").arg(shownLine(r)).arg(c.title),
                                     QStringLiteral("系统警告"));
                         strGrid->setCurrent(int(i) + 1, r);
                     }
@@ -491,7 +499,7 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
             const double v = text.isEmpty() ? 0 : plainText.toDouble(&ok);
             if (!ok || !std::isfinite(v) || (!exact && !db::Money::isOutOfRange(text))) {
                 if (warn) {
-                    ShowWarning(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(c.title),
+                    ShowWarning(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(shownLine(r)).arg(c.title),
                                 QStringLiteral("系统警告"));
                     strGrid->setCurrent(int(i) + 1, r);
                     strGrid->setFocus();
@@ -525,7 +533,7 @@ bool TfrmBaseBillInput::CanSave()
             continue;
         for (size_t i = 0; i < m_def.lineColumns.size(); ++i) {
             if (m_def.lineColumns[i].required && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty()) {
-                ShowWarning(QStringLiteral("第%1行“%2”不能为空。").arg(r).arg(m_def.lineColumns[i].title),
+                ShowWarning(QStringLiteral("第%1行“%2”不能为空。").arg(shownLine(r)).arg(m_def.lineColumns[i].title),
                             QStringLiteral("系统警告"));
                 strGrid->setCurrent(int(i) + 1, r);
                 strGrid->setFocus();
@@ -707,7 +715,10 @@ void TfrmBaseBillInput::btnShClick()
     const bool ok = ShBill();
     wait.reset();
     if (!ok) {
-        ShowError(withReason(QStringLiteral("单据（审核）失败！")), QStringLiteral("错误提示"));
+        if (m_auditFailureWarns)
+            ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+        else
+            ShowError(withReason(QStringLiteral("单据（审核）失败！")), QStringLiteral("错误提示"));
         return;
     }
     FisSh = true;
@@ -1045,13 +1056,23 @@ void TfrmBaseBillInput::pickGoods(bool filtered)
     strGrid->setCurrent(firstFigureColumn(), row);
 }
 
-void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
+namespace {
+// Every warehouse as "id)name".
+QStringList warehouseNames()
 {
-    box->clear();
+    QStringList names;
     db::Query q(dm->ADOCon, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo"));
     q.exec();
     while (q.next())
-        box->addItem(q.str(QStringLiteral("ID")) + QLatin1Char(')') + q.str(QStringLiteral("CKName")));
+        names << q.str(QStringLiteral("ID")) + QLatin1Char(')') + q.str(QStringLiteral("CKName"));
+    return names;
+}
+} // namespace
+
+void TfrmBaseBillInput::FillCKInfo(QComboBox *box)
+{
+    box->clear();
+    box->addItems(warehouseNames());
 }
 
 QLineEdit *TfrmBaseBillInput::lineEdit(QWidget *parent, const QString &name, bool readOnly)
@@ -1098,10 +1119,12 @@ int TfrmBaseBillInput::idOf(const QString &idName)
 
 void TfrmBaseBillInput::listWarehouses(DropDownCombo *box)
 {
-    box->onDropDown = [this, box] {
-        const QString keep = box->currentText();
-        FillCKInfo(box);
-        box->setCurrentIndex(box->findText(keep));
+    box->onDropDown = [box] {
+        // The choice is kept by the warehouse's id: one renamed meanwhile shows its new name.
+        box->refill(warehouseNames(), [](const QString &idName) {
+            const int id = idOf(idName);
+            return id < 0 ? QString() : QString::number(id);
+        });
     };
 }
 

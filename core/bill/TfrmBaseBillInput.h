@@ -85,6 +85,8 @@ public:
     // The bill as the form holds it: header values and every line in use. False (after a
     // warning naming line and column) when a numeric cell is not a number.
     bool gridToBill(BillData &out, bool warn);
+    // The line number a warning names for a grid row: the one the form shows.
+    int shownLine(int row) const;
 
     void btnSaveClick();
     void btnShClick();
@@ -204,6 +206,9 @@ protected:
     QString m_lastError;
     // The audit's warning for a bill not (or no longer) stored.
     QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
+    // A failed audit from the form is a warning "提示：" + the reason (orders, returns), not
+    // the error box.
+    bool m_auditFailureWarns = false;
 
 private:
     BillDef m_def;

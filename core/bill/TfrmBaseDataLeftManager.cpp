@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -117,9 +118,15 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
     connect(lsbYear, &QListWidget::itemClicked, this, [this] { lsbYearClick(); });
     connect(lsbMonth, &QListWidget::itemClicked, this, [this] { lsbMonthClick(); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
-    connect(btnShed, &QRadioButton::clicked, this, [this] { FSearchObj.FBs = bsComfir; search(); });
-    connect(btnNotSh, &QRadioButton::clicked, this, [this] { FSearchObj.FBs = bsCancel; search(); });
-    connect(btnAll, &QRadioButton::clicked, this, [this] { FSearchObj.FBs = bsAll; search(); });
+    // On becoming checked, however that happens: a click, a key or a screen reader's toggle.
+    const std::pair<QRadioButton *, TBillState> states[] = {{btnShed, bsComfir}, {btnNotSh, bsCancel}, {btnAll, bsAll}};
+    for (const auto &[radio, state] : states)
+        connect(radio, &QRadioButton::toggled, this, [this, state](bool on) {
+            if (on) {
+                FSearchObj.FBs = state;
+                search();
+            }
+        });
     connect(cbbField, &TFieldComboBox::aboutToDropDown, this, [this] {
         cbbField->clear();
         FillComboBoxField();
@@ -244,7 +251,10 @@ void TfrmBaseDataLeftManager::RefreshRecord()
     cbbField->setCurrentIndex(-1);
     edtKey->clear();
     cbxLike->setChecked(false);
-    btnAll->setChecked(true);
+    {
+        const QSignalBlocker quiet(btnAll);
+        btnAll->setChecked(true);
+    }
     search();
 }
 

@@ -87,27 +87,16 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
             numeric.push_back(int(i) + 1);
     EntryGrid::numericKeys(strGrid, numeric);
 
+    // A cell's change recomputes its line and the totals; a figure typed changes its cell with
+    // every key.
     connect(strGrid, &QTableWidget::cellChanged, this, [this] { recompute(); });
+    EntryGrid::followTyping(strGrid, numeric, [](int) {});
 }
 
 void TfrmStockBillInput::listOnly(DropDownCombo *box)
 {
-    box->setEditable(false);
-    box->installEventFilter(this);
+    choiceFromListOnly(box);
     m_listOnly.push_back(box);
-}
-
-bool TfrmStockBillInput::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool listOnly = std::find(m_listOnly.begin(), m_listOnly.end(), watched) != m_listOnly.end();
-    if (event->type() == QEvent::KeyPress && listOnly) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
-    }
-    // A wheel turned over the box is no choice.
-    if (event->type() == QEvent::Wheel && listOnly)
-        return true;
-    return TfrmBaseBillInput::eventFilter(watched, event);
 }
 
 bool TfrmStockBillInput::refuseBox(const QString &text, DropDownCombo *box)

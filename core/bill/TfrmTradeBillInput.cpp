@@ -368,8 +368,16 @@ void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
             showChoice(cbbInStock, dm->GetCKInfo(q.toInt(QStringLiteral("CKid"))));
             cbbMoneyType->setEditText(q.str(m_traits.orderWayColumn).trimmed());
             edtRemark->setText(q.str(m_traits.orderNoteColumn).trimmed());
-            // The order's whole discount goes with a bill only while nothing of it has come.
-            const bool untouched = db::Money::fromVariant(q.value(QStringLiteral("BillDHQty"))) <= db::Money();
+            // The order's whole discount goes to the first bill taken from it, draft or audited;
+            // any later one starts at 0.
+            db::Query taken(dm->ADOCon, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DBillCode = :o%2")
+                                            .arg(bill().table, m_code.isEmpty() ? QString() : QStringLiteral(" AND BillCode <> :b")));
+            taken.bind(QStringLiteral(":o"), choice->orderCode);
+            if (!m_code.isEmpty())
+                taken.bind(QStringLiteral(":b"), m_code);
+            taken.exec();
+            const bool untouched = db::Money::fromVariant(q.value(QStringLiteral("BillDHQty"))) <= db::Money()
+                                   && !(taken.next() && taken.value(0).toInt() > 0);
             edtYhMoney->setText(untouched ? plainNumber(q.value(QStringLiteral("NotGetMoney"))) : QStringLiteral("0"));
             const QString code = q.str(QStringLiteral("UnitCode")).trimmed();
             FCusAddr.clear();

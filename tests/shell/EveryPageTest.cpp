@@ -31,6 +31,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -545,11 +546,43 @@ public:
     // `shot` names a screenshot to take first.
     QList<QStringList> read(const QString &shot)
     {
+        const QJsonDocument doc = ask(shot.isEmpty() ? QByteArray("read") : "read " + shot.toUtf8());
+        if (!doc.isArray()) {
+            if (!doc.isNull())
+                ADD_FAILURE() << "the reader failed: " << doc.toJson(QJsonDocument::Compact).toStdString();
+            return {};
+        }
+        QList<QStringList> rows;
+        for (const QJsonValue &row : doc.array()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
+            rows << cells;
+        }
+        return rows;
+    }
+
+    // The radio button shown with the caption toggled by its accessible action; false (after a
+    // failure) when the reader could not.
+    bool toggle(const QString &caption)
+    {
+        const QJsonDocument doc = ask("toggle " + caption.toUtf8());
+        if (doc.object().value(QStringLiteral("toggled")).toString() == caption)
+            return true;
+        ADD_FAILURE() << "the reader did not toggle " << caption.toStdString() << ": "
+                      << doc.toJson(QJsonDocument::Compact).toStdString();
+        return false;
+    }
+
+private:
+    // One request, one line of JSON back (null after a failure).
+    QJsonDocument ask(const QByteArray &request)
+    {
         if (m_process.state() != QProcess::Running) {
             ADD_FAILURE() << "the reader has ended: " << m_process.readAllStandardError().toStdString();
             return {};
         }
-        m_process.write(shot.isEmpty() ? QByteArray("read\n") : "read " + shot.toUtf8() + '\n');
+        m_process.write(request + '\n');
         // This process answers the bus while it waits: the loop runs, it does not block.
         QEventLoop loop;
         const auto done = QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, [&] {
@@ -569,21 +602,11 @@ public:
         }
         const QByteArray line = m_process.readLine();
         const QJsonDocument doc = QJsonDocument::fromJson(line);
-        if (!doc.isArray()) {
+        if (doc.isNull())
             ADD_FAILURE() << "the reader failed: " << line.toStdString();
-            return {};
-        }
-        QList<QStringList> rows;
-        for (const QJsonValue &row : doc.array()) {
-            QStringList cells;
-            for (const QJsonValue &cell : row.toArray())
-                cells << cell.toArray().at(0).toString() + u'=' + cell.toArray().at(1).toString();
-            rows << cells;
-        }
-        return rows;
+        return doc;
     }
 
-private:
     QProcess m_process;
 };
 
@@ -847,6 +870,87 @@ TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
         QApplication::processEvents();
     }
     EXPECT_GE(pages, 60);
+}
+
+// What the page's first list shows: its rows, each of its values (empty: none shown).
+QStringList listed(QWidget *page)
+{
+    QStringList out;
+    for (DBGridEh *grid : page->findChildren<DBGridEh *>()) {
+        if (!grid->isVisible() || !grid->dataSet())
+            continue;
+        const db::DataSet &ds = *grid->dataSet();
+        for (int r = 0; ds.Active() && r < ds.RecordCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < ds.FieldCount(); ++c)
+                row << ds.Value(r, c).toString();
+            out << row.join(u'|');
+        }
+        break;
+    }
+    return out;
+}
+
+// The state radios of every bill page and the report pages' state options filter when a
+// screen reader toggles them (its action checks the radio without a click).
+TEST_F(EveryPage, StateRadiosFilterWhenToggledOverTheAccessibilityBus)
+{
+    if (qEnvironmentVariableIsEmpty("UI_READER"))
+        GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    billOfEachKind(con());
+    TfrmMain w;
+    showMainWindow(w);
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    FooterReader reader;
+    const auto shown = [](QWidget *page, const QString &caption) {
+        for (QRadioButton *r : page->findChildren<QRadioButton *>())
+            if (r->isVisible() && r->text() == caption)
+                return r;
+        return static_cast<QRadioButton *>(nullptr);
+    };
+    int billPages = 0, reportPages = 0, filled = 0;
+    for (const QString &name : pageItems()) {
+        const std::string item = name.toStdString();
+        QWidget *page = openListed(w, name);
+        const bool bills = page && shown(page, QStringLiteral("查看未审核单据"));
+        const bool report = page && shown(page, QStringLiteral("统计全部单据"));
+        if (bills || report) {
+            const QString prefix = bills ? QStringLiteral("查看") : QStringLiteral("统计");
+            // Each state by the reader's toggle: a bill list's audited and unaudited bills make
+            // up all it lists; a report's unaudited figures differ from all.
+            const QStringList walk = bills ? QStringList{QStringLiteral("未审核"), QStringLiteral("已审核"), QStringLiteral("全部")}
+                                           : QStringList{QStringLiteral("全部"), QStringLiteral("未审核"), QStringLiteral("已审核")};
+            QMap<QString, QStringList> seen;
+            for (const QString &state : walk) {
+                const QString caption = prefix + state + QStringLiteral("单据");
+                ASSERT_TRUE(reader.toggle(caption)) << item;
+                QApplication::processEvents();
+                EXPECT_TRUE(shown(page, caption)->isChecked()) << item << ' ' << caption.toStdString();
+                if (auto *list = qobject_cast<TfrmBaseDataLeftManager *>(page)) {
+                    const db::DataSet *ds = list->bill().dataSet;
+                    seen[state] = QStringList(ds && ds->Active() ? ds->RecordCount() : 0, QStringLiteral("bill"));
+                } else {
+                    seen[state] = listed(page);
+                }
+            }
+            if (bills) {
+                EXPECT_EQ(seen[QStringLiteral("已审核")].size() + seen[QStringLiteral("未审核")].size(),
+                          seen[QStringLiteral("全部")].size()) << item;
+                filled += seen[QStringLiteral("全部")].isEmpty() ? 0 : 1;
+            } else if (!seen[QStringLiteral("全部")].isEmpty()) {
+                EXPECT_NE(seen[QStringLiteral("未审核")], seen[QStringLiteral("全部")]) << item << ": did not filter";
+            }
+            ++(bills ? billPages : reportPages);
+        }
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(billPages, 18);
+    EXPECT_GE(filled, 10);   // lists with bills, where a filter that did nothing would count twice
+    EXPECT_GE(reportPages, 1);
 }
 
 // A column widened by dragging its title's edge and one hidden with "设置" are both shown so

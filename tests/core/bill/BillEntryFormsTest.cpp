@@ -1,5 +1,6 @@
 // The goods filling, barcode, Enter route and failure reports of the bill frame, over the
 // entry forms of each family, opened from the menu as a user does.
+#include "core/bill/DropDownCombo.h"
 #include "core/bill/TfrmBaseBillInput.h"
 #include "core/bill/TfrmStockBillInput.h"
 #include "core/bill/TfrmTradeBillInput.h"
@@ -339,10 +340,28 @@ TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
 // An audit refused because the bill was audited meanwhile elsewhere says why.
 TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
 {
-    for (const Family &fam : families()) {
-        SCOPED_TRACE(fam.name);
-        const BillDef def = fam.def();
-        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+    // Orders and returns warn "提示：" + the reason; the others show the error box.
+    struct Case {
+        std::string name;
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        BillDef (*def)();
+        bool warns;
+    };
+    std::vector<Case> cases;
+    for (const Family &fam : families())
+        cases.push_back({fam.name, fam.open, fam.def, false});
+    cases.push_back({"purchase order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJHD>("mmCKDH"); },
+                     &PurchaseBills::order, true});
+    cases.push_back({"purchase return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKTH>("mmCKTH"); },
+                     &PurchaseBills::returns, true});
+    cases.push_back({"sales order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCHD>("mmSXDH"); },
+                     [] { return sxchdBill(); }, true});
+    cases.push_back({"sales return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXTH>("mmSXTH"); },
+                     [] { return sxthBill(); }, true});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillDef def = c.def();
+        onNewDraft({c.name.c_str(), c.open, c.def, 0, false}, [&](TfrmBaseBillInput *f) {
             pick(f, "A");
             f->btnSave->click();
             con().exec(QStringLiteral("UPDATE %1 SET IsSH = :t").arg(def.table), {{":t", true}});
@@ -350,14 +369,14 @@ TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
             f->btnSh->click();
         });
         const QString reason = def.resolvedTexts().alreadyAudited;
+        ASSERT_FALSE(dialogs->texts().isEmpty());
         bool told = false;
         for (const QString &t : dialogs->texts())
             told = told || t.contains(reason);
         EXPECT_TRUE(told) << dialogs->texts().join('|').toStdString();
-        EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("单据（审核）失败！")))
+        EXPECT_TRUE(dialogs->texts().last().startsWith(c.warns ? QStringLiteral("提示：") : QStringLiteral("单据（审核）失败！")))
             << dialogs->texts().join('|').toStdString();
-        con().exec(QStringLiteral("DELETE FROM %1").arg(def.linesTable()));
-        con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+        forget(def);
     }
 }
 
@@ -432,6 +451,61 @@ TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
         EXPECT_TRUE(f->FCusCode.isEmpty());
     });
     page->btnAdd->click();
+}
+
+// Two drafts picked up from one order before either is audited: the order's discount goes to
+// the first only, so the two receivables add up to the order's net.
+TEST_F(BillEntryFormsTest, TheOrderDiscountGoesToTheFirstBillPickedUpOnly)
+{
+    const struct {
+        const char *name, *orderTable;
+        int flag;
+    } orders[] = {{"purchase receipt", "CKJHD", 1}, {"sales delivery", "SXCHD", 2}};
+    double qty = 0;
+    Pickers::setOrderLinesPicker([&qty](int, QWidget *) -> std::optional<Pickers::OrderChoice> {
+        db::DataSet &lines = dm->dsQrySelectDBill2;
+        lines.Close();
+        const QStringList fields{"CheckedSp", "SpCode", "SpName", "SpColor", "SpKg", "SpDW", "SpQty",
+                                 "SpDHQty", "SpPrice", "JK", "JKPrice", "SpMoney", "SpNote"};
+        std::vector<QMetaType> types(std::size_t(fields.size()), QMetaType(QMetaType::Double));
+        types[0] = QMetaType(QMetaType::Bool);
+        for (int i : {1, 2, 3, 4, 5, 12})
+            types[std::size_t(i)] = QMetaType(QMetaType::QString);
+        lines.CreateDataSet(fields, types);
+        lines.AppendRecord({true, "A", "螺丝", "", "", "个", qty, 0.0, 10.0, 1.0, 10.0, qty * 10, ""});
+        Pickers::OrderChoice c;
+        c.orderCode = QStringLiteral("DD1");
+        c.orders = &dm->dsQrySelectDBill;
+        c.lines = &lines;
+        return c;
+    });
+    for (const Family &fam : families()) {
+        const auto *o = std::find_if(std::begin(orders), std::end(orders),
+                                     [&](const auto &x) { return QLatin1String(x.name) == QLatin1String(fam.name); });
+        if (o == std::end(orders))
+            continue;
+        SCOPED_TRACE(fam.name);
+        con().exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, UnitCode, TheUnit, CKid, BillMoney, NotGetMoney, "
+                                  "BillQty, BillDHQty, IsSH) VALUES ('DD1', :d, 'K1', '客户K1', 1, 100, 20, 10, 0, :yes)")
+                       .arg(QLatin1String(o->orderTable)),
+                   {{":d", QDate::currentDate()}, {":yes", true}});
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            auto *t = qobject_cast<TfrmTradeBillInput *>(f);
+            ASSERT_TRUE(t);
+            for (double part : {4.0, 6.0}) {
+                qty = part;
+                t->btnDBill->click();
+                EXPECT_EQ(db::Money::fromVariant(t->edtYhMoney->text()), db::Money::fromInt(part == 4 ? 20 : 0));
+                saveDraft(f);
+                f->btnAdd->click();
+            }
+        });
+        const BillDef def = fam.def();
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT SUM(BillMoney - NotGetMoney) FROM %1 WHERE DBillCode = 'DD1'")
+                                   .arg(def.table)).toDouble(), 80.0);
+        forget(def);
+        con().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(o->orderTable)));
+    }
 }
 
 // A line deleted just before the save is gone from the bill and from its amount: the totals
@@ -510,7 +584,18 @@ TEST_F(BillEntryFormsTest, DeletedLineLeavesTheMoneyFormsTotal)
             f->FillSpToGrid(QString::fromUtf8(lines[r - 1].first), {}, f->strGrid, 0);
             f->strGrid->setCells(2, r, QString::fromLatin1(lines[r - 1].second));
         }
-        deleteFirstAndSave(f, f->edtMoney);
+        // A bad amount on the line left is named by the number it shows, not its grid row.
+        f->strGrid->setCells(2, 2, QStringLiteral("5x"));
+        f->strGrid->setCurrent(1, 1);
+        dialogs->answers = {true};
+        f->mmDel->trigger();
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("第2行"))) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SRDJ")), 0);
+        f->strGrid->setCells(2, 1, QStringLiteral("50"));
+        dialogs->answers = {false};
+        f->btnSave->click();
     });
     income->btnAdd->click();
     EXPECT_EQ(count(QStringLiteral("SRDJ_2")), 1);
@@ -570,11 +655,20 @@ TEST_F(BillEntryFormsTest, BomEditorKeepsTheLineRulesOfTheBillForms)
 }
 
 // An assembly's line amount follows each key typed into its quantity, before the cell is left.
-TEST_F(BillEntryFormsTest, AssemblyAmountFollowsEachKey)
+// The line's figure (amount, or a stocktaking's difference) and the quantity total follow each
+// key typed into the quantity, before the cell is left.
+TEST_F(BillEntryFormsTest, AmountsAndTotalsFollowEachKey)
 {
+    const struct {
+        const char *name;
+        double afterFirst, afterSecond;   // the watched cell after "3" and after "35"
+    } cases[] = {{"other stock-in", 6, 70}, {"transfer", 6, 70}, {"stocktaking", -7, 25}, {"assembly", 6, 70}};
     for (const Family &fam : families()) {
-        if (std::string(fam.name) != "assembly")
+        const auto *c = std::find_if(std::begin(cases), std::end(cases),
+                                     [&](const auto &x) { return std::string(x.name) == fam.name; });
+        if (c == std::end(cases))
             continue;
+        SCOPED_TRACE(fam.name);
         onNewBill(fam, [&](TfrmBaseBillInput *f) {
             pick(f, "A");
             f->strGrid->setFocus();
@@ -585,14 +679,66 @@ TEST_F(BillEntryFormsTest, AssemblyAmountFollowsEachKey)
                 if (e->isVisible())
                     editor = e;
             ASSERT_NE(editor, nullptr);
+            auto *stock = qobject_cast<TfrmStockBillInput *>(f);
+            const bool totals = stock && stock->edtQty && stock->edtQty->isVisibleTo(stock);
             editor->selectAll();
             QTest::keyClicks(editor, QStringLiteral("3"));
-            EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("6.00"));
+            EXPECT_EQ(EntryGrid::cellMoney(f->strGrid->Cells(8, 1)), db::Money::fromDouble(c->afterFirst));
+            if (totals)
+                EXPECT_EQ(EntryGrid::cellMoney(stock->edtQty->text()), db::Money::fromInt(3));
             QTest::keyClicks(editor, QStringLiteral("5"));
-            EXPECT_EQ(f->strGrid->Cells(8, 1), QStringLiteral("70.00"));
+            EXPECT_EQ(EntryGrid::cellMoney(f->strGrid->Cells(8, 1)), db::Money::fromDouble(c->afterSecond));
+            if (totals)
+                EXPECT_EQ(EntryGrid::cellMoney(stock->edtQty->text()), db::Money::fromInt(35));
             QTest::keyClick(editor, Qt::Key_Escape);
         });
     }
+}
+
+// Each warehouse box opens by F4 and takes no typed choice; a warehouse renamed while the form
+// is open stays chosen under its new name, and the bill is saved on it.
+TEST_F(BillEntryFormsTest, WarehouseBoxesOpenByKeyAndKeepARenamedChoice)
+{
+    int forms = 0;
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        bool withBoxes = false;
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            std::vector<DropDownCombo *> boxes;
+            if (auto *s = qobject_cast<TfrmStockBillInput *>(f))
+                boxes = s->warehouseBoxes;
+            else if (auto *t = qobject_cast<TfrmTradeBillInput *>(f))
+                boxes = {t->cbbInStock};
+            if (boxes.empty())
+                return;
+            withBoxes = true;
+            ++forms;
+            for (DropDownCombo *box : boxes)
+                if (box->currentText().isEmpty())
+                    choose(box, QStringLiteral("1)总仓"));
+            pick(f, "A");
+            con().exec(QStringLiteral("UPDATE ZlCKInfo SET CKName = '总仓（新）' WHERE ID = 1"));
+            for (DropDownCombo *box : boxes) {
+                const QString before = box->currentText();
+                box->setFocus();
+                if (!box->isEditable()) {
+                    QTest::keyClicks(box, QStringLiteral("2"));
+                    EXPECT_EQ(box->currentText(), before);
+                }
+                QTest::keyClick(box, Qt::Key_F4);
+                EXPECT_TRUE(box->view()->isVisible()) << box->objectName().toStdString();
+                box->hidePopup();
+                EXPECT_EQ(box->currentText(), before.startsWith(QStringLiteral("1)")) ? QStringLiteral("1)总仓（新）") : before);
+            }
+            saveDraft(f);
+        });
+        con().exec(QStringLiteral("UPDATE ZlCKInfo SET CKName = '总仓' WHERE ID = 1"));
+        if (withBoxes)
+            EXPECT_EQ(count(def.table), 1);
+        forget(def);
+    }
+    EXPECT_GE(forms, 5);
 }
 
 // Once saved, the grid takes no goods: a scan or the goods button changes nothing, and the

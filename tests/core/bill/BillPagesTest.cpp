@@ -195,10 +195,11 @@ TEST_P(BillPagesTest, EnteredLinesAreStoredAsTheGridShowsThem)
         f->strGrid->setCells(7, 1, QStringLiteral("1.25"));
         f->strGrid->setCurrent(1, 2);
         f->DeleteDetailInfo(f->bill().linesTable(), f->billCode(), 2);
-        // A quantity that is no number is refused, naming line and column.
+        // A quantity that is no number is refused, naming column and the line by the number it
+        // shows (line 3, moved up into the second row).
         f->strGrid->setCells(6, 2, QStringLiteral("abc"));
         f->btnSave->click();
-        EXPECT_TRUE(dialogs->shown(QStringLiteral("第2行“数量”不是有效的数字，请重新输入。")));
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("第3行“数量”不是有效的数字，请重新输入。")));
         EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TSBILL")).toInt(), 0);
         f->strGrid->setCells(6, 2, QStringLiteral("4"));
         dialogs->answers = {false};   // not audited now
