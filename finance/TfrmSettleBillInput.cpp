@@ -161,12 +161,9 @@ void TfrmSettleBillInput::EditRecord(const QString &ABillCode)
 void TfrmSettleBillInput::ViewRecord(const QString &ABillCode)
 {
     setWindowTitle(m_traits.viewCaption);
-    FOpt = otView;
-    btnSelectSP->setEnabled(false);
-    btnSelectSP->hide();
-    btnSave->hide();
-    btnSh->hide();
-    btnAdd->hide();
+    viewOnly();
+    cbbBank->setEnabled(false);
+    btnYsMoney->setEnabled(false);
     if (!open(ABillCode))
         return;
     exec();

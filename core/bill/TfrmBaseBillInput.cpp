@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <cmath>
 #include <map>
@@ -361,6 +362,19 @@ bool TfrmBaseBillInput::loadBill(const QString &code)
     m_code = d.code();
     edtCode->setText(m_code);
     showHeader(d.header);
+    {
+        // The lines are written quietly, then the form recomputes once: a recount per cell
+        // would cost the square of the lines.
+        const QSignalBlocker quiet(strGrid);
+        fillStoredLines(d);
+    }
+    goodsFilled();
+    showStamp(db::variantToBool(d.header.value(QStringLiteral("IsSH"))));
+    return true;
+}
+
+void TfrmBaseBillInput::fillStoredLines(const BillData &d)
+{
     clearLines();
     int row = 1;
     for (const QVariantMap &line : d.lines) {
@@ -388,8 +402,6 @@ bool TfrmBaseBillInput::loadBill(const QString &code)
     const int lastNo = row > 1 ? strGrid->Cells(0, row - 1).toInt() : 0;
     for (int r = row; r < strGrid->RowCount(); ++r)
         strGrid->setCells(0, r, QString::number(lastNo + r - row + 1));
-    showStamp(db::variantToBool(d.header.value(QStringLiteral("IsSH"))));
-    return true;
 }
 
 void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
@@ -405,14 +417,22 @@ void TfrmBaseBillInput::EditRecord(const QString &ABillCode)
 void TfrmBaseBillInput::ViewRecord(const QString &ABillCode)
 {
     showCaption(otView);
+    viewOnly();
+    if (loadBill(ABillCode))
+        exec();
+}
+
+void TfrmBaseBillInput::viewOnly()
+{
     FOpt = otView;
     btnSelectSP->setEnabled(false);
     btnSelectSP->hide();
     btnSave->hide();
     btnSh->hide();
     btnAdd->hide();
-    if (loadBill(ABillCode))
-        exec();
+    // No cell takes a change: what is shown is the stored bill.
+    for (int c = 0; c < strGrid->ColCount(); ++c)
+        strGrid->setColEditable(c, false);
 }
 
 QVariantMap TfrmBaseBillInput::headerValues() const
@@ -660,8 +680,11 @@ void TfrmBaseBillInput::btnSaveClick()
     }
     btnSave->setEnabled(false);
     strGrid->setEnabled(false);
-    if (FOpt == otAdd)
+    if (FOpt == otAdd) {
         btnAdd->setEnabled(true);
+        if (const QString c = billCode(); !c.isEmpty() && !m_stored.contains(c))
+            m_stored << c;
+    }
     FIfSave = true;
     auto print = [this] {
         if (G.SavedPopPrint == 1)

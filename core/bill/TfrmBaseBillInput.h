@@ -47,6 +47,8 @@ public:
     const BillDef &bill() const { return m_def; }
     TOpType mode() const { return FOpt; }
     QString billCode() const;
+    // Every new bill this form stored since it opened, in order (a 开单 starts the next).
+    const QStringList &storedCodes() const { return m_stored; }
     bool ifSave() const { return FIfSave; }
 
     virtual void InitGrid();
@@ -108,6 +110,7 @@ protected:
     std::unique_ptr<BillPosting> posting() const;
     // False, showing nothing, when the bill is not stored (deleted meanwhile).
     bool loadBill(const QString &code);
+    void fillStoredLines(const BillData &d);
     void clearLines();
     bool lineInUse(int row) const;
     int column(const QString &field) const { return m_def.lineColumnOf(field); }
@@ -117,6 +120,8 @@ protected:
     };
     LineFields lineFields() const;
     void showStamp(bool audited);
+    // The form shows a bill only: view mode, no save, audit or new bill, no cell editable.
+    void viewOnly();
     // The end of a new bill on a goods form: the default handler and the totals boxes at 0.
     void newBillDefaults(std::initializer_list<QLineEdit *> totals);
     // btnEmp opening the employee picker (not in view mode): in the header grid's column
@@ -175,7 +180,8 @@ protected:
     // The warehouse the goods come from (-1: none chosen) and its box, if the form has one.
     virtual int goodsWarehouseId() const { return -1; }
     virtual DropDownCombo *goodsWarehouseBox() const { return nullptr; }
-    // The lines grid takes goods: not in view mode, nor once the bill is saved (until "开单").
+    // The lines grid takes goods, and the form's pickers write into it: not in view mode, nor
+    // once the bill is saved (until "开单").
     bool linesTakeGoods() const;
     // Whether goods may be chosen now (for the keyword search when `typed`); else tells why.
     virtual bool goodsAllowed(bool typed);
@@ -212,6 +218,7 @@ protected:
 
 private:
     BillDef m_def;
+    QStringList m_stored;
     std::optional<GoodsLookup> m_goods;
     QString m_barcodeKind;
 };

@@ -310,31 +310,50 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
 
 void TfrmBaseDataLeftManager::reload(const QString &keepCode)
 {
+    const QStringList added = m_added;
     search();
+    try {
+        for (const QString &code : added)
+            if (bill().dataSet && bill().dataSet->Active() && dm && listBill(code))
+                m_added << code;
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+    DBGridMain->updateFooter();
     if (!keepCode.isEmpty() && bill().dataSet && bill().dataSet->Active())
         bill().dataSet->Locate(QStringLiteral("BillCode"), keepCode);
     refreshDetail();
 }
 
-void TfrmBaseDataLeftManager::showAdded(const QString &code)
+bool TfrmBaseDataLeftManager::listBill(const QString &code)
 {
     db::DataSet *ds = bill().dataSet;
-    if (code.isEmpty() || !ds || !dm || !ds->Active())
-        return;
     if (ds->Locate(QStringLiteral("BillCode"), code))
-        return refreshDetail();
+        return true;
+    // The list's own select for this one bill, whatever period the panel shows.
+    db::DataSet one(&dm->ADOCon);
+    one.setCommandText(CutWhere(ds->designText()) + QStringLiteral(" WHERE BillCode = :code"));
+    one.bind(QStringLiteral(":code"), code);
+    one.Open();
+    if (one.IsEmpty())
+        return false;   // not stored (deleted meanwhile)
+    QVariantList row;
+    for (const QString &field : ds->FieldNames())
+        row << (one.HasField(field) ? one.Value(0, one.FieldIndex(field)) : QVariant());
+    ds->AppendRecord(row);
+    return true;
+}
+
+void TfrmBaseDataLeftManager::showAdded(const QStringList &codes)
+{
+    db::DataSet *ds = bill().dataSet;
+    if (codes.isEmpty() || !ds || !dm || !ds->Active())
+        return;
     try {
-        // The list's own select for this one bill, whatever period the panel shows.
-        db::DataSet one(&dm->ADOCon);
-        one.setCommandText(CutWhere(ds->designText()) + QStringLiteral(" WHERE BillCode = :code"));
-        one.bind(QStringLiteral(":code"), code);
-        one.Open();
-        if (one.IsEmpty())
-            return;   // nothing was saved
-        QVariantList row;
-        for (const QString &field : ds->FieldNames())
-            row << (one.HasField(field) ? one.Value(0, one.FieldIndex(field)) : QVariant());
-        ds->AppendRecord(row);
+        for (const QString &code : codes)
+            if (listBill(code) && !m_added.contains(code))
+                m_added << code;
+        ds->Locate(QStringLiteral("BillCode"), codes.last());
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));
     }

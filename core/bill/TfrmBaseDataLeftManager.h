@@ -46,11 +46,16 @@ public:
 protected:
     void setBill(const BillDef &def);
     void reload(const QString &keepCode) override;
-    void showAdded(const QString &code) override;
+    void showAdded(const QStringList &codes) override;
     void openList() override;
     void refreshDetail();
-    void search() { SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName,
-                                 FSearchObj.FFieldValue, FSearchObj.FLike, FSearchObj.FBs); }
+    // The list as the panel asks; the bills added outside it drop out.
+    void search()
+    {
+        m_added.clear();
+        SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName, FSearchObj.FFieldValue,
+                     FSearchObj.FLike, FSearchObj.FBs);
+    }
 
     TSearchObj FSearchObj;
 
@@ -60,5 +65,11 @@ private:
     void lsbYearClick();
     void lsbMonthClick();
     void btnSearchClick();
+    // The bill located in the list, or read by its code and appended (true); false when it is
+    // not stored.
+    bool listBill(const QString &code);
     int m_listener = 0;
+    // Bills added since the last search that its period or state may leave out: a reload keeps
+    // them listed.
+    QStringList m_added;
 };

@@ -175,9 +175,13 @@ void TfrmBaseDataManager::runForm(Form mode, const QString &code)
         case Form::View: f->ViewRecord(code); break;
         }
         const QString shown = f->billCode();
+        // Every bill the form stored, whatever it shows when it closes (开单 clears its code).
+        QStringList stored = f->storedCodes();
+        if (stored.isEmpty() && !shown.isEmpty())
+            stored << shown;
         f.reset();
         if (mode == Form::Add)
-            showAdded(shown);
+            showAdded(stored);
         else if (mode != Form::View)
             reload(shown.isEmpty() ? code : shown);
     } catch (const std::exception &e) {

@@ -61,8 +61,9 @@ protected:
     bool currentAudited() const;
     // Reloads the list as last searched and moves back to the bill of this code.
     virtual void reload(const QString &keepCode);
-    // After an add: the saved bill joins the list as it stands, which is not searched again.
-    virtual void showAdded(const QString &code) { reload(code); }
+    // After an add: the bills saved join the list as it stands, which is not searched again;
+    // the last is the current row.
+    virtual void showAdded(const QStringList &codes) { reload(codes.value(codes.size() - 1)); }
     // Whether the operation behind the button may run now (rights and state).
     bool allowed(const QToolButton *button) const;
     QVBoxLayout *bodyLayout() const { return m_body; }

@@ -300,6 +300,8 @@ int TfrmTradeBillInput::firstFigureColumn() const { return m_col.qty; }
 
 void TfrmTradeBillInput::edtCustomNameRightButtonClick()
 {
+    if (!linesTakeGoods())
+        return;   // a saved or viewed bill keeps its partner
     const std::optional<Pickers::Partner> p = Pickers::selectPartner(this);
     if (!p) {
         // Nothing chosen: no supplier, and nothing of an earlier one is kept.
@@ -325,6 +327,8 @@ void TfrmTradeBillInput::edtCustomNameRightButtonClick()
 
 void TfrmTradeBillInput::btnQueryPriceClick()
 {
+    if (!linesTakeGoods())
+        return;
     if (partnerCode().isEmpty())
         return void(ShowInfo(m_traits.noPartner, QStringLiteral("友情提示")));
     const int row = strGrid->Row();
@@ -346,7 +350,7 @@ void TfrmTradeBillInput::btnQueryPriceClick()
 
 void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
 {
-    if (FOpt == otView || !dm)
+    if (!linesTakeGoods() || !dm)
         return;
     try {
         if (!dm->ShowDBill(partnerCode(), m_traits.orderFlag)) {

@@ -6,6 +6,7 @@
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/forms/SystemDialogs.h"
 #include "core/system/Busy.h"
+#include "core/system/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/ui/StringGrid.h"
 #include "production/ProductionBills.h"
@@ -451,6 +452,163 @@ TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
         EXPECT_TRUE(f->FCusCode.isEmpty());
     });
     page->btnAdd->click();
+}
+
+// The sequences a user walks on each bill page, its panel on another month than the bills'
+// day: two bills stored by one form (开单 between) are both listed, and one stored before a
+// 开单 left empty; audited and un-audited from the list they stay listed; edited and saved,
+// the row shows the new figures.
+TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
+{
+    for (const Family &fam : families()) {
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr);
+        const int month = Clock::today().month() - 1;
+        page->lsbMonth->setCurrentRow(month == 0 ? 1 : month - 1);
+        emit page->lsbMonth->itemClicked(page->lsbMonth->currentItem());
+        db::DataSet *ds = page->bill().dataSet;
+        ASSERT_TRUE(ds && ds->Active());
+        const auto listed = [&] {
+            QStringList codes;
+            for (int r = 0; r < ds->RecordCount(); ++r)
+                codes << ds->Value(r, ds->FieldIndex(QStringLiteral("BillCode"))).toString().trimmed();
+            return codes;
+        };
+        QStringList stored;
+        // new, save, 开单, save, close; then new, save, 开单, close.
+        for (int bills : {2, 1}) {
+            onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+                Closer closer{f};
+                f->activateWindow();
+                for (int i = 0; i < bills; ++i) {
+                    fillHeader(f);
+                    pick(f, "A");
+                    saveDraft(f);
+                    stored << f->billCode();
+                    f->btnAdd->click();
+                }
+            });
+            page->btnAdd->click();
+            EXPECT_EQ(listed(), stored);
+        }
+        ASSERT_EQ(stored.size(), 3);
+        EXPECT_EQ(count(def.table), 3);
+        // Audited and un-audited from the list.
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[0]));
+        dialogs->defaultAnswer = true;
+        page->btnSh->click();
+        EXPECT_TRUE(con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(def.table),
+                                 {{":c", stored[0]}}).toBool());
+        EXPECT_EQ(listed(), stored);
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[0]));
+        page->btnNoSh->click();
+        EXPECT_FALSE(con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(def.table),
+                                  {{":c", stored[0]}}).toBool());
+        EXPECT_EQ(listed(), stored);
+        // Edited: a second line; the row shows the stored figures.
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[1]));
+        dialogs->answers = {false};
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            pick(f, "B", 2);
+            f->btnSave->click();
+        });
+        page->btnMod->click();
+        EXPECT_EQ(listed(), stored);
+        const QString figure = ds->HasField(QStringLiteral("BillQty")) ? QStringLiteral("BillQty") : QString();
+        if (!figure.isEmpty()) {
+            ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[1]));
+            EXPECT_EQ(db::Money::fromVariant(ds->Value(ds->RecNo(), ds->FieldIndex(figure))),
+                      db::Money::fromVariant(con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = :c")
+                                                              .arg(figure, def.table), {{":c", stored[1]}})));
+        }
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :c").arg(def.linesTable()),
+                               {{":c", stored[1]}}).toInt(), 2);
+        forget(def);
+    }
+}
+
+// Once saved, and when viewed, a trade form's controls that edit change nothing it shows:
+// partner, price, order pick-up, goods and a cell; 审核 then posts what is shown.
+TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
+{
+    Pickers::setPricePicker([](const Pickers::PriceRequest &, QWidget *) {
+        return std::optional<Pickers::PriceChoice>(Pickers::PriceChoice{"99", "1", "99"});
+    });
+    Pickers::setOrderLinesPicker([](int, QWidget *) -> std::optional<Pickers::OrderChoice> {
+        ADD_FAILURE() << "the order picker opened on a saved bill";
+        return std::nullopt;
+    });
+    const auto shown = [](TfrmTradeBillInput *f) {
+        QStringList out{f->edtCustomName->text(), f->edtDBillCode->text(), f->edtYhMoney->text()};
+        for (int c = 1; c < f->strGrid->ColCount(); ++c)
+            out << f->strGrid->Cells(c, 1) << f->strGrid->Cells(c, 2);
+        return out;
+    };
+    // Every control that edits, tried.
+    const auto tryEach = [&](TfrmTradeBillInput *f) {
+        const QStringList before = shown(f);
+        scriptPartner(QStringLiteral("K2"), QStringLiteral("客户K2"), 1);
+        f->btnCustom->click();
+        f->strGrid->setCurrent(1, 1);
+        f->btnQueryPrice->click();
+        if (f->btnDBill)
+            f->btnDBill->click();
+        chosen = {QStringLiteral("B")};
+        f->strGrid->setCurrent(1, 2);
+        f->btnSelectSP->click();
+        f->strGrid->setCurrent(6, 1);
+        f->strGrid->setFocus();
+        QTest::keyClicks(f->strGrid, QStringLiteral("7"));
+        QTest::keyClick(f->strGrid, Qt::Key_Return);
+        EXPECT_EQ(shown(f), before);
+        scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
+    };
+    for (const Family &fam : families()) {
+        if (std::string(fam.name) != "purchase receipt" && std::string(fam.name) != "sales delivery")
+            continue;
+        SCOPED_TRACE(fam.name);
+        const BillDef def = fam.def();
+        QString code;
+        QStringList afterSave;
+        MenuPages menu;
+        TfrmBaseDataLeftManager *page = fam.open(menu);
+        ASSERT_NE(page, nullptr);
+        dialogs->answers = {false};
+        onNextModal<TfrmTradeBillInput>([&](TfrmTradeBillInput *f) {
+            Closer closer{f};
+            f->activateWindow();
+            fillHeader(f);
+            pick(f, "A");
+            f->btnSave->click();
+            code = f->billCode();
+            tryEach(f);
+            afterSave = shown(f);
+            dialogs->clear();
+            f->btnSh->click();
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功,本单已生效！"))) << dialogs->texts().join('|').toStdString();
+        });
+        page->btnAdd->click();
+        ASSERT_FALSE(code.isEmpty());
+        // What was posted is what the form showed.
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT UnitCode FROM %1 WHERE BillCode = :c").arg(def.table), {{":c", code}})
+                      .toString().trimmed(),
+                  QStringLiteral("K1"));
+        EXPECT_EQ(count(def.linesTable()), 1);
+        EXPECT_EQ(EntryGrid::cellMoney(line(def, "SpPrice").toString()), EntryGrid::cellMoney(afterSave.value(3 + 2 * 6)));
+        ASSERT_TRUE(def.dataSet || page->bill().dataSet);
+        ASSERT_TRUE(page->bill().dataSet->Locate(QStringLiteral("BillCode"), code));
+        onNextModal<TfrmTradeBillInput>([&](TfrmTradeBillInput *f) {
+            Closer closer{f};
+            f->activateWindow();
+            tryEach(f);
+        });
+        page->btnView->click();
+        forget(def);
+    }
 }
 
 // Two drafts picked up from one order before either is audited: the order's discount goes to
