@@ -57,6 +57,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPalette>
 #include <exception>
 
 namespace {
@@ -73,10 +74,12 @@ QString backupFolder()
 }
 
 // Closes the account-set connection around a file operation and opens it again afterwards,
-// whatever happened in between.
+// whatever happened in between. A book that may have been replaced is opened as at the start:
+// checked, upgraded, and its settings read again.
 class ConnectionPause {
 public:
-    ConnectionPause()
+    enum Reopen { SameBook, AsAtStart };
+    explicit ConnectionPause(Reopen reopen = SameBook) : m_reopen(reopen)
     {
         if (dm && dm->ADOCon.isOpen()) {
             m_params = dm->ADOCon.params();
@@ -90,7 +93,12 @@ public:
         if (!m_wasOpen)
             return;
         try {
-            dm->ADOCon.open(m_params);
+            if (m_reopen == AsAtStart) {
+                dm->ConnToAccess();
+                dm->InitVar();
+            } else {
+                dm->ADOCon.open(m_params);
+            }
             dm->SetDBTimeOut();
         } catch (const db::DbError &e) {
             ShowError(e.message(), QStringLiteral("错误提示"));
@@ -98,6 +106,7 @@ public:
     }
 
 private:
+    Reopen m_reopen;
     db::ConnectParams m_params;
     bool m_wasOpen = false;
 };
@@ -161,7 +170,7 @@ void restore()
     }
     Backup::Result r;
     {
-        ConnectionPause pause;
+        ConnectionPause pause(ConnectionPause::AsAtStart);
         r = Backup::restoreSQLite(source, setFile());
     }
     if (r.ok)
@@ -219,7 +228,20 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmReBuildData"), [] { compact(); });
     bindCommand(QStringLiteral("mmSQL"), [] { showModal<TfrmSQL>(); });
     bindCommand(QStringLiteral("mmClean"), [] { showModal<TfrmInitSys>(); });
-    bindCommand(QStringLiteral("mmLock"), [] { showModal<TfrmLockSys>(); });
+    bindCommand(QStringLiteral("mmLock"), [this] {
+        // What the window shows stays covered while it is locked.
+        QWidget cover(this);
+        cover.setObjectName(QStringLiteral("lockCover"));
+        cover.setAutoFillBackground(true);
+        QPalette pal = cover.palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
+        cover.setPalette(pal);
+        cover.setGeometry(rect());
+        cover.show();
+        cover.raise();
+        TfrmLockSys dialog(this);
+        dialog.exec();
+    });
     bindCommand(QStringLiteral("N65"), [] { showModal<TfrmAbout>(); });
     bindPage<TfrmZlCustom>(QStringLiteral("mmCustom"));
     bindPage<TfrmZlEmployee>(QStringLiteral("mmEmp"));
