@@ -625,6 +625,35 @@ TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
     }
 }
 
+// An assembly's header quantity or price that is no number is refused with the text of a blank
+// one, the focus on the box that is wrong; nothing is stored.
+TEST_F(BillEntryFormsTest, AnAssemblyHeaderFigureThatIsNoNumberIsNamedAtItsBox)
+{
+    for (const Family &fam : families()) {
+        if (std::string(fam.name) != "assembly")
+            continue;
+        onNewBill(fam, [&](TfrmBaseBillInput *base) {
+            auto *f = qobject_cast<TfrmProductBill *>(base);
+            ASSERT_TRUE(f);
+            pick(f, "A");
+            const struct {
+                QLineEdit *box;
+                const char *text;
+            } cases[] = {{f->edtSpQty, "请输入组装的数量。"}, {f->edtSpPrice, "请输入商品单价。"}};
+            for (const auto &c : cases) {
+                const QString before = c.box->text();
+                c.box->setText(QStringLiteral("1..2"));
+                dialogs->clear();
+                f->btnSave->click();
+                EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.text)});
+                EXPECT_EQ(f->focusWidget(), c.box) << c.text;
+                c.box->setText(before.isEmpty() ? QStringLiteral("1") : before);
+            }
+        });
+        EXPECT_EQ(count(fam.def().table), 0);
+    }
+}
+
 // Two drafts picked up from one order before either is audited: the order's discount goes to
 // the first only, so the two receivables add up to the order's net.
 TEST_F(BillEntryFormsTest, TheOrderDiscountGoesToTheFirstBillPickedUpOnly)
