@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -221,6 +222,9 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
     onNextModal<TfrmSPZZBill>([&](TfrmSPZZBill *f) {
         // The second BOM, reached by keys, is the one the bill takes.
         onNextModal<TfrmSelectBOM>([&](TfrmSelectBOM *picker) {
+            // A splitter between the list and its lines.
+            auto *split = qobject_cast<QSplitter *>(picker->DBGridDetail->parentWidget());
+            EXPECT_TRUE(split && split == picker->DBGrid->parentWidget());
             picker->DBGrid->setFocus();
             QTest::keyClick(picker->DBGrid, Qt::Key_Down);
             EXPECT_EQ(picker->dsQryGridDetail.RecordCount(), 2);
