@@ -43,14 +43,15 @@ void overlay(db::Connection &c, std::vector<QVariantList> &rows, const QString &
     }
 }
 
-// price × percent ÷ 100, rounded once to the places.
-db::Money percentOf(const db::Money &price, const db::Money &percent, int places)
+// price × percent ÷ 100 in ten-thousandths, rounded once to the places (wide: it may lie
+// beyond the money range).
+__int128 percentOf(const db::Money &price, const db::Money &percent, int places)
 {
     std::int64_t step = 1;
     for (int i = std::clamp(places, 0, 4); i < 4; ++i)
         step *= 10;
     const __int128 den = __int128(db::Money::Scale) * 100 * step;
-    return db::Money::fromRaw(db::roundHalfEvenDiv(__int128(price.raw()) * percent.raw(), den) * step);
+    return db::roundHalfEvenDiv128(__int128(price.raw()) * percent.raw(), den) * step;
 }
 
 const QString UpsertCustom = QStringLiteral(
@@ -79,15 +80,21 @@ void loadClass(db::Connection &c, db::DataSet &grid, int classId)
     grid.LoadRows(std::move(rows));
 }
 
-void applyBatch(db::DataSet &grid, Rule rule, const db::Money &number, int places)
+bool applyBatch(db::DataSet &grid, Rule rule, const db::Money &number, int places)
 {
     std::vector<QVariantList> rows = grid.Rows();
     for (QVariantList &row : rows) {
-        const db::Money preset = db::Money::fromVariant(row[SpOutPrice]);
-        const db::Money add = rule == Rule::AddNumber ? number : percentOf(preset, number, places);
-        row[SpCusPrice] = gridMoney(preset + add);
+        db::Money preset;
+        if (!db::Money::fromVariant(row[SpOutPrice], &preset))
+            return false;
+        const __int128 price = __int128(preset.raw()) + (rule == Rule::AddNumber ? __int128(number.raw())
+                                                                                 : percentOf(preset, number, places));
+        if (!db::Money::fits(price))
+            return false;   // before any row changed
+        row[SpCusPrice] = gridMoney(db::Money::fromRaw(std::int64_t(price)));
     }
     grid.LoadRows(std::move(rows));
+    return true;
 }
 
 void saveCustomer(db::Connection &c, const db::DataSet &grid, const QString &cusCode)

@@ -16,8 +16,9 @@ void loadGoods(db::Connection &c, db::DataSet &grid);
 void loadCustomer(db::Connection &c, db::DataSet &grid, const QString &cusCode);
 void loadClass(db::Connection &c, db::DataSet &grid, int classId);
 // The proposed price of every row from its preset sale price: plus the number, or plus that
-// percentage of it rounded to the given places.
-void applyBatch(db::DataSet &grid, Rule rule, const db::Money &number, int places);
+// percentage of it rounded to the given places. False, and no row changed, when a price
+// would lie beyond the money range.
+bool applyBatch(db::DataSet &grid, Rule rule, const db::Money &number, int places);
 
 // One transaction each; a failure rolls back and reaches the caller.
 // A row per goods item of the grid for the partner.

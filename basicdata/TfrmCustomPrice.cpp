@@ -232,15 +232,19 @@ void TfrmCustomPrice::BitBtn3Click()
 {
     db::Money number;
     if (!db::Money::parse(edtNum->text().trimmed(), &number)) {
-        ShowWarning(QStringLiteral("请输入一个批量数字。"));
+        ShowWarning(db::Money::isOutOfRange(edtNum->text()) ? QStringLiteral("批量数字超出范围（±99,999,999,999.9999）。")
+                                                             : QStringLiteral("请输入一个批量数字。"));
         edtNum->setFocus();
         return;
     }
     if (!ShowQuestion(QStringLiteral("在当前列表的货品中按批量规则设置该价格，是否继续？"), Ask))
         return;
-    CustomPrices::applyBatch(dm->cdsCustomPrice,
-                             cbb->currentIndex() == 1 ? CustomPrices::Rule::AddPercent : CustomPrices::Rule::AddNumber,
-                             number, maskPlaces(G.PriceSet));
+    if (!CustomPrices::applyBatch(dm->cdsCustomPrice,
+                                  cbb->currentIndex() == 1 ? CustomPrices::Rule::AddPercent : CustomPrices::Rule::AddNumber,
+                                  number, maskPlaces(G.PriceSet))) {
+        ShowWarning(QStringLiteral("按批量规则算出的价格超出范围（±99,999,999,999.9999），未修改任何价格。"));
+        return;
+    }
     ShowInfo(QStringLiteral("设置成功，确认无误后，请点击“保存当前客户价格”按钮保存数据。"), Tip);
 }
 

@@ -134,7 +134,11 @@ bool TfrmEditBank::save(bool append)
         db::Money opening;
         const QString text = edtInitMoney->text().trimmed();
         if (!db::Money::parse(text, &opening))
-            throw std::invalid_argument(QStringLiteral("“%1”不是有效的金额。").arg(text).toStdString());
+            throw std::invalid_argument((db::Money::isOutOfRange(text)
+                                             ? QStringLiteral("“%1”超出范围（±99,999,999,999.9999）。")
+                                             : QStringLiteral("“%1”不是有效的金额。"))
+                                            .arg(text)
+                                            .toStdString());
         ds.setFieldValue(QStringLiteral("BankName"), edtName->text().trimmed());
         ds.setFieldValue(QStringLiteral("BankCode"), edtCode->text().trimmed());
         ds.setFieldValue(QStringLiteral("BankMan"), edtMan->text().trimmed());

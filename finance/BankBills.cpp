@@ -30,8 +30,7 @@ std::vector<DBGridColumn> columns(const std::vector<std::pair<QString, QString>>
 {
     std::vector<DBGridColumn> out;
     for (const auto &[field, title] : cols) {
-        DBGridColumn c{field, title.isEmpty() ? field : title};
-        c.Visible = !title.isEmpty();   // an account's id: its name and number show beside it
+        DBGridColumn c{field, title.isEmpty() ? field : title};   // an account's id: under its field name
         if (field == money)
             c.DisplayFormat = G.MoneySet;
         out.push_back(c);

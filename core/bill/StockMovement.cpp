@@ -164,13 +164,18 @@ QString sumsSql(const std::vector<Movement> &all, const Filter &f, db::Binds &bi
 {
     return unionOfLegs(all, f, binds, [](const Movement &m, int i) {
         const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
-        const QString texts = QStringLiteral("%1.SpCode, %1.SpName, %1.SpKg, %1.SpDw, %1.SpColor").arg(g);
+        // A text one bill stores empty and another as NULL reads the same: one row.
+        QStringList texts{g + QStringLiteral(".SpCode")}, named{g + QStringLiteral(".SpCode")};
+        for (const char *column : {"SpName", "SpKg", "SpDw", "SpColor"}) {
+            texts << QStringLiteral("COALESCE(%1.%2, '')").arg(g, QLatin1String(column));
+            named << texts.last() + QStringLiteral(" AS ") + QLatin1String(column);
+        }
         return Branch{QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(COALESCE(%4.%5, 0)) AS Qty, "
                                      "SUM(COALESCE(%4.%6, 0)) AS Amt")
-                          .arg(wh, texts)
+                          .arg(wh, named.join(QStringLiteral(", ")))
                           .arg(i)
                           .arg(g, m.leg.qtyColumn, m.leg.amountColumn),
-                      QStringLiteral(" GROUP BY %1, %2").arg(wh, texts)};
+                      QStringLiteral(" GROUP BY %1, %2").arg(wh, texts.join(QStringLiteral(", ")))};
     });
 }
 

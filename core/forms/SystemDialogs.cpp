@@ -4,6 +4,7 @@
 #include "core/system/Busy.h"
 #include "core/system/Dialogs.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DBGridEh.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -112,4 +113,5 @@ void installSystemDialogs()
     // A list whose rest is read after it shows: a failure then (a damaged file) is shown as
     // any failed read is, the rows read so far stay.
     db::DataSet::setReadFailureHandler([](const QString &message) { ShowError(message, QStringLiteral("错误提示")); });
+    DataSetModel::setRefusalHandler([](const QString &message) { ShowWarning(message, QStringLiteral("系统警告")); });
 }

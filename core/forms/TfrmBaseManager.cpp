@@ -59,8 +59,12 @@ void ExportGridToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const
                            .trimmed();
     if (fileName.isEmpty())
         return;
-    // The extension is added before the check, so the check covers the file actually written.
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+    // The file is written as .xlsx: a name typed with .xls has its extension replaced, one
+    // without either gains it. Done before the check, so the check covers the file written.
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        fileName += QLatin1Char('x');
+    else if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
         fileName += QStringLiteral(".xlsx");
     if (QFileInfo::exists(fileName)) {
         ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"), QStringLiteral("系统警告"));

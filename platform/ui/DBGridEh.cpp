@@ -12,11 +12,25 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- model
+
+namespace {
+std::function<void(const QString &)> &refusalHandler()
+{
+    static std::function<void(const QString &)> fn;
+    return fn;
+}
+} // namespace
+
+void DataSetModel::setRefusalHandler(std::function<void(const QString &message)> fn)
+{
+    refusalHandler() = std::move(fn);
+}
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -283,8 +297,16 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     const int f = fieldColumn(index.column());
     db::Money number;
-    if (f < 0 || !db::Money::parse(value.toString().trimmed(), &number))
+    const QString text = value.toString().trimmed();
+    if (f < 0 || !db::Money::parse(text, &number)) {
+        // A figure beyond the range is told so, once the edit has ended; other text is let go.
+        if (f >= 0 && db::Money::isOutOfRange(text) && refusalHandler())
+            QTimer::singleShot(0, [text] {
+                if (refusalHandler())
+                    refusalHandler()(QStringLiteral("“%1”超出范围（±99,999,999,999.9999），单元格保持原值。").arg(text));
+            });
         return false;
+    }
     m_ds->setRecNo(index.row());
     m_ds->setFieldValue(m_ds->FieldNames().at(f), number.toDouble());
     m_ds->Post();

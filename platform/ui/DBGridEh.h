@@ -80,6 +80,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     static QString formatValue(const QVariant &v, const QString &displayFormat);
+    // Tells the user of a figure an editable cell refused as out of range (set once by the
+    // program).
+    static void setRefusalHandler(std::function<void(const QString &message)> fn);
 
     // Cells of these fields take typed values; the writer stores one (false: refused).
     using CellWriter = std::function<bool(int row, const QString &field, const QString &text)>;

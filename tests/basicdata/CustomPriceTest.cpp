@@ -3,6 +3,7 @@
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -160,6 +161,56 @@ TEST_P(CustomPriceTest, PageRefusesABatchNumberThatIsNoNumber)
     page->edtNum->setText(QStringLiteral("10"));
     page->BitBtn3->click();
     EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("13.59"));
+    delete page.data();
+}
+
+// A batch whose prices would lie beyond the money range (a huge number added; a phone number
+// pasted as the percentage) is refused with the range message, changes no price, and the
+// page goes on; a number typed beyond the range is named so.
+TEST_P(CustomPriceTest, ABatchBeyondTheMoneyRangeChangesNoPrice)
+{
+    con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpOutPrice = 720 WHERE SpCode = 'S2'"));
+    QPointer<TfrmCustomPrice> page = new TfrmCustomPrice;
+    page->show();
+    const struct {
+        int rule;
+        const char *number, *told;
+    } cases[] = {
+        {0, "99999999999", "按批量规则算出的价格超出范围（±99,999,999,999.9999），未修改任何价格。"},
+        {1, "13912345678", "按批量规则算出的价格超出范围（±99,999,999,999.9999），未修改任何价格。"},
+        {0, "999999999999", "批量数字超出范围（±99,999,999,999.9999）。"},
+    };
+    for (const auto &c : cases) {
+        dialogs->clear();
+        page->cbb->setCurrentIndex(c.rule);
+        page->edtNum->setText(QString::fromLatin1(c.number));
+        page->BitBtn3->click();
+        EXPECT_EQ(dialogs->texts().value(dialogs->texts().size() - 1), QString::fromUtf8(c.told)) << c.number;
+        EXPECT_EQ(gridPrice(QStringLiteral("S1")), money("12.35")) << c.number;
+        EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("720")) << c.number;
+    }
+    page->cbb->setCurrentIndex(0);
+    page->edtNum->setText(QStringLiteral("1"));
+    page->BitBtn3->click();
+    EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("721"));
+
+    // A figure typed into a price cell beyond the range: told so, the cell keeps its price.
+    dialogs->clear();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    ASSERT_TRUE(dm->cdsCustomPrice.Locate(QStringLiteral("SpCode"), QStringLiteral("S2")));
+    const QModelIndex cell = page->DBGridEh1->model()->index(dm->cdsCustomPrice.RecNo(), 5);
+    page->DBGridEh1->setFocus();
+    page->DBGridEh1->setCurrentIndex(cell);
+    page->DBGridEh1->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("100000000000"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("“100000000000”超出范围（±99,999,999,999.9999），单元格保持原值。")});
+    EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("721"));
     delete page.data();
 }
 

@@ -92,15 +92,21 @@ TEST_F(MoneyAccounts, EmptyOpeningBalanceIsStoredAsZeroAndShownAsZero)
 
 TEST_F(MoneyAccounts, MalformedOpeningBalanceStoresNothing)
 {
-    runDialog(page->btnAdd, [](TfrmEditBank *d) {
-        d->edtName->setText(QStringLiteral("现金"));
-        d->edtCode->setText(QStringLiteral("XJ"));
-        d->edtInitMoney->setText(QStringLiteral("1-2"));
-    });
-    EXPECT_EQ(accounts(), 0);
-    ASSERT_FALSE(dialogs->prompts.empty());
-    EXPECT_TRUE(dialogs->prompts.back().text.startsWith(QStringLiteral("提示："))) << dialogs->prompts.back().text.toStdString();
-    EXPECT_EQ(page->page().dataSet->RecordCount(), 0);
+    // A malformed figure, and one beyond the range named so.
+    for (const auto &[typed, told] : {std::pair{"1-2", "不是有效的金额"}, std::pair{"100000000000", "超出范围"}}) {
+        dialogs->clear();
+        runDialog(page->btnAdd, [typed](TfrmEditBank *d) {
+            d->edtName->setText(QStringLiteral("现金"));
+            d->edtCode->setText(QStringLiteral("XJ"));
+            d->edtInitMoney->setText(QString::fromLatin1(typed));
+        });
+        EXPECT_EQ(accounts(), 0);
+        ASSERT_FALSE(dialogs->prompts.empty());
+        const QString text = dialogs->prompts.back().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("提示："))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(told))) << text.toStdString();
+        EXPECT_EQ(page->page().dataSet->RecordCount(), 0);
+    }
 }
 
 TEST_F(MoneyAccounts, OpeningBalanceKeysAreFiltered)

@@ -16,6 +16,7 @@
 #include "finance/TfrmYsSum.h"
 #include "finance/TfrmZCDJ.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/OperatorStore.h"
 #include "shell/RightsCatalog.h"
@@ -109,6 +110,19 @@ TEST_P(MoneyPagesTest, EveryMoneyMenuItemOpensItsPage)
     EXPECT_EQ(transfers->windowTitle(), QStringLiteral("银行转账管理"));
     EXPECT_FALSE(transfers->btnPrint->isVisible());
     EXPECT_FALSE(transfers->btnView->isVisible());
+    // The account ids show under their column names.
+    const std::pair<QWidget *, QStringList> ids[] = {{open<TfrmInBank>("mmInBank"), {"BankID"}},
+                                                     {open<TfrmOutBank>("mmOutBank"), {"BankID"}},
+                                                     {transfers, {"BankInID", "BankOutID"}}};
+    for (const auto &[page, fields] : ids)
+        for (const QString &field : fields) {
+            auto *grid = page->findChild<DBGridEh *>(QStringLiteral("DBGrid"));
+            ASSERT_NE(grid, nullptr);
+            const int c = grid->columnIndex(field);
+            ASSERT_GE(c, 0) << field.toStdString();
+            EXPECT_TRUE(grid->columnVisible(c)) << field.toStdString();
+            EXPECT_EQ(grid->columns()[std::size_t(c)].Title, field);
+        }
 }
 
 // Every single-row dialog's amount box takes a number only, however the text arrives: typed,

@@ -313,10 +313,11 @@ protected:
                 bool ascii = true;
                 for (QChar ch : col.Title)
                     ascii = ascii && ch.unicode() < 128;
-                // The material pages show their raw warehouse, department and category ids
-                // under the column names.
-                static const QStringList rawIds = {QStringLiteral("ckid"), QStringLiteral("DepotID"),
-                                                   QStringLiteral("classID")};
+                // The material pages show their raw warehouse, department and category ids,
+                // the bank bills their account ids, under the column names.
+                static const QStringList rawIds = {QStringLiteral("ckid"),   QStringLiteral("DepotID"),
+                                                   QStringLiteral("classID"), QStringLiteral("BankID"),
+                                                   QStringLiteral("BankInID"), QStringLiteral("BankOutID")};
                 if (rawIds.contains(col.FieldName, Qt::CaseInsensitive))
                     continue;
                 EXPECT_FALSE(ascii && col.Title == col.FieldName)
@@ -710,6 +711,72 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
     EXPECT_GE(pages, 68);
     EXPECT_GE(withSums, 58) << "pages whose sums are all nought: " << nought.join(u',').toStdString();
 }
+
+// Every list and report page, on both engines: each row's 审核状态 is a tick (or the words),
+// ticked for the audited bills (assemblies and disassemblies among them).
+class EveryPageBothEngines : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        quietMainWindow();
+    }
+};
+
+TEST_P(EveryPageBothEngines, AnAuditedBillShowsItsTickOnEveryListPage)
+{
+    billOfEachKind(con());
+    const QDateTime now(Clock::today(), QTime(0, 0));
+    for (const char *table : {"SPZZ", "SPCX"}) {
+        const QString code = QString::fromLatin1(table) + QStringLiteral(".1");
+        con().exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, CKid, SpCode, SpName, SpQty, SpPrice, SpMoney, IsSH) "
+                                  "VALUES (:c, :d, 1, 'A1', '货品A1', 1, 1, 1, :sh)")
+                       .arg(QLatin1String(table)),
+                   {{":c", code}, {":d", now}, {":sh", true}});
+        con().exec(QStringLiteral("INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney) "
+                                  "VALUES (:c, 1, 'A2', '货品A2', 1, 1, 1)")
+                       .arg(QLatin1String(table)),
+                   {{":c", code}});
+    }
+    TfrmMain w;
+    showMainWindow(w);
+    QApplication::processEvents();
+    QTimer watch;
+    closeModals(watch);
+    QStringList ticked;
+    for (const QString &name : pageItems()) {
+        QWidget *page = openListed(w, name);
+        for (DBGridEh *grid : page ? page->findChildren<DBGridEh *>() : QList<DBGridEh *>()) {
+            const int c = [&] {
+                for (int i = 0; i < int(grid->columns().size()); ++i)
+                    if (grid->columns()[std::size_t(i)].Title == QStringLiteral("审核状态") && grid->columnVisible(i))
+                        return i;
+                return -1;
+            }();
+            if (c < 0 || !grid->isVisible() || !grid->datasetActive() || grid->dataSet()->RecordCount() == 0)
+                continue;
+            // A tick, or on the pages that word it, 已审核 / 未审核: never a blank.
+            bool any = false;
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QVariant tick = grid->model()->index(r, c).data(Qt::CheckStateRole);
+                const QString text = grid->model()->index(r, c).data().toString();
+                EXPECT_TRUE(tick.isValid() || text == QStringLiteral("已审核") || text == QStringLiteral("未审核"))
+                    << name.toStdString() << " row " << r << " shows " << text.toStdString();
+                any = any || tick.toInt() == Qt::Checked || text == QStringLiteral("已审核");
+            }
+            if (any)
+                ticked << name;
+        }
+        w.CloseAllPages();
+        QApplication::processEvents();
+    }
+    for (const char *item : {"mmZZ", "mmCX", "mmZZDetail", "mmCXDetail", "mmSXCH", "mmCKJH", "mmInBank"})
+        EXPECT_TRUE(ticked.contains(QString::fromLatin1(item))) << item << " among " << ticked.join(u',').toStdString();
+}
+
+INSTANTIATE_BOTH_ENGINES(EveryPageBothEngines);
 
 // Every report page: the read stopped by the engine after the first screen is told with the
 // page's own words, and the footer sums nothing of the rows read before it; a marker a title

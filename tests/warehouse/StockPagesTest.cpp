@@ -340,6 +340,25 @@ TEST_P(StockPagesTest, SummaryShowsFootersBackgroundsAndStockNow)
     page->close();
 }
 
+// One goods item whose colour and spec one bill stores empty and another as NULL is one row,
+// its balance the difference of both.
+TEST_P(StockPagesTest, SummaryReadsEmptyAndNullTextsAsOne)
+{
+    const std::vector<BillDef> defs = BillTypes::all();
+    const BillDef *in = defOf(defs, QStringLiteral("CKJH")), *out = defOf(defs, QStringLiteral("SXCH"));
+    ASSERT_TRUE(in && out);
+    writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 2), true, QStringLiteral("G1"), 6, 60);
+    writeBill(*out, QStringLiteral("SX.1"), QDate(2024, 3, 3), true, QStringLiteral("G1"), 2, 30);
+    con().exec(QStringLiteral("UPDATE CKJH_2 SET SpColor = '', SpKg = ''"));
+    con().exec(QStringLiteral("UPDATE SXCH_2 SET SpColor = NULL, SpKg = NULL"));
+    setStock(1, QStringLiteral("G1"), 4);
+    auto page = open<TfrmInOutSum>();
+    db::DataSet &ds = dm->dsQryInOutSum;
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.Value(0, QStringLiteral("本期库存量")).toDouble(), 4.0);
+    page->close();
+}
+
 // A renamed goods item: the next audit of it rewrites its stock row's texts, so the stock
 // view and the summary's name filter show the new name and the unit.
 TEST_P(StockPagesTest, ARenamedGoodsItemShowsItsNewNameAndUnitAfterItsNextAudit)

@@ -262,14 +262,17 @@ TEST_F(ToExcel, ExistingFileIsRefusedAndKept)
 TEST_F(ToExcel, WritesTheWorkbookUnderTheChosenNameWithOneExtension)
 {
     addRow();
-    dialogs.answers = {false, false};   // do not open the files
-    dialogs.files = {path(QStringLiteral("plain")), path(QStringLiteral("named.XLSX"))};
-    page->ToExcel(&grid, nullptr, QStringLiteral("商品"));
-    page->ToExcel(&grid, nullptr, QStringLiteral("商品"));
+    dialogs.answers = {false, false, false};   // do not open the files
+    // A name typed with .xls keeps its name, the extension made .xlsx.
+    dialogs.files = {path(QStringLiteral("plain")), path(QStringLiteral("named.XLSX")), path(QStringLiteral("月报.xls"))};
+    for (int i = 0; i < 3; ++i)
+        page->ToExcel(&grid, nullptr, QStringLiteral("商品"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("plain.xlsx"))));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("named.XLSX"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("named.XLSX.xlsx"))));
-    EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("文件已经成功导出，是否现在打开该文件？")));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("月报.xlsx"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("月报.xls.xlsx"))));
+    EXPECT_EQ(dialogs.texts(), QStringList(3, QStringLiteral("文件已经成功导出，是否现在打开该文件？")));
     EXPECT_EQ(dialogs.prompts[0].kind, Dialogs::Kind::Question);
 }
 
