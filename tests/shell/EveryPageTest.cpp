@@ -894,8 +894,9 @@ TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
         EXPECT_EQ(footerAccessibleText(grid, grid->firstShownColumn()), QStringLiteral("合计")) << where;
         if (!reader || !readOut)
             return;
+        const QString shots = qEnvironmentVariable("FOOTER_SHOTS");   // a folder for screenshots, when set
         int read = 0;
-        for (const QStringList &row : reader->read({}))
+        for (const QStringList &row : reader->read(shots.isEmpty() ? QString() : shots + u'/' + item + u'-' + QString::fromLatin1(step).section(u' ', 0, 0) + QStringLiteral(".png")))
             for (const QString &cell : row)
                 read += cell.endsWith(QStringLiteral("=合计"));
         EXPECT_EQ(read, 1) << where << ": read over the bus";
