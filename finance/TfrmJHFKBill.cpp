@@ -1,6 +1,6 @@
 #include "finance/TfrmJHFKBill.h"
 
-#include "finance/SettlementBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmSettleBillInput::Traits jhfkTraits()
@@ -24,6 +24,6 @@ TfrmSettleBillInput::Traits jhfkTraits()
 } // namespace
 
 TfrmJHFKBill::TfrmJHFKBill(QWidget *parent)
-    : TfrmSettleBillInput(SettlementBills::payments(), Settlement::Side::Purchase, jhfkTraits(), parent)
+    : TfrmSettleBillInput(BillTypes::find(QStringLiteral("JHFK")), Settlement::Side::Purchase, jhfkTraits(), parent)
 {
 }

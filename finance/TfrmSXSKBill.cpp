@@ -1,6 +1,6 @@
 #include "finance/TfrmSXSKBill.h"
 
-#include "finance/SettlementBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmSettleBillInput::Traits sxskTraits()
@@ -24,6 +24,6 @@ TfrmSettleBillInput::Traits sxskTraits()
 } // namespace
 
 TfrmSXSKBill::TfrmSXSKBill(QWidget *parent)
-    : TfrmSettleBillInput(SettlementBills::receipts(), Settlement::Side::Sales, sxskTraits(), parent)
+    : TfrmSettleBillInput(BillTypes::find(QStringLiteral("SXSK")), Settlement::Side::Sales, sxskTraits(), parent)
 {
 }

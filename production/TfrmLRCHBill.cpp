@@ -1,6 +1,6 @@
 #include "production/TfrmLRCHBill.h"
 #include "production/MaterialPosting.h"
-#include "production/ProductionBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmStockBillInput::Traits issueTraits()
@@ -33,6 +33,6 @@ TfrmMaterialBill::Person issuer()
 } // namespace
 
 TfrmLRCHBill::TfrmLRCHBill(QWidget *parent)
-    : TfrmMaterialBill(materialIssueBill(), issueTraits(), issuer(), parent), cbbInCk(warehouseBoxes.at(1))
+    : TfrmMaterialBill(BillTypes::find(QStringLiteral("LRCH")), issueTraits(), issuer(), parent), cbbInCk(warehouseBoxes.at(1))
 {
 }

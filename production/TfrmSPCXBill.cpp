@@ -1,5 +1,5 @@
 #include "production/TfrmSPCXBill.h"
-#include "production/ProductionBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmProductBill::Texts disassemblyTexts()
@@ -23,7 +23,7 @@ TfrmProductBill::Texts disassemblyTexts()
 } // namespace
 
 TfrmSPCXBill::TfrmSPCXBill(QWidget *parent)
-    : TfrmProductBill(disassemblyBill(), ProductPosting::Disassemble, disassemblyTexts(), parent)
+    : TfrmProductBill(BillTypes::find(QStringLiteral("SPCX")), ProductPosting::Disassemble, disassemblyTexts(), parent)
 {
     FJK = 1;
 }

@@ -2,7 +2,7 @@
 
 #include "core/bill/EntryGrid.h"
 #include "core/data/Tdm.h"
-#include "production/ProductionBills.h"
+#include "core/bill/BillTypes.h"
 #include "production/TfrmSelectBOM.h"
 #include "platform/ui/StringGrid.h"
 
@@ -34,7 +34,7 @@ TfrmProductBill::Texts assemblyTexts()
 } // namespace
 
 TfrmSPZZBill::TfrmSPZZBill(QWidget *parent)
-    : TfrmProductBill(assemblyBill(), ProductPosting::Assemble, assemblyTexts(), parent)
+    : TfrmProductBill(BillTypes::find(QStringLiteral("SPZZ")), ProductPosting::Assemble, assemblyTexts(), parent)
 {
     Label6 = new QLabel(QStringLiteral("从BOM配料单中选择"), this);
     Label6->setObjectName(QStringLiteral("Label6"));

@@ -1,6 +1,6 @@
 #include "production/TfrmTLRKBill.h"
 #include "production/MaterialPosting.h"
-#include "production/ProductionBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmStockBillInput::Traits returnTraits()
@@ -28,6 +28,6 @@ TfrmMaterialBill::Person returner()
 } // namespace
 
 TfrmTLRKBill::TfrmTLRKBill(QWidget *parent)
-    : TfrmMaterialBill(materialReturnBill(), returnTraits(), returner(), parent), cbboutck(warehouseBoxes.at(1))
+    : TfrmMaterialBill(BillTypes::find(QStringLiteral("TLRK")), returnTraits(), returner(), parent), cbboutck(warehouseBoxes.at(1))
 {
 }

@@ -1,5 +1,5 @@
 #include "purchasing/TfrmCKJHBill.h"
-#include "purchasing/PurchaseBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmTradeBillInput::Traits ckjhTraits()
@@ -17,4 +17,4 @@ TfrmTradeBillInput::Traits ckjhTraits()
 }
 } // namespace
 
-TfrmCKJHBill::TfrmCKJHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::receipt(), ckjhTraits(), parent) {}
+TfrmCKJHBill::TfrmCKJHBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("CKJH")), ckjhTraits(), parent) {}

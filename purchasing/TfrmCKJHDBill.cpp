@@ -1,5 +1,5 @@
 #include "purchasing/TfrmCKJHDBill.h"
-#include "purchasing/PurchaseBills.h"
+#include "core/bill/BillTypes.h"
 #include "platform/ui/StringGrid.h"
 
 namespace {
@@ -20,7 +20,7 @@ TfrmTradeBillInput::Traits ckjhdTraits()
 }
 } // namespace
 
-TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::order(), ckjhdTraits(), parent)
+TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("CKJHD")), ckjhdTraits(), parent)
 {
     m_auditFailureWarns = true;
 }

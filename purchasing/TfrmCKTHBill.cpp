@@ -1,5 +1,5 @@
 #include "purchasing/TfrmCKTHBill.h"
-#include "purchasing/PurchaseBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmTradeBillInput::Traits ckthTraits()
@@ -22,7 +22,7 @@ TfrmTradeBillInput::Traits ckthTraits()
 }
 } // namespace
 
-TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmTradeBillInput(PurchaseBills::returns(), ckthTraits(), parent)
+TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("CKTH")), ckthTraits(), parent)
 {
     m_auditFailureWarns = true;
 }

@@ -1,6 +1,6 @@
 #include "sales/TfrmSXCHBill.h"
 
-#include "sales/SalesBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmTradeBillInput::Traits deliveryTraits()
@@ -31,4 +31,4 @@ TfrmTradeBillInput::Traits deliveryTraits()
 }
 } // namespace
 
-TfrmSXCHBill::TfrmSXCHBill(QWidget *parent) : TfrmTradeBillInput(sxchBill(), deliveryTraits(), parent) {}
+TfrmSXCHBill::TfrmSXCHBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("SXCH")), deliveryTraits(), parent) {}

@@ -1,7 +1,7 @@
 #include "sales/TfrmSXCHDBill.h"
 
 #include "platform/ui/StringGrid.h"
-#include "sales/SalesBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmTradeBillInput::Traits orderTraits()
@@ -28,7 +28,7 @@ TfrmTradeBillInput::Traits orderTraits()
 }
 } // namespace
 
-TfrmSXCHDBill::TfrmSXCHDBill(QWidget *parent) : TfrmTradeBillInput(sxchdBill(), orderTraits(), parent)
+TfrmSXCHDBill::TfrmSXCHDBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("SXCHD")), orderTraits(), parent)
 {
     m_auditFailureWarns = true;
 }

@@ -1,6 +1,6 @@
 #include "sales/TfrmSXTHBill.h"
 
-#include "sales/SalesBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmTradeBillInput::Traits returnTraits()
@@ -26,7 +26,7 @@ TfrmTradeBillInput::Traits returnTraits()
 }
 } // namespace
 
-TfrmSXTHBill::TfrmSXTHBill(QWidget *parent) : TfrmTradeBillInput(sxthBill(), returnTraits(), parent)
+TfrmSXTHBill::TfrmSXTHBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("SXTH")), returnTraits(), parent)
 {
     m_notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     m_auditFailureWarns = true;

@@ -13,7 +13,6 @@
 #include "production/ProductionTables.h"
 #include "finance/FinanceTables.h"
 #include "shell/RightsTables.h"
-#include "core/report/ReportSets.h"
 #include "core/bill/BillTypes.h"
 #include "core/bill/StockMovement.h"
 #include "purchasing/PurchaseBills.h"
@@ -81,7 +80,5 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declareRightsTables);
     // What the stock legs of every bill type read.
     Schema::registerDeclarer(StockMovement::declareColumns);
-    // Last: only the line columns the bill tables above still lack.
-    Schema::registerDeclarer(report::declareReportColumns);
     Schema::declareAll();
 }

@@ -1,5 +1,5 @@
 #include "warehouse/TfrmCKDBBill.h"
-#include "warehouse/StockBills.h"
+#include "core/bill/BillTypes.h"
 #include "warehouse/StockPostings.h"
 
 namespace {
@@ -27,7 +27,7 @@ TfrmStockBillInput::Traits ckdbTraits()
 }
 } // namespace
 
-TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmStockBillInput(StockBills::transfer(), ckdbTraits(), parent)
+TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmStockBillInput(BillTypes::find(QStringLiteral("CKDB")), ckdbTraits(), parent)
 {
     cbbInCK = warehouseBoxes[0];
     cbbOutCK = warehouseBoxes[1];

@@ -8,7 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
-#include "warehouse/StockBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ const QString NoRow = QStringLiteral("该仓库下没有此货品存在。");
 
 } // namespace
 
-TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmStockBillInput(StockBills::stocktaking(), kcpdTraits(), parent) {}
+TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmStockBillInput(BillTypes::find(QStringLiteral("KCPD")), kcpdTraits(), parent) {}
 
 bool TfrmKCPDBill::bookRow(const QString &code, QVariantMap &out) const
 {

@@ -1,5 +1,5 @@
 #include "warehouse/TfrmSPCKBill.h"
-#include "warehouse/StockBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmStockBillInput::Traits spckTraits()
@@ -27,4 +27,4 @@ TfrmStockBillInput::Traits spckTraits()
 }
 } // namespace
 
-TfrmSPCKBill::TfrmSPCKBill(QWidget *parent) : TfrmStockBillInput(StockBills::stockOut(), spckTraits(), parent) {}
+TfrmSPCKBill::TfrmSPCKBill(QWidget *parent) : TfrmStockBillInput(BillTypes::find(QStringLiteral("SPCK")), spckTraits(), parent) {}

@@ -1,5 +1,5 @@
 #include "warehouse/TfrmSPRKBill.h"
-#include "warehouse/StockBills.h"
+#include "core/bill/BillTypes.h"
 
 namespace {
 TfrmStockBillInput::Traits sprkTraits()
@@ -23,4 +23,4 @@ TfrmStockBillInput::Traits sprkTraits()
 }
 } // namespace
 
-TfrmSPRKBill::TfrmSPRKBill(QWidget *parent) : TfrmStockBillInput(StockBills::stockIn(), sprkTraits(), parent) {}
+TfrmSPRKBill::TfrmSPRKBill(QWidget *parent) : TfrmStockBillInput(BillTypes::find(QStringLiteral("SPRK")), sprkTraits(), parent) {}

@@ -45,6 +45,14 @@ std::vector<BillDef> all()
     return out;
 }
 
+BillDef find(const QString &table, int kind)
+{
+    for (const Entry &e : entries())
+        if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.kind == kind)
+            return e.make();
+    return {};
+}
+
 void clear() { entries().clear(); }
 
 int count() { return int(entries().size()); }

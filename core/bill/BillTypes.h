@@ -13,6 +13,8 @@ using Factory = std::function<BillDef()>;
 void add(const QString &table, Factory make, int kind = 0);
 // The bill types in the order added, each made afresh.
 std::vector<BillDef> all();
+// The bill type of the table (and kind), made afresh; an empty description when none is added.
+BillDef find(const QString &table, int kind = 0);
 // Removes every bill type (tests that build their own set).
 void clear();
 // How many were added: what caches a list made from them compares against.

@@ -1,5 +1,4 @@
 #include "core/report/ReportSets.h"
-#include "core/data/BillSchema.h"
 #include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/system/Clock.h"
@@ -81,16 +80,6 @@ std::optional<BillPrint> billPrintOf(TBillType kind)
     return std::nullopt;
 }
 
-bool isTextColumn(const QString &name)
-{
-    static const QStringList texts = {QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("SpKg"),
-                                      QStringLiteral("SpDW"), QStringLiteral("SpColor"), QStringLiteral("SpNote"),
-                                      QStringLiteral("FeeName"), QStringLiteral("FeeNote"),
-                                      QStringLiteral("BusBillCode"), QStringLiteral("BillType"),
-                                      QStringLiteral("GetNote")};
-    return texts.contains(name, Qt::CaseInsensitive);
-}
-
 QString lookupName(const char *sql, const QVariant &id)
 {
     if (!dm || id.isNull())
@@ -153,32 +142,20 @@ QString linesStatement(TBillType kind)
     return sql + QStringLiteral(" WHERE a.BillCode = :sCode ORDER BY a.SH");
 }
 
-void declareReportColumns(Schema::Catalog &c)
+QStringList undeclaredPrintColumns()
 {
+    QStringList out;
     for (const BillPrint &p : billPrints()) {
         if (p.linesTable.isEmpty())
             continue;
-        Schema::Builder b = BillSchema::declareBillLines(c, p.linesTable.chopped(2));
         for (const PrintColumn &col : p.lines) {
-            const QString &name = col.column;
-            if (col.goods || name == QLatin1String("SH"))
-                continue;
-            if (name.compare(QLatin1String("CKID"), Qt::CaseInsensitive) == 0)
-                BillSchema::addInteger(b, name);
-            else if (isTextColumn(name))
-                BillSchema::addText(b, name, name.endsWith(QLatin1String("Note")) ? 255 : 50);
-            else
-                BillSchema::addMoney(b, name);
+            const QString table = col.goods ? QStringLiteral("ZlSpInfo") : p.linesTable;
+            const Schema::Table *t = Schema::catalog().find(Schema::Scope::AccountSet, table);
+            if (!t || Schema::declaredName(*t, col.column).isEmpty())
+                out << table + QLatin1Char('.') + col.column;
         }
     }
-    // The goods columns the lines show beside each line.
-    Schema::Builder goods = c.table(Schema::Scope::AccountSet, QStringLiteral("ZlSpInfo"));
-    for (const char *col : {"SpCode", "SpSN", "SpPinPai"})
-        BillSchema::addText(goods, QString::fromLatin1(col), 50);
-    // Warehouse names for GetCKName.
-    Schema::Builder stores = c.table(Schema::Scope::AccountSet, QStringLiteral("ZlCKInfo"));
-    BillSchema::addInteger(stores, QStringLiteral("ID"));
-    BillSchema::addText(stores, QStringLiteral("CKName"), 50);
+    return out;
 }
 
 void fillInputs(report::Inputs &in, const QDateTime &begin, const QDateTime &end)

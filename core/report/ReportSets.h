@@ -7,7 +7,6 @@
 
 class Tdm;
 namespace db { class DataSet; }
-namespace Schema { class Catalog; }
 
 // What each report kind prints: its template files in "Reports/", the data module's set
 // behind "主表" (and, for a report kind, "从表"), and for a bill kind the statement of its
@@ -30,8 +29,9 @@ db::DataSet *kindDataSet(Tdm &dm, TBillType kind);
 // The lines of a bill kind, bound to :sCode; empty for other kinds.
 QString linesStatement(TBillType kind);
 
-// Line columns these statements read, declared where the bill tables do not have them yet.
-void declareReportColumns(Schema::Catalog &c);
+// The columns the bill kinds' lines name ("SPCK_2.SpQty") that the tables' owners do not
+// declare: the print lists only name columns, their owners state their types.
+QStringList undeclaredPrintColumns();
 
 // The values every template is given: variables, masks, functions, today.
 // RecordCount is set from the detail source.

@@ -106,6 +106,7 @@ protected:
 TEST_P(BillRegistry, EveryBillTypeHasItsClearingEntryItsTemplatesAndItsLines)
 {
     ASSERT_NE(testBill(), nullptr);
+    EXPECT_EQ(report::undeclaredPrintColumns(), QStringList());
     const std::vector<DataClearing::Entry> clearing = DataClearing::entries();
     for (const BillDef &d : m_defs) {
         SCOPED_TRACE(d.table.toStdString());

@@ -1113,6 +1113,28 @@ TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
     }
 }
 
+// A picked goods item brings its note into the note column wherever the layout has it: on
+// the order forms 到货数量 stands before the note and stays empty.
+TEST_F(BillEntryFormsTest, PickedGoodsBringTheirNoteToTheNoteColumn)
+{
+    const std::vector<Family> forms = {
+        {"purchase order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJHD>("mmCKDH"); },
+         &PurchaseBills::order, 12, true},
+        {"sales order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCHD>("mmSXDH"); },
+         [] { return sxchdBill(); }, 12, true},
+        families()[0],
+        families()[2],
+    };
+    for (const Family &fam : forms)
+        onNewBill(fam, [&](TfrmBaseBillInput *f) {
+            pick(f, "X");
+            EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("X")) << fam.name;
+            EXPECT_EQ(f->strGrid->Cells(fam.noteColumn, 1), QStringLiteral("X的备注")) << fam.name;
+            if (const int received = f->bill().lineColumnOf(QStringLiteral("SpDHQty")))
+                EXPECT_EQ(f->strGrid->Cells(received, 1), QString()) << fam.name;
+        });
+}
+
 // The first warehouse box of a form: the trade forms' one, or the stock forms' first.
 QComboBox *warehouseBox(TfrmBaseBillInput *f)
 {
