@@ -74,12 +74,10 @@ QString backupFolder()
 }
 
 // Closes the account-set connection around a file operation and opens it again afterwards,
-// whatever happened in between. A book that may have been replaced is opened as at the start:
-// checked, upgraded, and its settings read again.
+// whatever happened in between.
 class ConnectionPause {
 public:
-    enum Reopen { SameBook, AsAtStart };
-    explicit ConnectionPause(Reopen reopen = SameBook) : m_reopen(reopen)
+    ConnectionPause()
     {
         if (dm && dm->ADOCon.isOpen()) {
             m_params = dm->ADOCon.params();
@@ -93,12 +91,7 @@ public:
         if (!m_wasOpen)
             return;
         try {
-            if (m_reopen == AsAtStart) {
-                dm->ConnToAccess();
-                dm->InitVar();
-            } else {
-                dm->ADOCon.open(m_params);
-            }
+            dm->ADOCon.open(m_params);
             dm->SetDBTimeOut();
         } catch (const db::DbError &e) {
             ShowError(e.message(), QStringLiteral("错误提示"));
@@ -106,7 +99,6 @@ public:
     }
 
 private:
-    Reopen m_reopen;
     db::ConnectParams m_params;
     bool m_wasOpen = false;
 };
@@ -170,7 +162,7 @@ void restore()
     }
     Backup::Result r;
     {
-        ConnectionPause pause(ConnectionPause::AsAtStart);
+        ConnectionPause pause;
         r = Backup::restoreSQLite(source, setFile());
     }
     if (r.ok)
