@@ -124,8 +124,14 @@ bool TfrmSettleBillInput::open(const QString &code)
         const Settlement::Statement st = Settlement::billLines(m_side, code);
         db::Query q(dm->ADOCon, st.sql);
         q.binds(st.binds).exec();
+        QStringList gone;
         while (q.next()) {
             const QString sh = q.value(QStringLiteral("iSH")).toString();
+            // A line naming a bill deleted since is not shown: it settles nothing now.
+            if (q.value(QStringLiteral("单据金额")).isNull()) {
+                gone << sh;
+                continue;
+            }
             for (int r = 1; r < strGrid->RowCount(); ++r) {
                 if (strGrid->Cells(0, r) != sh || !lineInUse(r))
                     continue;
@@ -138,6 +144,11 @@ bool TfrmSettleBillInput::open(const QString &code)
                 break;
             }
         }
+        for (int r = strGrid->RowCount() - 1; r >= 1; --r)
+            if (lineInUse(r) && gone.contains(strGrid->Cells(0, r)))
+                strGrid->removeRow(r - 1);
+        if (!gone.isEmpty())
+            goodsFilled();
     } catch (const db::DbError &e) {
         ShowError(m_traits.notFound + e.message(), QStringLiteral("错误提示"));
         return false;

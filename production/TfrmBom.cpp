@@ -43,6 +43,7 @@ TfrmBom::TfrmBom(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
                  col("SpColor", "颜色"),      col("SpDW", "单位"),          col("SpQty", "数量", G.CountSet),
                  col("SpNote", "产品说明"),   col("OperMan", "操作员")};
     p.orderBy = QStringLiteral(" ORDER BY dDate ASC");
+    p.pleaseWait = true;
     p.noRowMessage = NoBom;
     p.deleteQuestion = QStringLiteral("是否真的要删除当前选中的BOM配料单。");
     p.linesSelect = TfrmSelectBOM::linesSelect();

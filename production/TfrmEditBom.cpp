@@ -10,6 +10,7 @@
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/ui/DBGridEh.h"
 #include "platform/ui/StringGrid.h"
 #include "production/ProductPosting.h"
@@ -354,8 +355,8 @@ void TfrmEditBom::pickComponents(bool byKeyword)
     Pickers::GoodsRequest req;
     req.billType = QStringLiteral("JH");
     if (byKeyword) {
-        // The bill forms' keyword search: goods in use only.
-        if (!EntryGrid::openGoodsByKeyword(strGrid->Cells(1, strGrid->Row()), true))
+        // Every goods item the keyword finds, in use or not: a bill of materials may name any.
+        if (!EntryGrid::openGoodsByKeyword(strGrid->Cells(1, strGrid->Row()), false))
             return;
         req.snScan = true;
     }
@@ -524,9 +525,20 @@ void TfrmEditBom::btnSaveClick()
     }
     // The page's list shows the BOM as stored.
     try {
-        if (dm->dsQryBOM.Active()) {
-            dm->dsQryBOM.Requery();
-            dm->dsQryBOM.Locate(QStringLiteral("BillCode"), m_code);
+        db::DataSet &list = dm->dsQryBOM;
+        if (list.Active()) {
+            list.Requery();
+            // One the page's keyword search leaves out is listed all the same.
+            if (!list.Locate(QStringLiteral("BillCode"), m_code)) {
+                db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM BOM WHERE BillCode = :c"));
+                q.bind(QStringLiteral(":c"), m_code).exec();
+                if (q.next()) {
+                    QVariantList row;
+                    for (const QString &field : list.FieldNames())
+                        row << q.value(field);
+                    list.AppendRecord(row);
+                }
+            }
         }
     } catch (const db::DbError &) {
     }

@@ -311,13 +311,14 @@ bool TfrmProductBill::CanSave()
         return refuse(m_texts.noWarehouse, cbbInStock);
     if (edtSpName->text().trimmed().isEmpty())
         return refuse(m_texts.noProduct, edtSpName);
-    if (edtSpQty->text().trimmed().isEmpty())
+    // A quantity or price that is no number is refused as a blank one, at its own box.
+    if (edtSpQty->text().trimmed().isEmpty() || !isNumber(edtSpQty->text()))
         return refuse(m_texts.noQuantity, edtSpQty);
-    if (edtSpPrice->text().trimmed().isEmpty())
+    if (edtSpPrice->text().trimmed().isEmpty() || !isNumber(edtSpPrice->text()))
         return refuse(m_texts.noPrice, edtSpPrice);
     const QString incomplete = ProductPosting::incompleteText(m_dir);
-    if (!isNumber(edtSpQty->text()) || !isNumber(edtSpPrice->text()) || !isNumber(edtFpCode->text()))
-        return refuse(incomplete, edtSpQty);
+    if (!isNumber(edtFpCode->text()))
+        return refuse(incomplete, edtFpCode);
     bool any = false;
     const int cq = col("SpQty"), cp = col("SpPrice"), cm = col("SpMoney"), cw = col("CKID");
     for (int r = 1; r < strGrid->RowCount(); ++r) {

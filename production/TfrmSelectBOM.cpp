@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,9 +71,20 @@ TfrmSelectBOM::TfrmSelectBOM(QWidget *parent) : TfrmSelectBase(bomPage(), parent
     DBGridDetail->setObjectName(QStringLiteral("DBGridDetail"));
     DBGridDetail->setDataSet(&dsQryGridDetail);
     DBGridDetail->setColumns(lineColumns());
-    DBGridDetail->setFixedHeight(170);
-    if (auto *l = qobject_cast<QVBoxLayout *>(gdGrid->parentWidget()->layout()))
-        l->addWidget(DBGridDetail);
+    // The list over its lines, the user sets the share of each.
+    if (auto *l = qobject_cast<QVBoxLayout *>(gdGrid->parentWidget()->layout())) {
+        auto *split = new QSplitter(Qt::Vertical, gdGrid->parentWidget());
+        split->setObjectName(QStringLiteral("Splitter1"));
+        const int at = l->indexOf(gdGrid);
+        const int stretch = l->stretch(at);
+        l->removeWidget(gdGrid);
+        split->addWidget(gdGrid);
+        split->addWidget(DBGridDetail);
+        split->setChildrenCollapsible(false);
+        split->setStretchFactor(0, 1);
+        split->setSizes({400, 170});
+        l->insertWidget(at, split, stretch);
+    }
 
     m_listener = dsQryGrid.addListener([this](const db::DataSetChange &c) {
         if (!c.before && (c.kind == db::DataSetChange::CurrentChanged || c.kind == db::DataSetChange::Reset))

@@ -150,7 +150,7 @@ TEST_F(MasterPagesTest, PartnersAreAddedEditedFilteredRebuiltAndDeleted)
 // "刷新" shows the please-wait window while the list reopens, on each of these pages.
 TEST_F(MasterPagesTest, RefreshShowsThePleaseWaitWindow)
 {
-    for (const char *item : {"mmCustom", "mmEmp", "mmCkInfo", "mmBank", "mmFeeClass"}) {
+    for (const char *item : {"mmCustom", "mmEmp", "mmCkInfo", "mmBank", "mmFeeClass", "mmBOM"}) {
         w->clickMenuItem(QString::fromLatin1(item));
         QWidget *page = w->pageAt(w->tabs()->currentIndex());
         ASSERT_NE(page, nullptr) << item;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -143,6 +144,22 @@ TEST_P(ProductionPagesTest, BomMadeEditedAndDeletedWithItsLines)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("是否真的要删除当前选中的BOM配料单。")));
     EXPECT_EQ(countRows("BOM"), 0);
     EXPECT_EQ(countRows("BOM_2"), 0);
+
+    // A BOM added while a search that leaves it out is shown is listed all the same.
+    page.edtKey->setText("%");
+    page.btnSearch->click();
+    ASSERT_EQ(page.page().dataSet->RecordCount(), 0);
+    onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
+        setProduct(f, "1");
+        f->strGrid->setCurrent(1, 1);
+        f->fillGoods({goods("A", 1.5)});
+        f->btnSave->click();
+        f->close();
+    });
+    page.btnAdd->click();
+    ASSERT_EQ(countRows("BOM"), 1);
+    ASSERT_EQ(page.page().dataSet->RecordCount(), 1);
+    EXPECT_EQ(page.page().dataSet->AsString(QStringLiteral("BillCode")), con().scalar("SELECT BillCode FROM BOM").toString());
     page.close();
 }
 
@@ -205,6 +222,9 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
     onNextModal<TfrmSPZZBill>([&](TfrmSPZZBill *f) {
         // The second BOM, reached by keys, is the one the bill takes.
         onNextModal<TfrmSelectBOM>([&](TfrmSelectBOM *picker) {
+            // A splitter between the list and its lines.
+            auto *split = qobject_cast<QSplitter *>(picker->DBGridDetail->parentWidget());
+            EXPECT_TRUE(split && split == picker->DBGrid->parentWidget());
             picker->DBGrid->setFocus();
             QTest::keyClick(picker->DBGrid, Qt::Key_Down);
             EXPECT_EQ(picker->dsQryGridDetail.RecordCount(), 2);

@@ -460,6 +460,7 @@ TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
 // the row shows the new figures.
 TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
 {
+    int footers = 0;
     for (const Family &fam : families()) {
         SCOPED_TRACE(fam.name);
         const BillDef def = fam.def();
@@ -493,6 +494,18 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
             });
             page->btnAdd->click();
             EXPECT_EQ(listed(), stored);
+            // The footer sums every bill listed.
+            const auto &cols = page->DBGridMain->columns();
+            for (int c = 0; c < int(cols.size()); ++c)
+                for (const char *field : {"BillQty", "BillMoney"})
+                    if (cols[size_t(c)].FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0
+                        && cols[size_t(c)].FooterValueType == fvtSum) {
+                        ++footers;
+                        EXPECT_EQ(EntryGrid::cellMoney(page->DBGridMain->footerText(c)),
+                                  db::Money::fromVariant(con().scalar(
+                                      QStringLiteral("SELECT SUM(%1) FROM %2").arg(QLatin1String(field), def.table))))
+                            << field;
+                    }
         }
         ASSERT_EQ(stored.size(), 3);
         EXPECT_EQ(count(def.table), 3);
@@ -529,6 +542,7 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
                                {{":c", stored[1]}}).toInt(), 2);
         forget(def);
     }
+    EXPECT_GE(footers, 5);
 }
 
 // Once saved, and when viewed, a trade form's controls that edit change nothing it shows:
@@ -608,6 +622,35 @@ TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
         });
         page->btnView->click();
         forget(def);
+    }
+}
+
+// An assembly's header quantity or price that is no number is refused with the text of a blank
+// one, the focus on the box that is wrong; nothing is stored.
+TEST_F(BillEntryFormsTest, AnAssemblyHeaderFigureThatIsNoNumberIsNamedAtItsBox)
+{
+    for (const Family &fam : families()) {
+        if (std::string(fam.name) != "assembly")
+            continue;
+        onNewBill(fam, [&](TfrmBaseBillInput *base) {
+            auto *f = qobject_cast<TfrmProductBill *>(base);
+            ASSERT_TRUE(f);
+            pick(f, "A");
+            const struct {
+                QLineEdit *box;
+                const char *text;
+            } cases[] = {{f->edtSpQty, "请输入组装的数量。"}, {f->edtSpPrice, "请输入商品单价。"}};
+            for (const auto &c : cases) {
+                const QString before = c.box->text();
+                c.box->setText(QStringLiteral("1..2"));
+                dialogs->clear();
+                f->btnSave->click();
+                EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.text)});
+                EXPECT_EQ(f->focusWidget(), c.box) << c.text;
+                c.box->setText(before.isEmpty() ? QStringLiteral("1") : before);
+            }
+        });
+        EXPECT_EQ(count(fam.def().table), 0);
     }
 }
 
@@ -759,6 +802,49 @@ TEST_F(BillEntryFormsTest, DeletedLineLeavesTheMoneyFormsTotal)
     EXPECT_EQ(count(QStringLiteral("SRDJ_2")), 1);
     EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT BillMoney FROM SRDJ"))), db::Money::fromInt(50));
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT BankID FROM SRDJ")).toInt(), bank);
+}
+
+// A receipt's line naming a bill deleted since is not shown when the receipt is opened again:
+// the form shows and saves the lines that still settle something.
+TEST_F(BillEntryFormsTest, AReceiptLineNamingADeletedBillIsLeftOut)
+{
+    FinanceRows::bankAccount(con(), QStringLiteral("A"));
+    FinanceRows::settleable(con(), "SXCH", "SX.1", "K1", 100);
+    FinanceRows::settleable(con(), "SXCH", "SX.2", "K1", 50);
+    MenuPages menu;
+    auto *receipts = menu.open<TfrmSXSK>("mmSXSK");
+    ASSERT_NE(receipts, nullptr);
+    dialogs->answers = {false};
+    onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
+        f->btnCustom->click();
+        chooseFirst(f->cbbBank);
+        onNextModal<TfrmSelectBill>([](TfrmSelectBill *p) {
+            p->DBGrid->selectAll();
+            p->btnSelectClick();
+        });
+        f->strGrid->setCurrent(1, 1);
+        f->btnSelectSP->click();
+        f->btnSave->click();
+    });
+    receipts->btnAdd->click();
+    ASSERT_EQ(count(QStringLiteral("SXSK_2")), 2);
+    con().exec(QStringLiteral("DELETE FROM SXCH WHERE BillCode = 'SX.2'"));
+    receipts->btnRefresh->click();
+    ASSERT_TRUE(receipts->bill().dataSet->Locate(QStringLiteral("BillCode"),
+                                                 con().scalar(QStringLiteral("SELECT BillCode FROM SXSK")).toString()));
+    dialogs->clear();
+    dialogs->answers = {false};
+    onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
+        EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("SX.1"));
+        EXPECT_TRUE(f->strGrid->Cells(1, 2).isEmpty());
+        EXPECT_EQ(EntryGrid::cellMoney(f->edtMoney->text()), db::Money::fromInt(100));
+        f->btnSave->click();
+    });
+    receipts->btnMod->click();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？")))
+        << dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SXSK_2")), 1);
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT GetedMoney FROM SXSK"))), db::Money::fromInt(100));
 }
 
 // The bill-of-materials editor, opened from its page, keeps the bill forms' line rules: a code
