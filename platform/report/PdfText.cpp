@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 #include <zlib.h>
 
 namespace report {
@@ -220,6 +221,27 @@ qsizetype objectAt(const QByteArray &pdf, int n)
     return -1;
 }
 
+// Where each object 1 .. count - 1 first starts in the first `size` bytes, as objectAt finds
+// it, in one pass: -1 for those absent.
+std::vector<qsizetype> objectsAt(const QByteArray &pdf, qsizetype size, int count)
+{
+    std::vector<qsizetype> at(std::size_t(count), -1);
+    const QByteArrayView text(pdf.constData(), size);
+    for (qsizetype tail = text.indexOf(" 0 obj"); tail >= 0; tail = text.indexOf(" 0 obj", tail + 1)) {
+        qsizetype start = tail;
+        while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+            --start;
+        // The whole number, no leading zero, at the start of a line.
+        if (start == tail || text[start] == '0' || tail - start > 9
+            || (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r'))
+            continue;
+        const int n = text.sliced(start, tail - start).toInt();
+        if (n < count && at[std::size_t(n)] < 0)
+            at[std::size_t(n)] = start;
+    }
+    return at;
+}
+
 } // namespace
 
 QByteArray ideographTextMaps(const QByteArray &pdf)
@@ -248,7 +270,10 @@ QByteArray ideographTextMaps(const QByteArray &pdf)
             const qsizetype lengthAt = objectAt(out, int(length));
             if (lengthAt < 0)
                 return pdf;
-            length = out.mid(lengthAt).split('\n').value(1).trimmed().toLongLong();
+            // The object's second line, not the rest of the file split.
+            const qsizetype line = out.indexOf('\n', lengthAt);
+            const qsizetype lineEnd = line < 0 ? -1 : out.indexOf('\n', line + 1);
+            length = line < 0 ? 0 : out.mid(line + 1, lineEnd < 0 ? -1 : lineEnd - line - 1).trimmed().toLongLong();
         }
         qsizetype dataAt = streamAt + 6;
         if (out.mid(dataAt, 2) == "\r\n")
@@ -280,8 +305,9 @@ QByteArray ideographTextMaps(const QByteArray &pdf)
     if (count <= 0 || trailer < 0 || range.value(0) != "0")
         return pdf;
     QByteArray table = "xref\n0 " + QByteArray::number(count) + "\n0000000000 65535 f \n";
+    const std::vector<qsizetype> objects = objectsAt(out, xref + 1, count);
     for (int n = 1; n < count; ++n) {
-        const qsizetype at = objectAt(out.left(xref + 1), n);
+        const qsizetype at = objects[std::size_t(n)];
         table += at < 0 ? QByteArray("0000000000 00000 f \n")
                         : QByteArray::number(qulonglong(at)).rightJustified(10, '0') + " 00000 n \n";
     }

@@ -32,6 +32,13 @@ int pageCount(const QString &pdf)
     return 0;
 }
 
+bool sound(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 QStringList barcodesInImage(const QString &image)
 {
     const QString out = QString::fromUtf8(

@@ -4,11 +4,13 @@
 #include <QRectF>
 #include <QStringList>
 
-// Reading printed output back with poppler-utils and zbar-tools.
+// Reading printed output back with poppler-utils, qpdf and zbar-tools.
 namespace PdfTools {
 // The text of a PDF in reading order as pdftotext -layout gives it; empty when it cannot be read.
 QString text(const QString &pdf);
 int pageCount(const QString &pdf);
+// qpdf --check finds the file sound (its cross-reference table among the rest).
+bool sound(const QString &pdf);
 // Every barcode on every page, as read by zbarimg from a 300 dpi rendering.
 QStringList barcodes(const QString &pdf);
 // Barcodes box by box (mm from the page's top left) on every page: zbar reads a code once

@@ -1,5 +1,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/Output.h"
+#include "platform/report/PdfText.h"
 #include "tests/common/PdfTools.h"
 #include "tests/common/Printers.h"
 
@@ -109,19 +110,40 @@ TEST_F(ReportEngine, BillPrintsMasterLinesPaddingSumsAndPageNumbersAsText)
     EXPECT_FALSE(QRegularExpression(QStringLiteral("\\n\\s*6\\s*\\n")).match(text).hasMatch());
 }
 
+// Long enough for the text maps' mending to rewrite a file of some thousand objects.
 TEST_F(ReportEngine, LongDetailFlowsOverPagesWithTheTotalOnEach)
 {
-    for (int i = 0; i < 40; ++i)
-        lines.AppendRecord({QStringLiteral("件%1").arg(i), 1.0, 1.0});
+    for (int i = 0; i < 3000; ++i)
+        lines.AppendRecord({QStringLiteral("金件%1").arg(i), 1.0, 1.0});
     QString error;
     auto doc = layout(bill, in, &error);
     ASSERT_TRUE(doc) << error.toStdString();
-    ASSERT_GT(doc->pageCount(), 1);
-    ASSERT_TRUE(writePdf(*doc, file(QStringLiteral("long.pdf")), &error));
-    const QString text = PdfTools::text(file(QStringLiteral("long.pdf")));
-    EXPECT_EQ(PdfTools::pageCount(file(QStringLiteral("long.pdf"))), doc->pageCount());
+    ASSERT_GT(doc->pageCount(), 100);
+    const QString pdf = file(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(writePdf(*doc, pdf, &error));
+    EXPECT_TRUE(PdfTools::sound(pdf));
+    const QString text = PdfTools::text(pdf);
+    EXPECT_EQ(PdfTools::pageCount(pdf), doc->pageCount());
     EXPECT_TRUE(text.contains(QStringLiteral("第 2 页 共 %1 页").arg(doc->pageCount())));
-    EXPECT_TRUE(text.contains(QStringLiteral("件39")));
+    EXPECT_TRUE(text.contains(QStringLiteral("第 %1 页 共 %1 页").arg(doc->pageCount())));
+    EXPECT_TRUE(text.contains(QStringLiteral("金件2999")));
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")).match(text).hasMatch());
+}
+
+// A radical in a text map, its length in an object of its own, an object's head first met
+// inside another's stream, heads that are not whole numbers or stand mid-line, absent
+// objects and one after the table: the mended file is byte for byte as it has always been.
+TEST_F(ReportEngine, TextMapsMendedToTheSameBytes)
+{
+    const auto read = [](const char *name) {
+        QFile f(QStringLiteral(VARNEL_SOURCE_DIR "/tests/platform/") + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray in = read("pdf-text-maps.pdf"), mended = read("pdf-text-maps-mended.pdf");
+    ASSERT_FALSE(in.isEmpty());
+    ASSERT_FALSE(mended.isEmpty());
+    EXPECT_EQ(ideographTextMaps(in), mended);
+    EXPECT_EQ(ideographTextMaps(mended), mended);
 }
 
 TEST_F(ReportEngine, DamagedTemplatesAndAbsentNamesAreReported)
