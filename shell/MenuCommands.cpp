@@ -57,6 +57,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPalette>
 #include <exception>
 
 namespace {
@@ -219,7 +220,20 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmReBuildData"), [] { compact(); });
     bindCommand(QStringLiteral("mmSQL"), [] { showModal<TfrmSQL>(); });
     bindCommand(QStringLiteral("mmClean"), [] { showModal<TfrmInitSys>(); });
-    bindCommand(QStringLiteral("mmLock"), [] { showModal<TfrmLockSys>(); });
+    bindCommand(QStringLiteral("mmLock"), [this] {
+        // What the window shows stays covered while it is locked.
+        QWidget cover(this);
+        cover.setObjectName(QStringLiteral("lockCover"));
+        cover.setAutoFillBackground(true);
+        QPalette pal = cover.palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
+        cover.setPalette(pal);
+        cover.setGeometry(rect());
+        cover.show();
+        cover.raise();
+        TfrmLockSys dialog(this);
+        dialog.exec();
+    });
     bindCommand(QStringLiteral("N65"), [] { showModal<TfrmAbout>(); });
     bindPage<TfrmZlCustom>(QStringLiteral("mmCustom"));
     bindPage<TfrmZlEmployee>(QStringLiteral("mmEmp"));

@@ -3,6 +3,7 @@
 #include "core/system/Dialogs.h"
 #include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
+#include "shell/TfrmModPWD.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -92,6 +93,11 @@ void TfrmGetPassWord::submit()
         const auto first = Dialogs::input(QStringLiteral("找回密码"), QStringLiteral("请输入新密码："), {}, true);
         if (!first)
             return;
+        // The login box takes no more: a longer one could never be typed there.
+        if (first->size() > TfrmModPWD::MaxPassword) {
+            ShowWarning(QStringLiteral("新密码不能超过20个字符，密码未修改。"));
+            return;
+        }
         const auto second = Dialogs::input(QStringLiteral("找回密码"), QStringLiteral("请再次输入新密码："), {}, true);
         if (!second)
             return;

@@ -57,9 +57,17 @@ void TfrmLockSys::unlock()
     bool ok = typed == typed.trimmed();
     m_tries.beforeCheck();
     try {
-        ok = ok && dm && OperatorStore::passwordMatches(dm->ADOCon, G.LoginUserCode, typed);
-    } catch (const db::DbError &) {
-        ok = false;
+        if (ok && dm) {
+            dm->ADOCon.reviveIfLost();
+            ok = OperatorStore::passwordMatches(dm->ADOCon, G.LoginUserCode, typed);
+        } else {
+            ok = false;
+        }
+    } catch (const db::DbError &e) {
+        // The password could not be checked: not a wrong try.
+        ShowWarning(QStringLiteral("无法验证密码，暂不能解锁：") + e.message(), QStringLiteral("系统警告"));
+        edtPassword->setFocus();
+        return;
     }
     if (!ok) {
         m_tries.wrong();

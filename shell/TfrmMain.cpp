@@ -530,7 +530,7 @@ void TfrmMain::restart()
 
 void TfrmMain::openManual()
 {
-    const QString file = G.HelpFile.isEmpty() ? G.AppDir + QStringLiteral("Help.chm") : G.HelpFile;
+    const QString file = G.HelpFile.isEmpty() ? G.AppDir + QStringLiteral("Manual.html") : G.HelpFile;
     // Nothing is reported when there is no manual or nothing can open it.
     if (QFileInfo::exists(file))
         g_openManual(file);

@@ -59,7 +59,15 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
     rbInternet->setGeometry(130, 16, 180, 22);
     rbHosted = new QRadioButton(QStringLiteral("Tolvane云端服务器(互联网)"), this);
     rbHosted->setObjectName(QStringLiteral("rbHosted"));
-    rbHosted->setGeometry(312, 16, 150, 22);
+    // Each caption whole, side by side; the dialog widens when the font needs it.
+    int x = 16;
+    for (QRadioButton *rb : {rbLocal, rbInternet, rbHosted}) {
+        const int w = rb->sizeHint().width();
+        rb->setGeometry(x, 16, w, 22);
+        x += w + 8;
+    }
+    if (x + 8 > width())
+        setFixedWidth(x + 8);
     rbLocal->setChecked(true);
 
     auto panel = [this](const char *name) {

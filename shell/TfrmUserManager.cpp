@@ -30,7 +30,8 @@ TfrmUserManager *TfrmUserManager::frmUserManager = nullptr;
 namespace {
 
 const QString MenuItem = QStringLiteral("mmOperMan");
-enum { RoleMainKey = Qt::UserRole, RoleUpKey, RoleIfForm, RoleIsPop };
+enum { RoleMainKey = Qt::UserRole, RoleUpKey, RoleIfForm, RoleIsPop, RoleDenied };
+const QString DeniedByParent = QStringLiteral("上级模块未勾选：此项不可用");
 
 // The program's box shortcuts with the titles this page uses.
 void tip(const QString &text) { ShowTip(text, QStringLiteral("友情提示")); }
@@ -100,6 +101,10 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : QWidget(parent)
     connect(btnSelectAll, &QToolButton::clicked, this, &TfrmUserManager::btnSelectAllClick);
     connect(btnClean, &QToolButton::clicked, this, &TfrmUserManager::btnCleanClick);
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(TVQX, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *, int column) {
+        if (column == 0)
+            markDenied();
+    });
     // The tree always shows the rights of the operator selected, however the selection moves.
     connect(DBGrid, &QTableWidget::cellClicked, this, [this](int row, int) { selectRow(row); });
     connect(DBGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
@@ -232,6 +237,7 @@ void TfrmUserManager::LoadUserRights(const QString &code)
 
 void TfrmUserManager::FillRightsTree(const QList<TNoteRecord> &rows)
 {
+    const QSignalBlocker block(TVQX);
     TVQX->setUpdatesEnabled(false);
     TVQX->clear();
     QHash<int, QTreeWidgetItem *> byKey;
@@ -248,14 +254,40 @@ void TfrmUserManager::FillRightsTree(const QList<TNoteRecord> &rows)
         item->setData(0, RoleIsPop, r.IsPop);
         byKey.insert(r.MainKey, item);
     }
+    markDenied();
     TVQX->expandAll();
     TVQX->setUpdatesEnabled(true);
 }
 
+// Ticked nodes under a cleared node are denied all the same: greyed, with the reason.
+int TfrmUserManager::markDenied()
+{
+    const QSignalBlocker block(TVQX);
+    const QBrush plain = TVQX->palette().brush(QPalette::Text);
+    const QBrush grey = TVQX->palette().brush(QPalette::Disabled, QPalette::Text);
+    int denied = 0;
+    for (QTreeWidgetItemIterator it(TVQX); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        bool cleared = false;
+        for (QTreeWidgetItem *up = item->parent(); up && !cleared; up = up->parent())
+            cleared = up->checkState(0) != Qt::Checked;
+        item->setForeground(0, cleared ? grey : plain);
+        item->setToolTip(0, cleared ? DeniedByParent : QString());
+        item->setData(0, RoleDenied, cleared);
+        if (cleared && item->checkState(0) == Qt::Checked)
+            ++denied;
+    }
+    return denied;
+}
+
 void TfrmUserManager::setAllChecked(bool checked)
 {
-    for (QTreeWidgetItemIterator it(TVQX); *it; ++it)
-        (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    {
+        const QSignalBlocker block(TVQX);
+        for (QTreeWidgetItemIterator it(TVQX); *it; ++it)
+            (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    }
+    markDenied();
 }
 
 void TfrmUserManager::btnSelectAllClick()
@@ -314,7 +346,9 @@ void TfrmUserManager::btnSaveClick()
         return ShowError(QStringLiteral("保存操作员权限失败，请重试。"));
     if (!refusal.isEmpty())
         return ShowWarning(refusal);
-    tip(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
+    const int denied = markDenied();
+    tip(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。")
+        + (denied > 0 ? QStringLiteral("\n其中 %1 项已勾选，但其上级模块未勾选，仍不可用。").arg(denied) : QString()));
 }
 
 void TfrmUserManager::btnAddClick()

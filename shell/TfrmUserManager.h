@@ -61,6 +61,8 @@ private:
         int IsPop = 0;
     };
     void FillRightsTree(const QList<TNoteRecord> &rows);
+    // Greys the nodes a cleared node above denies; the ticked ones among them.
+    int markDenied();
     bool SaveUserRights(QString *refusal);
     bool DeleteUser(const QString &code);
     void setAllChecked(bool checked);

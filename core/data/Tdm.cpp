@@ -52,7 +52,7 @@ Tdm::~Tdm()
 bool Tdm::DataModuleCreate()
 {
     G.AppDir = executableDir();
-    G.HelpFile = G.AppDir + QStringLiteral("Help.chm");
+    G.HelpFile = G.AppDir + QStringLiteral("Manual.html");
     try {
         if (G.DBType == Globals::Network) {
             ConnToMutil();

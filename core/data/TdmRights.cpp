@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@ struct RightRow {
     int mainKey = 0;
     int upKey = 0;
     QString name;   // lower case
+    int ifForm = 0;
     int canPop = 0;
 };
 
@@ -31,37 +33,57 @@ QList<RightRow> operatorRows(db::Connection &c)
     QList<RightRow> out;
     while (q.next())
         out.push_back({q.toInt(QStringLiteral("MainKey")), q.toInt(QStringLiteral("UpKey")),
-                       q.str(QStringLiteral("ModuleEnName")).trimmed().toLower(), q.toInt(QStringLiteral("CanPop"))});
+                       q.str(QStringLiteral("ModuleEnName")).trimmed().toLower(), q.toInt(QStringLiteral("IfForm")),
+                       q.toInt(QStringLiteral("CanPop"))});
     return out;
 }
 
-// Names of the controls refused under the menu item (lower case).
-QSet<QString> refusedControls(db::Connection &c, const QString &menuName)
+// Whether a row holds as the tree shows it: its own tick and every tick above it. A parent
+// row the operator lacks decides nothing; a loop in the keys ends the walk.
+bool heldRow(const QList<RightRow> &rows, int index)
 {
-    const QList<RightRow> rows = operatorRows(c);
+    QHash<int, int> byKey;
+    for (int i = 0; i < rows.size(); ++i)
+        byKey.insert(rows[i].mainKey, i);
+    QSet<int> seen;
+    for (int i = index; i >= 0;) {
+        const RightRow &r = rows[i];
+        // Menus and items need a tick (1); a control is refused only by a cleared one (0).
+        const bool control = r.ifForm != 1 && r.upKey != 0;
+        if (control ? r.canPop == 0 : r.canPop != 1)
+            return false;
+        if (r.upKey == 0 || seen.contains(r.mainKey))
+            return true;
+        seen.insert(r.mainKey);
+        i = byKey.value(r.upKey, -1);
+    }
+    return true;
+}
+
+// A menu item's rule: the last item row naming it decides; nullopt when no row names it.
+std::optional<bool> itemHeld(const QList<RightRow> &rows, const QString &itemName)
+{
+    const QString want = itemName.trimmed().toLower();
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        if (rows[i].ifForm == 1 && rows[i].name == want)
+            return heldRow(rows, i);
+    return std::nullopt;
+}
+
+// Names of the controls refused under the menu item (lower case): every control row under it
+// when the item itself is refused.
+QSet<QString> refusedControls(const QList<RightRow> &rows, const QString &menuName)
+{
     const QString parent = menuName.trimmed().toLower();
     QSet<int> parents;
     for (const RightRow &r : rows)
         if (r.name == parent)
             parents.insert(r.mainKey);
     QSet<QString> refused;
-    for (const RightRow &r : rows)
-        if (r.canPop == 0 && parents.contains(r.upKey))
-            refused.insert(r.name);
+    for (int i = 0; i < rows.size(); ++i)
+        if (parents.contains(rows[i].upKey) && !heldRow(rows, i))
+            refused.insert(rows[i].name);
     return refused;
-}
-
-// A menu item's rule: the last row naming it decides; nullopt when no row names it.
-std::optional<bool> menuItemAllowed(db::Connection &c, const QString &itemName)
-{
-    db::Query q(c, QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sCode AND IfForm = :f"));
-    q.bind(QStringLiteral(":sCode"), G.LoginUserCode.trimmed()).bind(QStringLiteral(":f"), 1).exec();
-    std::optional<bool> allowed;
-    const QString want = itemName.trimmed().toUpper();
-    while (q.next())
-        if (q.str(QStringLiteral("ModuleEnName")).trimmed().toUpper() == want)
-            allowed = q.toInt(QStringLiteral("CanPop")) == 1;
-    return allowed;
 }
 
 QString itemName(const QAction *a)
@@ -85,11 +107,7 @@ void Tdm::MenuPop(QMenuBar *menuBar)
 {
     if (!menuBar)
         return;
-    db::Query q(ADOCon, QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sCode AND IfForm = :f"));
-    q.bind(QStringLiteral(":sCode"), G.LoginUserCode.trimmed()).bind(QStringLiteral(":f"), 1).exec();
-    QList<std::pair<QString, int>> rows;
-    while (q.next())
-        rows.push_back({q.str(QStringLiteral("ModuleEnName")).trimmed().toUpper(), q.toInt(QStringLiteral("CanPop"))});
+    const QList<RightRow> rows = operatorRows(ADOCon);
     // Only the items directly under a top menu: the top menus and deeper items keep their state.
     for (QAction *top : menuBar->actions()) {
         if (!top->menu())
@@ -97,12 +115,11 @@ void Tdm::MenuPop(QMenuBar *menuBar)
         for (QAction *item : top->menu()->actions()) {
             if (item->isSeparator())
                 continue;
-            const QString name = itemName(item).toUpper();
+            const QString name = itemName(item);
             if (name.isEmpty())
                 continue;
-            for (const auto &[rowName, canPop] : rows)
-                if (rowName == name)
-                    item->setEnabled(canPop == 1);
+            if (const std::optional<bool> held = itemHeld(rows, name))
+                item->setEnabled(*held);
         }
     }
 }
@@ -111,7 +128,7 @@ void Tdm::ModuleIfTrue(const QString &AParentName, QWidget *Frm)
 {
     if (!Frm)
         return;
-    const QSet<QString> refused = refusedControls(ADOCon, AParentName);
+    const QSet<QString> refused = refusedControls(operatorRows(ADOCon), AParentName);
     if (refused.isEmpty())
         return;
     for (QWidget *w : Frm->findChildren<QWidget *>())
@@ -125,9 +142,10 @@ void Tdm::ModuleIfTrue(const QString &AParentName, QWidget *Frm)
 
 bool Tdm::CanUse(const QString &menuName, const QString &controlName)
 {
-    if (controlName.trimmed().isEmpty())
-        return menuItemAllowed(ADOCon, menuName).value_or(true);
-    return !refusedControls(ADOCon, menuName).contains(controlName.trimmed().toLower());
+    const QList<RightRow> rows = operatorRows(ADOCon);
+    if (!itemHeld(rows, menuName).value_or(true))
+        return false;
+    return controlName.trimmed().isEmpty() || !refusedControls(rows, menuName).contains(controlName.trimmed().toLower());
 }
 
 void Tdm::GetSysTip()

@@ -14,6 +14,7 @@
 #include "shell/MainMenuTable.h"
 #include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
+#include "shell/TfrmUI.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
 #include "tests/finance/FinanceRows.h"
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -774,6 +776,51 @@ TEST_P(EveryPageBothEngines, AnAuditedBillShowsItsTickOnEveryListPage)
     }
     for (const char *item : {"mmZZ", "mmCX", "mmZZDetail", "mmCXDetail", "mmSXCH", "mmCKJH", "mmInBank"})
         EXPECT_TRUE(ticked.contains(QString::fromLatin1(item))) << item << " among " << ticked.join(u',').toStdString();
+}
+
+// 进销管理 cleared with its items ticked: no route opens a sales page, no form of it saves,
+// until the module is ticked again and the operator signs in anew.
+TEST_P(EveryPageBothEngines, AClearedModuleDeniesItsItemsByEveryRoute)
+{
+    signInWithout(con(), "mmSXCH", "none");
+    int module = 0;
+    for (const auto &e : RightsCatalog::entries())
+        if (e.ModuleEnName == QLatin1String("mmSXCH"))
+            module = e.UpKey;
+    ASSERT_NE(module, 0);
+    const auto setModule = [&](int canPop) {
+        con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = :c WHERE UserCode = 'u1' AND MainKey = :k"),
+                   {{":c", canPop}, {":k", module}});
+    };
+    setModule(0);
+    for (const bool allowed : {false, true}) {
+        const auto w = std::make_unique<TfrmMain>();
+        showMainWindow(*w);
+        w->ShowMPIForm<TfrmUI>();
+        QApplication::processEvents();
+        auto *picture = w->findChild<QToolButton *>(QStringLiteral("btnmmSXCH"));
+        auto *link = w->reminderPanel()->findChild<QLabel *>(QStringLiteral("lblSysTipSXCHNotSh"));
+        ASSERT_TRUE(picture && link);
+        const std::vector<std::pair<const char *, std::function<void()>>> routes = {
+            {"menu", [&] { w->clickMenuItem(QStringLiteral("mmSXCH")); }},
+            {"home page", [&] { picture->click(); }},
+            {"reminder", [&] { QTest::mouseClick(link, Qt::LeftButton); }},
+        };
+        for (const auto &[route, open] : routes) {
+            w->CloseAllPages();
+            const int before = w->tabs()->count();
+            dialogs->clear();
+            open();
+            QApplication::processEvents();
+            EXPECT_EQ(w->tabs()->count(), before + (allowed ? 1 : 0)) << route;
+            EXPECT_EQ(!dialogs->prompts.empty() && dialogs->prompts.back().text == TfrmMain::DeniedText, !allowed) << route;
+        }
+        // The gate every entry form of the item passes before it saves.
+        EXPECT_EQ(dm->CanUse(QStringLiteral("mmSXCH"), QStringLiteral("btnAdd")), allowed);
+        EXPECT_EQ(dm->CanUse(QStringLiteral("mmSXCH"), QStringLiteral("btnMod")), allowed);
+        w->CloseAllPages();
+        setModule(1);
+    }
 }
 
 INSTANTIATE_BOTH_ENGINES(EveryPageBothEngines);

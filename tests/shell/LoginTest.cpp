@@ -226,6 +226,27 @@ TEST_F(Recovery, RightAnswerSetsNewPasswordWrongAnswerChangesNothing)
               OperatorStore::LoginCheck::Ok);
 }
 
+// The login box takes 20 characters: a longer recovered password would lock the operator out.
+TEST_F(Recovery, PasswordLongerThanTheLoginBoxIsRefused)
+{
+    TfrmGetPassWord f;
+    f.show();
+    f.edtName->setText(QStringLiteral("张三"));
+    QTest::keyClick(f.edtName, Qt::Key_Return);
+    f.edtDaan->setText(QStringLiteral("0101"));
+    const QString longest(20, QLatin1Char('p'));
+    dialogs->inputs = {longest + QLatin1Char('p')};
+    QTest::mouseClick(f.btnYes, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("新密码不能超过20个字符，密码未修改。")));
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("secret")));
+
+    dialogs->inputs = {longest, longest};
+    QTest::mouseClick(f.btnYes, Qt::LeftButton);
+    TfrmLogin login;
+    login.show();
+    EXPECT_TRUE(this->login(login, QStringLiteral("u1"), longest));
+}
+
 TEST_F(Recovery, NameWithoutQuestionIsRefused)
 {
     TfrmGetPassWord f;

@@ -335,6 +335,23 @@ TEST_F(MainWindowTest, NoMoreRemindersWritesTheSettingAndRefreshRecounts)
     EXPECT_TRUE(dialogs->prompts.empty());
 }
 
+// Locked, the window shows nothing of its pages; the reminder box is part of the window.
+TEST_F(MainWindowTest, TheLockCoversTheWindowAndTheReminderBoxBelongsToIt)
+{
+    EXPECT_FALSE(w->reminderPanel()->isWindow());
+    EXPECT_EQ(w->reminderPanel()->window(), w.get());
+    G.LoginUserCode = QStringLiteral("admin");
+    bool covered = false;
+    onNextModal<TfrmLockSys>([&](TfrmLockSys *d) {
+        auto *cover = w->findChild<QWidget *>(QStringLiteral("lockCover"));
+        covered = cover && cover->isVisible() && cover->geometry() == w->rect() && d->parentWidget() == w.get();
+        d->btnUnlock->click();
+    });
+    w->menuItem(QStringLiteral("mmLock"))->trigger();
+    EXPECT_TRUE(covered);
+    EXPECT_EQ(w->findChild<QWidget *>(QStringLiteral("lockCover")), nullptr);
+}
+
 TEST_F(MainWindowTest, CaptionAndStatusBar)
 {
     G.LoginDBName = QStringLiteral("测试账套");
@@ -411,14 +428,37 @@ TEST_F(MainWindowTest, StartUpMakesTheMainWindowWithTheHomePage)
     EXPECT_TRUE(made.isNull());
 }
 
+// The manual ships beside the program; 操作手册 and the start tip's 使用说明书 both open it.
+TEST_F(MainWindowTest, BothManualButtonsOpenTheShippedManual)
+{
+    const QString shipped = binDir() + QStringLiteral("Manual.html");
+    ASSERT_TRUE(QFileInfo::exists(shipped));
+    QFile f(shipped);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("操作员与权限")));
+    G.HelpFile = shipped;
+    QStringList opened;
+    TfrmMain::setManualOpener([&](const QString &file) { opened << file; return true; });
+    w->menuItem(QStringLiteral("N40"))->trigger();
+    EXPECT_EQ(opened, QStringList{shipped});
+    w.reset();
+    G.FirstRun = 0;
+    onNextModal<TfrmStartTip>([](TfrmStartTip *d) { d->btnHelp->click(); });
+    w = std::make_unique<TfrmMain>();
+    w->show();
+    QTRY_COMPARE(opened.size(), 2);
+    TfrmMain::setManualOpener([](const QString &) { return false; });
+    EXPECT_EQ(opened, QStringList(2, shipped));
+}
+
 TEST_F(MainWindowTest, AManualMissingOrThatCannotBeOpenedDoesNothingVisible)
 {
-    G.HelpFile = G.AppDir + QStringLiteral("Help.chm");
+    G.HelpFile = G.AppDir + QStringLiteral("Manual.html");
     QStringList opened;
     TfrmMain::setManualOpener([&](const QString &f) { opened << f; return false; });
     w->menuItem(QStringLiteral("N40"))->trigger();
     EXPECT_TRUE(opened.isEmpty());
-    writeFile(QStringLiteral("Help.chm"), "not a manual");
+    writeFile(QStringLiteral("Manual.html"), "not a manual");
     w->menuItem(QStringLiteral("N40"))->trigger();
     TfrmMain::setManualOpener([](const QString &) { return false; });
     EXPECT_EQ(opened, QStringList{G.HelpFile});

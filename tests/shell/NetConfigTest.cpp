@@ -23,6 +23,17 @@ protected:
     }
 };
 
+TEST_F(NetConfig, EachModeCaptionShowsWholeInsideTheDialog)
+{
+    TfrmNetConfig f;
+    for (QRadioButton *rb : {f.rbLocal, f.rbInternet, f.rbHosted}) {
+        EXPECT_GE(rb->width(), rb->sizeHint().width()) << rb->text().toStdString();
+        EXPECT_LE(rb->geometry().right(), f.width()) << rb->text().toStdString();
+    }
+    EXPECT_LE(f.rbLocal->geometry().right(), f.rbInternet->x());
+    EXPECT_LE(f.rbInternet->geometry().right(), f.rbHosted->x());
+}
+
 TEST_F(NetConfig, WithoutServerSectionOpensOnTheLocalNetwork)
 {
     writeFile("SysSet.ini", "[SysSet]\nDBType=929\n");

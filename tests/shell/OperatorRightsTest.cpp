@@ -55,6 +55,17 @@ protected:
         con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = :c WHERE UserCode = :u AND MainKey = :k"),
                    {{":c", canPop}, {":u", code}, {":k", mainKey}});
     }
+    void tickModules(const QString &code)
+    {
+        con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = :u AND UpKey = 0"), {{":u", code}});
+    }
+    int moduleOf(const QString &item)
+    {
+        for (const auto &e : RightsCatalog::entries())
+            if (e.IfForm == 1 && e.ModuleEnName.compare(item, Qt::CaseInsensitive) == 0)
+                return e.UpKey;
+        return -1;
+    }
     int canPop(const QString &code, int mainKey)
     {
         return con().scalar(QStringLiteral("SELECT CanPop FROM ZlUserModule WHERE UserCode = :u AND MainKey = :k"),
@@ -201,6 +212,7 @@ TEST_F(OperatorRights, WhoMayStoreWhichRights)
 TEST_F(OperatorRights, PageRefusesRaisingOwnRights)
 {
     addOperator(QStringLiteral("u1"));
+    setRight(QStringLiteral("u1"), moduleOf(QStringLiteral("mmOperMan")), 1);
     setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmOperMan")), 1);
     for (const char *b : {"btnSave", "btnSelectAll", "btnAdd", "btnMod", "btnDel", "btnClean"})
         setRight(QStringLiteral("u1"), keyOf(QString::fromLatin1(b), QStringLiteral("mmOperMan")), 1);
@@ -217,14 +229,14 @@ TEST_F(OperatorRights, PageRefusesRaisingOwnRights)
     int checked = 0;
     for (QTreeWidgetItemIterator it(page.TVQX); *it; ++it)
         checked += (*it)->checkState(0) == Qt::Checked;
-    EXPECT_EQ(checked, 7);
+    EXPECT_EQ(checked, 8);
 
     QTest::mouseClick(page.btnSelectAll, Qt::LeftButton);
     dialogs->answers = {true};
     QTest::mouseClick(page.btnSave, Qt::LeftButton);
     ASSERT_FALSE(dialogs->prompts.empty());
     EXPECT_TRUE(dialogs->prompts.back().text.startsWith(OperatorStore::Text::GrantNotHeld));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'u1' AND CanPop = 1")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode = 'u1' AND CanPop = 1")), 8);
 
     // Another operator's rows: refused before any question.
     dialogs->clear();
@@ -239,6 +251,7 @@ TEST_F(OperatorRights, MenuPopAppliesItemRowsToSecondLevelOnly)
 {
     addOperator(QStringLiteral("u1"));
     G.LoginUserCode = QStringLiteral("u1");
+    tickModules(QStringLiteral("u1"));
     setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmSXCH")), 1);
     setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmSXTH")), 2);
 
@@ -280,6 +293,9 @@ TEST_F(OperatorRights, ModuleIfTrueDisablesRefusedControlsOfTheItemOnly)
 {
     addOperator(QStringLiteral("u1"));
     G.LoginUserCode = QStringLiteral("u1");
+    tickModules(QStringLiteral("u1"));
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmCKJH")), 1);
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmSXCH")), 1);
     setRight(QStringLiteral("u1"), keyOf(QStringLiteral("btnAdd"), QStringLiteral("mmCKJH")), 1);
     setRight(QStringLiteral("u1"), keyOf(QStringLiteral("btnView"), QStringLiteral("mmCKJH")), 2);
     // Everything else under mmCKJH is 0; under mmSXCH allow btnSh so the parent must matter.
@@ -315,6 +331,70 @@ TEST_F(OperatorRights, ModuleIfTrueDisablesRefusedControlsOfTheItemOnly)
     EXPECT_FALSE(dm->CanUse(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
     EXPECT_TRUE(dm->CanUse(QStringLiteral("mmSXCH"), QStringLiteral("btnSh")));
     EXPECT_TRUE(dm->CanUse(QStringLiteral("mmCKJH"), QStringLiteral("btnOwn")));
+}
+
+// A right holds only when its row and every row above it are ticked.
+TEST_F(OperatorRights, AClearedRowDeniesEverythingUnderIt)
+{
+    addOperator(QStringLiteral("u1"));
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1'"));
+    G.LoginUserCode = QStringLiteral("u1");
+    const int sales = moduleOf(QStringLiteral("mmSXCH"));
+    ASSERT_NE(sales, moduleOf(QStringLiteral("mmLRCH")));
+    setRight(QStringLiteral("u1"), sales, 0);
+    setRight(QStringLiteral("u1"), keyOf(QStringLiteral("mmLRCH")), 0);   // an item cleared, its controls ticked
+
+    QMenuBar bar;
+    QMenu *top = bar.addMenu(QStringLiteral("进销管理"));
+    QAction *sxch = top->addAction(QStringLiteral("销售出货"));
+    sxch->setObjectName(QStringLiteral("mmSXCH"));
+    QAction *other = top->addAction(QStringLiteral("生产领料"));
+    other->setObjectName(QStringLiteral("mmZZ"));
+    dm->MenuPop(&bar);
+    EXPECT_FALSE(sxch->isEnabled());
+    EXPECT_TRUE(other->isEnabled());
+
+    QWidget form;
+    auto *add = new QPushButton(&form);
+    add->setObjectName(QStringLiteral("btnAdd"));
+    dm->ModuleIfTrue(QStringLiteral("mmSXCH"), &form);
+    EXPECT_FALSE(add->isEnabled());
+    struct Case {
+        const char *item, *control;
+        bool allowed;
+    } cases[] = {
+        {"mmSXCH", "", false}, {"mmSXCH", "btnAdd", false}, {"mmSXCH", "btnOwn", false},
+        {"mmLRCH", "", false}, {"mmLRCH", "btnAdd", false},
+        {"mmZZ", "", true},  {"mmZZ", "btnAdd", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dm->CanUse(QString::fromLatin1(c.item), QString::fromLatin1(c.control)), c.allowed) << c.item << " " << c.control;
+
+    // The rights page greys what the cleared rows deny, and its save says so.
+    G.LoginUserCode = QStringLiteral("admin");
+    TfrmUserManager page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.selectRow(rowOfCode(page, QStringLiteral("u1")));
+    auto node = [&page](int key) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(page.TVQX); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == key)
+                return *it;
+        return nullptr;
+    };
+    QTreeWidgetItem *item = node(keyOf(QStringLiteral("mmSXCH")));
+    QTreeWidgetItem *module = node(sales);
+    ASSERT_TRUE(item && module);
+    EXPECT_FALSE(item->toolTip(0).isEmpty());
+    EXPECT_TRUE(node(keyOf(QStringLiteral("mmZZ")))->toolTip(0).isEmpty());
+    dialogs->clear();
+    dialogs->answers = {true};
+    QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    ASSERT_FALSE(dialogs->prompts.empty());
+    EXPECT_TRUE(dialogs->prompts.back().text.contains(QStringLiteral("其上级模块未勾选，仍不可用")))
+        << dialogs->prompts.back().text.toStdString();
+    module->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(item->toolTip(0).isEmpty());
 }
 
 TEST_F(OperatorRights, EditDialogFiltersCodeAndRefusesBuiltIn)

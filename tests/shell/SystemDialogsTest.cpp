@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <tuple>
 
 namespace {
@@ -201,6 +202,38 @@ TEST_F(ScreenLock, ExitEndsTheRunWithTheConnectionClosed)
     EXPECT_TRUE(f.unlocked());
     EXPECT_FALSE(dm->ADOCon.isOpen());
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("退出系统吗？")});
+}
+
+// The server away: 解锁 says the password could not be checked, and opens once it is back.
+TEST_F(ScreenLock, ALostServerIsNotAWrongPassword)
+{
+    REQUIRE_PG();
+    usePostgres();
+    OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("Secret"), {}, {}, {}, 1};
+    OperatorStore::addOperator(con(), op);
+    db::Connection admin;
+    admin.open(TestPg::server());
+    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = :d");
+    const auto reachable = [&](bool on) {
+        admin.exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2").arg(m_pgDatabase, on ? "true" : "false"));
+        if (on)
+            return;
+        admin.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + others, {{":d", m_pgDatabase}});
+        for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) ") + others, {{":d", m_pgDatabase}}).toInt() > 0; ++i)
+            QThread::msleep(10);
+    };
+    TfrmLockSys f;
+    f.show();
+    reachable(false);
+    type(f.edtPassword, QStringLiteral("Secret"));
+    click(f.btnUnlock);
+    ASSERT_FALSE(dialogs->texts().isEmpty());
+    EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("无法验证密码，暂不能解锁："))) << dialogs->texts().last().toStdString();
+    EXPECT_TRUE(dialogs->texts().last().contains(QStringLiteral("连接已中断")));
+    EXPECT_FALSE(f.unlocked());
+    reachable(true);
+    click(f.btnUnlock);
+    EXPECT_TRUE(f.unlocked());
 }
 
 // ---------------------------------------------------------------- settings

@@ -91,7 +91,7 @@ TEST_F(DataModule, SingleUserStartReadsSettingsAndNeverTouchesTheServer)
     EXPECT_EQ(dm->ADOCon.commandTimeout(), 30);
     EXPECT_FALSE(dm->ADOMutilCon.isOpen());
     EXPECT_TRUE(QFile::exists(path("SysSet.ini")));
-    EXPECT_EQ(G.HelpFile, appDir() + "Help.chm");
+    EXPECT_EQ(G.HelpFile, appDir() + "Manual.html");
     EXPECT_EQ(netConfigShown, 0);
     EXPECT_TRUE(dialogs->prompts.empty());
 }
