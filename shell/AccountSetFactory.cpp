@@ -126,6 +126,11 @@ void createServerList(const db::ConnectParams &server)
 {
     declareAccountSetSchema();
     const QString listDb = ServerConnection::listDatabase();
+    // Two clients making the first account set at once would both find no list and both
+    // make it; the second then fails, or drops what the first made. Held until `guard` closes.
+    db::Connection guard;
+    guard.open(server);
+    guard.exec(QStringLiteral("SELECT pg_advisory_lock(hashtext(:n))"), {{":n", QStringLiteral("list:") + listDb}});
     const bool made = !serverDatabaseExists(server, listDb);
     if (made)
         createDatabase(server, listDb);

@@ -401,6 +401,12 @@ DumpHook &dumpHook()
     return hook;
 }
 
+SlotHook &slotHook()
+{
+    static SlotHook hook;
+    return hook;
+}
+
 // The payload of a file, compressed as it is read into a temporary file: any size, in
 // little memory.
 bool makePayload(QFile &source, QTemporaryFile &out, QString *why)
@@ -614,7 +620,9 @@ public:
         if (m_total >= MaxClients || (it != m_perAddress.end() && it->second >= MaxPerAddress))
             return false;
         ++m_total;
-        ++m_perAddress[peer];
+        const int held = ++m_perAddress[peer];
+        if (slotHook())
+            slotHook()(peer, held);
         return true;
     }
     void give(const QString &peer)
@@ -746,6 +754,8 @@ protected:
 } // namespace
 
 void setDumpHook(DumpHook hook) { dumpHook() = std::move(hook); }
+
+void setSlotHook(SlotHook hook) { slotHook() = std::move(hook); }
 
 void setDiskRoom(qint64 bytes) { g_diskRoom = bytes; }
 

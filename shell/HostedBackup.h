@@ -87,6 +87,10 @@ bool serve(const Service &service);
 // Runs in the service before each dump it makes (tests slow it down or count).
 using DumpHook = std::function<void(const QString &requested)>;
 void setDumpHook(DumpHook hook);
+// Runs in the service each time it gives a peer address a slot, with the slots that address
+// now holds (tests see what the service holds, which a client cannot time).
+using SlotHook = std::function<void(const QString &peer, int held)>;
+void setSlotHook(SlotHook hook);
 // Tests: the local disk takes this many bytes of a download, then is full; negative: no
 // such limit.
 void setDiskRoom(qint64 bytes);

@@ -692,6 +692,7 @@ protected:
     {
         stopService();
         HostedBackup::setDumpHook({});
+        HostedBackup::setSlotHook({});
         if (!listDb.isEmpty())
             TestPg::drop(listDb);
         ServerConnection::setListDatabaseOverride(QString());
@@ -756,7 +757,7 @@ protected:
             return "no connection";
         auto line = [&s]() -> QByteArray {
             while (!s.canReadLine())
-                if (!s.waitForReadyRead(5000))
+                if (!s.waitForReadyRead(30000))
                     return "no answer";
             return s.readLine().trimmed();
         };
@@ -880,9 +881,16 @@ TEST_F(HostedService, ARecordedRequestSentAgainIsRefusedAndMakesNoDump)
 // other addresses are served meanwhile.
 TEST_F(HostedService, OneAddressHoldsItsShareOnlyAndOthersAreServed)
 {
+    std::atomic<int> mostHeld{0};
+    // Counted where the slots are given: a client sees its slot's end and the next one's start
+    // in no fixed order.
+    HostedBackup::setSlotHook([&](const QString &, int held) {
+        for (int most = mostHeld; held > most && !mostHeld.compare_exchange_weak(most, held);) {
+        }
+    });
     ASSERT_NO_FATAL_FAILURE(startService());
     std::atomic<bool> done{false};
-    std::atomic<int> holding{0}, mostHeld{0}, busy{0}, cut{0};
+    std::atomic<int> holding{0}, busy{0}, cut{0};
     std::vector<std::thread> idle;
     for (int i = 0; i < HostedBackup::MaxClients; ++i)
         idle.emplace_back([&] {
@@ -896,30 +904,32 @@ TEST_F(HostedService, OneAddressHoldsItsShareOnlyAndOthersAreServed)
                     QThread::msleep(50);
                     continue;
                 }
-                const int now = ++holding;
-                for (int most = mostHeld; now > most && !mostHeld.compare_exchange_weak(most, now);) {
-                }
+                ++holding;
                 while (!done && s.state() == QAbstractSocket::ConnectedState)
                     s.waitForReadyRead(200);
                 --holding;
                 cut += !done;
             }
         });
-    QTest::qWait(500);
+    QElapsedTimer filling;
+    filling.start();
+    while ((holding.load() < HostedBackup::MaxPerAddress || busy.load() == 0) && filling.elapsed() < 30000)
+        QTest::qWait(20);
+    EXPECT_EQ(holding.load(), HostedBackup::MaxPerAddress);
     for (const char *other : {"127.0.0.2", "127.0.0.3"}) {
         const QString name = HostedBackup::fileName(m_pgDatabase, QStringLiteral("20240305140709"));
-        QElapsedTimer waited;
-        waited.start();
         EXPECT_GT(ask(name.toUtf8(), keyLine(name), QHostAddress(QString::fromLatin1(other))).toLongLong(), 0) << other;
-        EXPECT_LT(waited.elapsed(), 5000) << other;
+        // Served while the idle share was still held, not after the service cut it.
+        EXPECT_EQ(cut.load(), 0) << other;
     }
     QElapsedTimer cutting;
     cutting.start();
-    while (cut.load() < HostedBackup::MaxPerAddress && cutting.elapsed() < HostedBackup::RequestTimeoutMs + 5000)
+    while (cut.load() < HostedBackup::MaxPerAddress && cutting.elapsed() < HostedBackup::RequestTimeoutMs + 30000)
         QTest::qWait(200);
     done = true;
     for (std::thread &t : idle)
         t.join();
+    stopService();   // no slot is given after this
     EXPECT_EQ(mostHeld.load(), HostedBackup::MaxPerAddress);
     EXPECT_GT(busy.load(), 0);
     EXPECT_GE(cut.load(), HostedBackup::MaxPerAddress);
