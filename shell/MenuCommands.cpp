@@ -74,10 +74,12 @@ QString backupFolder()
 }
 
 // Closes the account-set connection around a file operation and opens it again afterwards,
-// whatever happened in between.
+// whatever happened in between. A book that may have been replaced is opened as at the start:
+// checked and upgraded to this build's schema.
 class ConnectionPause {
 public:
-    ConnectionPause()
+    enum Reopen { SameBook, AsAtStart };
+    explicit ConnectionPause(Reopen reopen = SameBook) : m_reopen(reopen)
     {
         if (dm && dm->ADOCon.isOpen()) {
             m_params = dm->ADOCon.params();
@@ -91,7 +93,10 @@ public:
         if (!m_wasOpen)
             return;
         try {
-            dm->ADOCon.open(m_params);
+            if (m_reopen == AsAtStart)
+                dm->ConnToAccess();
+            else
+                dm->ADOCon.open(m_params);
             dm->SetDBTimeOut();
         } catch (const db::DbError &e) {
             ShowError(e.message(), QStringLiteral("错误提示"));
@@ -99,6 +104,7 @@ public:
     }
 
 private:
+    Reopen m_reopen;
     db::ConnectParams m_params;
     bool m_wasOpen = false;
 };
@@ -162,7 +168,7 @@ void restore()
     }
     Backup::Result r;
     {
-        ConnectionPause pause;
+        ConnectionPause pause(ConnectionPause::AsAtStart);
         r = Backup::restoreSQLite(source, setFile());
     }
     if (r.ok)

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -520,12 +521,36 @@ void TfrmMain::restart()
         clickMenuItem(QStringLiteral("mmOut"));
         return;
     }
+    // The window and the run outlive the exit dialog until the new run has started: a start
+    // that fails is said, and this run goes on.
+    const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     clickMenuItem(QStringLiteral("mmOut"));
     m_restarting = true;
+    const bool wasOpen = dm && dm->ADOCon.isOpen();
+    const db::ConnectParams params = wasOpen ? dm->ADOCon.params() : db::ConnectParams{};
     if (dm)
         dm->ADOCon.close();
-    g_launch(QCoreApplication::applicationFilePath());
-    g_quit();
+    const bool started = g_launch(QCoreApplication::applicationFilePath());
+    setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
+    if (started) {
+        g_quit();
+        return;
+    }
+    m_restarting = false;
+    if (wasOpen) {
+        try {
+            dm->ADOCon.open(params);
+            dm->SetDBTimeOut();
+        } catch (const db::DbError &e) {
+            ShowError(e.message(), QStringLiteral("错误提示"));
+        }
+    }
+    show();
+    ShowError(QStringLiteral("无法重新启动本软件，请关闭后手动启动。"), QStringLiteral("错误提示"));
 }
 
 void TfrmMain::openManual()

@@ -2,6 +2,7 @@
 #include "core/system/Crypto.h"
 #include "core/data/ServerConnection.h"
 #include "core/system/Globals.h"
+#include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/forms/TfrmLayer.h"
 #include "shell/AccountSetFactory.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QTabBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +108,34 @@ TEST_F(SQLiteBackup, BadRestoreFilesAreRefusedAndTheSetStaysAsItWas)
     ASSERT_FALSE(dialogs->texts().isEmpty());
     EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("数据恢复失败，所选文件不是有效的账套文件：")));
     EXPECT_EQ(marker(con()), QStringLiteral("OLD"));
+}
+
+// A backup the previous build wrote opens upgraded at once: the stock page reads the table
+// the upgrade adds, without a restart.
+TEST_F(SQLiteBackup, ARestoredOlderBookOpensUpgraded)
+{
+    setMarker(QStringLiteral("OLD"));
+    const QString old = path(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(Backup::copySQLite(setFile(), old).ok);
+    {
+        db::Connection c;
+        c.open({db::Engine::SQLite, old});
+        c.exec(QStringLiteral("DROP TABLE StockInfo"));
+        c.exec(QStringLiteral("UPDATE SchemaInfo SET Version = :v"), {{":v", Schema::Version - 1}});
+    }
+    setMarker(QStringLiteral("NEW"));
+    TfrmMain w;
+    dialogs->files = {old};
+    w.clickMenuItem(QStringLiteral("mmRest"));
+    EXPECT_EQ(dialogs->texts().last(), QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    ASSERT_TRUE(con().isOpen());
+    EXPECT_EQ(marker(con()), QStringLiteral("OLD"));
+    EXPECT_EQ(Schema::storedVersion(con()), Schema::Version);
+    dialogs->clear();
+    const int tabs = w.tabs()->count();
+    w.clickMenuItem(QStringLiteral("mmViewStock"));
+    EXPECT_EQ(w.tabs()->count(), tabs + 1);
+    EXPECT_TRUE(dialogs->prompts.empty()) << dialogs->texts().join(u'|').toStdString();
 }
 
 TEST_F(SQLiteBackup, MenuBackupAddsTheExtensionAndRestoreBringsItBack)

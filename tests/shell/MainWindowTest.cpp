@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -384,6 +385,21 @@ TEST_F(MainWindowTest, RestartClosesTheConnectionAndStartsTheProgramAgain)
     EXPECT_EQ(started, QCoreApplication::applicationFilePath());
     EXPECT_TRUE(quit);
     EXPECT_FALSE(dm->ADOCon.isOpen());
+}
+
+TEST_F(MainWindowTest, ARestartThatCannotStartSaysSoAndTheRunGoesOn)
+{
+    bool quit = false;
+    const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+    TfrmMain::setRestartHooks([](const QString &) { return false; }, [&] { quit = true; });
+    onNextModal<TfrmClose>([](TfrmClose *d) { d->btnExit->click(); });
+    w->menuItem(QStringLiteral("N9"))->trigger();
+    TfrmMain::setRestartHooks([](const QString &) { return false; }, [] {});
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(dm->ADOCon.isOpen());
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("无法重新启动本软件，请关闭后手动启动。")));
+    EXPECT_EQ(QGuiApplication::quitOnLastWindowClosed(), quitOnLast);
 }
 
 TEST_F(MainWindowTest, ServerSettingsAreRefusedInSingleUserMode)
