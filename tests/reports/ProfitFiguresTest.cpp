@@ -1,3 +1,4 @@
+#include "core/report/ReportDef.h"
 #include "core/system/Clock.h"
 #include "platform/ui/DBGridEh.h"
 #include "reports/ReportPages.h"
@@ -136,6 +137,39 @@ TEST_P(ProfitFiguresTest, EveryCellAndFooterToTheLastPlace)
     };
     for (const auto &p : pages)
         EXPECT_EQ(figures(p.cls).join(QLatin1Char('\n')).toStdString(), p.rows.join(QLatin1Char('\n')).toStdString()) << p.cls;
+}
+
+// The first screen shows with its costs and profits while the rest is still to be read; the
+// footer sums once every row is in.
+TEST_P(ProfitFiguresTest, TheFirstScreenShowsBeforeTheRestIsRead)
+{
+    fixture();
+    db::DataSet::setFirstScreenRows(2);
+    struct Restore {
+        ~Restore() { db::DataSet::setFirstScreenRows(0); }
+    } restore;
+    TfrmReportPage page(ReportPages::byClass(QStringLiteral("TfrmCountSpCos")));
+    page.resize(1400, 800);
+    page.show();
+    page.dDate1->setDate(QDate(2025, 3, 1));
+    page.dDate2->setDate(QDate(2025, 3, 31));
+    page.btnCount->click();
+    db::DataSet &ds = *page.dataSet();
+    page.DBGrid->viewport()->repaint();
+    ASSERT_TRUE(ds.Reading());
+    EXPECT_EQ(ds.LoadedCount(), 2);
+    const int profit = page.DBGrid->columnIndex(QStringLiteral("SpLr"));
+    EXPECT_TRUE(page.DBGrid->footerText(profit).isEmpty());
+    for (int r = 0; r < 2; ++r) {
+        const db::Money m = db::Money::fromVariant(ds.Value(r, QStringLiteral("SXSumMoney")));
+        const db::Money p = db::Money::fromVariant(ds.Value(r, QStringLiteral("AvgPrice")));
+        EXPECT_EQ(db::Money::fromVariant(ds.Value(r, QStringLiteral("SpLr"))),
+                  report::profitOf(m, ds.Value(r, QStringLiteral("SXSumQty")).toDouble(), p));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds.RecordCount(), 7);
+    EXPECT_EQ(page.DBGrid->footerText(profit), QStringLiteral("-65.2043"));
 }
 
 INSTANTIATE_BOTH_ENGINES(ProfitFiguresTest);
