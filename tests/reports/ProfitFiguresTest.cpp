@@ -60,16 +60,23 @@ protected:
         // Two names on the lines of one code: two rows, one cost.
         c.exec(QStringLiteral("UPDATE SXCH_2 SET SpName = '旧名称' WHERE BillCode = 'SX3' AND SH = 2"));
     }
+    // The page shown, after 生成报表 over March.
+    static std::unique_ptr<TfrmReportPage> march(const char *cls)
+    {
+        auto page = std::make_unique<TfrmReportPage>(ReportPages::byClass(QString::fromLatin1(cls)));
+        page->resize(1400, 800);
+        page->show();
+        page->dDate1->setDate(QDate(2025, 3, 1));
+        page->dDate2->setDate(QDate(2025, 3, 31));
+        page->btnCount->click();
+        return page;
+    }
     // The page's rows after 生成报表 over March, each a line of "field=value" in the grid's
     // columns, sorted; then the footer line.
     QStringList figures(const char *cls)
     {
-        TfrmReportPage page(ReportPages::byClass(QString::fromLatin1(cls)));
-        page.resize(1400, 800);
-        page.show();
-        page.dDate1->setDate(QDate(2025, 3, 1));
-        page.dDate2->setDate(QDate(2025, 3, 31));
-        page.btnCount->click();
+        std::unique_ptr<TfrmReportPage> shown = march(cls);
+        TfrmReportPage &page = *shown;
         db::DataSet &ds = *page.dataSet();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }));
         QCoreApplication::processEvents();
@@ -148,12 +155,8 @@ TEST_P(ProfitFiguresTest, TheFirstScreenShowsBeforeTheRestIsRead)
     struct Restore {
         ~Restore() { db::DataSet::setFirstScreenRows(0); }
     } restore;
-    TfrmReportPage page(ReportPages::byClass(QStringLiteral("TfrmCountSpCos")));
-    page.resize(1400, 800);
-    page.show();
-    page.dDate1->setDate(QDate(2025, 3, 1));
-    page.dDate2->setDate(QDate(2025, 3, 31));
-    page.btnCount->click();
+    std::unique_ptr<TfrmReportPage> shown = march("TfrmCountSpCos");
+    TfrmReportPage &page = *shown;
     db::DataSet &ds = *page.dataSet();
     page.DBGrid->viewport()->repaint();
     ASSERT_TRUE(ds.Reading());
