@@ -27,6 +27,7 @@ TfrmMaterialBill::TfrmMaterialBill(const BillDef &def, const Traits &traits, con
     who->addWidget(edtLRMan, 1);
     who->addWidget(btnLRMan);
     connect(btnLRMan, &QToolButton::clicked, this, [this] { edtLRManRightButtonClick(); });
+    editsTheBill({btnLRMan});
 
     cbbDepot = new DropDownCombo(pnlHeader);
     cbbDepot->setObjectName(QStringLiteral("cbbDepot"));
