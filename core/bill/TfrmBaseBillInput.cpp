@@ -456,11 +456,16 @@ void TfrmBaseBillInput::showsStored(bool stored)
             e.usable = box ? !box->isReadOnly() : e.control->isEnabled();
         if (!e.usable)
             continue;   // off by the form's own rule, and left to it
-        // A box keeps its text selectable; other controls grey out.
-        if (box)
+        // A box keeps its text selectable, on the grey of the boxes no one types into; other
+        // controls grey out.
+        if (box) {
+            if (stored)
+                e.sheet = box->styleSheet();
             box->setReadOnly(stored);
-        else
+            box->setStyleSheet(stored ? QStringLiteral("background: #EEEEEE;") : e.sheet);
+        } else {
             e.control->setEnabled(!stored);
+        }
     }
 }
 

@@ -227,6 +227,7 @@ private:
     struct Editor {
         QWidget *control;
         bool usable = true;
+        QString sheet;   // a box's own style, back when it takes changes again
     };
     std::vector<Editor> m_editors;
     bool m_showsStored = false;

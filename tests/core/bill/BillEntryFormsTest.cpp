@@ -287,6 +287,22 @@ protected:
             FinanceRows::settleable(con(), QStringLiteral("ZlInitMoney"), kind == 1 ? QStringLiteral("YS.1") : QStringLiteral("YF.1"),
                                     QStringLiteral("K1"), 1000, 0, 0, true, QDate(2024, 3, 1), kind);
     }
+    // `walk` on each bill list page the bill types give, opened from the menu in turn (the
+    // pages of single-row bills and of bills of materials list none); how many it walked.
+    static int onEveryBillPage(const std::function<void(const BillDef &, TfrmBaseDataLeftManager *)> &walk)
+    {
+        int pages = 0;
+        for (const BillDef &def : BillTypes::all()) {
+            MenuPages menu;
+            auto *page = qobject_cast<TfrmBaseDataLeftManager *>(menu.openItem(def.menuName));
+            if (!page)
+                continue;
+            SCOPED_TRACE(def.menuName.toStdString());
+            ++pages;
+            walk(def, page);
+        }
+        return pages;
+    }
     // `walk` on each engine in turn, on PostgreSQL in a book of its own seeded as the first.
     void onBothEngines(const std::function<void()> &walk)
     {
@@ -537,14 +553,8 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
     // On both engines: the lists read each engine's dates and searches.
     onBothEngines([&] {
         moneyToMove();
-        int pages = 0, footers = 0;
-        for (const BillDef &def : BillTypes::all()) {
-            MenuPages menu;
-            auto *page = qobject_cast<TfrmBaseDataLeftManager *>(menu.openItem(def.menuName));
-            if (!page)
-                continue;   // a page of single-row bills, or no bill list
-            SCOPED_TRACE(def.menuName.toStdString());
-            ++pages;
+        int footers = 0;
+        const int pages = onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
             const int month = Clock::today().month() - 1;
             page->lsbMonth->setCurrentRow(month == 0 ? 1 : month - 1);
             emit page->lsbMonth->itemClicked(page->lsbMonth->currentItem());
@@ -623,7 +633,7 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
                                                               {{":c", stored[1]}})))
                     << field.toStdString();
             forget(def);
-        }
+        });
         EXPECT_GE(pages, 18);
         EXPECT_GE(footers, 2 * 18);
     });
@@ -758,14 +768,7 @@ TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
         Pickers::setFeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("房租")); });
         Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
     };
-    int forms = 0;
-    for (const BillDef &def : BillTypes::all()) {
-        MenuPages menu;
-        auto *page = qobject_cast<TfrmBaseDataLeftManager *>(menu.openItem(def.menuName));
-        if (!page)
-            continue;
-        SCOPED_TRACE(def.menuName.toStdString());
-        ++forms;
+    const int forms = onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
         QString code;
         BillData held;
         dialogs->answers = {false};
@@ -802,7 +805,7 @@ TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
         });
         page->btnView->click();
         forget(def);
-    }
+    });
     EXPECT_GE(forms, 18);
 }
 
@@ -1185,21 +1188,22 @@ TEST_F(BillEntryFormsTest, ScanAfterTheSaveWritesNothing)
     }
 }
 
-// A 10,000-character remark and a 16-digit figure: refused with a message, or stored as the
-// form shows it (a box holding fewer characters shows it cut); never turned into another number.
+// A 10,000-character remark and a 16-digit figure on every bill form: the figure is refused
+// with a message and nothing is stored; the figure put right, the bill is stored with the
+// remark whole, or refused with a message while the form keeps it: never cut unsaid.
 TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
 {
+    moneyToMove();
     const QString remark(10000, QChar(u'注'));
-    for (const Family &fam : families()) {
-        SCOPED_TRACE(fam.name);
-        const BillDef def = fam.def();
-        QString shown;
-        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
-            pick(f, "A");
+    const int forms = onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
+        const int figure = figureColumn(def);
+        QString kept = remark;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            fillValid(f);
             f->edtRemark->setText(remark);
-            shown = f->edtRemark->text();
-            EXPECT_TRUE(shown == remark || shown.size() == f->edtRemark->maxLength());
-            type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("1234567890123456"));
+            EXPECT_EQ(f->edtRemark->text(), remark);
+            type(f->strGrid, figure, 1, QStringLiteral("1234567890123456"));
             const int prices = count(QStringLiteral("LastPrice")), rows = count(QStringLiteral("StockInfo"));
             dialogs->clear();
             f->btnSave->click();
@@ -1207,18 +1211,28 @@ TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
             EXPECT_EQ(count(def.table), 0);
             EXPECT_EQ(count(QStringLiteral("LastPrice")), prices);
             EXPECT_EQ(count(QStringLiteral("StockInfo")), rows);
-            type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("2"));
+            EXPECT_EQ(f->edtRemark->text(), remark);
+            type(f->strGrid, figure, 1, QStringLiteral("2"));
             dialogs->clear();
+            dialogs->answers = {false};
             f->btnSave->click();
+            if (count(def.table) == 0) {
+                // A bill type keeping shorter remarks says so, and the form keeps the remark.
+                EXPECT_FALSE(dialogs->texts().isEmpty());
+                EXPECT_EQ(f->edtRemark->text(), remark);
+                kept = remark.left(255);
+                f->edtRemark->setText(kept);
+                saveDraft(f);
+            }
         });
-        if (count(def.table) == 0) {
-            EXPECT_FALSE(dialogs->texts().isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(def.remarkColumn, def.table)).toString() == shown);
-        EXPECT_EQ(db::Money::fromVariant(line(def, fam.qtyField)), db::Money::fromInt(2));
+        page->btnAdd->click();
+        ASSERT_EQ(count(def.table), 1) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(def.remarkColumn, def.table)).toString(), kept);
+        EXPECT_EQ(db::Money::fromVariant(line(def, def.lineColumns[size_t(figure - 1)].field.toLatin1().constData())),
+                  db::Money::fromInt(2));
         forget(def);
-    }
+    });
+    EXPECT_GE(forms, 18);
 }
 
 // "打印" on a new bill reads no bill by the code it shows, which another workstation may have
