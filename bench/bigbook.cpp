@@ -29,10 +29,10 @@
 #include "tests/shell/ModalDriver.h"
 #include "warehouse/StockTools.h"
 
+#include <QAbstractScrollArea>
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -45,10 +45,10 @@
 namespace {
 
 // Bumped whenever the rows made below change, so an older kept book is made again.
-constexpr int GeneratorVersion = 1;
+constexpr int GeneratorVersion = 2;
 constexpr int FirstDay = 0, Days = 1826;   // 2021-01-01 .. 2025-12-31
 const QDate Year1(2025, 1, 1), Year2(2025, 12, 31);
-constexpr int Warehouses = 3, Employees = 20;
+constexpr int Warehouses = 3, Employees = 20, Departments = 4;
 
 int scaled(double scale, int n) { return std::max(1, int(std::lround(n * scale))); }
 
@@ -144,6 +144,8 @@ private:
                + QStringLiteral("SELECT '仓库' || (i + 1), 1 = 0 FROM n"));
         c.exec(QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney) ") + series(3)
                + QStringLiteral("SELECT '银行' || (i + 1), '6222' || (i + 1), 0, 0 FROM n"));
+        c.exec(QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) ") + series(Departments)
+               + QStringLiteral("SELECT 0, '部门' || i FROM n"));
         c.exec(QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState, ClassID) ") + series(Employees)
                + QStringLiteral("SELECT 'E' || i, '职员' || i, '在职', 0 FROM n"));
         c.exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, ClassID, SpPrice, SpOutPrice, SpCosPrice, "
@@ -238,7 +240,7 @@ private:
         }
         if (material) {
             cols += t == QLatin1String("LRCH") ? QStringLiteral(", LRMan, DepotID") : QStringLiteral(", TLMan, DepotID");
-            vals += QStringLiteral(", '职员' || (i % %1), 0").arg(Employees);
+            vals += QStringLiteral(", '职员' || (i % %1), (SELECT MIN(MainID) FROM ZlEmployeeClass) + i % %2").arg(Employees).arg(Departments);
         }
         db::Transaction tr(c);
         c.exec(QStringLiteral("INSERT INTO %1 (%2) ").arg(t, cols) + series(bills) + QStringLiteral("SELECT %1 FROM n").arg(vals));
@@ -516,41 +518,23 @@ struct Measures {
         page->dDate2->setDate(Year2);
         page->btnCount->click();
         settle();
-        double firstMs = -1, pdfMs = -1, paintMs = -1;
+        double firstMs = -1;
         long before = 0, peak = 0;
         int pages = 0;
-        QString sizes;
         QElapsedTimer t;
+        const auto paintShown = [](QWidget *preview) {
+            for (QAbstractScrollArea *a : preview->findChildren<QAbstractScrollArea *>())
+                a->viewport()->repaint();
+        };
         onNextModal<TfrmReport>([&](TfrmReport *r) {
             onNextModal<TfrmPreview>([&](TfrmPreview *p) {
-                for (QGraphicsView *v : p->frPreview->findChildren<QGraphicsView *>())
-                    v->viewport()->repaint();
-                p->repaint();
+                paintShown(p);
                 firstMs = t.nsecsElapsed() / 1e6;
                 pages = r->LastDocument ? r->LastDocument->pageCount() : 0;
                 p->goToPage(pages);
-                for (QGraphicsView *v : p->frPreview->findChildren<QGraphicsView *>())
-                    v->viewport()->repaint();
+                paintShown(p);
                 settle();
                 peak = procStatusKb("VmHWM:");
-                // The same pages painted on a PDF writer (what the painting costs), then the export.
-                const QString plain = folder + QStringLiteral("/plain.pdf"), file = folder + QStringLiteral("/detail.pdf");
-                QFile::remove(plain);
-                QFile::remove(file);
-                paintMs = 1e3 * seconds([&] {
-                    QPdfWriter pw(plain);
-                    pw.setResolution(600);
-                    pw.setPageSize(QPageSize(QSizeF(r->LastDocument->width, r->LastDocument->height), QPageSize::Millimeter));
-                    pw.setPageMargins(QMarginsF(0, 0, 0, 0));
-                    QString why;
-                    report::paintDocument(*r->LastDocument, &pw, &why);
-                });
-                dialogs.files = {file};
-                pdfMs = 1e3 * seconds([&] { p->exportTo(TfrmPreview::Export::Pdf); });
-                if (!QFileInfo::exists(file))
-                    std::fprintf(stderr, "the PDF was not written: %s\n", qPrintable(dialogs.prompts.join(QLatin1Char('|'))));
-                else
-                    sizes = QStringLiteral("PDF %1 kB, plain %2 kB").arg(QFileInfo(file).size() / 1024).arg(QFileInfo(plain).size() / 1024);
                 p->accept();
             });
             resetPeak();
@@ -564,11 +548,43 @@ struct Measures {
         settle();
         malloc_trim(0);
         const long after = vmRssKb();
-        w.CloseAllPages();
-        settle();
         line("ms", QStringLiteral("preview-first"), engine, firstMs, QStringLiteral("%1 pages").arg(pages));
         line("MB", QStringLiteral("preview"), engine, (peak - before) / 1024.0, QStringLiteral("the peak over the run before"));
         line("MB", QStringLiteral("preview-kept"), engine, (after - before) / 1024.0, QStringLiteral("held once it closed"));
+
+        // The same report laid out again: its PDF against the same pages painted on a PDF
+        // writer (what the painting costs), in turns.
+        double pdfMs = 1e30, paintMs = 1e30;
+        QString sizes;
+        onNextModal<TfrmReport>([&](TfrmReport *r) {
+            const auto doc = r->prepareReport();
+            r->reject();
+            if (!doc)
+                return;
+            const QString plain = folder + QStringLiteral("/plain.pdf"), file = folder + QStringLiteral("/detail.pdf");
+            for (int round = 0; round < std::max(1, rounds); ++round) {
+                QFile::remove(plain);
+                QFile::remove(file);
+                paintMs = std::min(paintMs, 1e3 * seconds([&] {
+                    QPdfWriter pw(plain);
+                    pw.setResolution(600);
+                    pw.setPageSize(QPageSize(QSizeF(doc->width, doc->height), QPageSize::Millimeter));
+                    pw.setPageMargins(QMarginsF(0, 0, 0, 0));
+                    QString why;
+                    report::paintDocument(*doc, &pw, &why);
+                }));
+                QString why;
+                pdfMs = std::min(pdfMs, 1e3 * seconds([&] {
+                    if (!report::writePdf(*doc, file, &why))
+                        std::fprintf(stderr, "the PDF was not written: %s\n", qPrintable(why));
+                }));
+            }
+            sizes = QStringLiteral("PDF %1 kB, plain %2 kB").arg(QFileInfo(file).size() / 1024).arg(QFileInfo(plain).size() / 1024);
+        });
+        page->btnPrint->click();
+        settle();
+        w.CloseAllPages();
+        settle();
         std::printf("ratio pdf %s: %.2f   (%.1f ms against %.1f ms painting its pages; %s)\n", engine,
                     paintMs > 0 ? pdfMs / paintMs : 0.0, pdfMs, paintMs, qPrintable(sizes));
         std::fflush(stdout);
