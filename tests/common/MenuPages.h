@@ -22,16 +22,19 @@ public:
     template <class Page>
     Page *open(const char *item)
     {
-        if (!m_w) {
-            m_w = std::make_unique<TfrmMain>();
-            m_w->resize(1600, 900);
-            m_w->show();
-        }
-        m_w->clickMenuItem(QString::fromLatin1(item));
+        window().clickMenuItem(QString::fromLatin1(item));
         auto *page = m_w->openPage<Page>();
         if (page)
             QCoreApplication::processEvents();
         return page;
+    }
+    // The page the item shows, whatever its class; null when it shows none.
+    QWidget *openItem(const QString &item)
+    {
+        window().clickMenuItem(item);
+        QCoreApplication::processEvents();
+        const int shown = m_w->tabs()->currentIndex();
+        return m_w->pageAt(shown);
     }
     void close()
     {
@@ -40,6 +43,15 @@ public:
     }
 
 private:
+    TfrmMain &window()
+    {
+        if (!m_w) {
+            m_w = std::make_unique<TfrmMain>();
+            m_w->resize(1600, 900);
+            m_w->show();
+        }
+        return *m_w;
+    }
     std::unique_ptr<TfrmMain> m_w;
 };
 

@@ -656,20 +656,36 @@ void billOfEachKind(db::Connection &c)
                {{":c", QString::fromLatin1(code)}, {":d", now}, {":t", type}, {":sh", true}});
 }
 
+// One bill of each kind the pages list, in the main window shown, each dialog closed as soon
+// as it shows.
+struct EveryKindShown {
+    explicit EveryKindShown(db::Connection &c)
+    {
+        billOfEachKind(c);
+        showMainWindow(w);
+        QApplication::processEvents();
+        closeModals(watch);
+    }
+    TfrmMain w;
+    QTimer watch;
+};
+
+// A test the screen reader takes part in: it runs on the desktop ctest gives it, else skips.
+#define REQUIRE_DESKTOP()                                                                               \
+    do {                                                                                                \
+        if (qEnvironmentVariableIsEmpty("UI_READER"))                                                  \
+            GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)"; \
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));                            \
+    } while (0)
+
 // A screen reader on the desktop reads each footer's 合计 and sums under their column titles,
 // as the page shows them, on every page of the main menu with a footer row. Runs under ctest's
 // desktop entry (a virtual display with the accessibility bus); skipped in the offscreen run.
 TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
 {
-    if (qEnvironmentVariableIsEmpty("UI_READER"))
-        GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    billOfEachKind(con());
-    TfrmMain w;
-    showMainWindow(w);
-    QApplication::processEvents();
-    QTimer watch;
-    closeModals(watch);
+    REQUIRE_DESKTOP();
+    EveryKindShown window(con());
+    TfrmMain &w = window.w;
     FooterReader reader;
     const QString shots = qEnvironmentVariable("FOOTER_SHOTS");   // a folder for screenshots, when set
     int pages = 0, withSums = 0;
@@ -831,17 +847,13 @@ INSTANTIATE_BOTH_ENGINES(EveryPageBothEngines);
 TEST_F(EveryPage, AReportWhoseReadFailsAfterTheFirstScreenSaysSoAndSumsNothing)
 {
     ASSERT_EQ(con().engine(), db::Engine::SQLite);
-    billOfEachKind(con());
     // Every list of two rows or more has rows left to read after Open.
     db::DataSet::setFirstScreenRows(1);
     struct Restore {
         ~Restore() { db::DataSet::setFirstScreenRows(0); }
     } restore;
-    TfrmMain w;
-    showMainWindow(w);
-    QApplication::processEvents();
-    QTimer watch;
-    closeModals(watch);
+    EveryKindShown window(con());
+    TfrmMain &w = window.w;
     int failed = 0, marked = 0;
     for (const QString &name : pageItems()) {
         const std::string item = name.toStdString();
@@ -904,12 +916,8 @@ TEST_F(EveryPage, AReportWhoseReadFailsAfterTheFirstScreenSaysSoAndSumsNothing)
 TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
 {
     QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
-    billOfEachKind(con());
-    TfrmMain w;
-    showMainWindow(w);
-    QApplication::processEvents();
-    QTimer watch;
-    closeModals(watch);
+    EveryKindShown window(con());
+    TfrmMain &w = window.w;
     std::optional<FooterReader> reader;
     if (!qEnvironmentVariableIsEmpty("UI_READER"))
         reader.emplace();
@@ -1010,15 +1018,9 @@ QStringList listed(QWidget *page)
 // screen reader toggles them (its action checks the radio without a click).
 TEST_F(EveryPage, StateRadiosFilterWhenToggledOverTheAccessibilityBus)
 {
-    if (qEnvironmentVariableIsEmpty("UI_READER"))
-        GTEST_SKIP() << "needs the accessibility bus of a desktop (ctest runs it under with-desktop)";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    billOfEachKind(con());
-    TfrmMain w;
-    showMainWindow(w);
-    QApplication::processEvents();
-    QTimer watch;
-    closeModals(watch);
+    REQUIRE_DESKTOP();
+    EveryKindShown window(con());
+    TfrmMain &w = window.w;
     FooterReader reader;
     const auto shown = [](QWidget *page, const QString &caption) {
         for (QRadioButton *r : page->findChildren<QRadioButton *>())

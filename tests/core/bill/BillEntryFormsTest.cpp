@@ -32,6 +32,9 @@
 #include "finance/TfrmSXSK.h"
 #include "finance/TfrmSXSKBill.h"
 #include "finance/TfrmSelectBill.h"
+#include "finance/TfrmSettleBillInput.h"
+#include "core/bill/BillTypes.h"
+#include "core/data/Schema.h"
 #include "production/TfrmBom.h"
 #include "production/TfrmEditBom.h"
 #include "tests/finance/FinanceRows.h"
@@ -134,6 +137,8 @@ protected:
     {
         if (auto *t = qobject_cast<TfrmTradeBillInput *>(f))
             t->btnCustom->click();
+        if (auto *m = qobject_cast<TfrmSettleBillInput *>(f))
+            m->btnCustom->click();
         if (auto *s = qobject_cast<TfrmStockBillInput *>(f)) {
             for (size_t i = 0; i < s->warehouseBoxes.size(); ++i)
                 choose(s->warehouseBoxes[i], i == 0 ? QStringLiteral("1)总仓") : QStringLiteral("2)车间仓"));
@@ -227,6 +232,73 @@ protected:
         dialogs->clear();
         dialogs->answers = {false};
         onNewBill(fam, steps);
+    }
+    // The bills to settle picked onto the lines from row 1, all marked in the picker.
+    static void pickAllToSettle(TfrmBaseBillInput *f)
+    {
+        onNextModal<TfrmSelectBill>([](TfrmSelectBill *p) {
+            p->DBGrid->selectAll();
+            p->btnSelectClick();
+        });
+        f->strGrid->setCurrent(1, 1);
+        f->btnSelectSP->click();
+    }
+    // A valid bill on any entry form: its header (and the money account where it has one),
+    // then one line as the form fills it (goods A, a fee item or the partner's bills to
+    // settle), each figure the line must have and the pick left empty typed as 1.
+    void fillValid(TfrmBaseBillInput *f)
+    {
+        fillHeader(f);
+        if (auto *bank = f->findChild<AccountCombo *>(QStringLiteral("cbbBank")); bank && bank->currentText().isEmpty())
+            chooseFirst(bank);
+        if (qobject_cast<TfrmSettleBillInput *>(f))
+            pickAllToSettle(f);
+        else
+            pick(f, "A");
+        const BillDef &d = f->bill();
+        for (size_t i = 0; i < d.lineColumns.size(); ++i) {
+            const BillLineColumn &c = d.lineColumns[i];
+            if (c.required && c.editable && f->strGrid->Cells(int(i) + 1, 1).trimmed().isEmpty())
+                f->strGrid->setCells(int(i) + 1, 1, c.kind == BillLineColumn::Warehouse ? QStringLiteral("1)总仓") : QStringLiteral("1"));
+        }
+    }
+    // The cell a user types a line's figure into: the first editable figure, else (a
+    // settlement's amount now) the first editable column.
+    static int figureColumn(const BillDef &d)
+    {
+        for (size_t i = 0; i < d.lineColumns.size(); ++i)
+            if (d.lineColumns[i].editable && d.lineColumns[i].numeric())
+                return int(i) + 1;
+        for (size_t i = 0; i < d.lineColumns.size(); ++i)
+            if (d.lineColumns[i].editable)
+                return int(i) + 1;
+        return 1;
+    }
+    // What the money forms move: an account with a balance, a fee item the fee picker gives,
+    // and the partner's opening receivable and payable to settle.
+    void moneyToMove()
+    {
+        FinanceRows::bankAccount(con(), QStringLiteral("A"), 100000);
+        con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')"));
+        Pickers::setFeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("房租")); });
+        for (int kind : {1, 2})
+            FinanceRows::settleable(con(), QStringLiteral("ZlInitMoney"), kind == 1 ? QStringLiteral("YS.1") : QStringLiteral("YF.1"),
+                                    QStringLiteral("K1"), 1000, 0, 0, true, QDate(2024, 3, 1), kind);
+    }
+    // `walk` on each engine in turn, on PostgreSQL in a book of its own seeded as the first.
+    void onBothEngines(const std::function<void()> &walk)
+    {
+        for (db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
+            if (engine == db::Engine::PostgreSQL) {
+                REQUIRE_PG();
+                usePostgres();
+                seed();
+            }
+            SCOPED_TRACE(engine == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
+            walk();
+            if (HasFatalFailure())
+                return;
+        }
     }
     QVariant line(const BillDef &def, const char *column)
     {
@@ -454,95 +526,105 @@ TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
     page->btnAdd->click();
 }
 
-// The sequences a user walks on each bill page, its panel on another month than the bills'
-// day: two bills stored by one form (开单 between) are both listed, and one stored before a
-// 开单 left empty; audited and un-audited from the list they stay listed; edited and saved,
-// the row shows the new figures.
+// The sequences a user walks on every bill page the bill types give, its panel on another
+// month than the bills' day: two bills stored by one form (开单 between) are both listed and
+// summed, and one stored before a 开单 left empty; audited and un-audited from the list they
+// stay listed; edited and saved, the row shows the new figures.
 TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
 {
-    int footers = 0;
-    for (const Family &fam : families()) {
-        SCOPED_TRACE(fam.name);
-        const BillDef def = fam.def();
-        MenuPages menu;
-        TfrmBaseDataLeftManager *page = fam.open(menu);
-        ASSERT_NE(page, nullptr);
-        const int month = Clock::today().month() - 1;
-        page->lsbMonth->setCurrentRow(month == 0 ? 1 : month - 1);
-        emit page->lsbMonth->itemClicked(page->lsbMonth->currentItem());
-        db::DataSet *ds = page->bill().dataSet;
-        ASSERT_TRUE(ds && ds->Active());
-        const auto listed = [&] {
-            QStringList codes;
-            for (int r = 0; r < ds->RecordCount(); ++r)
-                codes << ds->Value(r, ds->FieldIndex(QStringLiteral("BillCode"))).toString().trimmed();
-            return codes;
-        };
-        QStringList stored;
-        // new, save, 开单, save, close; then new, save, 开单, close.
-        for (int bills : {2, 1}) {
-            onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
-                Closer closer{f};
-                f->activateWindow();
-                for (int i = 0; i < bills; ++i) {
-                    fillHeader(f);
-                    pick(f, "A");
-                    saveDraft(f);
-                    stored << f->billCode();
-                    f->btnAdd->click();
-                }
-            });
-            page->btnAdd->click();
-            EXPECT_EQ(listed(), stored);
-            // The footer sums every bill listed.
+    // On both engines: the lists read each engine's dates and searches.
+    onBothEngines([&] {
+        moneyToMove();
+        int pages = 0, footers = 0;
+        for (const BillDef &def : BillTypes::all()) {
+            MenuPages menu;
+            auto *page = qobject_cast<TfrmBaseDataLeftManager *>(menu.openItem(def.menuName));
+            if (!page)
+                continue;   // a page of single-row bills, or no bill list
+            SCOPED_TRACE(def.menuName.toStdString());
+            ++pages;
+            const int month = Clock::today().month() - 1;
+            page->lsbMonth->setCurrentRow(month == 0 ? 1 : month - 1);
+            emit page->lsbMonth->itemClicked(page->lsbMonth->currentItem());
+            db::DataSet *ds = page->bill().dataSet;
+            ASSERT_TRUE(ds && ds->Active());
+            const auto listed = [&] {
+                QStringList codes;
+                for (int r = 0; r < ds->RecordCount(); ++r)
+                    codes << ds->Value(r, ds->FieldIndex(QStringLiteral("BillCode"))).toString().trimmed();
+                return codes;
+            };
+            // The list's summed columns the bill's header stores.
+            std::vector<std::pair<int, QString>> summed;
             const auto &cols = page->DBGridMain->columns();
             for (int c = 0; c < int(cols.size()); ++c)
-                for (const char *field : {"BillQty", "BillMoney"})
-                    if (cols[size_t(c)].FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0
-                        && cols[size_t(c)].FooterValueType == fvtSum) {
-                        ++footers;
-                        EXPECT_EQ(EntryGrid::cellMoney(page->DBGridMain->footerText(c)),
-                                  db::Money::fromVariant(con().scalar(
-                                      QStringLiteral("SELECT SUM(%1) FROM %2").arg(QLatin1String(field), def.table))))
-                            << field;
+                if (cols[size_t(c)].FooterValueType == fvtSum
+                    && Schema::tablesWithColumn(cols[size_t(c)].FieldName).contains(def.table, Qt::CaseInsensitive))
+                    summed.emplace_back(c, cols[size_t(c)].FieldName);
+            QStringList stored;
+            // new, save, 开单, save, close; then new, save, 开单, close.
+            for (int bills : {2, 1}) {
+                onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+                    Closer closer{f};
+                    f->activateWindow();
+                    for (int i = 0; i < bills; ++i) {
+                        fillValid(f);
+                        saveDraft(f);
+                        stored << f->billCode();
+                        f->btnAdd->click();
                     }
-        }
-        ASSERT_EQ(stored.size(), 3);
-        EXPECT_EQ(count(def.table), 3);
-        // Audited and un-audited from the list.
-        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[0]));
-        dialogs->defaultAnswer = true;
-        page->btnSh->click();
-        EXPECT_TRUE(con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(def.table),
-                                 {{":c", stored[0]}}).toBool());
-        EXPECT_EQ(listed(), stored);
-        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[0]));
-        page->btnNoSh->click();
-        EXPECT_FALSE(con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(def.table),
-                                  {{":c", stored[0]}}).toBool());
-        EXPECT_EQ(listed(), stored);
-        // Edited: a second line; the row shows the stored figures.
-        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[1]));
-        dialogs->answers = {false};
-        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
-            Closer closer{f};
-            pick(f, "B", 2);
-            f->btnSave->click();
-        });
-        page->btnMod->click();
-        EXPECT_EQ(listed(), stored);
-        const QString figure = ds->HasField(QStringLiteral("BillQty")) ? QStringLiteral("BillQty") : QString();
-        if (!figure.isEmpty()) {
+                });
+                page->btnAdd->click();
+                EXPECT_EQ(listed(), stored);
+                // The footer sums every bill stored.
+                for (const auto &[c, field] : summed) {
+                    ++footers;
+                    EXPECT_EQ(EntryGrid::cellMoney(page->DBGridMain->footerText(c)),
+                              db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SUM(%1) FROM %2").arg(field, def.table))))
+                        << field.toStdString();
+                }
+            }
+            ASSERT_EQ(stored.size(), 3);
+            EXPECT_EQ(count(def.table), 3);
+            // Audited and un-audited from the list.
+            const QString state = QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(def.table);
+            ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[0]));
+            dialogs->clear();
+            dialogs->defaultAnswer = true;
+            page->btnSh->click();
+            EXPECT_TRUE(db::variantToBool(con().scalar(state, {{":c", stored[0]}}))) << dialogs->texts().join('|').toStdString();
+            EXPECT_EQ(listed(), stored);
+            ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[0]));
+            page->btnNoSh->click();
+            EXPECT_FALSE(db::variantToBool(con().scalar(state, {{":c", stored[0]}}))) << dialogs->texts().join('|').toStdString();
+            EXPECT_EQ(listed(), stored);
+            // Edited: the line's figure typed anew; the row shows what is stored.
             ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[1]));
-            EXPECT_EQ(db::Money::fromVariant(ds->Value(ds->RecNo(), ds->FieldIndex(figure))),
-                      db::Money::fromVariant(con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = :c")
-                                                              .arg(figure, def.table), {{":c", stored[1]}})));
+            const int figure = figureColumn(def);
+            dialogs->answers = {false};
+            onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+                Closer closer{f};
+                type(f->strGrid, figure, 1, QStringLiteral("3"));
+                f->btnSave->click();
+            });
+            page->btnMod->click();
+            EXPECT_EQ(listed(), stored);
+            EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = :c")
+                                                              .arg(def.lineColumns[size_t(figure - 1)].field, def.linesTable()),
+                                                          {{":c", stored[1]}})),
+                      db::Money::fromInt(3))
+                << dialogs->texts().join('|').toStdString();
+            ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), stored[1]));
+            for (const auto &[c, field] : summed)
+                EXPECT_EQ(db::Money::fromVariant(ds->Value(ds->RecNo(), ds->FieldIndex(field))),
+                          db::Money::fromVariant(con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = :c").arg(field, def.table),
+                                                              {{":c", stored[1]}})))
+                    << field.toStdString();
+            forget(def);
         }
-        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :c").arg(def.linesTable()),
-                               {{":c", stored[1]}}).toInt(), 2);
-        forget(def);
-    }
-    EXPECT_GE(footers, 5);
+        EXPECT_GE(pages, 18);
+        EXPECT_GE(footers, 2 * 18);
+    });
 }
 
 // Once saved, and when viewed, a trade form's controls that edit change nothing it shows:
@@ -762,12 +844,7 @@ TEST_F(BillEntryFormsTest, DeletedLineLeavesTheMoneyFormsTotal)
     onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
         f->btnCustom->click();
         chooseFirst(f->cbbBank);
-        onNextModal<TfrmSelectBill>([](TfrmSelectBill *p) {
-            p->DBGrid->selectAll();
-            p->btnSelectClick();
-        });
-        f->strGrid->setCurrent(1, 1);
-        f->btnSelectSP->click();
+        pickAllToSettle(f);
         ASSERT_EQ(f->strGrid->Cells(1, 2), QStringLiteral("SX.2"));
         deleteFirstAndSave(f, f->edtMoney);
     });
@@ -818,12 +895,7 @@ TEST_F(BillEntryFormsTest, AReceiptLineNamingADeletedBillIsLeftOut)
     onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
         f->btnCustom->click();
         chooseFirst(f->cbbBank);
-        onNextModal<TfrmSelectBill>([](TfrmSelectBill *p) {
-            p->DBGrid->selectAll();
-            p->btnSelectClick();
-        });
-        f->strGrid->setCurrent(1, 1);
-        f->btnSelectSP->click();
+        pickAllToSettle(f);
         f->btnSave->click();
     });
     receipts->btnAdd->click();
@@ -1467,13 +1539,7 @@ TEST_F(BillEntryFormsTest, ASaveOfADraftChangedElsewhereIsRefusedAndTheOtherChan
 {
     const Family fam = families()[1];
     const BillDef def = fam.def();
-    for (db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
-        if (engine == db::Engine::PostgreSQL) {
-            REQUIRE_PG();
-            usePostgres();
-            seed();
-        }
-        SCOPED_TRACE(engine == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
+    onBothEngines([&] {
         MenuPages menu;
         TfrmBaseDataLeftManager *page = fam.open(menu);
         ASSERT_NE(page, nullptr);
@@ -1527,5 +1593,5 @@ TEST_F(BillEntryFormsTest, ASaveOfADraftChangedElsewhereIsRefusedAndTheOtherChan
         EXPECT_EQ(stored(), db::Money::fromDouble(8));
         EXPECT_EQ(count(def.linesTable()), 1);
         forget(def);
-    }
+    });
 }
