@@ -93,9 +93,11 @@ public:
         if (!m_wasOpen)
             return;
         try {
-            if (m_reopen == AsAtStart)
+            if (m_reopen == AsAtStart) {
                 dm->ConnToAccess();
-            else
+                // The restored book names its own company.
+                dm->ReadCompany();
+            } else
                 dm->ADOCon.open(m_params);
             dm->SetDBTimeOut();
         } catch (const db::DbError &e) {
@@ -222,7 +224,10 @@ void TfrmMain::installPageCommands()
     bindCommand(QStringLiteral("mmModWen"), [] { showModal<TfrmModWenTi>(); });
     bindCommand(QStringLiteral("mmModPas"), [] { showModal<TfrmModPWD>(); });
     bindCommand(QStringLiteral("mmBackup"), [] { manualBackup(); });
-    bindCommand(QStringLiteral("mmRest"), [] { restore(); });
+    bindCommand(QStringLiteral("mmRest"), [this] {
+        restore();
+        showCompanyInTitle();
+    });
     bindCommand(QStringLiteral("mmReBuildData"), [] { compact(); });
     bindCommand(QStringLiteral("mmSQL"), [] { showModal<TfrmSQL>(); });
     bindCommand(QStringLiteral("mmClean"), [] { showModal<TfrmInitSys>(); });

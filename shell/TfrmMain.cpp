@@ -149,9 +149,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     buildReminderPanel();
     installCommands();
 
-    setWindowTitle(Startup::ProductName + QLatin1Char(' ')
-                   + GetAppVersion(QCoreApplication::applicationFilePath()) + QStringLiteral(" - 【")
-                   + G.CompanyName + QStringLiteral("】"));
+    showCompanyInTitle();
 
     PageHost::setInstance(this);
 
@@ -500,6 +498,13 @@ void TfrmMain::runCommand(const QString &itemName)
     const auto it = m_commands.constFind(itemName.toUpper());
     if (it != m_commands.constEnd() && *it)
         (*it)();
+}
+
+void TfrmMain::showCompanyInTitle()
+{
+    setWindowTitle(Startup::ProductName + QLatin1Char(' ')
+                   + GetAppVersion(QCoreApplication::applicationFilePath()) + QStringLiteral(" - 【")
+                   + G.CompanyName + QStringLiteral("】"));
 }
 
 void TfrmMain::installCommands()

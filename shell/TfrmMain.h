@@ -113,6 +113,8 @@ private:
     void buildReminderPanel();
     void installCommands();
     void installPageCommands();
+    // The title names the company of the open book.
+    void showCompanyInTitle();
     void installMoneyPageCommands();   // shell/MoneyPageCommands.cpp
     void MainPageChange(int index);
     void MainPageDoubleClick(int index);

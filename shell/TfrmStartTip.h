@@ -20,8 +20,11 @@ public:
 
 protected:
     void done(int r) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Sizes the text box to its lines in the font it shows them in, and the dialog around it.
+    void fitToText();
     bool m_manual = false;
     bool m_written = false;
 };

@@ -202,6 +202,26 @@ QString Tdm::GetIME() const
     return QString();
 }
 
+void Tdm::ReadCompany()
+{
+    db::Query company(ADOCon, QStringLiteral("SELECT * FROM ZlCompany"));
+    company.exec();
+    if (company.next()) {
+        auto col = [&](const char *name) {
+            const int i = company.indexOf(QString::fromLatin1(name));
+            return i < 0 ? QString() : company.value(i).toString().trimmed();
+        };
+        G.CompanyName = col("CompanyName");
+        G.CompanyAddr = col("CompanyAddr");
+        G.CompanyPhone = col("CompanyPhone");
+        G.CompanyFax = col("CompanyFax");
+        G.CompanyMan = col("CompanyMan");
+        G.CompanyEmail = col("CompanyEmail");
+    } else {
+        G.CompanyName = G.CompanyAddr = G.CompanyPhone = G.CompanyFax = G.CompanyMan = G.CompanyEmail = QString();
+    }
+}
+
 void Tdm::InitVar()
 {
     const QString path = G.settingsPath();
@@ -219,22 +239,7 @@ void Tdm::InitVar()
     readSettings(ini, G);
     G.IME = GetIME();
 
-    db::Query company(ADOCon, QStringLiteral("SELECT * FROM ZlCompany"));
-    company.exec();
-    if (company.next()) {
-        auto col = [&](const char *name) {
-            const int i = company.indexOf(QString::fromLatin1(name));
-            return i < 0 ? QString() : company.value(i).toString().trimmed();
-        };
-        G.CompanyName = col("CompanyName");
-        G.CompanyAddr = col("CompanyAddr");
-        G.CompanyPhone = col("CompanyPhone");
-        G.CompanyFax = col("CompanyFax");
-        G.CompanyMan = col("CompanyMan");
-        G.CompanyEmail = col("CompanyEmail");
-    } else {
-        G.CompanyName = G.CompanyAddr = G.CompanyPhone = G.CompanyFax = G.CompanyMan = G.CompanyEmail = QString();
-    }
+    ReadCompany();
 
     G.ServerPath.clear();
     if (G.DBType == Globals::Network && G.LinkFlag != 3) {

@@ -33,6 +33,8 @@ public:
     // file another program holds.
     void SetDBTimeOut();
     void InitVar();
+    // The company row of the open book into G (title, prints).
+    void ReadCompany();
     QString GetIME() const;
     // Rewrites the set's file compactly; the copy is owner-only from its first byte and
     // replaces the original (keeping its mode) only when it checks clean.

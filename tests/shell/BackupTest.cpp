@@ -122,15 +122,21 @@ TEST_F(SQLiteBackup, ARestoredOlderBookOpensUpgraded)
         c.open({db::Engine::SQLite, old});
         c.exec(QStringLiteral("DROP TABLE StockInfo"));
         c.exec(QStringLiteral("UPDATE SchemaInfo SET Version = :v"), {{":v", Schema::Version - 1}});
+        c.exec(QStringLiteral("DELETE FROM ZlCompany"));
+        c.exec(QStringLiteral("INSERT INTO ZlCompany (CompanyName) VALUES ('旧账套公司')"));
     }
     setMarker(QStringLiteral("NEW"));
     TfrmMain w;
+    EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("旧账套公司")));
     dialogs->files = {old};
     w.clickMenuItem(QStringLiteral("mmRest"));
     EXPECT_EQ(dialogs->texts().last(), QStringLiteral("数据恢复成功，请重新启动本软件。"));
     ASSERT_TRUE(con().isOpen());
     EXPECT_EQ(marker(con()), QStringLiteral("OLD"));
     EXPECT_EQ(Schema::storedVersion(con()), Schema::Version);
+    // The title and the prints name the restored book's company.
+    EXPECT_EQ(G.CompanyName, QStringLiteral("旧账套公司"));
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("【旧账套公司】")));
     dialogs->clear();
     const int tabs = w.tabs()->count();
     w.clickMenuItem(QStringLiteral("mmViewStock"));

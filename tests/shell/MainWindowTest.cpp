@@ -24,6 +24,9 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -538,6 +541,29 @@ TEST_F(MainWindowTest, StartTipComesOnceAfterTheFirstPaint)
     w->show();
     QTest::qWait(100);
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainWindowTest, StartTipShowsItsLinesWholeWhateverTheFont)
+{
+    for (const int points : {9, 16}) {
+        QFont f = QApplication::font();
+        const QFont before = f;
+        f.setPointSize(points);
+        QApplication::setFont(f);
+        TfrmStartTip tip;
+        tip.show();
+        QApplication::processEvents();
+        auto *memo = tip.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+        ASSERT_TRUE(memo);
+        // Nothing wraps and nothing is scrolled out of sight.
+        EXPECT_EQ(memo->document()->lineCount(), memo->document()->blockCount()) << points;
+        EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << points;
+        EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << points;
+        EXPECT_TRUE(tip.rect().contains(tip.btnHelp->geometry())) << points;
+        EXPECT_FALSE(tip.btnHelp->geometry().intersects(memo->geometry())) << points;
+        tip.close();
+        QApplication::setFont(before);
+    }
 }
 
 TEST_F(MainWindowTest, StartTipClosedUntickedWritesNothing)
