@@ -25,6 +25,18 @@ inline bool benchServer(db::ConnectParams *p)
     return true;
 }
 
+// An empty database of that name on the server (one left by a broken run dropped first),
+// and how to reach it.
+inline db::ConnectParams emptyDatabase(db::Connection &admin, const db::ConnectParams &server, const QString &database)
+{
+    // The name comes from the benchmark's own code.
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+    admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
+    db::ConnectParams b = server;
+    b.database = database;
+    return b;
+}
+
 // Runs the measures on a fresh account set; 0 when done or when no server is named, 1 on a
 // database failure (reported).
 inline int onBenchServer(const QString &database, const std::function<void(db::Connection &)> &measures)
@@ -35,12 +47,8 @@ inline int onBenchServer(const QString &database, const std::function<void(db::C
     try {
         db::Connection admin;
         admin.open(p);
-        // The name comes from the benchmark's own code.
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-        admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
         {
-            db::ConnectParams b = p;
-            b.database = database;
+            const db::ConnectParams b = emptyDatabase(admin, p, database);
             db::Connection c;
             c.open(b);
             Schema::create(c, Schema::Scope::AccountSet);

@@ -21,17 +21,21 @@
 #include <cstdio>
 #include <functional>
 
-// The memory the process holds, in kB (-1 when unknown).
-inline long vmRssKb()
+// A figure of the process's status in kB ("VmRSS:" what it holds, "VmHWM:" the most it held);
+// -1 when unknown.
+inline long procStatusKb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
     return -1;
 }
+
+// The memory the process holds, in kB (-1 when unknown).
+inline long vmRssKb() { return procStatusKb("VmRSS:"); }
 
 // Milliseconds of the best of `rounds` runs of the statement reading its first `rows` rows (0:
 // all), every value of them, streamed as a list page's rows are: what a page reads before

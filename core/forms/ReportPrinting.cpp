@@ -42,7 +42,7 @@ bool ReportPrinting::printBill(TBillType kind, const QString &code)
     if (code.trimmed().isEmpty())
         return false;
     TfrmReport dlg(parentWindow());
-    return dlg.ShowReport(kind, code) && dlg.LastDocument.has_value();
+    return dlg.ShowReport(kind, code) && dlg.LastDocument != nullptr;
 }
 
 bool ReportPrinting::printBillData(TBillType kind, db::DataSet &header, db::DataSet &lines)
@@ -83,7 +83,7 @@ bool ReportPrinting::printBillData(TBillType kind, db::DataSet &header, db::Data
     }
     header.First();
     TfrmReport dlg(parentWindow());
-    return dlg.ShowReport(kind, &header, &lines) && dlg.LastDocument.has_value();
+    return dlg.ShowReport(kind, &header, &lines) && dlg.LastDocument != nullptr;
 }
 
 bool ReportPrinting::printReport(TBillType kind, const QDate &from, const QDate &to, const DBGridEh &grid)
@@ -102,7 +102,7 @@ bool ReportPrinting::printReport(TBillType kind, const QDate &from, const QDate 
         dlg.Columns << g.columns()[c].FieldName;
         dlg.Captions << g.columns()[c].Title;
     }
-    return dlg.ShowReport(kind, QString()) && dlg.LastDocument.has_value();
+    return dlg.ShowReport(kind, QString()) && dlg.LastDocument != nullptr;
 }
 
 void ReportPrinting::install()

@@ -1,7 +1,9 @@
 #include "core/forms/TfrmPreview.h"
 #include "core/forms/MsgBox.h"
 #include "core/system/Dialogs.h"
+#include "core/forms/ExportProgress.h"
 #include "platform/report/Output.h"
+#include "platform/report/PageView.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -37,17 +38,22 @@ const ExportKind exportKinds[] = {
 } // namespace
 
 TfrmPreview::TfrmPreview(report::Document doc, QString title, QWidget *parent)
+    : TfrmPreview(std::make_shared<const report::Document>(std::move(doc)), std::move(title), parent)
+{
+}
+
+TfrmPreview::TfrmPreview(std::shared_ptr<const report::Document> doc, QString title, QWidget *parent)
     : TfrmBase(parent), m_doc(std::move(doc)), m_title(std::move(title))
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("打印预览 - ") + m_title);
     setEnterAsTab(false);
     resize(900, 700);
-    report::setPaper(&m_printer, m_doc);
+    report::setPaper(&m_printer, *m_doc);
 
     tbPreview = new QToolBar(this);
     tbPreview->setObjectName(QStringLiteral("tbPreview"));
-    frPreview = new QPrintPreviewWidget(&m_printer, this);
+    frPreview = new report::PageView(this);
     frPreview->setObjectName(QStringLiteral("frPreview"));
     lblPage = new QLabel(this);
     lblPage->setObjectName(QStringLiteral("lblPage"));
@@ -68,7 +74,7 @@ TfrmPreview::TfrmPreview(report::Document doc, QString title, QWidget *parent)
     actPrior = add(QStringLiteral("上一页"), [this] { goToPage(currentPage() - 1); });
     tbPreview->addWidget(lblPage);
     actNext = add(QStringLiteral("下一页"), [this] { goToPage(currentPage() + 1); });
-    actLast = add(QStringLiteral("尾页"), [this] { goToPage(m_doc.pageCount()); });
+    actLast = add(QStringLiteral("尾页"), [this] { goToPage(m_doc->pageCount()); });
     tbPreview->addSeparator();
     QAction **exportActions[] = {&actExportPdf, &actExportXlsx, &actExportHtml, &actExportJpeg, &actExportCsv};
     for (size_t i = 0; i < std::size(exportKinds); ++i) {
@@ -98,12 +104,8 @@ TfrmPreview::TfrmPreview(report::Document doc, QString title, QWidget *parent)
     layout->addLayout(bar);
     layout->addWidget(frPreview, 1);
 
-    connect(frPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        QString why;
-        report::paintDocument(m_doc, printer, &why);
-    });
-    connect(frPreview, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
-    frPreview->updatePreview();
+    frPreview->setDocument(m_doc);
+    connect(frPreview, &report::PageView::previewChanged, this, [this] { showPageNumber(); });
     showPageNumber();
 }
 
@@ -120,31 +122,31 @@ int TfrmPreview::currentPage() const { return frPreview->currentPage(); }
 
 void TfrmPreview::goToPage(int page)
 {
-    frPreview->setCurrentPage(std::clamp(page, 1, std::max(1, m_doc.pageCount())));
+    frPreview->setCurrentPage(std::clamp(page, 1, std::max(1, m_doc->pageCount())));
     showPageNumber();
 }
 
 void TfrmPreview::showPageNumber()
 {
-    lblPage->setText(QStringLiteral(" %1 / %2 ").arg(frPreview->currentPage()).arg(m_doc.pageCount()));
+    lblPage->setText(QStringLiteral(" %1 / %2 ").arg(frPreview->currentPage()).arg(m_doc->pageCount()));
 }
 
 void TfrmPreview::pageSetup()
 {
     QPageSetupDialog dlg(&m_printer, this);
     if (dlg.exec() == QDialog::Accepted)
-        frPreview->updatePreview();
+        frPreview->setPaper(m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size());
 }
 
 void TfrmPreview::printDoc()
 {
     QPrinter printer;
-    report::setPaper(&printer, m_doc);
+    report::setPaper(&printer, *m_doc);
     printer.setPageLayout(m_printer.pageLayout());
     if (!Dialogs::print(&printer))
         return;
     QString why;
-    if (!report::Printers::current().print(m_doc, QString(), &printer, &why))
+    if (!report::Printers::current().print(*m_doc, QString(), &printer, &why))
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"),
                   QStringLiteral("错误提示"));
 }
@@ -155,7 +157,8 @@ void TfrmPreview::exportTo(Export kind)
     for (const ExportKind &e : exportKinds)
         if (e.kind == kind)
             k = &e;
-    if (m_doc.pageCount() == 0 || (kind != Export::Pdf && kind != Export::Jpeg && m_doc.lines.empty())) {
+    const report::Document &doc = *m_doc;
+    if (doc.pageCount() == 0 || (kind != Export::Pdf && kind != Export::Jpeg && doc.lines.empty())) {
         ShowWarning(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
         return;
     }
@@ -167,7 +170,7 @@ void TfrmPreview::exportTo(Export kind)
     const QString suffix = QString::fromLatin1(k->suffix);
     if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
         fileName += QLatin1Char('.') + suffix;
-    const QStringList targets = kind == Export::Jpeg ? report::jpegFileNames(m_doc, fileName) : QStringList{fileName};
+    const QStringList targets = kind == Export::Jpeg ? report::jpegFileNames(doc, fileName) : QStringList{fileName};
     for (const QString &t : targets)
         if (QFileInfo::exists(t)) {
             ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"), QStringLiteral("系统警告"));
@@ -175,12 +178,19 @@ void TfrmPreview::exportTo(Export kind)
         }
     QString why;
     bool ok = false;
+    ExportProgress progress(this, QStringLiteral("正在导出%1，请稍候...").arg(QFileInfo(fileName).fileName()));
+    const report::Progress step = [&progress](int done, int total) { return progress.step(done, total); };
     switch (kind) {
-    case Export::Pdf: ok = report::writePdf(m_doc, fileName, &why); break;
-    case Export::Xlsx: ok = report::writeXlsx(m_doc, fileName, m_title, &why); break;
-    case Export::Html: ok = report::writeHtml(m_doc, fileName, m_title, &why); break;
-    case Export::Jpeg: ok = report::writeJpeg(m_doc, fileName, &why); break;
-    case Export::Csv: ok = report::writeCsv(m_doc, fileName, &why); break;
+    case Export::Pdf: ok = report::writePdf(doc, fileName, &why, step); break;
+    case Export::Xlsx: ok = report::writeXlsx(doc, fileName, m_title, &why, step); break;
+    case Export::Html: ok = report::writeHtml(doc, fileName, m_title, &why, step); break;
+    case Export::Jpeg: ok = report::writeJpeg(doc, fileName, &why, 150, step); break;
+    case Export::Csv: ok = report::writeCsv(doc, fileName, &why, step); break;
+    }
+    progress.close();
+    if (!ok && progress.stopped()) {
+        ShowInfo(QStringLiteral("导出已取消，没有写入文件。"), QStringLiteral("系统提示"));
+        return;
     }
     if (!ok) {
         ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"), QStringLiteral("错误提示"));

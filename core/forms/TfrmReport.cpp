@@ -202,8 +202,8 @@ void TfrmReport::btnYesClick()
     auto doc = prepareReport();
     if (!doc)
         return;
-    LastDocument = doc;
-    TfrmPreview preview(*doc, QFileInfo(FstrReportFileName).completeBaseName(), this);
+    LastDocument = std::make_shared<const report::Document>(std::move(*doc));
+    TfrmPreview preview(LastDocument, QFileInfo(FstrReportFileName).completeBaseName(), this);
     preview.exec();
     accept();
 }
@@ -236,6 +236,6 @@ void TfrmReport::btnPrintClick()
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"));
         return;
     }
-    LastDocument = doc;
+    LastDocument = std::make_shared<const report::Document>(std::move(*doc));
     accept();
 }

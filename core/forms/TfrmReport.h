@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -56,8 +57,8 @@ public:
     // Auto columns of report templates: the fields of the caller's grid and their titles.
     QStringList Columns;
     QStringList Captions;
-    // What the last run printed or previewed (tests read it).
-    std::optional<report::Document> LastDocument;
+    // What the last run printed or previewed (tests read it); the preview shows this one.
+    std::shared_ptr<const report::Document> LastDocument;
 
 private:
     bool start(TBillType kind);

@@ -56,6 +56,15 @@ QString csvField(const QString &s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// Tells the progress of step `done` of `total`; false (with the reason) when it says stop.
+bool going(const Progress &progress, int done, int total, QString *error)
+{
+    if (!progress || progress(done, total))
+        return true;
+    *error = stoppedReason();
+    return false;
+}
+
 // The system's printers.
 class SystemPrinters : public Printers {
 public:
@@ -73,6 +82,8 @@ Printers *installedPrinters = nullptr;
 
 } // namespace
 
+QString stoppedReason() { return QStringLiteral("导出已取消"); }
+
 void setPaper(QPrinter *printer, const Document &doc)
 {
     printer->setFullPage(true);
@@ -80,7 +91,7 @@ void setPaper(QPrinter *printer, const Document &doc)
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-bool paintDocument(const Document &doc, QPagedPaintDevice *device, QString *error)
+bool paintDocument(const Document &doc, QPagedPaintDevice *device, QString *error, const Progress &progress)
 {
     QPainter p;
     if (!p.begin(device)) {
@@ -88,6 +99,10 @@ bool paintDocument(const Document &doc, QPagedPaintDevice *device, QString *erro
         return false;
     }
     for (int i = 0; i < doc.pageCount(); ++i) {
+        if (!going(progress, i, doc.pageCount(), error)) {
+            p.end();
+            return false;
+        }
         if (i > 0 && !device->newPage()) {
             *error = QStringLiteral("无法开始新的一页");
             p.end();
@@ -102,7 +117,7 @@ bool paintDocument(const Document &doc, QPagedPaintDevice *device, QString *erro
     return true;
 }
 
-bool writePdf(const Document &doc, const QString &fileName, QString *error)
+bool writePdf(const Document &doc, const QString &fileName, QString *error, const Progress &progress)
 {
     if (!claim(fileName, error))
         return false;
@@ -113,8 +128,12 @@ bool writePdf(const Document &doc, const QString &fileName, QString *error)
         w.setPageSize(QPageSize(QSizeF(doc.width, doc.height), QPageSize::Millimeter));
         w.setPageMargins(QMarginsF(0, 0, 0, 0));
         w.setCreator(QStringLiteral("Varnel"));
-        ok = paintDocument(doc, &w, error);
+        // The last step is the text maps' mending below.
+        const int steps = doc.pageCount() + 1;
+        ok = paintDocument(doc, &w, error, progress ? Progress([&](int done, int) { return progress(done, steps); }) : Progress());
     }
+    if (ok)
+        ok = going(progress, doc.pageCount(), doc.pageCount() + 1, error);
     if (ok) {
         // The text a reader takes from the file is the text the page shows.
         QFile f(fileName);
@@ -145,7 +164,7 @@ QStringList jpegFileNames(const Document &doc, const QString &fileName)
     return names;
 }
 
-bool writeJpeg(const Document &doc, const QString &fileName, QString *error, int dpi)
+bool writeJpeg(const Document &doc, const QString &fileName, QString *error, int dpi, const Progress &progress)
 {
     const QStringList names = jpegFileNames(doc, fileName);
     for (const QString &n : names)
@@ -160,6 +179,8 @@ bool writeJpeg(const Document &doc, const QString &fileName, QString *error, int
         return false;
     };
     for (int i = 0; i < doc.pageCount(); ++i) {
+        if (!going(progress, i, doc.pageCount(), error))
+            return undo();
         const double k = dpi / 25.4;
         QImage img(int(doc.width * k + 0.5), int(doc.height * k + 0.5), QImage::Format_RGB32);
         img.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
@@ -180,7 +201,8 @@ bool writeJpeg(const Document &doc, const QString &fileName, QString *error, int
     return true;
 }
 
-bool writeXlsx(const Document &doc, const QString &fileName, const QString &sheet, QString *error)
+bool writeXlsx(const Document &doc, const QString &fileName, const QString &sheet, QString *error,
+               const Progress &progress)
 {
     const xlsx::Api *x = xlsx::api();
     if (!x) {
@@ -201,8 +223,13 @@ bool writeXlsx(const Document &doc, const QString &fileName, const QString &shee
         if (bad.contains(c))
             c = QLatin1Char('_');
     lxw_worksheet *ws = x->workbook_add_worksheet(book, title.isEmpty() ? nullptr : title.toUtf8().constData());
-    bool ok = ws != nullptr;
-    for (size_t r = 0; ok && r < doc.lines.size(); ++r)
+    bool ok = ws != nullptr, stopped = false;
+    const int total = int(doc.lines.size());
+    for (size_t r = 0; ok && r < doc.lines.size(); ++r) {
+        if (!going(progress, int(r), total, error)) {
+            ok = false;
+            stopped = true;
+        }
         for (size_t c = 0; ok && c < doc.lines[r].size(); ++c) {
             const Cell &cell = doc.lines[r][c];
             if (cell.number.isValid())
@@ -212,21 +239,27 @@ bool writeXlsx(const Document &doc, const QString &fileName, const QString &shee
                 ok = x->worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr)
                      == LXW_NO_ERROR;
         }
+    }
     const bool closed = x->workbook_close(book) == LXW_NO_ERROR;
     if (!ok || !closed) {
         QFile::remove(fileName);
-        *error = QStringLiteral("写入工作簿失败");
+        if (!stopped)
+            *error = QStringLiteral("写入工作簿失败");
         return false;
     }
     return true;
 }
 
-bool writeHtml(const Document &doc, const QString &fileName, const QString &title, QString *error)
+bool writeHtml(const Document &doc, const QString &fileName, const QString &title, QString *error,
+               const Progress &progress)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
                                   "<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
                        .arg(htmlEscape(title));
-    for (const auto &line : doc.lines) {
+    for (size_t r = 0; r < doc.lines.size(); ++r) {
+        if (!going(progress, int(r), int(doc.lines.size()), error))
+            return false;
+        const auto &line = doc.lines[r];
         html += QLatin1String("<tr>");
         for (const Cell &c : line) {
             html += c.number.isValid() ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
@@ -239,12 +272,14 @@ bool writeHtml(const Document &doc, const QString &fileName, const QString &titl
     return writeText(fileName, html.toUtf8(), error);
 }
 
-bool writeCsv(const Document &doc, const QString &fileName, QString *error)
+bool writeCsv(const Document &doc, const QString &fileName, QString *error, const Progress &progress)
 {
     QString csv;
-    for (const auto &line : doc.lines) {
+    for (size_t r = 0; r < doc.lines.size(); ++r) {
+        if (!going(progress, int(r), int(doc.lines.size()), error))
+            return false;
         QStringList fields;
-        for (const Cell &c : line)
+        for (const Cell &c : doc.lines[r])
             fields << csvField(c.text);
         csv += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
     }

@@ -2,6 +2,7 @@
 #include "platform/report/Engine.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -9,18 +10,27 @@ class QPrinter;
 
 namespace report {
 
-// Each writer refuses a file that exists and removes what it wrote when it fails; false
-// with the reason.
-bool writePdf(const Document &doc, const QString &fileName, QString *error);
+// How far a long write has come, told now and then: `done` of `total` steps (pages, or lines
+// of a table). Answering false stops the write.
+using Progress = std::function<bool(int done, int total)>;
+// The reason a writer gives when its progress stopped it.
+QString stoppedReason();
+
+// Each writer refuses a file that exists and removes what it wrote when it fails or is
+// stopped; false with the reason.
+bool writePdf(const Document &doc, const QString &fileName, QString *error, const Progress &progress = {});
 // A file per page: the name itself for one page, name_1.jpg, name_2.jpg... for more.
-bool writeJpeg(const Document &doc, const QString &fileName, QString *error, int dpi = 150);
+bool writeJpeg(const Document &doc, const QString &fileName, QString *error, int dpi = 150,
+               const Progress &progress = {});
 QStringList jpegFileNames(const Document &doc, const QString &fileName);
-bool writeXlsx(const Document &doc, const QString &fileName, const QString &sheet, QString *error);
-bool writeHtml(const Document &doc, const QString &fileName, const QString &title, QString *error);
-bool writeCsv(const Document &doc, const QString &fileName, QString *error);
+bool writeXlsx(const Document &doc, const QString &fileName, const QString &sheet, QString *error,
+               const Progress &progress = {});
+bool writeHtml(const Document &doc, const QString &fileName, const QString &title, QString *error,
+               const Progress &progress = {});
+bool writeCsv(const Document &doc, const QString &fileName, QString *error, const Progress &progress = {});
 
 // Paints every page on a device already begun (a printer, a PDF writer).
-bool paintDocument(const Document &doc, QPagedPaintDevice *device, QString *error);
+bool paintDocument(const Document &doc, QPagedPaintDevice *device, QString *error, const Progress &progress = {});
 // Sets a printer to the document's paper.
 void setPaper(QPrinter *printer, const Document &doc);
 

@@ -1,6 +1,7 @@
 #include "platform/xlsx/Xlsx.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace xlsx {
 
@@ -12,6 +13,12 @@ bool resolve(void *lib, Fn &fn, const char *name)
     return fn != nullptr;
 }
 
+// The C library of the library's own link namespace keeps an environment of its own, a copy
+// of the program's as it stood at loading: once the program sets a variable, the program's
+// list moves and the copy points at freed memory, which the library reads for its temporary
+// files. Each use points it at the program's list as it stands.
+char ***namespaceEnviron = nullptr;
+
 const Api *load()
 {
     void *lib = nullptr;
@@ -21,6 +28,7 @@ const Api *load()
     if (!lib)
         return nullptr;
     static Api a;
+    namespaceEnviron = reinterpret_cast<char ***>(dlsym(lib, "environ"));
     const bool ok = resolve(lib, a.workbook_new, "workbook_new")
                  && resolve(lib, a.workbook_add_worksheet, "workbook_add_worksheet")
                  && resolve(lib, a.workbook_add_format, "workbook_add_format")
@@ -38,6 +46,8 @@ const Api *load()
 const Api *api()
 {
     static const Api *loaded = load();
+    if (loaded && namespaceEnviron)
+        *namespaceEnviron = environ;
     return loaded;
 }
 

@@ -19,7 +19,8 @@ struct Api {
     decltype(&::workbook_close) workbook_close = nullptr;
 };
 
-// The loaded library; null when it cannot be loaded.
+// The loaded library, its environment brought up to date with the program's (call it before
+// each use); null when it cannot be loaded.
 const Api *api();
 
 } // namespace xlsx

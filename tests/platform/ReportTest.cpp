@@ -216,6 +216,14 @@ TEST_F(ReportEngine, TableExportsKeepTextsAndNumbers)
     EXPECT_TRUE(strings.contains(QStringLiteral("螺丝,M4")));
     EXPECT_TRUE(strings.contains(QStringLiteral("&lt;华东&gt;供应商")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>12.5</v>"))) << sheet.toStdString();
+    // Once the program has set variables of its environment (printing does), a workbook is
+    // still written: the library reads the environment for its temporary files.
+    for (int i = 0; i < 300; ++i)
+        qputenv(QByteArray("VARNEL_REPORT_TEST_") + QByteArray::number(i), QByteArray(200, 'x'));
+    EXPECT_TRUE(writeXlsx(*doc, file(QStringLiteral("b.xlsx")), QStringLiteral("明细"), &error)) << error.toStdString();
+    for (int i = 0; i < 300; ++i)
+        qunsetenv(QByteArray("VARNEL_REPORT_TEST_") + QByteArray::number(i));
+    EXPECT_EQ(zipEntry(file(QStringLiteral("b.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")), sheet.toUtf8());
 
     // An existing file is never replaced.
     const QByteArray before = QByteArray("keep");

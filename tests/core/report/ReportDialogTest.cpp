@@ -1,3 +1,4 @@
+#include "core/forms/ExportProgress.h"
 #include "core/forms/ReportPrinting.h"
 #include "core/forms/TfrmPreview.h"
 #include "core/forms/TfrmReport.h"
@@ -16,7 +17,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -464,6 +468,177 @@ TEST_F(BillPrinting, ReportFollowsTheGridAndExportsRefuseExistingFiles)
     EXPECT_TRUE(QString::fromUtf8(sheet.readAll()).contains(QStringLiteral("<v>10.25</v>")));
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("r.jpg")));
     EXPECT_TRUE(dialogs->shown(QStringLiteral("文件已经存在，请输入其它的文件名。")));
+}
+
+// A report of many pages: the grid of the purchase detail over `rows` lines, 货品0 .. 货品N.
+class LongReport : public BillPrinting {
+protected:
+    void SetUp() override
+    {
+        BillPrinting::SetUp();
+        db::DataSet &set = dm->dsQryCKJHDetail;
+        set.CreateDataSet({QStringLiteral("BillCode"), QStringLiteral("SpName"), QStringLiteral("SpMoney")});
+        for (int i = 0; i < Rows; ++i)
+            set.AppendRecord({QStringLiteral("JH.%1").arg(i), QStringLiteral("货品%1").arg(i), 1.5});
+        set.First();
+        grid.setDataSet(&set);
+        std::vector<DBGridColumn> cols(3);
+        const char *fields[][2] = {{"BillCode", "单据编号"}, {"SpName", "货品名称"}, {"SpMoney", "金额"}};
+        for (int c = 0; c < 3; ++c) {
+            cols[std::size_t(c)].FieldName = QString::fromUtf8(fields[c][0]);
+            cols[std::size_t(c)].Title = QString::fromUtf8(fields[c][1]);
+        }
+        grid.setColumns(cols);
+        ExportProgress::setShowAfter(0);
+    }
+    void TearDown() override
+    {
+        ExportProgress::setShowAfter(1000);
+        BillPrinting::TearDown();
+    }
+    // Previews the report and runs `inPreview` on the preview, with the document it shows.
+    void preview(const std::function<void(TfrmPreview *, const report::Document &)> &inPreview)
+    {
+        onNextModal<TfrmReport>([&](TfrmReport *r) {
+            onNextModal<TfrmPreview>([&, r](TfrmPreview *p) {
+                p->resize(900, 700);
+                QCoreApplication::processEvents();
+                inPreview(p, *r->LastDocument);
+                p->accept();
+            });
+            r->btnYes->click();
+        });
+        ASSERT_TRUE(report::printReport(btJHDetail, QDate(2026, 12, 1), QDate(2026, 12, 31), grid));
+    }
+    static QString pageText(const report::Document &doc, int page)
+    {
+        QStringList all;
+        for (const report::Item &it : doc.pages[std::size_t(page)])
+            all << it.text;
+        return all.join(QLatin1Char('\n'));
+    }
+    static constexpr int Rows = 3000;
+    DBGridEh grid;
+};
+
+TEST_F(LongReport, PreviewPaintsThePagesInViewAndKeepsAFew)
+{
+    preview([](TfrmPreview *p, const report::Document &doc) {
+        const int n = doc.pageCount();
+        ASSERT_GT(n, 50);
+        p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" 1 / %1 ").arg(n));
+        ASSERT_FALSE(p->frPreview->shownPages().empty());
+        EXPECT_EQ(p->frPreview->shownPages().front(), 0);
+        EXPECT_LE(p->frPreview->keptPages(), 2) << "only what is in view is painted";
+        EXPECT_TRUE(pageText(doc, 0).contains(QStringLiteral("货品0")));
+
+        // Page by page to the 30th, then the last: a few pages stay painted, never all.
+        for (int i = 1; i < 30; ++i)
+            p->actNext->trigger(), p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->currentPage(), 30);
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" 30 / %1 ").arg(n));
+        EXPECT_LE(p->frPreview->keptPages(), int(p->frPreview->shownPages().size()) + report::PageView::KeptPages);
+        p->actLast->trigger();
+        p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" %1 / %1 ").arg(n));
+        const std::vector<int> shown = p->frPreview->shownPages();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), n - 1), shown.end());
+        const QString last = pageText(doc, n - 1);
+        EXPECT_TRUE(last.contains(QStringLiteral("货品%1").arg(Rows - 1))) << last.toStdString();
+        EXPECT_TRUE(QString(last).remove(QLatin1Char(' ')).contains(QStringLiteral("第%1页共%1页").arg(n)));
+
+        // Zoom keeps the page; in a low window the whole page fits in view; the first page again.
+        p->resize(1200, 500);
+        QCoreApplication::processEvents();
+        const double fit = p->frPreview->zoomFactor();
+        p->actZoomIn->trigger();
+        EXPECT_GT(p->frPreview->zoomFactor(), fit);
+        EXPECT_EQ(p->currentPage(), n);
+        p->actFit->trigger();
+        p->frPreview->viewport()->repaint();
+        EXPECT_LT(p->frPreview->zoomFactor(), fit);
+        EXPECT_EQ(p->currentPage(), n);
+        p->actFirst->trigger();
+        p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->frPreview->shownPages().front(), 0);
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" 1 / %1 ").arg(n));
+    });
+}
+
+TEST_F(LongReport, PrintAndExportFromThePreviewGiveEveryPage)
+{
+    const QString dir = m_dir.path() + QLatin1Char('/');
+    int pages = 0;
+    QString first, last;
+    preview([&](TfrmPreview *p, const report::Document &doc) {
+        pages = doc.pageCount();
+        first = pageText(doc, 0);
+        last = pageText(doc, pages - 1);
+        p->actLast->trigger();             // where the preview stands changes nothing printed
+        dialogs->printAccepted = true;
+        p->actPrint->trigger();
+        dialogs->defaultAnswer = false;
+        dialogs->files = {dir + QStringLiteral("long.pdf")};
+        p->exportTo(TfrmPreview::Export::Pdf);
+    });
+    ASSERT_EQ(printers->files.size(), 1);
+    for (const QString &pdf : {printers->files.first(), dir + QStringLiteral("long.pdf")}) {
+        EXPECT_EQ(PdfTools::pageCount(pdf), pages) << pdf.toStdString();
+        EXPECT_TRUE(PdfTools::sound(pdf)) << pdf.toStdString();
+        const QString text = PdfTools::text(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("货品0"))) << pdf.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("货品%1").arg(Rows - 1))) << pdf.toStdString();
+    }
+    EXPECT_TRUE(first.contains(QStringLiteral("单据编号")));
+    EXPECT_FALSE(last.isEmpty());
+}
+
+// Each export, stopped from its progress window at once, writes nothing and says so; one let
+// run to its end is whole.
+TEST_F(LongReport, ExportsShowProgressAndACancelledOneLeavesNoFile)
+{
+    const QString dir = m_dir.path() + QLatin1Char('/');
+    const struct {
+        TfrmPreview::Export kind;
+        const char *file;
+    } kinds[] = {{TfrmPreview::Export::Pdf, "c.pdf"},
+                 {TfrmPreview::Export::Xlsx, "c.xlsx"},
+                 {TfrmPreview::Export::Html, "c.html"},
+                 {TfrmPreview::Export::Jpeg, "c.jpg"},
+                 {TfrmPreview::Export::Csv, "c.csv"}};
+    preview([&](TfrmPreview *p, const report::Document &doc) {
+        dialogs->defaultAnswer = false;
+        for (const auto &k : kinds) {
+            const QString file = dir + QString::fromLatin1(k.file);
+            dialogs->files = {file};
+            dialogs->prompts.clear();
+            bool seen = false;
+            QTimer::singleShot(0, p, [&] {
+                if (auto *w = p->findChild<QProgressDialog *>(QStringLiteral("dlgExportProgress"))) {
+                    seen = w->isVisible() && w->labelText().contains(QString::fromLatin1(k.file));
+                    w->cancel();
+                }
+            });
+            p->exportTo(k.kind);
+            EXPECT_TRUE(seen) << k.file;
+            for (const QString &f : report::jpegFileNames(doc, file))
+                EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+            EXPECT_FALSE(QFile::exists(file)) << k.file;
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("导出已取消，没有写入文件。"))) << k.file;
+            EXPECT_EQ(p->findChild<QProgressDialog *>(QStringLiteral("dlgExportProgress")), nullptr) << k.file;
+        }
+        // Not stopped: the progress window comes and goes and the file is whole.
+        dialogs->files = {dir + QStringLiteral("whole.csv")};
+        dialogs->prompts.clear();
+        p->exportTo(TfrmPreview::Export::Csv);
+        EXPECT_FALSE(dialogs->shown(QStringLiteral("导出已取消，没有写入文件。")));
+    });
+    QFile csv(dir + QStringLiteral("whole.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString c = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(c.contains(QStringLiteral("JH.0,货品0,1.5\r\n"))) << c.left(300).toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("JH.%1,货品%1,1.5\r\n").arg(Rows - 1)));
 }
 
 TEST(ReportKindsSets, EveryTemplateLoadsAndBillLinesAreOrdered)

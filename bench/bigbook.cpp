@@ -1,0 +1,731 @@
+// A five-year book (10,000 goods, 2,000 partners, 100,000 trade bills with 500,000 lines,
+// 20,000 stock bills, 5,000 production bills, 30,000 receipts and payments, 20,000 money
+// bills) timed through the real main window offscreen, on SQLite and (when VARNEL_PG_* name a
+// server) on PostgreSQL: every report page over one year from its 生成报表 click to its first
+// painted rows, the stock view, a stored bill of 100 and of 1,000 lines opened, the print
+// preview of the year's sales detail to its first page and the peak memory it takes, and that
+// report's PDF against the painting of its pages. One line per figure:
+//   ms report-MENUITEM ENGINE: T, ms stock-view ENGINE: T, ms open-100-lines ENGINE: T,
+//   ms open-1000-lines ENGINE: T, ms preview-first ENGINE: T, ratio pdf ENGINE: R,
+//   MB preview ENGINE: M
+// The book is made once per size and schema and kept under build/bigbook (an SQLite file and a
+// PostgreSQL dump); BIGBOOK_SCALE (or the first argument) sizes it, 1 the full book.
+//   bench_bigbook [scale]
+#include "bench/BenchMain.h"
+#include "bench/WidgetBench.h"
+#include "core/forms/ReportPrinting.h"
+#include "core/forms/TfrmBaseQueryLeftManager.h"
+#include "core/forms/TfrmPreview.h"
+#include "core/forms/TfrmReport.h"
+#include "core/system/Dialogs.h"
+#include "finance/MoneyFlows.h"
+#include "platform/report/Output.h"
+#include "platform/ui/DBGridEh.h"
+#include "platform/ui/StringGrid.h"
+#include "reports/ReportPages.h"
+#include "reports/TfrmReportPage.h"
+#include "sales/TfrmSXCHBill.h"
+#include "shell/TfrmMain.h"
+#include "tests/shell/ModalDriver.h"
+#include "warehouse/StockTools.h"
+
+#include <QAbstractScrollArea>
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <cmath>
+#include <malloc.h>
+
+namespace {
+
+// Bumped whenever the rows made below change, so an older kept book is made again.
+constexpr int GeneratorVersion = 2;
+constexpr int FirstDay = 0, Days = 1826;   // 2021-01-01 .. 2025-12-31
+const QDate Year1(2025, 1, 1), Year2(2025, 12, 31);
+constexpr int Warehouses = 3, Employees = 20, Departments = 4;
+
+int scaled(double scale, int n) { return std::max(1, int(std::lround(n * scale))); }
+
+// Memory freed so far given back first, so that the peak counts what is taken from here on.
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The book's rows, made by the engine from a series (no outside value reaches the statements).
+class Book {
+public:
+    Book(db::Connection &c, double scale) : c(c), lite(c.engine() == db::Engine::SQLite), s(scale) {}
+
+    void make()
+    {
+        goods = scaled(s, 10000);
+        partners = scaled(s, 2000);
+        {
+            db::Transaction t(c);
+            masters();
+            t.commit();
+        }
+        // Trade bills: 100,000 of five lines.
+        trade("SXCH", "SX.B", "SXMan", 60000, false);
+        trade("CKJH", "JH.B", "JhMan", 20000, false);
+        trade("SXTH", "ST.B", "SXMan", 4000, false);
+        trade("CKTH", "TH.B", "ThMan", 4000, false);
+        trade("SXCHD", "SD.B", "SXMan", 6000, true);
+        trade("CKJHD", "JD.B", "JhMan", 6000, true);
+        // The two long bills the opening is timed on, drafts so that they open for editing.
+        longBill("SX.L100", 100);
+        longBill("SX.L1000", 1000);
+        // Stock bills: 20,000 of three lines.
+        stock("SPRK", "RK.B", "RKMan", 6000, 3);
+        stock("SPCK", "CK.B", "CKMan", 6000, 3);
+        stock("KCPD", "PD.B", "PDMan", 2000, 3);
+        stock("CKDB", "DB.B", "DBMan", 6000, 3);
+        // Production: 5,000 bills.
+        production("SPZZ", "ZZ.B", 1500);
+        production("SPCX", "CX.B", 500);
+        stock("LRCH", "LR.B", "Man", 2000, 3);
+        stock("TLRK", "TL.B", "Man", 1000, 3);
+        // Receipts and payments: 30,000 of two lines.
+        settlement("SXSK", "SK.B", "SKMan", "SX.B", 18000);
+        settlement("JHFK", "FK.B", "FKMan", "JH.B", 12000);
+        // Money bills: 20,000.
+        fee("SRDJ", "SR.B", "SRMan", 6000);
+        fee("ZCDJ", "ZC.B", "ZCMan", 6000);
+        bank("InBank", "CR.B", "InMan", "BankID", "InMoney", 3000);
+        bank("OutBank", "QK.B", "OutMan", "BankID", "OutMoney", 3000);
+        transfers(2000);
+        // Stock rows for every goods item in every warehouse, their counts and the accounts'
+        // balances set by the program's own recount and recalculation.
+        {
+            db::Transaction t(c);
+            c.exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney, "
+                                  "SpLastJHPrice, SpLastSXPrice) ")
+                   + series(goods * Warehouses)
+                   + QStringLiteral("SELECT i / %1 + 1, 'G' || (i % %1), '货品' || (i % %1), '规格' || (i % 50), '个', '', 0, "
+                                    "%2, %2, %2 FROM n")
+                         .arg(goods)
+                         .arg(price(QStringLiteral("(i % %1)").arg(goods)) + QStringLiteral(" * 0.8")));
+            t.commit();
+        }
+        StockTools::recount(c);
+        MoneyFlows::recalculate(c);
+        c.exec(QStringLiteral("ANALYZE"));
+    }
+
+private:
+    // Header i's day: spread evenly over the five years, in the order of the codes.
+    QString day(int bills) const
+    {
+        const QString n = QStringLiteral("(%1 + i * %2 / %3)").arg(FirstDay).arg(Days).arg(bills);
+        return lite ? QStringLiteral("date('2021-01-01', '+' || %1 || ' days') || ' 10:00:00'").arg(n)
+                    : QStringLiteral("TIMESTAMP '2021-01-01 10:00:00' + %1 * INTERVAL '1 day'").arg(n);
+    }
+    // A goods item's price, 10.00 .. 99.99, from its number.
+    static QString price(const QString &g) { return QStringLiteral("ROUND((1000 + (%1 * 37) % 9000) / 100.0, 2)").arg(g); }
+    QString yes(const QString &cond) const { return QStringLiteral("(%1)").arg(cond); }
+
+    void masters()
+    {
+        c.exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) ") + series(20)
+               + QStringLiteral("SELECT 0, '类别' || i FROM n"));
+        c.exec(QStringLiteral("INSERT INTO ZlCustomClass (ParentID, ClassName) ") + series(10)
+               + QStringLiteral("SELECT 0, '往来类别' || i FROM n"));
+        c.exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, IfDefault) ") + series(Warehouses)
+               + QStringLiteral("SELECT '仓库' || (i + 1), 1 = 0 FROM n"));
+        c.exec(QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney) ") + series(3)
+               + QStringLiteral("SELECT '银行' || (i + 1), '6222' || (i + 1), 0, 0 FROM n"));
+        c.exec(QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) ") + series(Departments)
+               + QStringLiteral("SELECT 0, '部门' || i FROM n"));
+        c.exec(QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState, ClassID) ") + series(Employees)
+               + QStringLiteral("SELECT 'E' || i, '职员' || i, '在职', 0 FROM n"));
+        c.exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, ClassID, SpPrice, SpOutPrice, SpCosPrice, "
+                              "SpColor, SpNote, SpState) ")
+               + series(goods)
+               + QStringLiteral("SELECT 'G' || i, '货品' || i, '规格' || (i % 50), '个', (SELECT MIN(MainID) FROM ZlSpClass) + i % 20, "
+                                "%1, %1 * 1.3, %1 * 0.8, '', '', '正常' FROM n")
+                     .arg(price(QStringLiteral("i"))));
+        c.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusMan, CusPhone, CusType, CusState, ClassID) ")
+               + series(partners)
+               + QStringLiteral("SELECT 'K' || i, '往来单位' || i, '联系人', '0571-88880000', "
+                                "CASE WHEN i % 2 = 0 THEN '客户' ELSE '供应商' END, '正常', "
+                                "(SELECT MIN(MainID) FROM ZlCustomClass) + i % 10 FROM n"));
+    }
+
+    // Headers with their totals from their lines.
+    void totals(const QString &table, const QString &qty)
+    {
+        c.exec(QStringLiteral("UPDATE %1 SET BillMoney = COALESCE((SELECT SUM(l.SpMoney) FROM %1_2 l WHERE l.BillCode = %1.BillCode), 0)%2")
+                   .arg(table, qty.isEmpty() ? QString()
+                                             : QStringLiteral(", BillQty = COALESCE((SELECT SUM(l.%2) FROM %1_2 l "
+                                                              "WHERE l.BillCode = %1.BillCode), 0)")
+                                                   .arg(table, qty)));
+    }
+
+    // Line i of bill i / per: goods spread over the book, 1 .. 9 of each.
+    QString lineRows(int per) const
+    {
+        return QStringLiteral("SELECT i, i / %1 AS b, i % %1 + 1 AS sh, ((i / %1) * 37 + (i % %1) * 1013) % %2 AS g, "
+                              "i % 9 + 1 AS q FROM n")
+            .arg(per)
+            .arg(goods);
+    }
+
+    void trade(const char *table, const char *prefix, const char *man, int count, bool order)
+    {
+        const int bills = scaled(s, count), per = 5;
+        const QString t = QString::fromLatin1(table), p = QString::fromLatin1(prefix);
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, CKid, IsSH, OperMan, InputDate%3) ")
+                   .arg(t, QLatin1String(man), order ? QStringLiteral(", DHState, ODate") : QString())
+               + series(bills)
+               + QStringLiteral("SELECT '%1' || i, %2, '职员' || (i % %3), 'K' || (i % %4), '往来单位' || (i % %4), i % %5 + 1, "
+                                "%6, '操作员', %2%7 FROM n")
+                     .arg(p, day(bills))
+                     .arg(Employees)
+                     .arg(partners)
+                     .arg(Warehouses)
+                     .arg(yes(QStringLiteral("i % 20 <> 0")), order ? QStringLiteral(", '未到货', ") + day(bills) : QString()));
+        c.exec(QStringLiteral("INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpKg, SpDw, SpColor, SpNote, SpQty, SpPrice, "
+                              "JK, JKPrice, SpMoney) ").arg(t)
+               + series(bills * per)
+               + QStringLiteral("SELECT '%1' || b, sh, 'G' || g, '货品' || g, '规格' || (g % 50), '个', '', '', q, %2, 1, %2, "
+                                "q * %2 FROM (%3) s")
+                     .arg(p, price(QStringLiteral("g")), lineRows(per)));
+        totals(t, QStringLiteral("SpQty"));
+        tr.commit();
+    }
+
+    void longBill(const char *code, int lines)
+    {
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO SXCH (BillCode, dDate, SXMan, UnitCode, TheUnit, CKid, IsSH, OperMan) VALUES "
+                              "(:c, :d, '职员1', 'K0', '往来单位0', 1, :sh, '操作员')"),
+               {{":c", QString::fromLatin1(code)}, {":d", QDateTime(QDate(2025, 12, 10), QTime(10, 0))}, {":sh", false}});
+        c.exec(QStringLiteral("INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpDw, SpColor, SpNote, SpQty, SpPrice, "
+                              "JK, JKPrice, SpMoney) ")
+                   + series(lines)
+                   + QStringLiteral("SELECT :c, sh, 'G' || g, '货品' || g, '规格' || (g % 50), '个', '', '', q, %1, 1, %1, q * %1 "
+                                    "FROM (%2) s")
+                         .arg(price(QStringLiteral("g")), lineRows(lines)),
+               {{":c", QString::fromLatin1(code)}});
+        totals(QStringLiteral("SXCH"), QStringLiteral("SpQty"));
+        tr.commit();
+    }
+
+    void stock(const char *table, const char *prefix, const char *man, int count, int per)
+    {
+        const int bills = scaled(s, count);
+        const QString t = QString::fromLatin1(table), p = QString::fromLatin1(prefix);
+        const bool transfer = t == QLatin1String("CKDB"), take = t == QLatin1String("KCPD");
+        const bool material = t == QLatin1String("LRCH") || t == QLatin1String("TLRK");
+        QString cols = QStringLiteral("BillCode, dDate, %1, CKid, IsSH, OperMan, InputDate").arg(QLatin1String(man));
+        QString vals = QStringLiteral("'%1' || i, %2, '职员' || (i % %3), i % %4 + 1, %5, '操作员', %2")
+                           .arg(p, day(bills))
+                           .arg(Employees)
+                           .arg(Warehouses)
+                           .arg(yes(QStringLiteral("i % 20 <> 0")));
+        if (transfer) {
+            cols += QStringLiteral(", OutCK, InCK, OutCKName, InCKName");
+            vals += QStringLiteral(", i % %1 + 1, (i + 1) % %1 + 1, '仓库' || (i % %1 + 1), '仓库' || ((i + 1) % %1 + 1)").arg(Warehouses);
+        }
+        if (material) {
+            cols += t == QLatin1String("LRCH") ? QStringLiteral(", LRMan, DepotID") : QStringLiteral(", TLMan, DepotID");
+            vals += QStringLiteral(", '职员' || (i % %1), (SELECT MIN(MainID) FROM ZlEmployeeClass) + i % %2").arg(Employees).arg(Departments);
+        }
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO %1 (%2) ").arg(t, cols) + series(bills) + QStringLiteral("SELECT %1 FROM n").arg(vals));
+        if (take)
+            c.exec(QStringLiteral("INSERT INTO KCPD_2 (BillCode, SH, SpCode, SpName, SpKg, SpDw, SpColor, SpNote, SpPDQty, SpSysQty, "
+                                  "SpQty, SpMoney) ")
+                   + series(bills * per)
+                   + QStringLiteral("SELECT '%1' || b, sh, 'G' || g, '货品' || g, '规格' || (g % 50), '个', '', '', q + 1, q, 1, %2 "
+                                    "FROM (%3) s")
+                         .arg(p, price(QStringLiteral("g")), lineRows(per)));
+        else
+            c.exec(QStringLiteral("INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpKg, SpDw, SpColor, SpNote, SpQty, SpPrice, "
+                                  "SpMoney) ").arg(t)
+                   + series(bills * per)
+                   + QStringLiteral("SELECT '%1' || b, sh, 'G' || g, '货品' || g, '规格' || (g % 50), '个', '', '', q, %2, q * %2 "
+                                    "FROM (%3) s")
+                         .arg(p, price(QStringLiteral("g")), lineRows(per)));
+        totals(t, take ? QString() : QStringLiteral("SpQty"));
+        tr.commit();
+    }
+
+    // Assembly and disassembly: the made (or taken apart) item on the header, three parts.
+    void production(const char *table, const char *prefix, int count)
+    {
+        const int bills = scaled(s, count), per = 3;
+        const QString t = QString::fromLatin1(table), p = QString::fromLatin1(prefix);
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, ZZMan, CKid, IsSH, OperMan, InputDate, SpCode, SpName, SpKg, "
+                              "SpColor, SpDW, SpNote, SpQty, SpPrice, SpMoney) ").arg(t)
+               + series(bills)
+               + QStringLiteral("SELECT '%1' || i, %2, '职员' || (i % %3), i % %4 + 1, %5, '操作员', %2, 'G' || (i % %6), "
+                                "'货品' || (i % %6), '规格' || (i % 50), '', '个', '', 2, %7, 2 * %7 FROM n")
+                     .arg(p, day(bills))
+                     .arg(Employees)
+                     .arg(Warehouses)
+                     .arg(yes(QStringLiteral("i % 20 <> 0")))
+                     .arg(goods)
+                     .arg(price(QStringLiteral("(i % %1)").arg(goods))));
+        c.exec(QStringLiteral("INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, SpMoney, "
+                              "SpNote, CKID) ").arg(t)
+               + series(bills * per)
+               + QStringLiteral("SELECT '%1' || b, sh, 'G' || g, '货品' || g, '', '规格' || (g % 50), '个', q, %2, q * %2, '', "
+                                "b % %3 + 1 FROM (%4) s")
+                     .arg(p, price(QStringLiteral("g")))
+                     .arg(Warehouses)
+                     .arg(lineRows(per)));
+        tr.commit();
+    }
+
+    void settlement(const char *table, const char *prefix, const char *man, const char *billPrefix, int count)
+    {
+        const int bills = scaled(s, count), per = 2;
+        const QString t = QString::fromLatin1(table), p = QString::fromLatin1(prefix);
+        const bool sales = t == QLatin1String("SXSK");
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, IsSH, OperMan, InputDate, BankID, BankName, "
+                              "BankCode) ").arg(t, QLatin1String(man))
+               + series(bills)
+               + QStringLiteral("SELECT '%1' || i, %2, '职员' || (i % %3), 'K' || (i % %4), '往来单位' || (i % %4), %5, '操作员', %2, "
+                                "i % 3 + 1, '银行' || (i % 3 + 1), '6222' || (i % 3 + 1) FROM n")
+                     .arg(p, day(bills))
+                     .arg(Employees)
+                     .arg(partners)
+                     .arg(yes(QStringLiteral("i % 20 <> 0"))));
+        c.exec(QStringLiteral("INSERT INTO %1_2 (BillCode, SH, BusBillCode, BillType, BillMoney, ThisGet, GetNote) ").arg(t)
+               + series(bills * per)
+               + QStringLiteral("SELECT '%1' || (i / %2), i % %2 + 1, '%3' || i, '%4', 100 + i % 500, 100 + i % 500, '' FROM n")
+                     .arg(p)
+                     .arg(per)
+                     .arg(QLatin1String(billPrefix), sales ? QStringLiteral("销售出货单") : QStringLiteral("采购入库单")));
+        c.exec(QStringLiteral("UPDATE %1 SET BillMoney = (SELECT SUM(l.ThisGet) FROM %1_2 l WHERE l.BillCode = %1.BillCode)").arg(t));
+        c.exec(QStringLiteral("UPDATE %1 SET GetedMoney = BillMoney, %2 = BillMoney")
+                   .arg(t, sales ? QStringLiteral("SKMoney") : QStringLiteral("FKMoney")));
+        tr.commit();
+    }
+
+    void fee(const char *table, const char *prefix, const char *man, int count)
+    {
+        const int bills = scaled(s, count), per = 2;
+        const QString t = QString::fromLatin1(table), p = QString::fromLatin1(prefix);
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, IsSH, OperMan, InputDate, BankID, BankName, BankCode) ")
+                   .arg(t, QLatin1String(man))
+               + series(bills)
+               + QStringLiteral("SELECT '%1' || i, %2, '职员' || (i % %3), %4, '操作员', %2, i % 3 + 1, '银行' || (i % 3 + 1), "
+                                "'6222' || (i % 3 + 1) FROM n")
+                     .arg(p, day(bills))
+                     .arg(Employees)
+                     .arg(yes(QStringLiteral("i % 20 <> 0"))));
+        c.exec(QStringLiteral("INSERT INTO %1_2 (BillCode, SH, FeeName, FeeMoney, FeeNote) ").arg(t) + series(bills * per)
+               + QStringLiteral("SELECT '%1' || (i / %2), i % %2 + 1, '费用' || (i % 15), 20 + i % 300, '' FROM n").arg(p).arg(per));
+        c.exec(QStringLiteral("UPDATE %1 SET BillMoney = (SELECT SUM(l.FeeMoney) FROM %1_2 l WHERE l.BillCode = %1.BillCode)").arg(t));
+        tr.commit();
+    }
+
+    void bank(const char *table, const char *prefix, const char *man, const char *account, const char *amount, int count)
+    {
+        const int bills = scaled(s, count);
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, IsSH, OperMan, InputDate, %3, BankName, BankCode, %4, BillMoney) ")
+                   .arg(QLatin1String(table), QLatin1String(man), QLatin1String(account), QLatin1String(amount))
+               + series(bills)
+               + QStringLiteral("SELECT '%1' || i, %2, '职员' || (i % %3), %4, '操作员', %2, i % 3 + 1, '银行' || (i % 3 + 1), "
+                                "'6222' || (i % 3 + 1), 500 + i % 1000, 500 + i % 1000 FROM n")
+                     .arg(QLatin1String(prefix), day(bills))
+                     .arg(Employees)
+                     .arg(yes(QStringLiteral("i % 20 <> 0"))));
+        tr.commit();
+    }
+
+    void transfers(int count)
+    {
+        const int bills = scaled(s, count);
+        db::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO TrunBank (BillCode, dDate, TrunMan, IsSH, OperMan, InputDate, BankOutID, BankInID, "
+                              "BankOutName, BankInName, BankOutCode, BankInCode, TrunMoney, BillMoney) ")
+               + series(bills)
+               + QStringLiteral("SELECT 'ZZ.T' || i, %1, '职员' || (i % %2), %3, '操作员', %1, i % 3 + 1, (i + 1) % 3 + 1, "
+                                "'银行' || (i % 3 + 1), '银行' || ((i + 1) % 3 + 1), '6222' || (i % 3 + 1), "
+                                "'6222' || ((i + 1) % 3 + 1), 300 + i % 700, 300 + i % 700 FROM n")
+                     .arg(day(bills))
+                     .arg(Employees)
+                     .arg(yes(QStringLiteral("i % 20 <> 0"))));
+        tr.commit();
+    }
+
+    db::Connection &c;
+    bool lite;
+    double s;
+    int goods = 0, partners = 0;
+};
+
+// A stamp of the schema and of the rows made: a kept book of an older build is made again.
+QString bookStamp(double scale)
+{
+    QStringList all;
+    for (const auto &t : Schema::catalog().tables(Schema::Scope::AccountSet))
+        all << Schema::createStatements(t, db::Engine::SQLite) << Schema::createStatements(t, db::Engine::PostgreSQL);
+    all << QString::number(GeneratorVersion) << QString::number(scale, 'g', 6);
+    return QString::fromLatin1(QCryptographicHash::hash(all.join(QLatin1Char(';')).toUtf8(), QCryptographicHash::Sha1)
+                                   .toHex()
+                                   .left(12));
+}
+
+QString keptFolder()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bigbook");
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+// The program's boxes answered "no" and kept; the export's file names handed out in turn.
+class BenchDialogs : public Dialogs::Handler {
+public:
+    bool box(const Dialogs::Prompt &p) override
+    {
+        prompts << p.text;
+        return false;
+    }
+    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override { return std::nullopt; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return files.isEmpty() ? QString() : files.takeFirst(); }
+    QString existingDirectory(const QString &, const QString &) override { return {}; }
+    bool print(QPrinter *) override { return false; }
+    QStringList prompts, files;
+};
+
+// "WHAT NAME ENGINE: V", with what the figure is of after it.
+void line(const char *what, const QString &name, const char *engine, double value, const QString &about = {})
+{
+    std::printf("%s %s %s: %.1f%s\n", what, qPrintable(name), engine, value,
+                about.isEmpty() ? "" : qPrintable(QStringLiteral("   (") + about + QLatin1Char(')')));
+    std::fflush(stdout);
+}
+
+// The offscreen platform's notes on what it cannot do (raise a window) say nothing here.
+QtMessageHandler previousHandler = nullptr;
+void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Measures {
+    TfrmMain &w;
+    BenchDialogs &dialogs;
+    const char *engine;
+    int rounds;
+    QString folder;
+
+    QWidget *current() const { return w.pageAt(w.tabs()->currentIndex()); }
+
+    // A report page over the year: from the 生成报表 click to its first painted rows.
+    void report(const QString &item)
+    {
+        double best = 1e30;
+        int rows = 0;
+        for (int r = 0; r < rounds; ++r) {
+            w.clickMenuItem(item);
+            auto *page = qobject_cast<TfrmBaseQueryLeftManager *>(current());
+            if (!page) {
+                std::fprintf(stderr, "%s: no report page\n", qPrintable(item));
+                return;
+            }
+            settle();
+            page->dDate1->setDate(Year1);
+            page->dDate2->setDate(Year2);
+            dialogs.prompts.clear();
+            QElapsedTimer t;
+            t.start();
+            page->btnCount->click();
+            page->DBGrid->viewport()->repaint();
+            best = std::min(best, t.nsecsElapsed() / 1e6);
+            rows = page->DBGrid->model() ? page->DBGrid->model()->rowCount() : 0;
+            if (!dialogs.prompts.isEmpty())
+                std::fprintf(stderr, "%s: %s\n", qPrintable(item), qPrintable(dialogs.prompts.join(QLatin1Char('|'))));
+            w.CloseAllPages();
+            settle();
+        }
+        line("ms", QStringLiteral("report-") + item, engine, best, QStringLiteral("%1 rows").arg(rows));
+    }
+
+    void stockView()
+    {
+        double best = 1e30;
+        for (int r = 0; r < rounds; ++r) {
+            QElapsedTimer t;
+            t.start();
+            w.clickMenuItem(QStringLiteral("mmViewStock"));
+            auto *page = qobject_cast<TfrmBaseQueryManager *>(current());
+            if (!page)
+                return;
+            page->DBGrid->viewport()->repaint();
+            best = std::min(best, t.nsecsElapsed() / 1e6);
+            w.CloseAllPages();
+            settle();
+        }
+        line("ms", QStringLiteral("stock-view"), engine, best);
+    }
+
+    void openBill(const QString &code, const QString &name)
+    {
+        double best = 1e30;
+        for (int r = 0; r < rounds; ++r) {
+            TfrmSXCHBill f;
+            QTimer::singleShot(0, &f, [&f] {
+                f.strGrid->viewport()->repaint();
+                f.close();
+            });
+            best = std::min(best, 1e3 * seconds([&] { f.EditRecord(code); }));
+        }
+        line("ms", name, engine, best);
+    }
+
+    // The year's sales detail printed: the preview to its first page and the memory it holds,
+    // its last page, then the PDF exported from it against the painting of its pages.
+    void preview()
+    {
+        w.clickMenuItem(QStringLiteral("mmSXCHDetail"));
+        auto *page = qobject_cast<TfrmReportPage *>(current());
+        if (!page)
+            return;
+        settle();
+        page->dDate1->setDate(Year1);
+        page->dDate2->setDate(Year2);
+        page->btnCount->click();
+        settle();
+        double firstMs = -1;
+        long before = 0, peak = 0;
+        int pages = 0;
+        QElapsedTimer t;
+        const auto paintShown = [](QWidget *preview) {
+            for (QAbstractScrollArea *a : preview->findChildren<QAbstractScrollArea *>())
+                a->viewport()->repaint();
+        };
+        onNextModal<TfrmReport>([&](TfrmReport *r) {
+            onNextModal<TfrmPreview>([&](TfrmPreview *p) {
+                paintShown(p);
+                firstMs = t.nsecsElapsed() / 1e6;
+                pages = r->LastDocument ? r->LastDocument->pageCount() : 0;
+                p->goToPage(pages);
+                paintShown(p);
+                settle();
+                peak = procStatusKb("VmHWM:");
+                p->accept();
+            });
+            resetPeak();
+            before = vmRssKb();
+            t.start();
+            r->btnYes->click();
+            if (r->isVisible())
+                r->reject();
+        });
+        page->btnPrint->click();
+        settle();
+        malloc_trim(0);
+        const long after = vmRssKb();
+        line("ms", QStringLiteral("preview-first"), engine, firstMs, QStringLiteral("%1 pages").arg(pages));
+        line("MB", QStringLiteral("preview"), engine, (peak - before) / 1024.0, QStringLiteral("the peak over the run before"));
+        line("MB", QStringLiteral("preview-kept"), engine, (after - before) / 1024.0, QStringLiteral("held once it closed"));
+
+        // The same report laid out again: its PDF against the same pages painted on a PDF
+        // writer (what the painting costs), in turns.
+        double pdfMs = 1e30, paintMs = 1e30;
+        QString sizes;
+        onNextModal<TfrmReport>([&](TfrmReport *r) {
+            const auto doc = r->prepareReport();
+            r->reject();
+            if (!doc)
+                return;
+            const QString plain = folder + QStringLiteral("/plain.pdf"), file = folder + QStringLiteral("/detail.pdf");
+            for (int round = 0; round < std::max(1, rounds); ++round) {
+                QFile::remove(plain);
+                QFile::remove(file);
+                paintMs = std::min(paintMs, 1e3 * seconds([&] {
+                    QPdfWriter pw(plain);
+                    pw.setResolution(600);
+                    pw.setPageSize(QPageSize(QSizeF(doc->width, doc->height), QPageSize::Millimeter));
+                    pw.setPageMargins(QMarginsF(0, 0, 0, 0));
+                    QString why;
+                    report::paintDocument(*doc, &pw, &why);
+                }));
+                QString why;
+                pdfMs = std::min(pdfMs, 1e3 * seconds([&] {
+                    if (!report::writePdf(*doc, file, &why))
+                        std::fprintf(stderr, "the PDF was not written: %s\n", qPrintable(why));
+                }));
+            }
+            sizes = QStringLiteral("PDF %1 kB, plain %2 kB").arg(QFileInfo(file).size() / 1024).arg(QFileInfo(plain).size() / 1024);
+        });
+        page->btnPrint->click();
+        settle();
+        w.CloseAllPages();
+        settle();
+        std::printf("ratio pdf %s: %.2f   (%.1f ms against %.1f ms painting its pages; %s)\n", engine,
+                    paintMs > 0 ? pdfMs / paintMs : 0.0, pdfMs, paintMs, qPrintable(sizes));
+        std::fflush(stdout);
+    }
+
+    void all()
+    {
+        for (const report::ReportDef &d : ReportPages::all())
+            report(d.menuName);
+        report(QStringLiteral("mmInOutDetail"));
+        report(QStringLiteral("N30"));
+        stockView();
+        openBill(QStringLiteral("SX.L100"), QStringLiteral("open-100-lines"));
+        openBill(QStringLiteral("SX.L1000"), QStringLiteral("open-1000-lines"));
+        preview();
+    }
+};
+
+bool run(const QString &program, const QStringList &args, const db::ConnectParams &p)
+{
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), p.password);
+    proc.setProcessEnvironment(env);
+    proc.start(program, args);
+    if (!proc.waitForFinished(-1) || proc.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), proc.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+QStringList serverArgs(const db::ConnectParams &p)
+{
+    return {QStringLiteral("-h"), p.host, QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user,
+            QStringLiteral("-d"), p.database};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const double scale = argc > 1 ? std::atof(argv[1])
+                         : qEnvironmentVariableIsSet("BIGBOOK_SCALE") ? qEnvironmentVariable("BIGBOOK_SCALE").toDouble()
+                                                                      : 1.0;
+    const int rounds = qEnvironmentVariableIsSet("BIGBOOK_ROUNDS") ? qEnvironmentVariableIntValue("BIGBOOK_ROUNDS") : 2;
+    QApplication app(argc, argv);
+    previousHandler = qInstallMessageHandler(quietPlatform);
+    installSystemDialogs();
+    BenchDialogs dialogs;
+    Dialogs::setHandler(&dialogs);
+    ReportPrinting::install();
+    QTemporaryDir dir;
+    G.AppDir = dir.path() + QLatin1Char('/');
+    QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
+    QDir().mkpath(G.AppDir + QStringLiteral("Reports"));
+    const QString reports = QCoreApplication::applicationDirPath() + QStringLiteral("/Reports/");
+    for (const QString &f : QDir(reports).entryList(QDir::Files))
+        QFile::copy(reports + f, G.AppDir + QStringLiteral("Reports/") + f);
+    declareAccountSetSchema();
+    Clock::set(QDateTime(QDate(2025, 12, 20), QTime(9, 0)));
+    G.LoginUserName = QStringLiteral("操作员");
+    G.SysTip = 0;
+    G.FirstRun = 1;
+    G.StartWarningPending = 0;
+    Tdm module;
+    dm = &module;
+    const QString stamp = bookStamp(scale);
+    std::printf("book scale %g (kept as %s/book-%s)\n", scale, qPrintable(keptFolder()), qPrintable(stamp));
+    std::fflush(stdout);
+
+    auto measure = [&](const char *engine) {
+        TfrmMain w;
+        w.resize(1400, 900);
+        w.show();
+        settle();
+        Measures{w, dialogs, engine, rounds, dir.path()}.all();
+        w.CloseAllPages();
+        settle();
+    };
+    int rc = 0;
+    try {
+        // SQLite: the kept file copied, so that what a run writes never reaches the next.
+        const QString kept = keptFolder() + QStringLiteral("/book-") + stamp + QStringLiteral(".MDB");
+        if (!QFileInfo::exists(kept)) {
+            const QString making = kept + QStringLiteral(".part");
+            QFile::remove(making);
+            Schema::createSQLiteFile(making, Schema::Scope::AccountSet);
+            db::Connection c;
+            c.open({db::Engine::SQLite, making});
+            const double made = seconds([&] { Book(c, scale).make(); });
+            c.close();
+            QFile::rename(making, kept);
+            std::printf("SQLite book made in %.1f s\n", made);
+        }
+        const QString file = G.AppDir + QStringLiteral("bigbook.MDB");
+        QFile::copy(kept, file);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        std::printf("SQLite book: %lld MB\n", QFileInfo(file).size() >> 20);
+        module.ADOCon.open({db::Engine::SQLite, file});
+        G.DBType = Globals::Single;
+        measure("SQLite");
+        module.ResetDataSets();
+        module.ADOCon.close();
+
+        db::ConnectParams p;
+        if (benchServer(&p)) {
+            const QString database = QStringLiteral("varnel_bench_bigbook");
+            db::Connection admin;
+            admin.open(p);
+            const db::ConnectParams b = emptyDatabase(admin, p, database);
+            const QString dump = keptFolder() + QStringLiteral("/book-") + stamp + QStringLiteral(".pgdump");
+            if (QFileInfo::exists(dump)) {
+                if (!run(QStringLiteral("pg_restore"), serverArgs(b) + QStringList{QStringLiteral("-j"), QStringLiteral("4"), dump}, b))
+                    return 1;
+                db::Connection c;
+                c.open(b);
+                c.exec(QStringLiteral("ANALYZE"));
+            } else {
+                db::Connection c;
+                c.open(b);
+                Schema::create(c, Schema::Scope::AccountSet);
+                const double made = seconds([&] { Book(c, scale).make(); });
+                std::printf("PostgreSQL book made in %.1f s\n", made);
+                run(QStringLiteral("pg_dump"),
+                    serverArgs(b) + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), dump + QStringLiteral(".part")}, b);
+                QFile::rename(dump + QStringLiteral(".part"), dump);
+            }
+            module.ADOCon.open(b);
+            G.DBType = Globals::Network;
+            measure("PostgreSQL");
+            module.ResetDataSets();
+            module.ADOCon.close();
+            admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+        }
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    Dialogs::setHandler(nullptr);
+    dm = nullptr;
+    return rc;
+}
