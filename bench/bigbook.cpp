@@ -546,7 +546,6 @@ struct Measures {
         });
         page->btnPrint->click();
         settle();
-        malloc_trim(0);
         const long after = vmRssKb();
         line("ms", QStringLiteral("preview-first"), engine, firstMs, QStringLiteral("%1 pages").arg(pages));
         line("MB", QStringLiteral("preview"), engine, (peak - before) / 1024.0, QStringLiteral("the peak over the run before"));
