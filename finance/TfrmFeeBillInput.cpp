@@ -58,6 +58,7 @@ TfrmFeeBillInput::TfrmFeeBillInput(const BillDef &def, const Traits &traits, QWi
     cbbBank = new AccountCombo(pnlHeader, AccountCombo::Gone::Kept);
     g->addWidget(new QLabel(QStringLiteral("结算帐户"), pnlHeader), 2, 4);
     g->addWidget(cbbBank, 2, 5);
+    editsTheBill({edtNote, cbbBank});
     edtMoney = lineEdit(pnlHeader, QStringLiteral("edtMoney"), true);
     edtMoney->setText(QStringLiteral("0"));
     g->addWidget(new QLabel(QStringLiteral("单据金额"), pnlHeader), 1, 6);
@@ -192,7 +193,6 @@ void TfrmFeeBillInput::ViewRecord(const QString &ABillCode)
     setWindowTitle(m_traits.viewCaption);
     if (!dm || posting()->load(ABillCode.trimmed()).header.isEmpty())
         return;
-    cbbBank->setEnabled(false);
     TfrmBaseBillInput::ViewRecord(ABillCode.trimmed());
 }
 

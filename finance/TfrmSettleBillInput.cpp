@@ -63,6 +63,7 @@ TfrmSettleBillInput::TfrmSettleBillInput(const BillDef &def, Settlement::Side si
     edtMoney->setText(QStringLiteral("0"));
     g->addWidget(new QLabel(traits.totalLabel, pnlHeader), 3, 4);
     g->addWidget(edtMoney, 3, 5);
+    editsTheBill({btnCustom, cbbBank, btnYsMoney});
 
     mmAddSp->setText(QStringLiteral("增加信息"));
     strGrid->setItemDelegateForColumn(m_col.now, EntryGrid::numberDelegate(strGrid));
@@ -173,8 +174,6 @@ void TfrmSettleBillInput::ViewRecord(const QString &ABillCode)
 {
     setWindowTitle(m_traits.viewCaption);
     viewOnly();
-    cbbBank->setEnabled(false);
-    btnYsMoney->setEnabled(false);
     if (!open(ABillCode))
         return;
     exec();

@@ -27,6 +27,7 @@ TfrmMaterialBill::TfrmMaterialBill(const BillDef &def, const Traits &traits, con
     who->addWidget(edtLRMan, 1);
     who->addWidget(btnLRMan);
     connect(btnLRMan, &QToolButton::clicked, this, [this] { edtLRManRightButtonClick(); });
+    editsTheBill({btnLRMan});
 
     cbbDepot = new DropDownCombo(pnlHeader);
     cbbDepot->setObjectName(QStringLiteral("cbbDepot"));
@@ -42,7 +43,6 @@ TfrmMaterialBill::TfrmMaterialBill(const BillDef &def, const Traits &traits, con
     g->addWidget(new QLabel(person.depotLabel, pnlHeader), 3, 2);
     g->addWidget(cbbDepot, 3, 3);
 
-    edtRemark->setMaxLength(255);
     mmAddSp->setText(QStringLiteral("增加信息"));
     resize(900, 580);
 }

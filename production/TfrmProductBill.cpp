@@ -87,6 +87,7 @@ TfrmProductBill::TfrmProductBill(const BillDef &def, ProductPosting::Direction d
     edtFpCode->setReadOnly(dir == ProductPosting::Assemble);
     if (dir != ProductPosting::Assemble)
         edtFpCode->setValidator(keys);
+    editsTheBill({cbbInStock, btnSpName, edtSpQty, edtSpPrice});
     auto label = [this](const QString &t) { return new QLabel(t, pnlProduct); };
     g->addWidget(label(texts.warehouse), 0, 0);
     g->addWidget(cbbInStock, 0, 1);
@@ -174,9 +175,6 @@ void TfrmProductBill::ViewRecord(const QString &ABillCode)
 {
     btnSpName->hide();
     btnEmp->hide();
-    for (QLineEdit *e : {edtSpQty, edtSpPrice, edtFpCode, edtRemark, edtMyCode})
-        e->setReadOnly(true);
-    cbbInStock->setEnabled(false);
     TfrmBaseBillInput::ViewRecord(ABillCode);
 }
 

@@ -157,6 +157,14 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
     m_restoreLayout = m_def.kind != ReportDef::Statistics;
     if (dm && m_def.dataSet)
         m_set = &(static_cast<TdmDataSets &>(*dm).*(m_def.dataSet));
+    // A profit page reads the rest of its rows after the first screen; a failure on the way
+    // is told in the page's words and leaves no report of the rows read before it.
+    if (m_set && m_def.kind == ReportDef::Profit)
+        m_set->onReadFailure([this](const QString &reason) {
+            m_set->Close();
+            showFailure(reason);
+            applyDisplay();
+        });
     if (auto *form = tsLeft->findChild<QFormLayout *>()) {
         if (auto *l = qobject_cast<QLabel *>(form->labelForField(dDate1)))
             l->setText(m_def.dateLabel1);
@@ -371,8 +379,10 @@ void TfrmReportPage::RefreshRecord()
         try {
             runReport(m_def, input(), dm->ADOCon, *m_set);
             // The footer sums and the fit are of every row, not only the first screen: the
-            // rest is read here, where a failure midway is told like any other.
-            m_set->FetchAll();
+            // rest is read here, where a failure midway is told like any other; a profit page,
+            // which fits nothing, shows its first screen at once and sums once the rest is in.
+            if (m_def.kind != ReportDef::Profit)
+                m_set->FetchAll();
         } catch (const db::DbError &e) {
             failure = e.message();
         }
@@ -472,6 +482,12 @@ const QString LayoutSection = QStringLiteral("DBGridParams");
 // layout without it holds the widths of a past fit too, which would never widen again.
 const QString UserWidthsOnly = QStringLiteral("UserWidthsOnly");
 } // namespace
+
+TfrmReportPage::~TfrmReportPage()
+{
+    if (m_set && m_def.kind == ReportDef::Profit)
+        m_set->onReadFailure({});
+}
 
 void TfrmReportPage::closeEvent(QCloseEvent *event)
 {

@@ -17,6 +17,7 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager {
     Q_OBJECT
 public:
     explicit TfrmReportPage(report::ReportDef def, QWidget *parent = nullptr);
+    ~TfrmReportPage() override;
 
     const report::ReportDef &def() const { return m_def; }
     db::DataSet *dataSet() const { return m_set; }

@@ -311,7 +311,8 @@ void TfrmViewStock::btnSearchClick()
 QColor TfrmViewStock::rowColor(int row) const
 {
     const db::DataSet &ds = dm->dsQryViewStock;
-    if (!ds.Active() || row < 0 || row >= ds.RecordCount())
+    // Painting a row of the first screen must not wait for the rest of the list.
+    if (!ds.Active() || row < 0 || row >= ds.LoadedCount())
         return {};
     auto value = [&](const QString &field) { return db::Money::fromVariant(ds.Value(row, field)); };
     const db::Money qty = value(QStringLiteral("库存数量"));

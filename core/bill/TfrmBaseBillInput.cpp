@@ -126,6 +126,7 @@ TfrmBaseBillInput::TfrmBaseBillInput(const BillDef &def, QWidget *parent) : Tfrm
     g->addWidget(edtFpCode, 2, 1);
     lbFp->hide();
     edtFpCode->hide();
+    editsTheBill({dDate, edtRemark, edtMyCode, edtFpCode});
 
     strGrid = new StringGrid(this);
     strGrid->setObjectName(QStringLiteral("strGrid"));
@@ -283,6 +284,7 @@ void TfrmBaseBillInput::showStamp(bool audited)
 void TfrmBaseBillInput::addEmployeePicker(int gridColumn, bool withBox, bool cancelClears)
 {
     btnEmp = pickerButton(pnlHeader, QStringLiteral("btnEmp"));
+    editsTheBill({btnEmp});
     if (auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout())) {
         if (withBox) {
             auto *emp = new QHBoxLayout;
@@ -433,6 +435,38 @@ void TfrmBaseBillInput::viewOnly()
     // No cell takes a change: what is shown is the stored bill.
     for (int c = 0; c < strGrid->ColCount(); ++c)
         strGrid->setColEditable(c, false);
+    showsStored(true);
+}
+
+void TfrmBaseBillInput::editsTheBill(std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *c : controls)
+        if (c)
+            m_editors.push_back({c});
+}
+
+void TfrmBaseBillInput::showsStored(bool stored)
+{
+    if (stored == m_showsStored)
+        return;
+    m_showsStored = stored;
+    for (Editor &e : m_editors) {
+        auto *box = qobject_cast<QLineEdit *>(e.control);
+        if (stored)
+            e.usable = box ? !box->isReadOnly() : e.control->isEnabled();
+        if (!e.usable)
+            continue;   // off by the form's own rule, and left to it
+        // A box keeps its text selectable, on the grey of the boxes no one types into; other
+        // controls grey out.
+        if (box) {
+            if (stored)
+                e.sheet = box->styleSheet();
+            box->setReadOnly(stored);
+            box->setStyleSheet(stored ? QStringLiteral("background: #EEEEEE;") : e.sheet);
+        } else {
+            e.control->setEnabled(!stored);
+        }
+    }
 }
 
 QVariantMap TfrmBaseBillInput::headerValues() const
@@ -680,6 +714,7 @@ void TfrmBaseBillInput::btnSaveClick()
     }
     btnSave->setEnabled(false);
     strGrid->setEnabled(false);
+    showsStored(true);
     if (FOpt == otAdd) {
         btnAdd->setEnabled(true);
         if (const QString c = billCode(); !c.isEmpty() && !m_stored.contains(c))
@@ -758,6 +793,7 @@ void TfrmBaseBillInput::btnAddClick()
     btnSave->setEnabled(true);
     btnSh->setEnabled(FisSh);
     strGrid->setEnabled(true);
+    showsStored(false);
 }
 
 void TfrmBaseBillInput::enterInGrid()

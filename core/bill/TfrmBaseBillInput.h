@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DropDownCombo;
 class QComboBox;
@@ -122,6 +123,9 @@ protected:
     void showStamp(bool audited);
     // The form shows a bill only: view mode, no save, audit or new bill, no cell editable.
     void viewOnly();
+    // Controls beside the grid that edit the bill (partner, account, product, figures ...):
+    // inert, as the grid is, while the form shows a stored bill (saved until 开单, or viewed).
+    void editsTheBill(std::initializer_list<QWidget *> controls);
     // The end of a new bill on a goods form: the default handler and the totals boxes at 0.
     void newBillDefaults(std::initializer_list<QLineEdit *> totals);
     // btnEmp opening the employee picker (not in view mode): in the header grid's column
@@ -217,6 +221,16 @@ protected:
     bool m_auditFailureWarns = false;
 
 private:
+    // The editing controls are locked while a stored bill is shown; each gets back the state
+    // it had when locked.
+    void showsStored(bool stored);
+    struct Editor {
+        QWidget *control;
+        bool usable = true;
+        QString sheet;   // a box's own style, back when it takes changes again
+    };
+    std::vector<Editor> m_editors;
+    bool m_showsStored = false;
     BillDef m_def;
     QStringList m_stored;
     std::optional<GoodsLookup> m_goods;

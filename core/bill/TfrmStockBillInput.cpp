@@ -62,6 +62,7 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
         g->addWidget(edtNote, 3, 1, 1, 3);
         connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
     }
+    editsTheBill({edtInOutType, btnInOutType, edtNote});
     if (!traits.barcodeKind.isEmpty())
         addBarcodeBox(traits.barcodeKind);
     lookUpGoods({traits.pickerKind, traits.fillWithWarehouse, traits.noWarehouseEnter, traits.noWarehouseButton});
@@ -96,7 +97,7 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
 void TfrmStockBillInput::listOnly(DropDownCombo *box)
 {
     choiceFromListOnly(box);
-    m_listOnly.push_back(box);
+    editsTheBill({box});
 }
 
 bool TfrmStockBillInput::refuseBox(const QString &text, DropDownCombo *box)
@@ -168,8 +169,6 @@ void TfrmStockBillInput::ViewRecord(const QString &ABillCode)
     for (QToolButton *b : {btnEmp, btnInOutType})
         if (b)
             b->hide();
-    for (DropDownCombo *box : m_listOnly)
-        box->setEnabled(false);
     TfrmBaseBillInput::ViewRecord(ABillCode);
 }
 

@@ -75,7 +75,7 @@ protected:
     int goodsWarehouseId() const override { return goodsWarehouse(); }
     DropDownCombo *goodsWarehouseBox() const override;
     void resizeEvent(QResizeEvent *event) override;
-    // The box takes its choice from its list only.
+    // The box takes its choice from its list only, and none while a stored bill is shown.
     void listOnly(DropDownCombo *box);
     // The save's refusal of an empty box: the warning, then its list drops down.
     bool refuseBox(const QString &text, DropDownCombo *box);
@@ -92,7 +92,6 @@ protected:
 private:
     Traits m_traits;
     QWidget *pnlTotal = nullptr;
-    std::vector<DropDownCombo *> m_listOnly;   // disabled in view mode
     std::vector<QString> m_chosen;   // each box's warehouse as last shown or chosen
     void boxActivated(int box);
     bool m_recomputing = false;

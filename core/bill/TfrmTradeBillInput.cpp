@@ -127,6 +127,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(const BillDef &def, const Traits &traits,
         t->addWidget(box);
     }
     t->addStretch(1);
+    editsTheBill({btnCustom, btnDBill, edtDBillCode, dDate2, cbbInStock, cbbMoneyType, edtYhMoney});
 
     // Quantity, price, discount and discounted price take digits, "-" and "." only.
     EntryGrid::numericKeys(strGrid, {m_col.qty, m_col.price, m_col.jk, m_col.jkPrice});

@@ -166,7 +166,25 @@ Statement ranking(const ReportDef &def, const ReportInput &in)
     return s;
 }
 
-Statement profit(const ReportDef &def, const ReportInput &in)
+// Where each field of a profit table comes from: a key of the grouped lines, a sum, the cost.
+QString profitSource(const QString &field)
+{
+    static const QHash<QString, QString> from = {
+        {QStringLiteral("ckid"), QStringLiteral("g.CKID")},         {QStringLiteral("spcode"), QStringLiteral("g.SpCode")},
+        {QStringLiteral("spname"), QStringLiteral("g.SpName")},     {QStringLiteral("spkg"), QStringLiteral("g.SpKg")},
+        {QStringLiteral("spdw"), QStringLiteral("g.SpDW")},         {QStringLiteral("cuscode"), QStringLiteral("g.UnitCode")},
+        {QStringLiteral("cusname"), QStringLiteral("g.TheUnit")},   {QStringLiteral("empname"), QStringLiteral("g.SXMan")},
+        {QStringLiteral("sxsumqty"), QStringLiteral("g.SpQty")},    {QStringLiteral("sxsummoney"), QStringLiteral("g.SpMoney")},
+        {QStringLiteral("avgprice"), QStringLiteral("COALESCE(s.SpMoney, 0)")}};
+    return from.value(field.toLower());
+}
+
+bool isProfitField(const QString &field) { return field.compare(QLatin1String("SpLr"), Qt::CaseInsensitive) == 0; }
+
+// The profit table's fields but the profit itself, each from its source, named as the table
+// names it: the lines of deliveries and returns (negated) grouped once, the current cost of
+// every row read in the same statement (one snapshot, one pass).
+Statement profit(const ReportDef &def, const ReportInput &in, const QStringList &fields)
 {
     Statement s;
     QStringList keys;
@@ -176,65 +194,76 @@ Statement profit(const ReportDef &def, const ReportInput &in)
          << QStringLiteral("b.SpDW");
     auto side = [&](const Source &src, const QString &n, bool negate) {
         s.binds.emplace_back(QStringLiteral(":sh") + n, true);
-        return salesSide(src, keys,
-                         QStringLiteral(" WHERE a.IsSH = :sh%1 AND ").arg(n) + dayRange(QStringLiteral("a.dDate"), n, s.binds, in),
-                         negate);
+        const QString sign = negate ? QStringLiteral("0 - ") : QString();
+        return QStringLiteral("SELECT %1, %2b.SpQty AS SpQty, %2b.SpMoney AS SpMoney").arg(keys.join(QStringLiteral(", ")), sign)
+             + src.linesFrom() + QStringLiteral(" WHERE a.IsSH = :sh%1 AND ").arg(n)
+             + dayRange(QStringLiteral("a.dDate"), n, s.binds, in);
     };
     const QString inner = side(salesDeliveries(), QStringLiteral("1"), false) + QStringLiteral(" UNION ALL ")
                         + side(salesReturns(), QStringLiteral("2"), true);
-    QStringList outer, named;
-    for (QString k : keys) {
-        k = k.mid(2);
-        outer << QStringLiteral("e.") + k;
-        named << QStringLiteral("e.%1 AS %1").arg(k);
-    }
+    QStringList outer;
+    for (QString k : keys)
+        outer << QStringLiteral("e.") + k.mid(2);
     QString where = QStringLiteral(" WHERE 1 = 1");
     if (!filterConditions(def, in, &where, s.binds, &s.error))
         return s;
-    // The cost of every row read in the same statement: one snapshot, one pass.
-    s.sql = QStringLiteral("SELECT g.*, s.SpMoney AS Cost FROM (SELECT %1, SUM(e.SpQty) AS SpQty, SUM(e.SpMoney) AS SpMoney FROM (")
-                .arg(named.join(QStringLiteral(", ")))
+    QStringList named;
+    for (const QString &f : fields)
+        if (!isProfitField(f))
+            named << QStringLiteral("%1 AS %2").arg(profitSource(f), f);
+    s.sql = QStringLiteral("SELECT ") + named.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ")
+          + outer.join(QStringLiteral(", ")) + QStringLiteral(", SUM(e.SpQty) AS SpQty, SUM(e.SpMoney) AS SpMoney FROM (")
           + inner + QStringLiteral(") e") + where + QStringLiteral(" GROUP BY ") + outer.join(QStringLiteral(", "))
           + QStringLiteral(") g LEFT JOIN StockInfo s ON s.StockID = g.CKID AND s.SpCode = g.SpCode");
     return s;
 }
 
-void fillProfit(const Statement &st, db::Connection &c, db::DataSet &set)
+// Opens a profit table on its statement: the figures as the money type holds them and the
+// profit of each row, filled as its rows are read.
+void openProfit(const ReportDef &def, const ReportInput &in, db::Connection &c, db::DataSet &set)
 {
-    db::Query q(c, st.sql);
-    q.binds(st.binds);
-    q.exec();
-    // Where each field of the result table comes from.
-    static const QHash<QString, QString> from = {
-        {QStringLiteral("ckid"), QStringLiteral("CKID")},       {QStringLiteral("spcode"), QStringLiteral("SpCode")},
-        {QStringLiteral("spname"), QStringLiteral("SpName")},   {QStringLiteral("spkg"), QStringLiteral("SpKg")},
-        {QStringLiteral("spdw"), QStringLiteral("SpDW")},       {QStringLiteral("cuscode"), QStringLiteral("UnitCode")},
-        {QStringLiteral("cusname"), QStringLiteral("TheUnit")}, {QStringLiteral("empname"), QStringLiteral("SXMan")}};
+    // The in-memory table, empty: what a failure leaves, and the fields the statement names.
+    set.setConnection(nullptr);
+    set.setCommandText({});
+    set.setCalcFields({}, {});
+    set.Open();
     const QStringList fields = set.FieldNames();
-    std::vector<QVariantList> rows;
-    while (q.next()) {
-        const double qty = q.toDouble(QStringLiteral("SpQty"));
-        const db::Money amount = q.money(QStringLiteral("SpMoney"));
-        const db::Money cost = q.money(QStringLiteral("Cost"));
-        QVariantList row;
-        for (const QString &f : fields) {
-            const QString key = f.toLower();
-            if (key == QLatin1String("sxsumqty"))
-                row << qty;
-            else if (key == QLatin1String("sxsummoney"))
-                row << amount.toDouble();
-            else if (key == QLatin1String("avgprice"))
-                row << cost.toDouble();
-            else if (key == QLatin1String("splr"))
-                row << profitOf(amount, qty, cost).toDouble();
-            else if (key == QLatin1String("ckid"))
-                row << q.value(QStringLiteral("CKID")).toInt();
-            else
-                row << q.value(from.value(key, f)).toString();
+    QString profitName;
+    for (const QString &f : fields)
+        if (isProfitField(f))
+            profitName = f;
+    const Statement st = profit(def, in, fields);
+    if (!st.error.isEmpty())
+        throw db::DbError(st.error);
+    int qty = -1, amount = -1, cost = -1, result = -1;
+    set.setCalcFields({profitName}, [qty, amount, cost, result](db::DataSet &ds, int row) mutable {
+        if (result < 0) {
+            qty = ds.FieldIndex(QStringLiteral("SXSumQty"));
+            amount = ds.FieldIndex(QStringLiteral("SXSumMoney"));
+            cost = ds.FieldIndex(QStringLiteral("AvgPrice"));
+            result = ds.FieldCount() - 1;
         }
-        rows.push_back(std::move(row));
+        const double q = ds.Value(row, qty).toDouble();
+        const db::Money m = db::Money::fromVariant(ds.Value(row, amount));
+        const db::Money p = db::Money::fromVariant(ds.Value(row, cost));
+        ds.setCalcValue(row, amount, m.toDouble());
+        ds.setCalcValue(row, cost, p.toDouble());
+        ds.setCalcValue(row, result, profitOf(m, q, p).toDouble());
+    });
+    set.setConnection(&c);
+    set.setCommandText(st.sql);
+    set.clearBinds();
+    for (const auto &[name, value] : st.binds)
+        set.bind(name, value);
+    try {
+        set.Open();
+    } catch (...) {
+        set.setConnection(nullptr);
+        set.setCommandText({});
+        set.setCalcFields({}, {});
+        set.Open();
+        throw;
     }
-    set.LoadRows(std::move(rows));
 }
 
 } // namespace
@@ -244,7 +273,12 @@ Statement buildStatement(const ReportDef &def, const ReportInput &in, const db::
     switch (def.kind) {
     case ReportDef::Detail: return detail(def, in);
     case ReportDef::Statistics: return statistics(def, in);
-    case ReportDef::Profit: return profit(def, in);
+    case ReportDef::Profit: {
+        QStringList fields;
+        for (const ReportColumn &col : def.columns)
+            fields << col.field;
+        return profit(def, in, fields);
+    }
     case ReportDef::PeriodSales: return periodSales(def, in, c);
     case ReportDef::Ranking: return ranking(def, in);
     }
@@ -254,15 +288,13 @@ Statement buildStatement(const ReportDef &def, const ReportInput &in, const db::
 void runReport(const ReportDef &def, const ReportInput &in, db::Connection &c, db::DataSet &set)
 {
     set.Close();
-    if (def.kind == ReportDef::Profit)
-        set.Open();   // the in-memory table, empty
+    if (def.kind == ReportDef::Profit) {
+        openProfit(def, in, c, set);
+        return;
+    }
     const Statement st = buildStatement(def, in, c);
     if (!st.error.isEmpty())
         throw db::DbError(st.error);
-    if (def.kind == ReportDef::Profit) {
-        fillProfit(st, c, set);
-        return;
-    }
     set.setCommandText(st.sql);
     set.clearBinds();
     for (const auto &[name, value] : st.binds)

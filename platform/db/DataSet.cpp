@@ -152,7 +152,9 @@ void DataSet::readChunk()
         // The rows read stay; the failure is shown, as any failed read is.
         stopReading();
         notify(DataSetChange::ReadDone, false);
-        if (readFailureHandler())
+        if (m_onReadFailure)
+            m_onReadFailure(e.message());
+        else if (readFailureHandler())
             readFailureHandler()(e.message());
         else
             qWarning("%s", e.what());
@@ -256,9 +258,13 @@ QVariant DataSet::Value(int row, const QString &field) const { return Value(row,
 
 void DataSet::setCalcValue(int row, const QString &field, const QVariant &value)
 {
-    const int i = fieldIndexOrThrow(field);
-    if (row >= 0 && row < m_cells.rows())
-        m_cells.set(row, i, value);
+    setCalcValue(row, fieldIndexOrThrow(field), value);
+}
+
+void DataSet::setCalcValue(int row, int column, const QVariant &value)
+{
+    if (row >= 0 && row < m_cells.rows() && column >= 0 && column < m_cells.columns())
+        m_cells.set(row, column, value);
 }
 
 void DataSet::Close()

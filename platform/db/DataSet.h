@@ -74,6 +74,9 @@ public:
     static void setFirstScreenRows(int rows);
     // Shows a failure of a read that goes on after Open (set once by the program).
     static void setReadFailureHandler(std::function<void(const QString &message)> fn);
+    // Shows a failure of this set's later read in place of the program's handler (none: the
+    // program's again).
+    void onReadFailure(std::function<void(const QString &message)> fn) { m_onReadFailure = std::move(fn); }
 
     void Open();                 // throws DbError
     void Close();
@@ -138,6 +141,7 @@ public:
     void setCalcFields(const QStringList &names, std::function<void(DataSet &, int row)> fill);
     QVariant Value(int row, const QString &field) const;
     void setCalcValue(int row, const QString &field, const QVariant &value);
+    void setCalcValue(int row, int column, const QVariant &value);
 
     // Views follow the dataset through these; the id removes the listener.
     int addListener(std::function<void(const DataSetChange &)> fn);
@@ -193,6 +197,7 @@ private:
     int m_calcFirst = -1;               // first calculated column while open
     bool m_chunked = false;
     std::unique_ptr<Reader> m_reader;   // the select still being read
+    std::function<void(const QString &)> m_onReadFailure;
 };
 
 } // namespace db

@@ -235,6 +235,12 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
         EXPECT_EQ(f->edtSpCode->text(), QStringLiteral("P"));
         EXPECT_EQ(f->edtSpQty->text(), QStringLiteral("2"));
         EXPECT_EQ(f->strGrid->Cells(1, 2), QStringLiteral("B"));
+        // The product picked again: its fields change, the BOM-filled parts stay.
+        const QString parts[] = {f->strGrid->Cells(6, 1), f->strGrid->Cells(6, 2)};
+        f->btnSpName->click();
+        EXPECT_EQ(f->edtSpQty->text(), QStringLiteral("1"));
+        EXPECT_EQ(f->strGrid->Cells(6, 1), parts[0]);
+        EXPECT_EQ(f->strGrid->Cells(6, 2), parts[1]);
         f->strGrid->setCells(1, 3, "C");
         f->strGrid->setCells(2, 3, QStringLiteral("手加"));
         f->strGrid->setCells(6, 3, "4");
@@ -245,6 +251,7 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
         EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("7.5"));
         EXPECT_EQ(f->strGrid->Cells(6, 2), QStringLiteral("2.5"));
         EXPECT_EQ(f->strGrid->Cells(6, 3), QStringLiteral("4"));
+        f->edtSpPrice->clear();
         QTest::keyClicks(f->edtSpPrice, "5");
         EXPECT_EQ(f->edtFpCode->text(), QStringLiteral("25.0000"));
         // A line without a listed warehouse refuses the save.
@@ -260,11 +267,9 @@ TEST_P(ProductionPagesTest, AssemblyFilledFromBomSavedAuditedAndUnaudited)
         EXPECT_EQ(f->strGrid->Cells(9, 3), QStringLiteral("2)仓库2"));
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("单据信息已保存并审核入账成功。"))) << dialogs->texts().join("|").toStdString();
-        // The product picked again: its fields change, the BOM-filled parts stay.
+        // Saved, the product button changes nothing the bill shows.
         f->btnSpName->click();
-        EXPECT_EQ(f->edtSpQty->text(), QStringLiteral("1"));
-        EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("7.5"));
-        EXPECT_EQ(f->strGrid->Cells(6, 2), QStringLiteral("2.5"));
+        EXPECT_EQ(f->edtSpQty->text(), QStringLiteral("5"));
         f->close();
     });
     page.btnAdd->click();

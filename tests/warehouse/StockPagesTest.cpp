@@ -191,6 +191,33 @@ TEST_P(StockPagesTest, ViewColoursRowsByThresholdThenBlueThenGreen)
     }
 }
 
+// The view paints its first screen, colours and all, while the rest of the list is still to
+// be read.
+TEST_P(StockPagesTest, ViewPaintsItsFirstScreenBeforeTheRestIsRead)
+{
+    for (int i = 0; i < 30; ++i) {
+        const QString code = QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'));
+        addGoods(code);
+        con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpHi = 1 WHERE SpCode = :c"), {{":c", code}});
+        setStock(1, code, 2);
+    }
+    G.ShowBlue = 1;
+    db::DataSet::setFirstScreenRows(5);
+    struct Restore {
+        ~Restore() { db::DataSet::setFirstScreenRows(0); }
+    } restore;
+    auto page = open<TfrmViewStock>();
+    db::DataSet &ds = dm->dsQryViewStock;
+    page->btnSearch->click();
+    page->DBGrid->viewport()->repaint();
+    EXPECT_TRUE(ds.Reading());
+    EXPECT_EQ(ds.LoadedCount(), 5);
+    EXPECT_EQ(page->DBGrid->model()->data(page->DBGrid->model()->index(0, 6), Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::blue));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }));
+    EXPECT_EQ(ds.RecordCount(), 30);
+}
+
 TEST_P(StockPagesTest, ViewCorrectionsDeleteAndRecountThroughTheirButtons)
 {
     setStock(1, QStringLiteral("G1"), 5, 1);

@@ -33,6 +33,7 @@
 #include "finance/TfrmSXSKBill.h"
 #include "finance/TfrmSelectBill.h"
 #include "finance/TfrmSettleBillInput.h"
+#include "finance/TfrmFeeBillInput.h"
 #include "core/bill/BillTypes.h"
 #include "core/data/Schema.h"
 #include "production/TfrmBom.h"
@@ -45,6 +46,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -284,6 +286,22 @@ protected:
         for (int kind : {1, 2})
             FinanceRows::settleable(con(), QStringLiteral("ZlInitMoney"), kind == 1 ? QStringLiteral("YS.1") : QStringLiteral("YF.1"),
                                     QStringLiteral("K1"), 1000, 0, 0, true, QDate(2024, 3, 1), kind);
+    }
+    // `walk` on each bill list page the bill types give, opened from the menu in turn (the
+    // pages of single-row bills and of bills of materials list none); how many it walked.
+    static int onEveryBillPage(const std::function<void(const BillDef &, TfrmBaseDataLeftManager *)> &walk)
+    {
+        int pages = 0;
+        for (const BillDef &def : BillTypes::all()) {
+            MenuPages menu;
+            auto *page = qobject_cast<TfrmBaseDataLeftManager *>(menu.openItem(def.menuName));
+            if (!page)
+                continue;
+            SCOPED_TRACE(def.menuName.toStdString());
+            ++pages;
+            walk(def, page);
+        }
+        return pages;
     }
     // `walk` on each engine in turn, on PostgreSQL in a book of its own seeded as the first.
     void onBothEngines(const std::function<void()> &walk)
@@ -535,14 +553,8 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
     // On both engines: the lists read each engine's dates and searches.
     onBothEngines([&] {
         moneyToMove();
-        int pages = 0, footers = 0;
-        for (const BillDef &def : BillTypes::all()) {
-            MenuPages menu;
-            auto *page = qobject_cast<TfrmBaseDataLeftManager *>(menu.openItem(def.menuName));
-            if (!page)
-                continue;   // a page of single-row bills, or no bill list
-            SCOPED_TRACE(def.menuName.toStdString());
-            ++pages;
+        int footers = 0;
+        const int pages = onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
             const int month = Clock::today().month() - 1;
             page->lsbMonth->setCurrentRow(month == 0 ? 1 : month - 1);
             emit page->lsbMonth->itemClicked(page->lsbMonth->currentItem());
@@ -621,16 +633,90 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
                                                               {{":c", stored[1]}})))
                     << field.toStdString();
             forget(def);
-        }
+        });
         EXPECT_GE(pages, 18);
         EXPECT_GE(footers, 2 * 18);
     });
 }
 
-// Once saved, and when viewed, a trade form's controls that edit change nothing it shows:
-// partner, price, order pick-up, goods and a cell; 审核 then posts what is shown.
+// What an entry form shows: its boxes, choices and ticks, and the first two lines.
+QStringList shownOn(TfrmBaseBillInput *f)
+{
+    QStringList out;
+    for (QLineEdit *e : f->findChildren<QLineEdit *>())
+        if (!f->strGrid->isAncestorOf(e) && !qobject_cast<QComboBox *>(e->parentWidget()))
+            out << e->objectName() + u'=' + e->text();
+    for (QComboBox *b : f->findChildren<QComboBox *>())
+        if (!f->strGrid->isAncestorOf(b) && b != f->cbbStock)
+            out << b->objectName() + u'=' + b->currentText();
+    for (QCheckBox *b : f->findChildren<QCheckBox *>())
+        out << b->objectName() + u'=' + (b->isChecked() ? u'1' : u'0');
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c < f->strGrid->ColCount(); ++c)
+            out << QStringLiteral("%1,%2=").arg(c).arg(r) + f->strGrid->Cells(c, r);
+    return out;
+}
+
+// Another item of a drop-down chosen as a user does, from its opened list.
+void chooseAnother(QComboBox *box)
+{
+    box->showPopup();
+    const int other = box->currentIndex() == 0 ? 1 : 0;
+    if (other >= box->count()) {
+        box->hidePopup();
+        return;
+    }
+    box->view()->setCurrentIndex(box->model()->index(other, box->modelColumn()));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+// Whether a stored value is the one a form holds: figures as numbers, dates as days, texts
+// trimmed (no value and an empty text alike).
+bool sameValue(const QVariant &held, const QVariant &stored)
+{
+    bool a = false, b = false;
+    const double x = held.toString().remove(u',').toDouble(&a), y = stored.toString().remove(u',').toDouble(&b);
+    if (a && b)
+        return qRound64(x * 10000) == qRound64(y * 10000);
+    if (held.metaType().id() == QMetaType::QDateTime || held.metaType().id() == QMetaType::QDate)
+        return held.toDate() == stored.toDate();
+    if (held.metaType().id() == QMetaType::Bool)
+        return held.toBool() == db::variantToBool(stored);
+    return held.toString().trimmed() == stored.toString().trimmed();
+}
+
+// Every value of the bill a form holds, against the bill stored: "header KEY" or "line N KEY"
+// where they differ.
+QStringList differences(const BillData &held, const BillData &stored)
+{
+    const auto find = [](const QVariantMap &m, const QString &key) {
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+                return it.value();
+        return QVariant();
+    };
+    QStringList out;
+    for (auto it = held.header.cbegin(); it != held.header.cend(); ++it)
+        if (!sameValue(it.value(), find(stored.header, it.key())))
+            out << QStringLiteral("header ") + it.key();
+    if (held.lines.size() != stored.lines.size())
+        return out << QStringLiteral("%1 lines held, %2 stored").arg(held.lines.size()).arg(stored.lines.size());
+    for (size_t i = 0; i < held.lines.size(); ++i)
+        for (auto it = held.lines[i].cbegin(); it != held.lines[i].cend(); ++it)
+            if (!sameValue(it.value(), find(stored.lines[i], it.key())))
+                out << QStringLiteral("line %1 ").arg(i + 1) + it.key();
+    return out;
+}
+
+// Once saved, and when viewed, every entry form's controls that edit change nothing it shows:
+// header boxes, choices and ticks, the picker buttons (partner, price, order pick-up, product,
+// people, type), goods (or fee, or bill to settle) and a line's figure; 审核 then posts the bill
+// the form holds.
 TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
 {
+    moneyToMove();
+    FinanceRows::bankAccount(con(), QStringLiteral("B"), 100000);
+    con().exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('水电')"));
     Pickers::setPricePicker([](const Pickers::PriceRequest &, QWidget *) {
         return std::optional<Pickers::PriceChoice>(Pickers::PriceChoice{"99", "1", "99"});
     });
@@ -638,73 +724,89 @@ TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
         ADD_FAILURE() << "the order picker opened on a saved bill";
         return std::nullopt;
     });
-    const auto shown = [](TfrmTradeBillInput *f) {
-        QStringList out{f->edtCustomName->text(), f->edtDBillCode->text(), f->edtYhMoney->text()};
-        for (int c = 1; c < f->strGrid->ColCount(); ++c)
-            out << f->strGrid->Cells(c, 1) << f->strGrid->Cells(c, 2);
-        return out;
-    };
-    // Every control that edits, tried.
-    const auto tryEach = [&](TfrmTradeBillInput *f) {
-        const QStringList before = shown(f);
+    Pickers::setLookupPicker([](int, QWidget *) { return std::optional<QString>(QStringLiteral("别的")); });
+    // Every control that edits, tried as a user would, each picker answering something else.
+    const auto tryEach = [&](TfrmBaseBillInput *f) {
         scriptPartner(QStringLiteral("K2"), QStringLiteral("客户K2"), 1);
-        f->btnCustom->click();
-        f->strGrid->setCurrent(1, 1);
-        f->btnQueryPrice->click();
-        if (f->btnDBill)
-            f->btnDBill->click();
+        Pickers::setFeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("水电")); });
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("王五")); });
         chosen = {QStringLiteral("B")};
+        const auto outside = [f](QWidget *w) { return w->isVisible() && !f->strGrid->isAncestorOf(w); };
+        for (QLineEdit *e : f->findChildren<QLineEdit *>())
+            if (outside(e) && e->isEnabled() && !e->isReadOnly() && e != f->edtSn) {
+                e->setFocus();
+                QTest::keyClicks(e, QStringLiteral("7"));
+            }
+        for (QComboBox *b : f->findChildren<QComboBox *>())
+            if (outside(b) && b->isEnabled() && b != f->cbbStock)
+                chooseAnother(b);
+        for (QCheckBox *b : f->findChildren<QCheckBox *>())
+            if (outside(b))
+                b->click();
+        for (QToolButton *b : f->findChildren<QToolButton *>())
+            if (outside(b))
+                b->click();
+        f->strGrid->setCurrent(f->bill().entry.priceButton ? 7 : 1, 1);
+        f->btnQueryPrice->click();
+        // Goods, a fee item or bills to settle onto the second line: a bill picker that opens
+        // fails the test.
+        const auto picking = std::make_shared<bool>(true);
+        onNextModal<TfrmSelectBill>([picking](TfrmSelectBill *p) {
+            if (!*picking)
+                return;
+            ADD_FAILURE() << "the bill picker opened on a saved bill";
+            p->close();
+        }, 20);
         f->strGrid->setCurrent(1, 2);
         f->btnSelectSP->click();
-        f->strGrid->setCurrent(6, 1);
+        *picking = false;
+        f->strGrid->setCurrent(figureColumn(f->bill()), 1);
         f->strGrid->setFocus();
         QTest::keyClicks(f->strGrid, QStringLiteral("7"));
         QTest::keyClick(f->strGrid, Qt::Key_Return);
-        EXPECT_EQ(shown(f), before);
         scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
+        Pickers::setFeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("房租")); });
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
     };
-    for (const Family &fam : families()) {
-        if (std::string(fam.name) != "purchase receipt" && std::string(fam.name) != "sales delivery")
-            continue;
-        SCOPED_TRACE(fam.name);
-        const BillDef def = fam.def();
+    const int forms = onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
         QString code;
-        QStringList afterSave;
-        MenuPages menu;
-        TfrmBaseDataLeftManager *page = fam.open(menu);
-        ASSERT_NE(page, nullptr);
+        BillData held;
         dialogs->answers = {false};
-        onNextModal<TfrmTradeBillInput>([&](TfrmTradeBillInput *f) {
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
             Closer closer{f};
             f->activateWindow();
-            fillHeader(f);
-            pick(f, "A");
-            f->btnSave->click();
+            fillValid(f);
+            saveDraft(f);
             code = f->billCode();
+            const QStringList afterSave = shownOn(f);
             tryEach(f);
-            afterSave = shown(f);
+            EXPECT_EQ(shownOn(f), afterSave);
+            ASSERT_TRUE(f->gridToBill(held, false));
             dialogs->clear();
+            dialogs->defaultAnswer = true;
             f->btnSh->click();
-            EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功,本单已生效！"))) << dialogs->texts().join('|').toStdString();
         });
         page->btnAdd->click();
         ASSERT_FALSE(code.isEmpty());
-        // What was posted is what the form showed.
-        EXPECT_EQ(con().scalar(QStringLiteral("SELECT UnitCode FROM %1 WHERE BillCode = :c").arg(def.table), {{":c", code}})
-                      .toString().trimmed(),
-                  QStringLiteral("K1"));
-        EXPECT_EQ(count(def.linesTable()), 1);
-        EXPECT_EQ(EntryGrid::cellMoney(line(def, "SpPrice").toString()), EntryGrid::cellMoney(afterSave.value(3 + 2 * 6)));
-        ASSERT_TRUE(def.dataSet || page->bill().dataSet);
+        EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(def.table),
+                                                   {{":c", code}})))
+            << dialogs->texts().join('|').toStdString();
+        // What was posted is the bill the form held when 审核 was clicked.
+        const auto posting = def.posting ? def.posting(def, con()) : std::make_unique<BillPosting>(def, con());
+        EXPECT_EQ(differences(held, posting->load(code)), QStringList());
+        // Viewed, the bill takes no change either.
         ASSERT_TRUE(page->bill().dataSet->Locate(QStringLiteral("BillCode"), code));
-        onNextModal<TfrmTradeBillInput>([&](TfrmTradeBillInput *f) {
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
             Closer closer{f};
             f->activateWindow();
+            const QStringList viewed = shownOn(f);
             tryEach(f);
+            EXPECT_EQ(shownOn(f), viewed);
         });
         page->btnView->click();
         forget(def);
-    }
+    });
+    EXPECT_GE(forms, 18);
 }
 
 // An assembly's header quantity or price that is no number is refused with the text of a blank
@@ -1086,21 +1188,22 @@ TEST_F(BillEntryFormsTest, ScanAfterTheSaveWritesNothing)
     }
 }
 
-// A 10,000-character remark and a 16-digit figure: refused with a message, or stored as the
-// form shows it (a box holding fewer characters shows it cut); never turned into another number.
+// A 10,000-character remark and a 16-digit figure on every bill form: the figure is refused
+// with a message and nothing is stored; the figure put right, the bill is stored with the
+// remark whole, or refused with a message while the form keeps it: never cut unsaid.
 TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
 {
+    moneyToMove();
     const QString remark(10000, QChar(u'注'));
-    for (const Family &fam : families()) {
-        SCOPED_TRACE(fam.name);
-        const BillDef def = fam.def();
-        QString shown;
-        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
-            pick(f, "A");
+    const int forms = onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
+        const int figure = figureColumn(def);
+        QString kept = remark;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            fillValid(f);
             f->edtRemark->setText(remark);
-            shown = f->edtRemark->text();
-            EXPECT_TRUE(shown == remark || shown.size() == f->edtRemark->maxLength());
-            type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("1234567890123456"));
+            EXPECT_EQ(f->edtRemark->text(), remark);
+            type(f->strGrid, figure, 1, QStringLiteral("1234567890123456"));
             const int prices = count(QStringLiteral("LastPrice")), rows = count(QStringLiteral("StockInfo"));
             dialogs->clear();
             f->btnSave->click();
@@ -1108,18 +1211,28 @@ TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
             EXPECT_EQ(count(def.table), 0);
             EXPECT_EQ(count(QStringLiteral("LastPrice")), prices);
             EXPECT_EQ(count(QStringLiteral("StockInfo")), rows);
-            type(f->strGrid, fam.qtyColumn, 1, QStringLiteral("2"));
+            EXPECT_EQ(f->edtRemark->text(), remark);
+            type(f->strGrid, figure, 1, QStringLiteral("2"));
             dialogs->clear();
+            dialogs->answers = {false};
             f->btnSave->click();
+            if (count(def.table) == 0) {
+                // A bill type keeping shorter remarks says so, and the form keeps the remark.
+                EXPECT_FALSE(dialogs->texts().isEmpty());
+                EXPECT_EQ(f->edtRemark->text(), remark);
+                kept = remark.left(255);
+                f->edtRemark->setText(kept);
+                saveDraft(f);
+            }
         });
-        if (count(def.table) == 0) {
-            EXPECT_FALSE(dialogs->texts().isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(def.remarkColumn, def.table)).toString() == shown);
-        EXPECT_EQ(db::Money::fromVariant(line(def, fam.qtyField)), db::Money::fromInt(2));
+        page->btnAdd->click();
+        ASSERT_EQ(count(def.table), 1) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(def.remarkColumn, def.table)).toString(), kept);
+        EXPECT_EQ(db::Money::fromVariant(line(def, def.lineColumns[size_t(figure - 1)].field.toLatin1().constData())),
+                  db::Money::fromInt(2));
         forget(def);
-    }
+    });
+    EXPECT_GE(forms, 18);
 }
 
 // "打印" on a new bill reads no bill by the code it shows, which another workstation may have
