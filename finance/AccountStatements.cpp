@@ -113,14 +113,17 @@ Settlement::Statement ledger(Side side, const QDate &from, const QDate &to, Stat
     Settlement::Statement s;
     QStringList parts;
     int i = 0;
+    // Each kind sums its three stored amounts once per partner; what is due and still open
+    // follow from those sums, so the server groups plain columns.
+    const QString bill = QStringLiteral("COALESCE(SUM(BillMoney), 0)"), discount = QStringLiteral("COALESCE(SUM(NotGetMoney), 0)"),
+                  settled = QStringLiteral("COALESCE(SUM(GetedMoney), 0)");
     for (const Kind *k : Settlement::kindsOf(side)) {
         ++i;
-        const QString due = k->dueSql(), settled = money(QStringLiteral("GetedMoney"));
-        const QString test = settledTest(state, QStringLiteral("SUM(%1)").arg(settled), QStringLiteral("SUM(%1)").arg(due));
-        parts << QStringLiteral("SELECT UnitCode, TheUnit, SUM(%1) AS BillMoney, SUM(%2) AS NotGetMoney, SUM(%3) AS GetPay, "
-                                "SUM(%4) AS GetedMoney, SUM(%5) AS NoGetMoney FROM %6 WHERE %7 GROUP BY UnitCode, TheUnit%8")
-                     .arg(signedSql(*k, money(QStringLiteral("BillMoney"))),
-                          k->opening() ? QStringLiteral("0") : signedSql(*k, money(QStringLiteral("NotGetMoney"))),
+        const QString due = k->opening() ? bill : QStringLiteral("(%1 - %2)").arg(bill, discount);
+        const QString test = settledTest(state, settled, due);
+        parts << QStringLiteral("SELECT UnitCode, TheUnit, %1 AS BillMoney, %2 AS NotGetMoney, %3 AS GetPay, "
+                                "%4 AS GetedMoney, %5 AS NoGetMoney FROM %6 WHERE %7 GROUP BY UnitCode, TheUnit%8")
+                     .arg(signedSql(*k, bill), k->opening() ? QStringLiteral("0") : signedSql(*k, discount),
                           signedSql(*k, due), signedSql(*k, settled),
                           signedSql(*k, QStringLiteral("(%1 - %2)").arg(due, settled)), k->table,
                           where(*k, i, true, from, to, s.binds),

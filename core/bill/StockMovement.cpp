@@ -235,46 +235,51 @@ QString summarySql(const Filter &f, db::Binds &binds)
     if (all.empty())
         return {};
     const QString branches = sumsSql(all, f, binds);
-
-    auto legList = [&](int sign, bool amounts) {
-        QStringList ids;
+    // Each leg's pair summed over that leg's rows alone; the totals add up the legs' sums.
+    QStringList sums;
+    for (size_t i = 0; i < all.size(); ++i) {
+        sums << QStringLiteral("COALESCE(SUM(T.Qty) FILTER (WHERE T.Leg = %1), 0) AS q%1").arg(i);
+        if (!all[i].leg.amountTitle.isEmpty())
+            sums << QStringLiteral("COALESCE(SUM(T.Amt) FILTER (WHERE T.Leg = %1), 0) AS a%1").arg(i);
+    }
+    auto total = [&](int sign, bool amounts) {
+        QStringList parts;
         for (size_t i = 0; i < all.size(); ++i)
             if ((sign > 0 ? all[i].leg.sign > 0 : all[i].leg.sign < 0) && (!amounts || !all[i].leg.amountTitle.isEmpty()))
-                ids << QString::number(i);
-        return ids.isEmpty() ? QStringLiteral("-1") : ids.join(QStringLiteral(", "));
+                parts << (amounts ? QStringLiteral("G.a%1") : QStringLiteral("G.q%1")).arg(i);
+        return parts.isEmpty() ? QStringLiteral("0") : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" + ")));
     };
-    // The goods as the bill lines carry them (a product's as its header does).
-    QStringList cols = {QStringLiteral("T.SpCode AS 商品编码"), QStringLiteral("T.SpName AS 商品名称"),
-                        QStringLiteral("T.SpKg AS 规格型号"), QStringLiteral("T.SpDw AS 单位"),
-                        QStringLiteral("T.SpColor AS 颜色"), QStringLiteral("T.CKID AS 仓库ID")};
     auto legOf = [&](const QString &title, bool amount) -> int {
         for (size_t i = 0; i < all.size(); ++i)
             if ((amount ? all[i].leg.amountTitle : all[i].leg.qtyTitle) == title)
                 return int(i);
         return -1;
     };
+    // The goods as the bill lines carry them (a product's as its header does).
+    const QString keys = QStringLiteral("T.SpCode, T.SpName, T.SpKg, T.SpDw, T.SpColor, T.CKID");
+    QStringList cols = {QStringLiteral("G.SpCode AS 商品编码"), QStringLiteral("G.SpName AS 商品名称"),
+                        QStringLiteral("G.SpKg AS 规格型号"), QStringLiteral("G.SpDw AS 单位"),
+                        QStringLiteral("G.SpColor AS 颜色"), QStringLiteral("G.CKID AS 仓库ID")};
     for (const SummaryColumn &c : summaryColumns(all)) {
         QString expr;
-        if (c.kind != SummaryColumn::Total) {
-            const bool amount = c.kind == SummaryColumn::LegAmount;
-            expr = QStringLiteral("SUM(CASE WHEN T.Leg = %1 THEN T.%2 ELSE 0 END)")
-                       .arg(legOf(c.title, amount))
-                       .arg(amount ? QStringLiteral("Amt") : QStringLiteral("Qty"));
-        } else if (c.title == QStringLiteral("现有库存量")) {
-            expr = QStringLiteral("MAX(S.SpCount)");
-        } else if (c.title == QStringLiteral("本期库存量")) {
-            expr = QStringLiteral("SUM(CASE WHEN T.Leg IN (%1) THEN T.Qty WHEN T.Leg IN (%2) THEN 0 - T.Qty ELSE 0 END)")
-                       .arg(legList(1, false), legList(-1, false));
-        } else {
-            const bool amount = c.title.endsWith(QStringLiteral("金额"));
-            expr = QStringLiteral("SUM(CASE WHEN T.Leg IN (%1) THEN T.%2 ELSE 0 END)")
-                       .arg(legList(c.sign, amount), amount ? QStringLiteral("Amt") : QStringLiteral("Qty"));
-        }
+        if (c.kind == SummaryColumn::LegQty)
+            expr = QStringLiteral("G.q%1").arg(legOf(c.title, false));
+        else if (c.kind == SummaryColumn::LegAmount)
+            expr = QStringLiteral("G.a%1").arg(legOf(c.title, true));
+        else if (c.title == QStringLiteral("现有库存量"))
+            expr = QStringLiteral("S.SpCount");
+        else if (c.title == QStringLiteral("本期库存量"))
+            expr = QStringLiteral("%1 - %2").arg(total(1, false), total(-1, false));
+        else
+            expr = total(c.sign, c.title.endsWith(QStringLiteral("金额")));
         cols << expr + QStringLiteral(" AS ") + c.title;
     }
-    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches
-           + QStringLiteral(") T JOIN StockInfo S ON S.StockID = T.CKID AND S.SpCode = T.SpCode")
-           + QStringLiteral(" GROUP BY T.SpCode, T.SpName, T.SpKg, T.SpDw, T.SpColor, T.CKID");
+    // Grouped first, then each row's stock now looked up once (a warehouse holds one stock
+    // row per code).
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") + keys
+           + QStringLiteral(", ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches
+           + QStringLiteral(") T GROUP BY ") + keys
+           + QStringLiteral(") G JOIN StockInfo S ON S.StockID = G.CKID AND S.SpCode = G.SpCode");
 }
 
 } // namespace StockMovement

@@ -226,10 +226,12 @@ PGconn *connectServer(const ConnectParams &params, std::unique_ptr<PasswordGuard
                      user = params.user.toUtf8(), password = params.password.toUtf8(),
                      timeout = QByteArray::number(params.connectTimeoutSec), caFile = QFile::encodeName(params.caFile.trimmed()),
                      hostAddress = params.hostAddress.toUtf8();
+    // The reports group a year of lines at once: the session's sorts and hashes get room to
+    // stay in memory (the server's default of 4 MB sends them to disk).
     std::vector<const char *> keys{"host", "port", "dbname", "user", "password", "application_name", "client_encoding",
-                                   "sslmode"};
+                                   "sslmode", "options"};
     std::vector<const char *> values{host.constData(), port.constData(), dbname.constData(), user.constData(),
-                                     password.constData(), "varnel", "UTF8", sslModeOf(wire)};
+                                     password.constData(), "varnel", "UTF8", sslModeOf(wire), "-c work_mem=64MB"};
     if (params.connectTimeoutSec > 0) {
         keys.push_back("connect_timeout");
         values.push_back(timeout.constData());

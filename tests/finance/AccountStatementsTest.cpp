@@ -148,6 +148,41 @@ TEST_P(AccountStatementsTest, LedgerSumsPerPartnerAndMatchesTheStatement)
     }
 }
 
+// Every figure of the ledger in each state, to the last place: discounts, returns netted, an
+// opening balance, an amount stored as NULL, a partner settled to the last ten-thousandth.
+TEST_P(AccountStatementsTest, LedgerFiguresInEveryStateToTheLastPlace)
+{
+    row("SXCH", "SX.1", "C1", 250.5, 20.25, 100.125);
+    row("SXCH", "SX.2", "C1", 0.0003, 0.0001, 0.0001);
+    row("SXTH", "ST.1", "C1", 10.0001, 0.0002, 3.3333);
+    row("SXCH", "SX.3", "C2", 99999999.9999, 0.0001, 99999999.9998);
+    row("SXCH", "SX.4", "C3", 70, 0, 70);
+    row("SXTH", "ST.2", "C3", 7, 0, 7);
+    row("ZlInitMoney", "YS.1", "C3", 12.3456, 0, 0, true, 2, 1);
+    row("SXCH", "SX.5", "C4", 40, 5, 35);
+    con().exec(QStringLiteral("UPDATE SXCH SET NotGetMoney = NULL, GetedMoney = NULL WHERE BillCode = 'SX.4'"));
+    con().exec(QStringLiteral("UPDATE SXTH SET NotGetMoney = NULL WHERE BillCode = 'ST.2'"));
+    auto figures = [&](State s) {
+        QStringList out;
+        for (const auto &r : ledger(s)) {
+            QStringList cells{r.value(QStringLiteral("unitcode")).toString(), r.value(QStringLiteral("theunit")).toString()};
+            for (const char *f : {"BillMoney", "NotGetMoney", "GetPay", "GetedMoney", "NoGetMoney"})
+                cells << money(r, f).toString();
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    const QString c1 = QStringLiteral("C1 名C1 240.5002 20.2499 220.2503 96.7918 123.4585"),
+                  c2 = QStringLiteral("C2 名C2 99999999.9999 0.0001 99999999.9998 99999999.9998 0.0000"),
+                  c3 = QStringLiteral("C3 名C3 75.3456 0.0000 75.3456 -7.0000 82.3456"),
+                  c4 = QStringLiteral("C4 名C4 40.0000 5.0000 35.0000 35.0000 0.0000");
+    EXPECT_EQ(figures(State::All), QStringList({c1, c2, c3, c4}).join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(figures(State::Settled), QStringList({c2, QStringLiteral("C3 名C3 -7.0000 0.0000 -7.0000 -7.0000 0.0000"), c4})
+                                           .join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(figures(State::Unsettled), QStringList({c1, QStringLiteral("C3 名C3 82.3456 0.0000 82.3456 0.0000 82.3456")})
+                                             .join(QLatin1Char('\n')).toStdString());
+}
+
 INSTANTIATE_BOTH_ENGINES(AccountStatementsTest);
 
 } // namespace
