@@ -126,6 +126,8 @@ BillDef receipts()
                              {"BankCode", "卡号"}, {"BankID", "BankID", false}, {"BankName", "银行名称"},
                              {"SHMan", "审核人"}, {"ISYS", "使用预收款"}, {"myBillCode", "自定义单号"}});
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSXSKBill(parent); };
+    // The reminder panel: its drafts.
+    d.reminders = {{QStringLiteral("SysTipSXSKNotSh"), QStringLiteral("待审核收款单"), false, 6, 0, 3}};
     return d;
 }
 
@@ -139,6 +141,8 @@ BillDef payments()
                              {"BankID", "BankID", false}, {"BankCode", "卡号"}, {"BankName", "银行名称"},
                              {"SHMan", "审核人"}, {"ISYF", "预付款结算"}, {"myBillCode", "自定义单号"}});
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmJHFKBill(parent); };
+    // The reminder panel: its drafts.
+    d.reminders = {{QStringLiteral("SysTipJHFKNotSh"), QStringLiteral("待审核付款单"), false, 6, 1, 3}};
     return d;
 }
 

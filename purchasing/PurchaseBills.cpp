@@ -121,6 +121,9 @@ BillDef receipt()
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<PurchaseReceiptPosting>(def, c);
     };
+    // The reminder panel: its drafts, and the bills not yet paid in full.
+    d.reminders = {{QStringLiteral("SysTipCKJHNotSh"), QStringLiteral("待审核采购单"), false, 2, 0, 1},
+                   {QStringLiteral("SysTipCKJHNoPay"), QStringLiteral("待结算采购单"), true, 3, 0, 1}};
     return d;
 }
 
@@ -160,6 +163,8 @@ BillDef order()
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<PurchaseOrderPosting>(def, c);
     };
+    // The reminder panel: its drafts.
+    d.reminders = {{QStringLiteral("SysTipCKJHDNotSh"), QStringLiteral("待审核订购单"), false, 7, 1, 4}};
     return d;
 }
 
@@ -200,6 +205,9 @@ BillDef returns()
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<PurchaseReturnPosting>(def, c);
     };
+    // The reminder panel: its drafts, and the returns not yet paid back in full.
+    d.reminders = {{QStringLiteral("SysTipCKTHNotSh"), QStringLiteral("待审核退货单"), false, 2, 1, 1},
+                   {QStringLiteral("SysTipCKTHNoPay"), QStringLiteral("待结算退货单"), true, 3, 1, 1}};
     return d;
 }
 

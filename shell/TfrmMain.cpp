@@ -5,6 +5,7 @@
 #include "core/forms/MsgBox.h"
 #include "core/data/Tdm.h"
 #include "core/forms/TfrmBaseManager.h"
+#include "core/bill/BillTypes.h"
 #include "shell/MainMenuTable.h"
 #include "shell/Startup.h"
 #include "shell/TfrmClose.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -47,7 +49,6 @@ std::function<bool(const QString &)> g_openManual = [](const QString &file) {
 };
 
 constexpr int PanelWidth = 257;
-constexpr int PanelFullHeight = 253;   // the timer stops at this height or more
 constexpr int PanelStep = 10;
 
 // A label that answers a left click, for the reminder counts and links.
@@ -239,51 +240,43 @@ void TfrmMain::buildReminderPanel()
         m_panel->hide();
     });
 
-    // Caption, counter and the menu item a click acts through; rows in groups of sales,
-    // purchasing, warehouse, money and orders.
-    const struct {
-        const char *caption;
-        int Globals::*counter;
-        const char *item;
-        const char *counterName;
-    } entries[8][2] = {
-        {{"待审核销售单", &Globals::SysTipSXCHNotSh, "mmSXCH", "SysTipSXCHNotSh"},
-         {"待审核销退单", &Globals::SysTipSXTHNotSh, "mmSXTH", "SysTipSXTHNotSh"}},
-        {{"待结算销售单", &Globals::SysTipSXCHNoPay, "mmSXCH", "SysTipSXCHNoPay"},
-         {"待结算销退单", &Globals::SysTipSXTHNoPay, "mmSXTH", "SysTipSXTHNoPay"}},
-        {{"待审核采购单", &Globals::SysTipCKJHNotSh, "mmCKJH", "SysTipCKJHNotSh"},
-         {"待审核退货单", &Globals::SysTipCKTHNotSh, "mmCKTH", "SysTipCKTHNotSh"}},
-        {{"待结算采购单", &Globals::SysTipCKJHNoPay, "mmCKJH", "SysTipCKJHNoPay"},
-         {"待结算退货单", &Globals::SysTipCKTHNoPay, "mmCKTH", "SysTipCKTHNoPay"}},
-        {{"待审核入库单", &Globals::SysTipSPRKNotSh, "mmRKDJ", "SysTipSPRKNotSh"},
-         {"待审核出库单", &Globals::SysTipSPCKNotSh, "mmCKDJ", "SysTipSPCKNotSh"}},
-        {{"待审核盘点单", &Globals::SysTipKCPDNotSh, "mmKCPD", "SysTipKCPDNotSh"},
-         {"待审核调拨单", &Globals::SysTipCKDBNotSh, "mmCKDB", "SysTipCKDBNotSh"}},
-        {{"待审核收款单", &Globals::SysTipSXSKNotSh, "mmSXSK", "SysTipSXSKNotSh"},
-         {"待审核付款单", &Globals::SysTipJHFKNotSh, "mmCKFK", "SysTipJHFKNotSh"}},
-        {{"待审核订销单", &Globals::SysTipSXCHDNotSh, "mmSXDH", "SysTipSXCHDNotSh"},
-         {"待审核订购单", &Globals::SysTipCKJHDNotSh, "mmCKDH", "SysTipCKJHDNotSh"}},
+    // Each bill type's counters at the places it gives them: caption, count (a click opens
+    // its list page) and "笔"; sections (sales, purchasing, warehouse, money, orders) stand a
+    // little apart.
+    struct Entry {
+        BillDef::Reminder reminder;
+        QString item;
     };
+    std::vector<Entry> entries;
+    for (const BillDef &d : BillTypes::all())
+        for (const BillDef::Reminder &r : d.reminders)
+            entries.push_back({r, d.menuName});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &x, const Entry &y) {
+        return std::pair(x.reminder.row, x.reminder.column) < std::pair(y.reminder.row, y.reminder.column);
+    });
     const QColor grey(96, 96, 96);
-    int y = 32;
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 2; ++col) {
-            const auto &e = entries[row][col];
-            const int x = 8 + col * 124;
-            plainLabel(QString::fromUtf8(e.caption), m_panel, grey, QRect(x, y, 76, 20));
-            const QString item = QString::fromLatin1(e.item);
-            auto *count = new ClickLabel(QStringLiteral("0"), m_panel, [this, item] { clickMenuItem(item); });
-            count->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(e.counterName));
-            count->setGeometry(x + 76, y, 30, 20);
-            count->setAlignment(Qt::AlignCenter);
-            styleLink(count, Qt::red);
-            plainLabel(QStringLiteral("笔"), m_panel, grey, QRect(x + 106, y, 14, 20));
-            m_counts.append({e.counter, count});
+    int y = 32 - 22;
+    int row = -1, section = -1;
+    for (const Entry &e : entries) {
+        if (e.reminder.row != row) {
+            y += 22;
+            if (section >= 0 && e.reminder.section != section)
+                y += 6;
+            row = e.reminder.row;
+            section = e.reminder.section;
         }
-        y += 22;
-        if (row == 1 || row == 3 || row == 5 || row == 6)
-            y += 6;   // a gap between the groups
+        const int x = 8 + std::clamp(e.reminder.column, 0, 1) * 124;
+        plainLabel(e.reminder.caption, m_panel, grey, QRect(x, y, 76, 20));
+        const QString item = e.item;
+        auto *count = new ClickLabel(QStringLiteral("0"), m_panel, [this, item] { clickMenuItem(item); });
+        count->setObjectName(QStringLiteral("lbl") + e.reminder.name);
+        count->setGeometry(x + 76, y, 30, 20);
+        count->setAlignment(Qt::AlignCenter);
+        styleLink(count, Qt::red);
+        plainLabel(QStringLiteral("笔"), m_panel, grey, QRect(x + 106, y, 14, 20));
+        m_counts.append({e.reminder.name, count});
     }
+    y += 22;
     auto *noMore = new ClickLabel(QStringLiteral("不再提醒"), m_panel, [this] { noMoreReminders(); });
     noMore->setObjectName(QStringLiteral("lblNoMoreTip"));
     noMore->setGeometry(10, y + 4, 60, 18);
@@ -293,6 +286,8 @@ void TfrmMain::buildReminderPanel()
     refresh->setGeometry(PanelWidth - 44, y + 4, 34, 18);
     refresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     styleLink(refresh, QColor(0, 128, 255));
+
+    m_panelFullHeight = y + 21;
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -577,11 +572,11 @@ void TfrmMain::ShowSysTip()
         return;
     bool any = false;
     for (const Reminder &r : m_counts)
-        any = any || G.*r.counter > 0;
+        any = any || G.sysTip(r.name) > 0;
     if (!any)
         return;
     for (const Reminder &r : m_counts)
-        r.count->setText(QString::number(G.*r.counter));
+        r.count->setText(QString::number(G.sysTip(r.name)));
     m_panel->show();
     m_panel->raise();
     m_timer->start();
@@ -589,7 +584,7 @@ void TfrmMain::ShowSysTip()
 
 void TfrmMain::Timer1Timer()
 {
-    if (m_panel->height() >= PanelFullHeight) {
+    if (m_panel->height() >= m_panelFullHeight) {
         m_timer->stop();
         return;
     }

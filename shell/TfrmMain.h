@@ -136,10 +136,11 @@ private:
     QFrame *m_panel = nullptr;
     QTimer *m_timer = nullptr;
     struct Reminder {
-        int Globals::*counter;
+        QString name;   // the counter in G.SysTipCounts
         QLabel *count;
     };
     QList<Reminder> m_counts;
+    int m_panelFullHeight = 0;   // the panel's height once it has slid in
     QHash<QString, std::function<void()>> m_commands;   // upper-cased item name -> command
     QHash<int, PageEntry> m_pages;        // tag -> page
     QHash<QString, int> m_openByClass;    // class name -> tag

@@ -116,6 +116,8 @@ BillDef stockIn()
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPRKBill(parent); };
     d.posting = posting<OtherStockInPosting>();
+    // The reminder panel: its drafts.
+    d.reminders = {{QStringLiteral("SysTipSPRKNotSh"), QStringLiteral("待审核入库单"), false, 4, 0, 2}};
     return d;
 }
 
@@ -145,6 +147,8 @@ BillDef stockOut()
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPCKBill(parent); };
     d.posting = posting<OtherStockOutPosting>();
+    // The reminder panel: its drafts.
+    d.reminders = {{QStringLiteral("SysTipSPCKNotSh"), QStringLiteral("待审核出库单"), false, 4, 1, 2}};
     return d;
 }
 
@@ -182,6 +186,8 @@ BillDef stocktaking()
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmKCPDBill(parent); };
     d.posting = posting<StocktakingPosting>();
     d.refreshKeepsPanel = true;
+    // The reminder panel: its drafts.
+    d.reminders = {{QStringLiteral("SysTipKCPDNotSh"), QStringLiteral("待审核盘点单"), false, 5, 0, 2}};
     return d;
 }
 
@@ -213,6 +219,8 @@ BillDef transfer()
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmCKDBBill(parent); };
     d.posting = posting<TransferPosting>();
     d.refreshKeepsPanel = true;
+    // The reminder panel: its drafts.
+    d.reminders = {{QStringLiteral("SysTipCKDBNotSh"), QStringLiteral("待审核调拨单"), false, 5, 1, 2}};
     return d;
 }
 

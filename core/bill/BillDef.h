@@ -144,6 +144,17 @@ struct BillDef {
         int key = 0;
     } menu;
 
+    // Its counters in the main window's reminder panel, each a count of its bills not audited
+    // or not settled; a click on the count opens the list page (`menuName`).
+    struct Reminder {
+        QString name;             // "SysTipSXCHNotSh"; the count's label is "lbl" + name
+        QString caption;          // "待审核销售单"
+        bool unsettled = false;   // else: the bills not audited
+        int row = 0, column = 0;  // place in the panel (two columns)
+        int section = 0;          // rows of different sections stand a little apart
+    };
+    std::vector<Reminder> reminders;
+
     // The data-clearing entry of the table ("清空其它出库表"); two kinds in one table give it once.
     QString clearingText;
 

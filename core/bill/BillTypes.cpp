@@ -1,4 +1,5 @@
 #include "core/bill/BillTypes.h"
+#include "core/data/Tdm.h"
 
 namespace BillTypes {
 
@@ -26,10 +27,22 @@ std::vector<report::BillPrint> prints()
     return out;
 }
 
+// What the reminder panel counts of each bill type.
+std::vector<SysTipCounter> sysTipCounters()
+{
+    std::vector<SysTipCounter> out;
+    for (const BillDef &d : all())
+        for (const BillDef::Reminder &r : d.reminders)
+            out.push_back({r.name, d.table, r.unsettled});
+    return out;
+}
+
 void add(const QString &table, Factory make, int kind)
 {
-    if (entries().empty())
+    if (entries().empty()) {
         report::setBillPrints(prints);
+        Tdm::setSysTipCounters(sysTipCounters);
+    }
     for (const Entry &e : entries())
         if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.kind == kind)
             return;

@@ -13,6 +13,13 @@ class QWidget;
 class DBGridEh;
 enum TFooterValueType : int;
 
+// One counter of the reminder panel: the bills of a table not audited, or not settled.
+struct SysTipCounter {
+    QString name;             // "SysTipSXCHNotSh"
+    QString table;
+    bool unsettled = false;   // received or paid short of the bill's amount less its discount
+};
+
 // The data module: the account-set connection and, in network mode, the connection to the
 // account-set list database, the settings read at start-up and the shared lookups.
 // One instance per run (dm).
@@ -56,9 +63,11 @@ public:
     QString GetBillCode(const QString &tableName, const QString &fieldName, const QString &prefix);
     QString GetAutoCode(const QString &tableName, const QString &fieldName, const QString &prefix);
 
-    // Recomputes the sixteen reminder counters of G; a database error stops it and reaches
-    // the caller (the counters already computed keep their new values).
+    // Recomputes the reminder counters of G; a database error stops it and reaches the caller
+    // (the counters already computed keep their new values).
     void GetSysTip();
+    // What GetSysTip counts, given at start-up by what knows the bill types.
+    static void setSysTipCounters(std::function<std::vector<SysTipCounter>()> source);
 
     // The signed-in operator's rights (ZlUserModule rows of G.LoginUserCode). Names are
     // compared without regard to case; an operator without rows keeps everything as designed.

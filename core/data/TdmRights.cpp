@@ -148,28 +148,18 @@ bool Tdm::CanUse(const QString &menuName, const QString &controlName)
     return controlName.trimmed().isEmpty() || !refusedControls(rows, menuName).contains(controlName.trimmed().toLower());
 }
 
+namespace {
+std::function<std::vector<SysTipCounter>()> g_sysTipCounters;
+}
+
 void Tdm::GetSysTip()
 {
     BusyNotice wait(QStringLiteral("正在载入系统提醒信息，请稍后..."));
     QCoreApplication::processEvents();
 
-    struct Counter {
-        int Globals::*value;
-        const char *table;
-        bool unsettled;   // else: not audited
-    };
-    static const Counter counters[] = {
-        {&Globals::SysTipSXCHNotSh, "SXCH", false},  {&Globals::SysTipSXTHNotSh, "SXTH", false},
-        {&Globals::SysTipCKDBNotSh, "CKDB", false},  {&Globals::SysTipCKJHNotSh, "CKJH", false},
-        {&Globals::SysTipCKTHNotSh, "CKTH", false},  {&Globals::SysTipSPRKNotSh, "SPRK", false},
-        {&Globals::SysTipSPCKNotSh, "SPCK", false},  {&Globals::SysTipKCPDNotSh, "KCPD", false},
-        {&Globals::SysTipSXSKNotSh, "SXSK", false},  {&Globals::SysTipJHFKNotSh, "JHFK", false},
-        {&Globals::SysTipSXCHNoPay, "SXCH", true},   {&Globals::SysTipSXCHDNotSh, "SXCHD", false},
-        {&Globals::SysTipCKJHDNotSh, "CKJHD", false}, {&Globals::SysTipSXTHNoPay, "SXTH", true},
-        {&Globals::SysTipCKJHNoPay, "CKJH", true},   {&Globals::SysTipCKTHNoPay, "CKTH", true},
-    };
-    for (const Counter &k : counters) {
-        const QString table = QString::fromLatin1(k.table);
+    G.SysTipCounts.clear();
+    for (const SysTipCounter &k : g_sysTipCounters ? g_sysTipCounters() : std::vector<SysTipCounter>{}) {
+        const QString &table = k.table;
         db::Query q(ADOCon);
         if (k.unsettled) {
             // Rounded to four places on both sides: SQLite keeps money as binary floating point.
@@ -182,6 +172,11 @@ void Tdm::GetSysTip()
             q.prepare(QStringLiteral("SELECT COUNT(*) AS Rec FROM %1 WHERE IsSH = :iSH").arg(table));
             q.bind(QStringLiteral(":iSH"), false).exec();
         }
-        G.*k.value = q.next() ? q.toInt(QStringLiteral("Rec")) : 0;
+        G.SysTipCounts[k.name] = q.next() ? q.toInt(QStringLiteral("Rec")) : 0;
     }
+}
+
+void Tdm::setSysTipCounters(std::function<std::vector<SysTipCounter>()> source)
+{
+    g_sysTipCounters = std::move(source);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 
 // Program-wide values set in the order of start-up and read everywhere.
@@ -57,11 +58,9 @@ struct Globals {
     // ZlCompany
     QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail;
 
-    // Reminder counters
-    int SysTipSXCHNotSh = 0, SysTipSXTHNotSh = 0, SysTipCKDBNotSh = 0, SysTipCKJHNotSh = 0;
-    int SysTipCKTHNotSh = 0, SysTipSPRKNotSh = 0, SysTipSPCKNotSh = 0, SysTipKCPDNotSh = 0;
-    int SysTipSXSKNotSh = 0, SysTipJHFKNotSh = 0, SysTipSXCHNoPay = 0, SysTipSXCHDNotSh = 0;
-    int SysTipCKJHDNotSh = 0, SysTipSXTHNoPay = 0, SysTipCKJHNoPay = 0, SysTipCKTHNoPay = 0;
+    // Reminder counters by the names the bill types give them ("SysTipSXCHNotSh").
+    QHash<QString, int> SysTipCounts;
+    int sysTip(const QString &name) const { return SysTipCounts.value(name); }
 
     bool isNetwork() const { return DBType == Network; }
     // A DBType as stored: 929 is network mode, anything else single-user mode.

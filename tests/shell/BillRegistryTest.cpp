@@ -8,6 +8,7 @@
 #include "core/forms/TfrmPreview.h"
 #include "core/forms/TfrmReport.h"
 #include "core/report/ReportSets.h"
+#include "core/system/Globals.h"
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"
 #include "shell/DataClearing.h"
@@ -26,6 +27,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
 #include <QPointer>
 #include <QPushButton>
 
@@ -208,6 +212,40 @@ TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionHasItsMenuItemAndRights)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->bill().table, QStringLiteral("QTCK"));
     w.CloseAllPages();
+}
+
+// The reminder panel counts the bill type's drafts under the counters the program's own
+// types declare, and the count opens its list page.
+TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionHasItsReminderCounter)
+{
+    const BillDef *d = testBill();
+    ASSERT_NE(d, nullptr);
+    writeUsing(*d, QStringLiteral("QC.1"));
+    writeUsing(*d, QStringLiteral("QC.2"));
+    con().exec(QStringLiteral("UPDATE QTCK SET IsSH = :sh WHERE BillCode = 'QC.2'"), {{":sh", true}});
+    G.SysTip = 0;
+    dm->GetSysTip();
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipQTCKNotSh")), 1);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipSXCHNotSh")), 0);
+
+    TfrmMain w;
+    w.resize(1400, 900);
+    w.show();
+    w.ShowSysTip();
+    QFrame *panel = w.reminderPanel();
+    ASSERT_TRUE(panel->isVisible());
+    auto *count = panel->findChild<QLabel *>(QStringLiteral("lblSysTipQTCKNotSh"));
+    auto *orders = panel->findChild<QLabel *>(QStringLiteral("lblSysTipCKJHDNotSh"));
+    auto *refresh = panel->findChild<QLabel *>(QStringLiteral("lblRefreshTip"));
+    ASSERT_TRUE(count && orders && refresh);
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_GT(count->y(), orders->y());   // a row of its own below the program's
+    EXPECT_GT(refresh->y(), count->y());
+    QTest::mouseClick(count, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_NE(w.findChild<TfrmBaseDataLeftManager *>(QStringLiteral("frmQTCK")), nullptr);
+    w.CloseAllPages();
+    removeBills(*d);
 }
 
 // A book made before a page existed lacks its catalogue rows: the upgrade adds them with a

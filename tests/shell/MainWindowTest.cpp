@@ -1,6 +1,7 @@
 #include "core/system/IniFile.h"
 #include "core/forms/TfrmBaseManager.h"
 #include "shell/TfrmMain.h"
+#include "core/bill/BillTypes.h"
 #include "shell/Screens.h"
 #include "shell/Startup.h"
 #include "shell/TfrmUI.h"
@@ -67,10 +68,19 @@ protected:
 
 int g_counterTotal()
 {
-    return G.SysTipSXCHNotSh + G.SysTipSXTHNotSh + G.SysTipCKDBNotSh + G.SysTipCKJHNotSh
-           + G.SysTipCKTHNotSh + G.SysTipSPRKNotSh + G.SysTipSPCKNotSh + G.SysTipKCPDNotSh
-           + G.SysTipSXSKNotSh + G.SysTipJHFKNotSh + G.SysTipSXCHNoPay + G.SysTipSXCHDNotSh
-           + G.SysTipCKJHDNotSh + G.SysTipSXTHNoPay + G.SysTipCKJHNoPay + G.SysTipCKTHNoPay;
+    int total = 0;
+    for (int n : std::as_const(G.SysTipCounts))
+        total += n;
+    return total;
+}
+
+// The counters the bill types declare.
+int g_declaredCounters()
+{
+    int n = 0;
+    for (const BillDef &d : BillTypes::all())
+        n += int(d.reminders.size());
+    return n;
 }
 
 class MainWindowTest : public AccountSetTest {
@@ -93,14 +103,7 @@ protected:
         zeroCounters();
         AccountSetTest::TearDown();
     }
-    static void zeroCounters()
-    {
-        for (int *c : {&G.SysTipSXCHNotSh, &G.SysTipSXTHNotSh, &G.SysTipCKDBNotSh, &G.SysTipCKJHNotSh,
-                       &G.SysTipCKTHNotSh, &G.SysTipSPRKNotSh, &G.SysTipSPCKNotSh, &G.SysTipKCPDNotSh,
-                       &G.SysTipSXSKNotSh, &G.SysTipJHFKNotSh, &G.SysTipSXCHNoPay, &G.SysTipSXCHDNotSh,
-                       &G.SysTipCKJHDNotSh, &G.SysTipSXTHNoPay, &G.SysTipCKJHNoPay, &G.SysTipCKTHNoPay})
-            *c = 0;
-    }
+    static void zeroCounters() { G.SysTipCounts.clear(); }
     // Deferred deletes of closed pages run.
     static void settle()
     {
@@ -238,8 +241,8 @@ TEST_F(MainWindowTest, ReminderCountsAndHomeButtonsActThroughTheMenuItem)
     w->bindPage<PageC>(QStringLiteral("mmViewStock"));
     w->menuItem(QStringLiteral("mmSXCH"))->setEnabled(false);   // as the rights leave it
     w->menuItem(QStringLiteral("mmSpInfo"))->setEnabled(false);
-    G.SysTipSXCHNotSh = 2;
-    G.SysTipCKDBNotSh = 1;
+    G.SysTipCounts[QStringLiteral("SysTipSXCHNotSh")] = 2;
+    G.SysTipCounts[QStringLiteral("SysTipCKDBNotSh")] = 1;
     w->ShowSysTip();
 
     click(label(QStringLiteral("lblSysTipSXCHNotSh")));
@@ -285,7 +288,7 @@ TEST_F(MainWindowTest, ReminderPanelStaysHiddenWithoutCountsAndGrowsToFullHeight
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(w->reminderTimer()->isActive());
 
-    G.SysTipKCPDNotSh = 1;
+    G.SysTipCounts[QStringLiteral("SysTipKCPDNotSh")] = 1;
     G.SysTip = 1;   // reminders switched off: nothing, whatever the counts
     w->ShowSysTip();
     EXPECT_FALSE(panel->isVisible());
@@ -298,24 +301,33 @@ TEST_F(MainWindowTest, ReminderPanelStaysHiddenWithoutCountsAndGrowsToFullHeight
     EXPECT_EQ(panel->height(), 0);
     EXPECT_EQ(label(QStringLiteral("lblSysTipKCPDNotSh"))->text(), QStringLiteral("1"));
     EXPECT_EQ(label(QStringLiteral("lblSysTipSXCHNotSh"))->text(), QStringLiteral("0"));
-    EXPECT_EQ(panel->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^lblSysTip"))).size(), 16);
+    // The program's counters where they always stood: sales first, orders last, two a row.
+    EXPECT_EQ(label(QStringLiteral("lblSysTipSXCHNotSh"))->geometry(), QRect(84, 32, 30, 20));
+    EXPECT_EQ(label(QStringLiteral("lblSysTipSXTHNoPay"))->geometry(), QRect(208, 54, 30, 20));
+    EXPECT_EQ(label(QStringLiteral("lblSysTipCKJHNotSh"))->geometry(), QRect(84, 82, 30, 20));
+    EXPECT_EQ(label(QStringLiteral("lblSysTipJHFKNotSh"))->geometry(), QRect(208, 182, 30, 20));
+    EXPECT_EQ(label(QStringLiteral("lblSysTipCKJHDNotSh"))->geometry(), QRect(208, 210, 30, 20));
+    EXPECT_EQ(panel->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^lblSysTip"))).size(), g_declaredCounters());
 
-    for (int i = 0; i < 26; ++i)
+    // It slides in by steps until it shows its last link, and stops there.
+    const int needed = label(QStringLiteral("lblRefreshTip"))->geometry().bottom() + 1;
+    for (int i = 0; i < 100 && w->reminderTimer()->isActive(); ++i) {
         w->Timer1Timer();
-    EXPECT_EQ(panel->height(), 260);
-    EXPECT_EQ(panel->width(), 257);
-    const QRect outer = w->frameGeometry();
-    EXPECT_EQ(panel->x(), outer.width() - 257 - 20);
-    EXPECT_EQ(panel->y(), outer.height() - 260 - w->statusBar()->height() - 40);
-    EXPECT_TRUE(w->reminderTimer()->isActive());
-    w->Timer1Timer();
+        const QRect outer = w->frameGeometry();
+        EXPECT_EQ(panel->x(), outer.width() - 257 - 20);
+        EXPECT_EQ(panel->y(), outer.height() - panel->height() - w->statusBar()->height() - 40);
+    }
     EXPECT_FALSE(w->reminderTimer()->isActive());
-    EXPECT_EQ(panel->height(), 260);
+    const int full = panel->height();
+    EXPECT_GE(full, needed);
+    EXPECT_LT(full, needed + 10);
+    EXPECT_EQ(full % 10, 0);
+    EXPECT_EQ(panel->width(), 257);
 
     // The real timer drives it too.
     w->ShowSysTip();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->reminderTimer()->isActive(); }, 10000));
-    EXPECT_EQ(panel->height(), 260);
+    EXPECT_EQ(panel->height(), full);
 
     click(w->findChild<QWidget *>(QStringLiteral("btnTipClose")));
     EXPECT_FALSE(panel->isVisible());
@@ -323,7 +335,7 @@ TEST_F(MainWindowTest, ReminderPanelStaysHiddenWithoutCountsAndGrowsToFullHeight
 
 TEST_F(MainWindowTest, NoMoreRemindersWritesTheSettingAndRefreshRecounts)
 {
-    G.SysTipSXSKNotSh = 3;
+    G.SysTipCounts[QStringLiteral("SysTipSXSKNotSh")] = 3;
     w->ShowSysTip();
     click(label(QStringLiteral("lblNoMoreTip")));
     EXPECT_FALSE(w->reminderPanel()->isVisible());

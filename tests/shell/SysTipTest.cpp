@@ -30,19 +30,19 @@ TEST_P(SysTip, CountsUnauditedAndUnsettledBills)
     bill(QStringLiteral("CKJH"), QStringLiteral("JH2"), noFlag, 50.0, 0.0, 50.0);
     bill(QStringLiteral("CKTH"), QStringLiteral("TH1"), false, 20.0, 5.0, 10.0);
     bill(QStringLiteral("KCPD"), QStringLiteral("PD1"), false, 0.0, 0.0, 0.0);
-    G.SysTipSXTHNotSh = 9;   // recomputed to 0
+    G.SysTipCounts[QStringLiteral("SysTipSXTHNotSh")] = 9;   // recomputed to 0
 
     dm->GetSysTip();
-    EXPECT_EQ(G.SysTipSXCHNotSh, 1);
-    EXPECT_EQ(G.SysTipSXCHNoPay, 1);
-    EXPECT_EQ(G.SysTipCKJHNotSh, 0);
-    EXPECT_EQ(G.SysTipCKJHNoPay, 0);
-    EXPECT_EQ(G.SysTipCKTHNotSh, 1);
-    EXPECT_EQ(G.SysTipCKTHNoPay, 1);
-    EXPECT_EQ(G.SysTipKCPDNotSh, 1);
-    EXPECT_EQ(G.SysTipSXTHNotSh, 0);
-    EXPECT_EQ(G.SysTipSXTHNoPay, 0);
-    EXPECT_EQ(G.SysTipJHFKNotSh, 0);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipSXCHNotSh")), 1);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipSXCHNoPay")), 1);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipCKJHNotSh")), 0);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipCKJHNoPay")), 0);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipCKTHNotSh")), 1);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipCKTHNoPay")), 1);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipKCPDNotSh")), 1);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipSXTHNotSh")), 0);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipSXTHNoPay")), 0);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipJHFKNotSh")), 0);
 }
 
 INSTANTIATE_BOTH_ENGINES(SysTip);
