@@ -342,8 +342,12 @@ bool TfrmSettleBillInput::CanSave()
         return refuse(strGrid, QStringLiteral("表格中的业务单据信息填写不完整。"));
     for (int r = 1; r < strGrid->RowCount(); ++r) {
         db::Money m;
-        if (lineInUse(r) && !db::Money::parse(strGrid->Cells(m_col.now, r).trimmed().remove(QLatin1Char(',')), &m)) {
+        const QString now = strGrid->Cells(m_col.now, r).trimmed().remove(QLatin1Char(','));
+        if (lineInUse(r) && !db::Money::parse(now, &m)) {
             strGrid->setCurrent(m_col.now, r);
+            // A figure too large for any amount is told so, not called no number.
+            if (db::Money::isOutOfRange(now))
+                return refuse(strGrid, QStringLiteral("提示：第%1行的%2超出范围。").arg(strGrid->Cells(0, r), strGrid->Cells(m_col.now, 0)));
             return refuse(strGrid, QStringLiteral("提示：第%1行的“%2”“%3”不是有效的金额。")
                                        .arg(strGrid->Cells(0, r), strGrid->Cells(m_col.now, 0), strGrid->Cells(m_col.now, r).trimmed()));
         }

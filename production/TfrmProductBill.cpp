@@ -329,11 +329,16 @@ bool TfrmProductBill::CanSave()
             strGrid->setCurrent(1, r);
             return refuse(incomplete, strGrid);
         }
-        // A pasted text that is no number is named, never counted as 0.
+        // A pasted text that is no number is named, never counted as 0; a figure too large
+        // for any amount is told so.
         for (int c : {cq, cp, cm})
             if (!isNumber(strGrid->Cells(c, r))) {
                 strGrid->setCurrent(c, r);
-                return refuse(EntryGrid::notANumber(r, bill().lineColumns[std::size_t(c - 1)].title), strGrid);
+                const QString title = bill().lineColumns[std::size_t(c - 1)].title;
+                return refuse(db::Money::isOutOfRange(strGrid->Cells(c, r).trimmed())
+                                  ? QStringLiteral("第%1行的%2超出范围。").arg(r).arg(title)
+                                  : EntryGrid::notANumber(r, title),
+                              strGrid);
             }
     }
     if (!any)

@@ -1189,7 +1189,7 @@ TEST_F(BillEntryFormsTest, ScanAfterTheSaveWritesNothing)
 }
 
 // A 10,000-character remark and a 16-digit figure on every bill form: the figure is refused
-// with a message and nothing is stored; the figure put right, the bill is stored with the
+// as out of range, naming its line, and nothing is stored; the figure put right, the bill is stored with the
 // remark whole, or refused with a message while the form keeps it: never cut unsaid.
 TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
 {
@@ -1207,7 +1207,9 @@ TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
             const int prices = count(QStringLiteral("LastPrice")), rows = count(QStringLiteral("StockInfo"));
             dialogs->clear();
             f->btnSave->click();
-            EXPECT_FALSE(dialogs->texts().isEmpty());
+            EXPECT_TRUE(dialogs->texts().join('|').contains(QStringLiteral("第1行的"))
+                        && dialogs->texts().join('|').contains(QStringLiteral("超出范围")))
+                << dialogs->texts().join('|').toStdString();
             EXPECT_EQ(count(def.table), 0);
             EXPECT_EQ(count(QStringLiteral("LastPrice")), prices);
             EXPECT_EQ(count(QStringLiteral("StockInfo")), rows);
