@@ -9,7 +9,8 @@
 //   ms open-1000-lines ENGINE: T, ms preview-first ENGINE: T, ratio pdf ENGINE: R,
 //   MB preview ENGINE: M
 // The book is made once per size and schema and kept under build/bigbook (an SQLite file and a
-// PostgreSQL dump); BIGBOOK_SCALE (or the first argument) sizes it, 1 the full book.
+// PostgreSQL dump); BIGBOOK_SCALE (or the first argument) sizes it, 1 the full book;
+// BIGBOOK_ROUNDS the rounds of each measure (2), BIGBOOK_ONLY a few of the measures.
 //   bench_bigbook [scale]
 #include "bench/BenchMain.h"
 #include "bench/WidgetBench.h"
@@ -546,7 +547,6 @@ struct Measures {
         });
         page->btnPrint->click();
         settle();
-        malloc_trim(0);
         const long after = vmRssKb();
         line("ms", QStringLiteral("preview-first"), engine, firstMs, QStringLiteral("%1 pages").arg(pages));
         line("MB", QStringLiteral("preview"), engine, (peak - before) / 1024.0, QStringLiteral("the peak over the run before"));
@@ -554,10 +554,13 @@ struct Measures {
 
         // The same report laid out again: its PDF against the same pages painted on a PDF
         // writer (what the painting costs), in turns.
-        double pdfMs = 1e30, paintMs = 1e30;
+        double pdfMs = 1e30, paintMs = 1e30, layoutMs = 0;
         QString sizes;
         onNextModal<TfrmReport>([&](TfrmReport *r) {
+            QElapsedTimer laid;
+            laid.start();
             const auto doc = r->prepareReport();
+            layoutMs = laid.nsecsElapsed() / 1e6;
             r->reject();
             if (!doc)
                 return;
@@ -585,21 +588,36 @@ struct Measures {
         settle();
         w.CloseAllPages();
         settle();
-        std::printf("ratio pdf %s: %.2f   (%.1f ms against %.1f ms painting its pages; %s)\n", engine,
-                    paintMs > 0 ? pdfMs / paintMs : 0.0, pdfMs, paintMs, qPrintable(sizes));
+        std::printf("ratio pdf %s: %.2f   (%.1f ms against %.1f ms painting its pages; %s; laid out in %.1f ms)\n", engine,
+                    paintMs > 0 ? pdfMs / paintMs : 0.0, pdfMs, paintMs, qPrintable(sizes), layoutMs);
         std::fflush(stdout);
+    }
+
+    // BIGBOOK_ONLY (a comma list of "reports", "stock", "bills", "preview", or menu items)
+    // keeps the run to those measures.
+    static bool wanted(const QString &group, const QString &item = {})
+    {
+        const QStringList only = qEnvironmentVariable("BIGBOOK_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return only.isEmpty() || only.contains(group) || (!item.isEmpty() && only.contains(item));
     }
 
     void all()
     {
+        QStringList items;
         for (const report::ReportDef &d : ReportPages::all())
-            report(d.menuName);
-        report(QStringLiteral("mmInOutDetail"));
-        report(QStringLiteral("N30"));
-        stockView();
-        openBill(QStringLiteral("SX.L100"), QStringLiteral("open-100-lines"));
-        openBill(QStringLiteral("SX.L1000"), QStringLiteral("open-1000-lines"));
-        preview();
+            items << d.menuName;
+        items << QStringLiteral("mmInOutDetail") << QStringLiteral("N30");
+        for (const QString &item : items)
+            if (wanted(QStringLiteral("reports"), item))
+                report(item);
+        if (wanted(QStringLiteral("stock")))
+            stockView();
+        if (wanted(QStringLiteral("bills"))) {
+            openBill(QStringLiteral("SX.L100"), QStringLiteral("open-100-lines"));
+            openBill(QStringLiteral("SX.L1000"), QStringLiteral("open-1000-lines"));
+        }
+        if (wanted(QStringLiteral("preview")))
+            preview();
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <malloc.h>
 #include <stdexcept>
 
 namespace {
@@ -91,6 +92,16 @@ TfrmReport::TfrmReport(QWidget *parent) : TfrmBase(parent)
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
     if (dm)
         ADODataSet2.setConnection(&dm->ADOCon);
+}
+
+TfrmReport::~TfrmReport()
+{
+    // A long report's pages are many small blocks: once they are freed, the memory goes back
+    // to the system rather than staying with the program after the dialog closed.
+    if (LastDocument && LastDocument.use_count() == 1) {
+        LastDocument.reset();
+        malloc_trim(0);
+    }
 }
 
 bool TfrmReport::start(TBillType kind)

@@ -29,6 +29,7 @@ class TfrmReport : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmReport(QWidget *parent = nullptr);
+    ~TfrmReport() override;
 
     // List pages (bill kinds, with the code under the cursor) and report pages (report
     // kinds, empty code, FBeginDate/FEndDate set first). False when no dialog was shown.

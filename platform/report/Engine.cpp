@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -279,7 +280,13 @@ struct CompiledObject {
     Qt::Alignment align;
     bool frame = false;
     bool bold = false;
+    bool countsPages = false;   // the text names the page count, known once every page is laid out
 };
+
+bool namesPageCount(const Node &n)
+{
+    return n.op == Node::TotalPages || std::any_of(n.kids.begin(), n.kids.end(), namesPageCount);
+}
 
 class Runner {
 public:
@@ -298,6 +305,8 @@ public:
             if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
                 if (!compileText(o.text, &c.pieces, error))
                     return false;
+            c.countsPages = std::any_of(c.pieces.begin(), c.pieces.end(),
+                                        [](const Piece &p) { return p.isExpr && namesPageCount(p.expr); });
             out->push_back(std::move(c));
         }
         if (band.autoColumns)
@@ -525,6 +534,8 @@ public:
     {
         std::vector<Item> &page = pageIndex < 0 ? m_doc.pages.back() : m_doc.pages[pageIndex];
         std::vector<Cell> cells;
+        if (exportLine)
+            cells.reserve(objs.size());
         for (const CompiledObject &c : objs) {
             const Object &o = *c.object;
             Item it;
@@ -540,8 +551,11 @@ public:
                 it.kind = Item::Text;
                 QVariant number;
                 it.text = text(c, s, &number);
+                if (c.countsPages)
+                    m_counted.push_back({pageIndex < 0 ? int(m_doc.pages.size()) - 1 : pageIndex, int(page.size()),
+                                         exportLine && !it.text.isEmpty() ? int(m_doc.lines.size()) : -1});
                 if (exportLine && !it.text.isEmpty())
-                    cells.push_back({it.rect.x(), it.text, number});
+                    cells.push_back({it.rect.x(), it.text, number.isValid() ? std::optional<double>(number.toDouble()) : std::nullopt});
                 break;
             }
             case ObjectKind::Line: it.kind = Item::Line; break;
@@ -554,7 +568,8 @@ public:
                 const double textH = o.showText ? o.fontSize * 25.4 / 72 * 1.3 : 0;
                 QRectF barBox = it.rect.adjusted(0, 0, 0, -textH);
                 QString why;
-                if (!barcodeBars(o.symbology, data, barBox, &it.bars, &why)) {
+                auto code = std::make_shared<Item::Code>();
+                if (!barcodeBars(o.symbology, data, barBox, &code->bars, &why)) {
                     // The row's other texts name what the code belongs to (a label's goods).
                     QStringList beside;
                     for (const CompiledObject &other : objs)
@@ -569,9 +584,10 @@ public:
                 }
                 if (o.showText) {
                     it.text = data;
-                    it.textRect = QRectF(it.rect.left(), barBox.bottom(), it.rect.width(), textH);
+                    code->textRect = QRectF(it.rect.left(), barBox.bottom(), it.rect.width(), textH);
                     it.align = Qt::AlignHCenter | Qt::AlignVCenter;
                 }
+                it.code = std::move(code);
                 if (exportLine)
                     cells.push_back({it.rect.x(), data, {}});
                 break;
@@ -580,7 +596,9 @@ public:
             page.push_back(std::move(it));
         }
         if (exportLine && !cells.empty()) {
-            std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+            const auto left = [](const Cell &a, const Cell &b) { return a.x < b.x; };
+            if (!std::is_sorted(cells.begin(), cells.end(), left))
+                std::stable_sort(cells.begin(), cells.end(), left);
             m_doc.lines.push_back(std::move(cells));
         }
         return true;
@@ -623,7 +641,11 @@ public:
         bool firstPage = true;
 
         auto newPage = [&]() -> bool {
+            // Pages are much alike: room for as many things as the last one held, and for its
+            // footer, placed on every page at the end.
+            const std::size_t last = m_doc.pages.empty() ? 0 : m_doc.pages.back().size();
             m_doc.pages.emplace_back();
+            m_doc.pages.back().reserve(last + m_compiled[int(BandKind::PageFooter)].size());
             scope.page = int(m_doc.pages.size());
             y = pg.top;
             if (header) {
@@ -700,14 +722,14 @@ public:
                            s, false, error, p))
                     return std::nullopt;
             }
+        // Only the texts that name the page count are gone through again.
         const QString tp = QString::number(pages);
-        for (auto &page : m_doc.pages)
-            for (Item &it : page)
-                if (it.text.contains(TotalPagesMark))
-                    it.text.replace(TotalPagesMark, tp);
-        for (auto &line : m_doc.lines)
-            for (Cell &c : line)
-                c.text.replace(TotalPagesMark, tp);
+        for (const Counted &at : m_counted) {
+            m_doc.pages[std::size_t(at.page)][std::size_t(at.item)].text.replace(TotalPagesMark, tp);
+            if (at.line >= 0)
+                for (Cell &c : m_doc.lines[std::size_t(at.line)])
+                    c.text.replace(TotalPagesMark, tp);
+        }
         return std::move(m_doc);
     }
 
@@ -719,6 +741,12 @@ private:
     std::vector<CompiledObject> m_compiled[8];
     std::map<int, double> m_sums;
     Document m_doc;
+    // Where a text naming the page count went: its page and place there, and its table line
+    // (-1: none).
+    struct Counted {
+        int page, item, line;
+    };
+    std::vector<Counted> m_counted;
     Object m_autoObject;
 };
 
@@ -783,11 +811,13 @@ void Document::paint(QPainter &p, int page) const
             p.drawRect(r(it.rect));
             break;
         case Item::Bars:
-            for (const QRectF &b : it.bars)
+            if (!it.code)
+                break;
+            for (const QRectF &b : it.code->bars)
                 p.fillRect(r(b), Qt::black);
             if (!it.text.isEmpty()) {
                 p.setFont(reportFont(it.fontSize, false));
-                p.drawText(r(it.textRect), int(it.align), it.text);
+                p.drawText(r(it.code->textRect), int(it.align), it.text);
             }
             break;
         }

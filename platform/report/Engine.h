@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,18 +60,23 @@ struct Inputs {
 };
 
 // One thing drawn on a page, in mm from the paper's top left.
+// A long report holds a great many of them: the members are packed, and what only barcodes
+// carry is apart.
 struct Item {
-    enum Kind { Text, Line, Rect, Bars } kind = Text;
-    QRectF rect;
-    QString text;
-    double fontSize = 9;
+    enum Kind : quint8 { Text, Line, Rect, Bars } kind = Text;
     bool bold = false;
-    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool frame = false;
     bool wrap = false;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    double fontSize = 9;
     double lineWidth = 0.2;
-    std::vector<QRectF> bars;                   // barcode modules, in mm
-    QRectF textRect;                            // a barcode's human-readable line
+    QRectF rect;
+    QString text;
+    struct Code {
+        std::vector<QRectF> bars;               // barcode modules, in mm
+        QRectF textRect;                        // the human-readable line
+    };
+    std::shared_ptr<const Code> code;           // barcodes only
 };
 
 // A cell of a table export: what the band line shows, and the number behind it when the
@@ -78,7 +84,7 @@ struct Item {
 struct Cell {
     double x = 0;
     QString text;
-    QVariant number;
+    std::optional<double> number;
 };
 
 struct Document {

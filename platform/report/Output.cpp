@@ -232,8 +232,8 @@ bool writeXlsx(const Document &doc, const QString &fileName, const QString &shee
         }
         for (size_t c = 0; ok && c < doc.lines[r].size(); ++c) {
             const Cell &cell = doc.lines[r][c];
-            if (cell.number.isValid())
-                ok = x->worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), cell.number.toDouble(), nullptr)
+            if (cell.number)
+                ok = x->worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), *cell.number, nullptr)
                      == LXW_NO_ERROR;
             else
                 ok = x->worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr)
@@ -262,7 +262,7 @@ bool writeHtml(const Document &doc, const QString &fileName, const QString &titl
         const auto &line = doc.lines[r];
         html += QLatin1String("<tr>");
         for (const Cell &c : line) {
-            html += c.number.isValid() ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
+            html += c.number ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
             html += htmlEscape(c.text);
             html += QLatin1String("</td>");
         }
