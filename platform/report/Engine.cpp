@@ -514,6 +514,13 @@ public:
 
     QString text(const CompiledObject &c, const Scope &s, QVariant *number)
     {
+        // Most cells are one field: its text as it comes, not copied into another.
+        if (c.pieces.size() == 1 && c.pieces.front().isExpr) {
+            const QVariant v = eval(c.pieces.front().expr, s);
+            if (number && isNumber(v))
+                *number = v;
+            return format(v, c.pieces.front().mask);
+        }
         QString out;
         for (const Piece &p : c.pieces) {
             if (!p.isExpr) {
