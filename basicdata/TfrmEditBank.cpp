@@ -40,9 +40,13 @@ TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     edtAddr = addEdit(this, "edtAddr", QStringLiteral("开户地址"), 120, false);
     edtInitMoney = addEdit(this, "edtInitMoney", QStringLiteral("帐户余额"), 152, false);
     edtNote = addEdit(this, "edtNote", QStringLiteral("备注说明"), 184, false);
-    for (QLineEdit *e : {edtName, edtCode, edtMan, edtAddr})
-        e->setMaxLength(50);
-    edtNote->setMaxLength(255);
+    // Each as long as its stored column.
+    limitLength({{edtName, QStringLiteral("帐户名称")},
+                 {edtCode, QStringLiteral("银行帐号")},
+                 {edtMan, QStringLiteral("开户人")},
+                 {edtAddr, QStringLiteral("开户地址")}},
+                50);
+    limitLength(edtNote, QStringLiteral("备注说明"), 255);
     setTabOrder(edtName, edtCode);
     setTabOrder(edtCode, edtMan);
     setTabOrder(edtMan, edtAddr);

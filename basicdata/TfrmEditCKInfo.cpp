@@ -20,14 +20,19 @@ TfrmEditCKInfo::TfrmEditCKInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     lbCode->setGeometry(24, 24, 72, 21);
     lbCode->setStyleSheet(QStringLiteral("color: red;"));
     edtCode->setGeometry(96, 24, 280, 21);
-    edtCode->setMaxLength(50);
     edtCKMan = EntryFields::edit(this, "edtCKMan", QStringLiteral("仓 管 员"), 24, 56, false, 280);
     edtLinkman = EntryFields::edit(this, "edtLinkman", QStringLiteral("联 系 人"), 24, 88, false, 280);
     edtPhone = EntryFields::edit(this, "edtPhone", QStringLiteral("联系电话"), 24, 120, false, 280);
     edtAddr = EntryFields::edit(this, "edtAddr", QStringLiteral("所在位置"), 24, 152, false, 280);
     edtNote = EntryFields::edit(this, "edtNote", QStringLiteral("备注说明"), 24, 184, false, 280);
-    for (QLineEdit *e : {edtCKMan, edtLinkman, edtPhone, edtAddr, edtNote})
-        e->setMaxLength(50);
+    // Each as long as its stored column.
+    limitLength({{edtCode, QStringLiteral("仓库名称")},
+                 {edtCKMan, QStringLiteral("仓管员")},
+                 {edtLinkman, QStringLiteral("联系人")},
+                 {edtPhone, QStringLiteral("联系电话")},
+                 {edtAddr, QStringLiteral("所在位置")},
+                 {edtNote, QStringLiteral("备注说明")}},
+                50);
     // Keeper and contact are employees' names from the picker; an empty choice empties the box.
     for (QLineEdit *e : {edtCKMan, edtLinkman}) {
         connect(EntryFields::rightButton(e), &QAction::triggered, this, [this, e] {

@@ -22,16 +22,21 @@ const QString Title = QStringLiteral("系统警告");
 // The text fields of a partner: edit, column.
 struct TextField {
     QLineEdit *TfrmEditCustom::*edit;
-    const char *column;
+    const char *column, *caption;
     int length;
 };
 const TextField TextFields[] = {
-    {&TfrmEditCustom::edtName, "CusName", 50},   {&TfrmEditCustom::edtMan, "CusMan", 50},
-    {&TfrmEditCustom::edtPhone, "CusPhone", 50},  {&TfrmEditCustom::edtAddr, "CusAddr", 50},
-    {&TfrmEditCustom::edtFax, "CusFax", 50},      {&TfrmEditCustom::edtEmail, "CusEmail", 50},
-    {&TfrmEditCustom::edtUrl, "CusUrl", 50},      {&TfrmEditCustom::edtBank, "CusBank", 255},
-    {&TfrmEditCustom::edtAcc, "CusAccNo", 255},   {&TfrmEditCustom::edtTax, "CusTaxNo", 255},
-    {&TfrmEditCustom::edtRemark, "CusNote", 50},
+    {&TfrmEditCustom::edtName, "CusName", "名称", 50},
+    {&TfrmEditCustom::edtMan, "CusMan", "联系人", 50},
+    {&TfrmEditCustom::edtPhone, "CusPhone", "联系电话", 50},
+    {&TfrmEditCustom::edtAddr, "CusAddr", "联系地址", 50},
+    {&TfrmEditCustom::edtFax, "CusFax", "传真号码", 50},
+    {&TfrmEditCustom::edtEmail, "CusEmail", "电子邮箱", 50},
+    {&TfrmEditCustom::edtUrl, "CusUrl", "网站地址", 50},
+    {&TfrmEditCustom::edtBank, "CusBank", "开户行", 255},
+    {&TfrmEditCustom::edtAcc, "CusAccNo", "银行帐号", 255},
+    {&TfrmEditCustom::edtTax, "CusTaxNo", "企业税号", 255},
+    {&TfrmEditCustom::edtRemark, "CusNote", "备注说明", 50},
 };
 } // namespace
 
@@ -43,7 +48,6 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     lbCode->setGeometry(16, 16, 72, 21);
     lbCode->setStyleSheet(QStringLiteral("color: red;"));
     edtCode->setGeometry(88, 16, 130, 21);
-    edtCode->setMaxLength(50);
     btn1 = new QToolButton(this);
     btn1->setObjectName(QStringLiteral("btn1"));
     btn1->setText(QStringLiteral("..."));
@@ -71,8 +75,9 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     edtIMCode->setReadOnly(true);
     edtIMCode->setStyleSheet(QStringLiteral("background: #e0e0e0;"));
     edtRemark = edit(this, "edtRemark", QStringLiteral("备注说明"), 16, 272, false, 390);
+    limitLength(edtCode, QStringLiteral("编码"), 50);
     for (const TextField &f : TextFields)
-        (this->*f.edit)->setMaxLength(f.length);
+        limitLength(this->*f.edit, QString::fromUtf8(f.caption), f.length);
     resize(500, 350);
 
     connect(edtName, &QLineEdit::textChanged, this,

@@ -24,7 +24,6 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
     lbCode->setGeometry(16, 16, 72, 21);
     lbCode->setStyleSheet(QStringLiteral("color: red;"));
     edtCode->setGeometry(88, 16, 130, 21);
-    edtCode->setMaxLength(50);
     btn1 = new QToolButton(this);
     btn1->setObjectName(QStringLiteral("btn1"));
     btn1->setText(QStringLiteral("..."));
@@ -55,8 +54,12 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
     btnDefault = new QCheckBox(QStringLiteral("设为默认经手人"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     btnDefault->setGeometry(88, 232, 200, 21);
-    for (QLineEdit *e : {edtName, edtPhone, edtAddr})
-        e->setMaxLength(50);
+    // Each as long as its stored column.
+    limitLength({{edtCode, QStringLiteral("职员工号")},
+                 {edtName, QStringLiteral("职员姓名")},
+                 {edtPhone, QStringLiteral("联系电话")},
+                 {edtAddr, QStringLiteral("联系地址")}},
+                50);
     resize(480, 310);
 
     connect(edtName, &QLineEdit::textChanged, this,

@@ -15,7 +15,7 @@ TfrmEditFeeClass::TfrmEditFeeClass(QWidget *parent) : TfrmBaseBaseInfoInput(pare
     lbCode->setGeometry(24, 40, 72, 21);
     lbCode->setStyleSheet(QStringLiteral("color: red;"));
     edtCode->setGeometry(96, 40, 280, 21);
-    edtCode->setMaxLength(255);
+    limitLength(edtCode, QStringLiteral("费用名称"), 255);
     resize(419, 150);
     if (dm)
         dm->dsQryFeeClass.setUpdateTable(QStringLiteral("ZlFeeClass"), QStringLiteral("ID"));

@@ -97,12 +97,6 @@ QLineEdit *TfrmBaseSingleBillInput::textBox(const char *name, const QString &cap
     return e;
 }
 
-void TfrmBaseSingleBillInput::limitLength(QLineEdit *box, const QString &caption, int limit)
-{
-    // Nothing typed or pasted is cut unseen: a text too long is refused at the save, and kept.
-    box->setMaxLength(32767);
-    m_limits.push_back({box, QString(caption).remove(u' '), limit});
-}
 
 QLineEdit *TfrmBaseSingleBillInput::pickerBox(const char *name, const QString &caption, std::function<QString()> pick)
 {
@@ -267,9 +261,6 @@ void TfrmBaseSingleBillInput::CanSave()
 {
     if (edtCode->text().trimmed().isEmpty())
         Refuse(edtCode, m_def.resolvedTexts().blankCode);
-    for (const Limit &l : m_limits)
-        if (l.box->text().trimmed().size() > l.limit)
-            Refuse(l.box, QStringLiteral("%1不能超过%2个字符。").arg(l.caption).arg(l.limit));
     if (FOpt == otAdd && dm->HaveValue(m_def.table, QStringLiteral("BillCode"), edtCode->text().trimmed()))
         Refuse(nullptr, m_def.resolvedTexts().codeTaken);
 }

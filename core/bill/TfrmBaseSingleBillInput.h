@@ -39,8 +39,7 @@ public:
     void ViewRecord(const QString &ACode) override;
     bool AddToSave() override;
     bool EditToSave() override;
-    // The base step of every check: a blank code, a text longer than its box's limit; in otAdd
-    // a code already stored.
+    // The base step of every check: a blank code; in otAdd a code already stored.
     void CanSave() override;
 
     // The draft flow's "保存(&S)", "新增(&A)" and "审核(&Y)".
@@ -57,7 +56,6 @@ protected:
     // Keeps whatever is typed or pasted; with a `limit` (the stored column's size) the save
     // refuses a longer text with "<caption>不能超过<limit>个字符。".
     QLineEdit *textBox(const char *name, const QString &caption, int limit = 0);
-    void limitLength(QLineEdit *box, const QString &caption, int limit);
     // Read-only; its "..." button puts what pick returns into it (empty: nothing chosen).
     QLineEdit *pickerBox(const char *name, const QString &caption, std::function<QString()> pick);
     // A list refilled each time it drops down; typing is swallowed.
@@ -92,12 +90,6 @@ private:
     void refreshList();
     BillDef m_def;
     EditLock m_edits;
-    struct Limit {
-        QLineEdit *box;
-        QString caption;
-        int limit;
-    };
-    std::vector<Limit> m_limits;
     QWidget *m_money = nullptr;
     QString m_moneyCaption;
     int m_rows = 2;

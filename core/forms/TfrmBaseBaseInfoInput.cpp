@@ -61,6 +61,9 @@ bool TfrmBaseBaseInfoInput::runCanSave()
     if (FOpt != otView && !allowedNow(rightsMenu, FOpt == otAdd ? QStringLiteral("btnAdd") : QStringLiteral("btnMod")))
         return false;
     try {
+        for (const Limit &l : m_limits)
+            if (l.box->text().trimmed().size() > l.limit)
+                Refuse(l.box, QStringLiteral("%1不能超过%2个字符。").arg(l.caption).arg(l.limit));
         CanSave();
         return true;
     } catch (const EAbort &) {
@@ -70,6 +73,19 @@ bool TfrmBaseBaseInfoInput::runCanSave()
         ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
         return false;
     }
+}
+
+void TfrmBaseBaseInfoInput::limitLength(QLineEdit *box, const QString &caption, int limit)
+{
+    // Nothing typed or pasted is cut unseen: a text too long is refused at the save, and kept.
+    box->setMaxLength(32767);
+    m_limits.push_back({box, QString(caption).remove(u' '), limit});
+}
+
+void TfrmBaseBaseInfoInput::limitLength(std::initializer_list<std::pair<QLineEdit *, QString>> boxes, int limit)
+{
+    for (const auto &[box, caption] : boxes)
+        limitLength(box, caption, limit);
 }
 
 void TfrmBaseBaseInfoInput::btnSaveClick()

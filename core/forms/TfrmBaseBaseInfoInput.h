@@ -4,6 +4,11 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+class QLineEdit;
 
 namespace db {
 class DataSet;
@@ -68,9 +73,23 @@ protected:
     // dialog open. True when the code changed.
     bool ChangeCode(db::DataSet &ds, const QString &table, const QString &keyField, const QStringList &columns,
                     const QString &question, const QString &doneText);
-    // Runs CanSave after the rights: false after a refusal, or after a warning when a check
-    // cannot be made.
+    // Runs CanSave after the rights and the boxes' lengths: false after a refusal, or after a
+    // warning when a check cannot be made.
     bool runCanSave();
+    // A box whose stored column holds `limit` characters: it keeps whatever is typed or pasted,
+    // and the save refuses a longer text with "<caption>不能超过<limit>个字符。", the focus on
+    // the box.
+    void limitLength(QLineEdit *box, const QString &caption, int limit);
+    // Boxes and their captions, each held to the same size.
+    void limitLength(std::initializer_list<std::pair<QLineEdit *, QString>> boxes, int limit);
     // A warning on a control: the text, the control focused, the save abandoned.
     [[noreturn]] void Refuse(QWidget *control, const QString &text);
+
+private:
+    struct Limit {
+        QLineEdit *box;
+        QString caption;
+        int limit;
+    };
+    std::vector<Limit> m_limits;
 };

@@ -6,6 +6,7 @@
 #include "basicdata/TfrmZlCKInfo.h"
 #include "basicdata/TfrmZlCustom.h"
 #include "basicdata/TfrmZlEmployee.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/forms/TfrmProcess.h"
 #include "core/system/IniFile.h"
 #include "core/text/Pinyin.h"
@@ -327,3 +328,62 @@ TEST_F(MasterPagesTest, APriceTypedInTheGridAndSavedIsTheSalePriceOfPolicyFour)
 }
 
 } // namespace
+
+// Every master dialog's box whose stored column is shorter than a paste keeps a
+// 10,000-character paste, and the save refuses it naming the box and the column's size;
+// nothing is stored.
+TEST_F(MasterPagesTest, ALongPasteIsKeptAndRefusedNamingTheBoxAndItsSize)
+{
+    struct Box {
+        const char *name, *caption;
+        int limit;
+    };
+    const struct {
+        const char *item, *table;
+        std::vector<Box> boxes;
+    } pages[] = {
+        {"mmCkInfo", "ZlCKInfo",
+         {{"edtCode", "仓库名称", 50}, {"edtCKMan", "仓管员", 50}, {"edtLinkman", "联系人", 50},
+          {"edtPhone", "联系电话", 50}, {"edtAddr", "所在位置", 50}, {"edtNote", "备注说明", 50}}},
+        {"mmBank", "ZlBank",
+         {{"edtName", "帐户名称", 50}, {"edtCode", "银行帐号", 50}, {"edtMan", "开户人", 50},
+          {"edtAddr", "开户地址", 50}, {"edtNote", "备注说明", 255}}},
+        {"mmFeeClass", "ZlFeeClass", {{"edtCode", "费用名称", 255}}},
+        {"mmCustom", "ZlCustom",
+         {{"edtCode", "编码", 50}, {"edtName", "名称", 50}, {"edtMan", "联系人", 50}, {"edtPhone", "联系电话", 50},
+          {"edtAddr", "联系地址", 50}, {"edtFax", "传真号码", 50}, {"edtEmail", "电子邮箱", 50},
+          {"edtUrl", "网站地址", 50}, {"edtBank", "开户行", 255}, {"edtAcc", "银行帐号", 255},
+          {"edtTax", "企业税号", 255}, {"edtRemark", "备注说明", 50}}},
+        {"mmEmp", "ZlEmployee",
+         {{"edtCode", "职员工号", 50}, {"edtName", "职员姓名", 50}, {"edtPhone", "联系电话", 50},
+          {"edtAddr", "联系地址", 50}}},
+    };
+    const QString pasted(10000, u'长');
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.item);
+        w->clickMenuItem(QString::fromLatin1(p.item));
+        QWidget *page = w->pageAt(w->tabs()->currentIndex());
+        ASSERT_NE(page, nullptr);
+        auto *add = page->findChild<QToolButton *>(QStringLiteral("btnAdd"));
+        ASSERT_NE(add, nullptr);
+        const int before = countOf(con(), QString::fromLatin1(p.table));
+        bool opened = false;
+        onNextModal<TfrmBaseBaseInfoInput>([&](TfrmBaseBaseInfoInput *dlg) {
+            opened = true;
+            for (const Box &b : p.boxes) {
+                auto *box = dlg->findChild<QLineEdit *>(QLatin1String(b.name));
+                ASSERT_NE(box, nullptr) << b.name;
+                box->setText(pasted);
+                dialogs->clear();
+                dlg->btnSave->click();
+                EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("%1不能超过%2个字符。").arg(QString::fromUtf8(b.caption)).arg(b.limit)});
+                EXPECT_EQ(box->text(), pasted) << b.name;
+                box->clear();
+            }
+            dlg->close();
+        });
+        add->click();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(countOf(con(), QString::fromLatin1(p.table)), before);
+    }
+}

@@ -829,8 +829,9 @@ QStringList shownOn(TfrmBaseSingleBillInput *f)
 // Every single-row bill dialog (deposit, withdrawal, transfer, advances, opening balances),
 // opened from its page: a 10,000-character paste into each box the stored column limits is kept
 // and refused at the save, naming the box and its limit, and nothing is stored; a text of the
-// limit is stored whole. A draft once saved takes nothing from its boxes, lists, date or picker
-// buttons, and 审核 posts the bill it shows: the stored bill, opened again, shows the same.
+// limit is stored whole. A draft once saved (new, or opened again with 修改) takes nothing from
+// its boxes, lists, date or picker buttons, and 审核 posts the bill it shows: the stored bill,
+// opened again, shows the same.
 TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRefusedWhole)
 {
     FinanceRows::bankAccount(con(), QStringLiteral("A"), 100000);
@@ -844,10 +845,33 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
                    {"TrunBank", "edtCode", "单据编号", "BillCode", 20}, {"TrunBank", "edtNote", "摘要说明", "TrunNote", 255},
                    {"YSYFMoney", "edtNote", "摘要说明", "yyNote", 50},   {"ZlInitMoney", "edtNote", "备注说明", "InNote", 50}};
     const QString pasted(10000, u'长');
+    QStringList shown;
+    // Every control that edits, tried as a user would, each picker answering something else:
+    // the dialog shows what it showed; then 审核.
+    const auto triedThenAudited = [&](TfrmBaseSingleBillInput *f) {
+        scriptPartner(QStringLiteral("K2"), QStringLiteral("客户K2"), 1);
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("王五")); });
+        for (QLineEdit *e : f->findChildren<QLineEdit *>())
+            if (e->isVisible() && e->isEnabled() && !e->isReadOnly()) {
+                e->setFocus();
+                QTest::keyClicks(e, QStringLiteral("7"));
+            }
+        for (QComboBox *b : f->findChildren<QComboBox *>())
+            if (b->isEnabled())
+                chooseAnother(b);
+        for (QToolButton *b : f->findChildren<QToolButton *>())
+            if (b->isVisible())
+                b->click();
+        f->dDate->setFocus();
+        QTest::keyClick(f->dDate, Qt::Key_Down);
+        EXPECT_EQ(shownOn(f), shown);
+        dialogs->clear();
+        f->btnSH->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单据审核成功,本单已生效！")});
+    };
     const int walked = onEveryBillPage<TfrmBaseSingleBillManager>([&](const BillDef &def, TfrmBaseSingleBillManager *page) {
         const auto stored = [&] { return count(def.table); };
         QString code;
-        QStringList shown;
         scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
         Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
         onNextModal<TfrmBaseSingleBillInput>([&](TfrmBaseSingleBillInput *f) {
@@ -883,26 +907,7 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
             if (def.savedAudited)
                 return;   // stored audited; the dialog goes on to a new one
             shown = shownOn(f);
-            // Every control that edits, tried as a user would, each picker answering something else.
-            scriptPartner(QStringLiteral("K2"), QStringLiteral("客户K2"), 1);
-            Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("王五")); });
-            for (QLineEdit *e : f->findChildren<QLineEdit *>())
-                if (e->isVisible() && e->isEnabled() && !e->isReadOnly()) {
-                    e->setFocus();
-                    QTest::keyClicks(e, QStringLiteral("7"));
-                }
-            for (QComboBox *b : f->findChildren<QComboBox *>())
-                if (b->isEnabled())
-                    chooseAnother(b);
-            for (QToolButton *b : f->findChildren<QToolButton *>())
-                if (b->isVisible())
-                    b->click();
-            f->dDate->setFocus();
-            QTest::keyClick(f->dDate, Qt::Key_Down);
-            EXPECT_EQ(shownOn(f), shown);
-            dialogs->clear();
-            f->btnSH->click();
-            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单据审核成功,本单已生效！")});
+            triedThenAudited(f);
         });
         page->btnAdd->click();
         for (const auto &l : limited)
@@ -912,7 +917,7 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
         if (!def.savedAudited) {
             EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))));
             // Un-audited from the list and opened again, the stored bill shows what the dialog
-            // showed when it was audited.
+            // showed when it was audited; saved again, it is locked as a new one is.
             ASSERT_TRUE(page->bill().dataSet->Locate(QStringLiteral("BillCode"), code));
             dialogs->defaultAnswer = true;
             page->CancelRecord();
@@ -920,8 +925,12 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
             onNextModal<TfrmBaseSingleBillInput>([&](TfrmBaseSingleBillInput *f) {
                 Closer closer{f};
                 EXPECT_EQ(shownOn(f), shown);
+                scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
+                f->btnSave->click();
+                triedThenAudited(f);
             });
             page->btnMod->click();
+            EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))));
         }
         con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
     });
