@@ -27,11 +27,10 @@ TfrmBankBillInput::TfrmBankBillInput(BankBills::Kind kind, QWidget *parent)
     }
     edtMan = pickerBox("edtMan", QStringLiteral("经手人"), [this] { return Pickers::selectEmployee(this).value_or(QString()); });
     edtMoney = moneyBox("edtMoney", words.amountCaption);
-    edtNote = textBox("edtNote", QStringLiteral("摘要说明"));
-    edtNote->setMaxLength(255);
+    edtNote = textBox("edtNote", QStringLiteral("摘要说明"), 255);
     // The code shown is the code stored, and a new bill's may be typed over.
     edtCode->setReadOnly(false);
-    edtCode->setMaxLength(50);
+    limitLength(edtCode, QStringLiteral("单据编号"), 20);
     if (!transfer())
         m_newBillFocus = edtBank;
 }

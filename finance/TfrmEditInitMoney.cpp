@@ -16,7 +16,7 @@ TfrmEditInitMoney::TfrmEditInitMoney(int kind, QWidget *parent)
     });
     edtMan = pickerBox("edtMan", QStringLiteral("经  手  人"), [this] { return Pickers::selectEmployee(this).value_or(QString()); });
     edtMoney = moneyBox("edtMoney", QStringLiteral("期初金额"));
-    edtNote = textBox("edtNote", QStringLiteral("备注说明"));
+    edtNote = textBox("edtNote", QStringLiteral("备注说明"), 50);
 }
 
 void TfrmEditInitMoney::CanSave()

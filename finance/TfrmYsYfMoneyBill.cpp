@@ -20,7 +20,7 @@ TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(int kind, QWidget *parent)
     });
     edtMoney = moneyBox("edtMoney", QStringLiteral("本次金额"));
     edtMan = pickerBox("edtMan", QStringLiteral("经手人"), [this] { return Pickers::selectEmployee(this).value_or(QString()); });
-    edtNote = textBox("edtNote", QStringLiteral("摘要说明"));
+    edtNote = textBox("edtNote", QStringLiteral("摘要说明"), 50);
     m_newBillFocus = edtBank;
 }
 

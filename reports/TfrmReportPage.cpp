@@ -157,14 +157,22 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
     m_restoreLayout = m_def.kind != ReportDef::Statistics;
     if (dm && m_def.dataSet)
         m_set = &(static_cast<TdmDataSets &>(*dm).*(m_def.dataSet));
-    // A profit page reads the rest of its rows after the first screen; a failure on the way
-    // is told in the page's words and leaves no report of the rows read before it.
-    if (m_set && m_def.kind == ReportDef::Profit)
+    // A report shows its first screen and reads the rest on the event loop; a failure on the
+    // way is told in the page's words and leaves no report of the rows read before it. The
+    // footer sums and the fitted widths are of every row: made again once the last are in.
+    if (m_set) {
         m_set->onReadFailure([this](const QString &reason) {
             m_set->Close();
             showFailure(reason);
             applyDisplay();
         });
+        m_readDone = m_set->addListener([this](const db::DataSetChange &c) {
+            if (c.kind == db::DataSetChange::ReadDone && !c.before) {
+                const QScopedValueRollback fitting(m_fitting, true);
+                applyDisplay();
+            }
+        });
+    }
     if (auto *form = tsLeft->findChild<QFormLayout *>()) {
         if (auto *l = qobject_cast<QLabel *>(form->labelForField(dDate1)))
             l->setText(m_def.dateLabel1);
@@ -378,11 +386,6 @@ void TfrmReportPage::RefreshRecord()
         PleaseWait wait(QStringLiteral("正在获取数据...请稍后！"));
         try {
             runReport(m_def, input(), dm->ADOCon, *m_set);
-            // The footer sums and the fit are of every row, not only the first screen: the
-            // rest is read here, where a failure midway is told like any other; a profit page,
-            // which fits nothing, shows its first screen at once and sums once the rest is in.
-            if (m_def.kind != ReportDef::Profit)
-                m_set->FetchAll();
         } catch (const db::DbError &e) {
             failure = e.message();
         }
@@ -485,8 +488,10 @@ const QString UserWidthsOnly = QStringLiteral("UserWidthsOnly");
 
 TfrmReportPage::~TfrmReportPage()
 {
-    if (m_set && m_def.kind == ReportDef::Profit)
+    if (m_set) {
         m_set->onReadFailure({});
+        m_set->removeListener(m_readDone);
+    }
 }
 
 void TfrmReportPage::closeEvent(QCloseEvent *event)

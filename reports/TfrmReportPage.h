@@ -55,5 +55,6 @@ private:
     // Widths a fit leaves alone, by field: the saved layout's, read once, and each the user sets.
     QHash<QString, int> m_heldWidths;
     bool m_fitting = false;
+    int m_readDone = 0;   // the listener that sums and fits once every row is read
     bool m_shownOnce = false;   // the page itself is setting widths
 };

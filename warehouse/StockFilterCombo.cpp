@@ -114,7 +114,7 @@ void makeGoodsFilters(QWidget *page, StockFilterCombo *code, StockFilterCombo *n
     }
 }
 
-std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds)
+std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds, ReadRows read)
 {
     ds.Close();
     ds.clearBinds();
@@ -123,7 +123,8 @@ std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::B
         ds.bind(name, value);
     try {
         ds.Open();
-        ds.FetchAll();   // the footer sums every row: a failure midway is told here
+        if (read == ReadRows::Whole)
+            ds.FetchAll();   // the footer sums every row: a failure midway is told here
     } catch (const db::DbError &e) {
         ds.Close();
         return e.message();

@@ -61,6 +61,11 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmStockPeriodPage(parent, 
     DBGrid->setColumns(cols);
     DBGrid->setFooterCaption(QStringLiteral("合计"));
     showReport(&dm->dsQryInOutDetail);
+    // A failure while the rest is read leaves no report of the rows read before it.
+    dm->dsQryInOutDetail.onReadFailure([this](const QString &reason) {
+        dm->dsQryInOutDetail.Close();
+        showFailure(reason);
+    });
 }
 
 void TfrmInOutDetail::RefreshRecord()
@@ -77,10 +82,22 @@ void TfrmInOutDetail::RefreshRecord()
         dm->dsQryInOutDetail.Close();
         return;
     }
-    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutDetail, sql, binds)) {
+    // The first screen shows at once; the footer sums once the last rows are in.
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutDetail, sql, binds, ReadRows::FirstScreen)) {
         wait.close();
-        ShowError(QStringLiteral("生成货品出入库明细报表错误,请重试：") + *error, QStringLiteral("错误提示"));
+        showFailure(*error);
     }
+}
+
+void TfrmInOutDetail::showFailure(const QString &reason)
+{
+    ShowError(QStringLiteral("生成货品出入库明细报表错误,请重试：") + reason, QStringLiteral("错误提示"));
+}
+
+TfrmInOutDetail::~TfrmInOutDetail()
+{
+    if (dm)
+        dm->dsQryInOutDetail.onReadFailure({});
 }
 
 void TfrmInOutDetail::PrintRecord()

@@ -10,6 +10,7 @@ class TfrmInOutDetail : public TfrmStockPeriodPage {
     Q_OBJECT
 public:
     explicit TfrmInOutDetail(QWidget *parent = nullptr);
+    ~TfrmInOutDetail() override;
 
     void RefreshRecord() override;
     void PrintRecord() override;
@@ -19,5 +20,6 @@ public:
     QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
 
 private:
+    void showFailure(const QString &reason);
     FilterRow m_code, m_name, m_kg, m_ck;
 };

@@ -441,32 +441,7 @@ void TfrmBaseBillInput::viewOnly()
 void TfrmBaseBillInput::editsTheBill(std::initializer_list<QWidget *> controls)
 {
     for (QWidget *c : controls)
-        if (c)
-            m_editors.push_back({c});
-}
-
-void TfrmBaseBillInput::showsStored(bool stored)
-{
-    if (stored == m_showsStored)
-        return;
-    m_showsStored = stored;
-    for (Editor &e : m_editors) {
-        auto *box = qobject_cast<QLineEdit *>(e.control);
-        if (stored)
-            e.usable = box ? !box->isReadOnly() : e.control->isEnabled();
-        if (!e.usable)
-            continue;   // off by the form's own rule, and left to it
-        // A box keeps its text selectable, on the grey of the boxes no one types into; other
-        // controls grey out.
-        if (box) {
-            if (stored)
-                e.sheet = box->styleSheet();
-            box->setReadOnly(stored);
-            box->setStyleSheet(stored ? QStringLiteral("background: #EEEEEE;") : e.sheet);
-        } else {
-            e.control->setEnabled(!stored);
-        }
-    }
+        m_editors.add(c);
 }
 
 QVariantMap TfrmBaseBillInput::headerValues() const
@@ -680,6 +655,7 @@ bool TfrmBaseBillInput::warnSaveRefusal(bool saved)
     if (!saved && !m_lastError.isEmpty()) {
         ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
         m_lastError.clear();
+        m_refusalTold = true;
     }
     return saved;
 }
@@ -704,12 +680,14 @@ void TfrmBaseBillInput::btnSaveClick()
     if (!CanSave() || !linesNameTheirGoods())
         return;
     m_lastError.clear();
+    m_refusalTold = false;
     auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在存入数据，请稍后..."));
     const bool saved = FOpt == otAdd ? AddToSave() : FOpt == otEdit ? EditToSave() : false;
     if (!saved) {
         wait.reset();
-        ShowError(m_lastError.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败\n") + m_lastError,
-                  QStringLiteral("错误提示"));
+        if (!m_refusalTold)
+            ShowError(m_lastError.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败\n") + m_lastError,
+                      QStringLiteral("错误提示"));
         return;
     }
     btnSave->setEnabled(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/bill/BillDef.h"
+#include "core/bill/EditLock.h"
 #include "core/bill/BillPosting.h"
 #include "core/forms/FormTypes.h"
 #include "core/forms/TfrmBaseInput.h"
@@ -158,8 +159,8 @@ protected:
     bool linesNameTheirGoods();
     // A failure's text followed by the reason m_lastError holds.
     QString withReason(const QString &text) const;
-    // A failed save's database refusal (m_lastError) as a warning, for the base's failure box
-    // to follow; `saved` passes through.
+    // A failed save's database refusal (m_lastError) as a warning, the failure's one message:
+    // the base's failure box then stays away; `saved` passes through.
     bool warnSaveRefusal(bool saved);
     // The save's first checks, a bill code and a handler: a warning and false without one.
     bool codeAndHandlerGiven();
@@ -214,6 +215,7 @@ protected:
     QString m_code;          // the stored bill's code; empty while new
     std::shared_ptr<const BillData> m_loaded;   // the stored bill as shown, for its save
     QString m_lastError;
+    bool m_refusalTold = false;   // a failed save's reason is shown already
     // The audit's warning for a bill not (or no longer) stored.
     QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
     // A failed audit from the form is a warning "提示：" + the reason (orders, returns), not
@@ -221,16 +223,9 @@ protected:
     bool m_auditFailureWarns = false;
 
 private:
-    // The editing controls are locked while a stored bill is shown; each gets back the state
-    // it had when locked.
-    void showsStored(bool stored);
-    struct Editor {
-        QWidget *control;
-        bool usable = true;
-        QString sheet;   // a box's own style, back when it takes changes again
-    };
-    std::vector<Editor> m_editors;
-    bool m_showsStored = false;
+    // The editing controls are locked while a stored bill is shown.
+    void showsStored(bool stored) { m_editors.set(stored); }
+    EditLock m_editors;
     BillDef m_def;
     QStringList m_stored;
     std::optional<GoodsLookup> m_goods;

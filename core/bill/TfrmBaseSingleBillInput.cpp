@@ -42,6 +42,8 @@ TfrmBaseSingleBillInput::TfrmBaseSingleBillInput(const BillDef &def, QWidget *pa
     edtCode->setGeometry(100, 24, 260, 21);
     dDate->setGeometry(100, 56, 260, 21);
     btnAdd->setEnabled(false);
+    m_edits.add(dDate);
+    m_edits.add(edtCode);   // where a dialog lets a new bill's code be typed over
     if (!def.savedAudited) {
         btnSH = new QPushButton(QStringLiteral("审核(&Y)"), this);
         btnSH->setObjectName(QStringLiteral("btnSH"));
@@ -80,16 +82,26 @@ void TfrmBaseSingleBillInput::addRow(const QString &caption, QWidget *box, QWidg
     box->setGeometry(100, y, button ? 236 : 260, 21);
     if (button)
         button->setGeometry(338, y, 22, 21);
+    m_edits.add(box);
+    m_edits.add(button);
     resize(400, qMax(height(), y + 21 + 64));
 }
 
-QLineEdit *TfrmBaseSingleBillInput::textBox(const char *name, const QString &caption)
+QLineEdit *TfrmBaseSingleBillInput::textBox(const char *name, const QString &caption, int limit)
 {
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
-    e->setMaxLength(50);
+    if (limit > 0)
+        limitLength(e, caption, limit);
     addRow(caption, e);
     return e;
+}
+
+void TfrmBaseSingleBillInput::limitLength(QLineEdit *box, const QString &caption, int limit)
+{
+    // Nothing typed or pasted is cut unseen: a text too long is refused at the save, and kept.
+    box->setMaxLength(32767);
+    m_limits.push_back({box, QString(caption).remove(u' '), limit});
 }
 
 QLineEdit *TfrmBaseSingleBillInput::pickerBox(const char *name, const QString &caption, std::function<QString()> pick)
@@ -205,6 +217,7 @@ void TfrmBaseSingleBillInput::AddRecord()
     m_code.clear();
     m_loaded.reset();
     FIfSave = false;
+    m_edits.set(false);
     edtCode->setText(autoCode());
     dDate->setDate(Clock::today());
     btnSave->setEnabled(true);
@@ -254,6 +267,9 @@ void TfrmBaseSingleBillInput::CanSave()
 {
     if (edtCode->text().trimmed().isEmpty())
         Refuse(edtCode, m_def.resolvedTexts().blankCode);
+    for (const Limit &l : m_limits)
+        if (l.box->text().trimmed().size() > l.limit)
+            Refuse(l.box, QStringLiteral("%1不能超过%2个字符。").arg(l.caption).arg(l.limit));
     if (FOpt == otAdd && dm->HaveValue(m_def.table, QStringLiteral("BillCode"), edtCode->text().trimmed()))
         Refuse(nullptr, m_def.resolvedTexts().codeTaken);
 }
@@ -315,8 +331,9 @@ void TfrmBaseSingleBillInput::btnSaveDraftClick()
     else if (FOpt == otEdit)
         ok = EditToSave();
     if (!ok)
-        return void(ShowError(QStringLiteral("保存失败"), QStringLiteral("错误提示")));
+        return;   // the refusal has been told
     btnSave->setEnabled(false);
+    m_edits.set(true);
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     FIfSave = true;
@@ -330,6 +347,7 @@ void TfrmBaseSingleBillInput::btnAddDraftClick()
         c->clear();
     m_code.clear();
     FIfSave = false;
+    m_edits.set(false);
     dDate->setDate(Clock::today());
     if (btnSH)
         btnSH->setEnabled(true);
@@ -349,7 +367,7 @@ bool TfrmBaseSingleBillInput::AuditBill()
             ShowWarning(QStringLiteral("您没有审核该单据的权限。"), QStringLiteral("系统警告"));
             return false;
         }
-        // What was saved is posted, whatever the boxes show now.
+        // What was saved is posted: the dialog, locked since the save, shows it.
         posting()->audit(m_code);
     } catch (const BillRefused &e) {
         ShowWarning(e.message(), QStringLiteral("系统警告"));

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/bill/BillDef.h"
 #include "core/bill/BillPosting.h"
+#include "core/bill/EditLock.h"
 #include "core/forms/TfrmBaseBaseInfoInput.h"
 
 #include <QVariantMap>
@@ -38,7 +39,8 @@ public:
     void ViewRecord(const QString &ACode) override;
     bool AddToSave() override;
     bool EditToSave() override;
-    // The base step of every check: a blank code; in otAdd a code already stored.
+    // The base step of every check: a blank code, a text longer than its box's limit; in otAdd
+    // a code already stored.
     void CanSave() override;
 
     // The draft flow's "保存(&S)", "新增(&A)" and "审核(&Y)".
@@ -49,9 +51,13 @@ public:
 protected:
     virtual QVariantMap headerValues() const = 0;
     virtual void showHeader(const QVariantMap &header) = 0;
-    // The dialog's rows below code and date: a caption and its box (and a button).
+    // The dialog's rows below code and date: a caption and its box (and a button). The box and
+    // button edit the bill: inert while the dialog shows a saved or viewed bill.
     void addRow(const QString &caption, QWidget *box, QWidget *button = nullptr);
-    QLineEdit *textBox(const char *name, const QString &caption);
+    // Keeps whatever is typed or pasted; with a `limit` (the stored column's size) the save
+    // refuses a longer text with "<caption>不能超过<limit>个字符。".
+    QLineEdit *textBox(const char *name, const QString &caption, int limit = 0);
+    void limitLength(QLineEdit *box, const QString &caption, int limit);
     // Read-only; its "..." button puts what pick returns into it (empty: nothing chosen).
     QLineEdit *pickerBox(const char *name, const QString &caption, std::function<QString()> pick);
     // A list refilled each time it drops down; typing is swallowed.
@@ -85,6 +91,13 @@ private:
     void load(const QString &code);
     void refreshList();
     BillDef m_def;
+    EditLock m_edits;
+    struct Limit {
+        QLineEdit *box;
+        QString caption;
+        int limit;
+    };
+    std::vector<Limit> m_limits;
     QWidget *m_money = nullptr;
     QString m_moneyCaption;
     int m_rows = 2;

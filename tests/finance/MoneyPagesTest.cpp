@@ -167,8 +167,8 @@ TEST_P(MoneyPagesTest, AmountBoxesTakeNumbersOnlyHoweverTheyArrive)
         << dialogs->texts().join('|').toStdString();
 }
 
-// An income bill's failures say what the database refused: a save as a warning and then
-// "保存失败", an audit as "审核失败。" with its reason; a draft reopened shows its amounts in the
+// An income bill's failures say what the database refused: a save in one warning (no second
+// "保存失败" box), an audit as "审核失败。" with its reason; a draft reopened shows its amounts in the
 // money mask.
 TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
 {
@@ -185,7 +185,7 @@ TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
         f->strGrid->setCells(2, 1, QStringLiteral("1234567890123456"));
         dialogs->clear();
         f->btnSave->click();
-        EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("提示：第1行的收入金额超出范围。"), QStringLiteral("保存失败")}));
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("提示：第1行的收入金额超出范围。")});
         EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM SRDJ")).toInt(), 0);
         f->strGrid->setCells(2, 1, QStringLiteral("12.3456"));
         dialogs->answers = {false};   // audit now? no
@@ -311,8 +311,10 @@ TEST_P(MoneyPagesTest, DepositAuditedInItsDialogShowsAuditedOnItsPage)
         f->btnSave->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。")));
         EXPECT_FALSE(f->btnSave->isEnabled());
-        // What was saved is audited, not what the box says now.
-        f->edtMoney->setText(QStringLiteral("9"));
+        // Saved, the amount box takes nothing typed: what it shows is what is audited.
+        f->edtMoney->setFocus();
+        QTest::keyClicks(f->edtMoney, QStringLiteral("9"));
+        EXPECT_EQ(f->edtMoney->text(), QStringLiteral("250"));
         f->btnSH->click();
         EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功,本单已生效！")));
         EXPECT_TRUE(f->btnAdd->isEnabled());

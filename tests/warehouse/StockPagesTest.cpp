@@ -333,6 +333,31 @@ TEST_P(StockPagesTest, DetailRadiosAndFiltersChooseTheRows)
     page->close();
 }
 
+// A year of movements shows its first screen at once; the footer sums every row once the
+// rest is in.
+TEST_P(StockPagesTest, DetailShowsItsFirstScreenThenSumsEveryRow)
+{
+    const std::vector<BillDef> defs = BillTypes::all();
+    const BillDef *in = defOf(defs, QStringLiteral("CKJH"));
+    ASSERT_TRUE(in);
+    for (int i = 0; i < 12; ++i)
+        writeBill(*in, QStringLiteral("JH.%1").arg(i), QDate(2024, 3, 2), true, QStringLiteral("G1"), 1.5, 1);
+    db::DataSet::setFirstScreenRows(5);
+    struct Restore {
+        ~Restore() { db::DataSet::setFirstScreenRows(0); }
+    } restore;
+    auto page = open<TfrmInOutDetail>();
+    db::DataSet &ds = dm->dsQryInOutDetail;
+    page->btnCount->click();
+    page->DBGrid->viewport()->repaint();
+    EXPECT_TRUE(ds.Reading());
+    EXPECT_EQ(ds.LoadedCount(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }));
+    EXPECT_EQ(ds.RecordCount(), 12);
+    EXPECT_EQ(page->DBGrid->footerText(5).toDouble(), 18.0);
+    page->close();
+}
+
 TEST_P(StockPagesTest, SummaryShowsFootersBackgroundsAndStockNow)
 {
     const std::vector<BillDef> defs = BillTypes::all();

@@ -2,6 +2,8 @@
 // entry forms of each family, opened from the menu as a user does.
 #include "core/bill/DropDownCombo.h"
 #include "core/bill/TfrmBaseBillInput.h"
+#include "core/bill/TfrmBaseSingleBillInput.h"
+#include "core/bill/TfrmBaseSingleBillManager.h"
 #include "core/bill/TfrmStockBillInput.h"
 #include "core/bill/TfrmTradeBillInput.h"
 #include "core/forms/SystemDialogs.h"
@@ -54,6 +56,7 @@
 #include <QToolButton>
 #include <chrono>
 #include <future>
+#include <type_traits>
 #include <thread>
 
 namespace {
@@ -287,14 +290,16 @@ protected:
             FinanceRows::settleable(con(), QStringLiteral("ZlInitMoney"), kind == 1 ? QStringLiteral("YS.1") : QStringLiteral("YF.1"),
                                     QStringLiteral("K1"), 1000, 0, 0, true, QDate(2024, 3, 1), kind);
     }
-    // `walk` on each bill list page the bill types give, opened from the menu in turn (the
-    // pages of single-row bills and of bills of materials list none); how many it walked.
-    static int onEveryBillPage(const std::function<void(const BillDef &, TfrmBaseDataLeftManager *)> &walk)
+    // `walk` on each bill page of the kind Page the bill types give, opened from the menu in
+    // turn (by default the list pages; those of single-row bills and of bills of materials list
+    // none); how many it walked.
+    template <class Page = TfrmBaseDataLeftManager>
+    static int onEveryBillPage(const std::type_identity_t<std::function<void(const BillDef &, Page *)>> &walk)
     {
         int pages = 0;
         for (const BillDef &def : BillTypes::all()) {
             MenuPages menu;
-            auto *page = qobject_cast<TfrmBaseDataLeftManager *>(menu.openItem(def.menuName));
+            auto *page = qobject_cast<Page *>(menu.openItem(def.menuName));
             if (!page)
                 continue;
             SCOPED_TRACE(def.menuName.toStdString());
@@ -807,6 +812,120 @@ TEST_F(BillEntryFormsTest, ASavedOrViewedBillShowsWhatIsPosted)
         forget(def);
     });
     EXPECT_GE(forms, 18);
+}
+
+// What a single-row bill dialog shows: code, date, boxes and choices.
+QStringList shownOn(TfrmBaseSingleBillInput *f)
+{
+    QStringList out{f->edtCode->text(), f->dDate->date().toString(Qt::ISODate)};
+    for (QLineEdit *e : f->findChildren<QLineEdit *>())
+        if (e->parentWidget() == f)
+            out << e->objectName() + u'=' + e->text();
+    for (QComboBox *b : f->findChildren<QComboBox *>())
+        out << b->objectName() + u'=' + b->currentText();
+    return out;
+}
+
+// Every single-row bill dialog (deposit, withdrawal, transfer, advances, opening balances),
+// opened from its page: a 10,000-character paste into each box the stored column limits is kept
+// and refused at the save, naming the box and its limit, and nothing is stored; a text of the
+// limit is stored whole. A draft once saved takes nothing from its boxes, lists, date or picker
+// buttons, and 审核 posts the bill it shows: the stored bill, opened again, shows the same.
+TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRefusedWhole)
+{
+    FinanceRows::bankAccount(con(), QStringLiteral("A"), 100000);
+    FinanceRows::bankAccount(con(), QStringLiteral("B"), 100000);
+    // The boxes whose stored column is shorter than a paste; a code is put back as it was.
+    const struct {
+        const char *table, *box, *caption, *column;
+        int limit;
+    } limited[] = {{"InBank", "edtCode", "单据编号", "BillCode", 20},   {"InBank", "edtNote", "摘要说明", "InNote", 255},
+                   {"OutBank", "edtCode", "单据编号", "BillCode", 20},  {"OutBank", "edtNote", "摘要说明", "OutNote", 255},
+                   {"TrunBank", "edtCode", "单据编号", "BillCode", 20}, {"TrunBank", "edtNote", "摘要说明", "TrunNote", 255},
+                   {"YSYFMoney", "edtNote", "摘要说明", "yyNote", 50},   {"ZlInitMoney", "edtNote", "备注说明", "InNote", 50}};
+    const QString pasted(10000, u'长');
+    const int walked = onEveryBillPage<TfrmBaseSingleBillManager>([&](const BillDef &def, TfrmBaseSingleBillManager *page) {
+        const auto stored = [&] { return count(def.table); };
+        QString code;
+        QStringList shown;
+        scriptPartner(QStringLiteral("K1"), QStringLiteral("客户K1"), 1);
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("李四")); });
+        onNextModal<TfrmBaseSingleBillInput>([&](TfrmBaseSingleBillInput *f) {
+            Closer closer{f};
+            int account = 0;
+            for (QComboBox *b : f->findChildren<QComboBox *>()) {
+                b->showPopup();
+                b->hidePopup();
+                b->setCurrentIndex(account++);
+            }
+            for (QToolButton *b : f->findChildren<QToolButton *>())
+                if (b->isVisibleTo(f))
+                    b->click();
+            f->findChild<QLineEdit *>(QStringLiteral("edtMoney"))->setText(QStringLiteral("250"));
+            code = f->edtCode->text();
+            for (const auto &l : limited) {
+                if (def.table != QLatin1String(l.table))
+                    continue;
+                auto *box = f->findChild<QLineEdit *>(QLatin1String(l.box));
+                ASSERT_TRUE(box) << l.box;
+                const QString before = box->text();
+                box->setText(pasted);
+                dialogs->clear();
+                f->btnSave->click();
+                EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("%1不能超过%2个字符。").arg(QString::fromUtf8(l.caption)).arg(l.limit)});
+                EXPECT_EQ(box->text(), pasted) << l.box;
+                EXPECT_EQ(stored(), 0);
+                box->setText(QString::fromUtf8(l.box) == QLatin1String("edtCode") ? before : QString(l.limit, u'长'));
+            }
+            dialogs->clear();
+            f->btnSave->click();
+            ASSERT_EQ(stored(), 1) << dialogs->texts().join('|').toStdString();
+            if (def.savedAudited)
+                return;   // stored audited; the dialog goes on to a new one
+            shown = shownOn(f);
+            // Every control that edits, tried as a user would, each picker answering something else.
+            scriptPartner(QStringLiteral("K2"), QStringLiteral("客户K2"), 1);
+            Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("王五")); });
+            for (QLineEdit *e : f->findChildren<QLineEdit *>())
+                if (e->isVisible() && e->isEnabled() && !e->isReadOnly()) {
+                    e->setFocus();
+                    QTest::keyClicks(e, QStringLiteral("7"));
+                }
+            for (QComboBox *b : f->findChildren<QComboBox *>())
+                if (b->isEnabled())
+                    chooseAnother(b);
+            for (QToolButton *b : f->findChildren<QToolButton *>())
+                if (b->isVisible())
+                    b->click();
+            f->dDate->setFocus();
+            QTest::keyClick(f->dDate, Qt::Key_Down);
+            EXPECT_EQ(shownOn(f), shown);
+            dialogs->clear();
+            f->btnSH->click();
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单据审核成功,本单已生效！")});
+        });
+        page->btnAdd->click();
+        for (const auto &l : limited)
+            if (def.table == QLatin1String(l.table))
+                EXPECT_EQ(con().scalar(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(l.column), def.table)).toString().trimmed(),
+                          QLatin1String(l.box) == QLatin1String("edtCode") ? code : QString(l.limit, u'长'));
+        if (!def.savedAudited) {
+            EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))));
+            // Un-audited from the list and opened again, the stored bill shows what the dialog
+            // showed when it was audited.
+            ASSERT_TRUE(page->bill().dataSet->Locate(QStringLiteral("BillCode"), code));
+            dialogs->defaultAnswer = true;
+            page->CancelRecord();
+            EXPECT_FALSE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))));
+            onNextModal<TfrmBaseSingleBillInput>([&](TfrmBaseSingleBillInput *f) {
+                Closer closer{f};
+                EXPECT_EQ(shownOn(f), shown);
+            });
+            page->btnMod->click();
+        }
+        con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
+    });
+    EXPECT_EQ(walked, 7);
 }
 
 // An assembly's header quantity or price that is no number is refused with the text of a blank
