@@ -11,6 +11,9 @@ namespace report {
 namespace {
 constexpr int Gap = 10;   // pixels around and between the pages
 constexpr double MinZoom = 0.05, MaxZoom = 10;
+// A page larger than this on the screen (zoomed far in) is painted straight into the view,
+// clipped to it, and never kept: its picture would take hundreds of MB.
+constexpr double MaxKeptPixels = 12e6;
 } // namespace
 
 PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -178,7 +181,19 @@ void PageView::paintEvent(QPaintEvent *)
         if (at.bottom() <= 0)
             continue;
         p.fillRect(at.translated(3, 3), QColor(0, 0, 0, 90));
-        p.drawImage(at, painted(i));
+        const QSizeF pixels = page * devicePixelRatioF();
+        if (pixels.width() * pixels.height() > MaxKeptPixels) {
+            p.fillRect(at, Qt::white);
+            p.save();
+            p.setClipRect(at.intersected(QRectF(viewport()->rect())));
+            p.translate(at.topLeft());
+            p.scale(m_zoom, m_zoom);   // the document paints at the view's resolution
+            p.setRenderHint(QPainter::TextAntialiasing);
+            m_doc->paint(p, i);
+            p.restore();
+        } else {
+            p.drawImage(at, painted(i));
+        }
         m_shown.push_back(i);
     }
     // What is in view stays; of the rest, the few painted last.

@@ -563,6 +563,14 @@ TEST_F(LongReport, PreviewPaintsThePagesInViewAndKeepsAFew)
         p->frPreview->viewport()->repaint();
         EXPECT_EQ(p->frPreview->shownPages().front(), 0);
         EXPECT_EQ(p->lblPage->text(), QStringLiteral(" 1 / %1 ").arg(n));
+        // Zoomed far in, the page in view is painted straight and none is kept as a picture.
+        for (int i = 0; i < 15; ++i)
+            p->actZoomIn->trigger();
+        p->frPreview->viewport()->repaint();
+        EXPECT_LE(p->frPreview->zoomFactor(), 10.0);
+        EXPECT_EQ(p->frPreview->shownPages(), std::vector<int>{0});
+        EXPECT_EQ(p->frPreview->keptPages(), 0);
+        EXPECT_EQ(p->currentPage(), 1);
     });
 }
 
