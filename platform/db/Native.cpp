@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <charconv>
+#include <cstdint>
 #include <type_traits>
 #include <cstring>
 
@@ -565,11 +566,45 @@ PgKind pgKind(Oid type)
     }
 }
 
+// A plain decimal of at most 15 digits ("-123.4567"), as the server writes NUMERIC and most
+// doubles: its digits are an exact integer and the scale an exact power of ten, so one
+// division gives the correctly rounded double, as a full parse would, at a fraction of the
+// cost. False for anything else (an exponent, more digits, NaN, Infinity).
+bool plainDecimal(const char *s, int n, double *out)
+{
+    static constexpr double Tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    const bool negative = n > 0 && s[0] == '-';
+    if (negative)
+        i = 1;
+    std::int64_t digits = 0;
+    int count = 0, scale = -1;
+    for (; i < n; ++i) {
+        const char ch = s[i];
+        if (ch >= '0' && ch <= '9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + (ch - '0');
+            if (scale >= 0)
+                ++scale;
+        } else if (ch == '.' && scale < 0) {
+            scale = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    const double v = double(digits) / Tens[scale < 0 ? 0 : scale];
+    *out = negative ? -v : v;
+    return true;
+}
+
 template <typename T> T numberOf(const char *s, int n)
 {
     T v = 0;
     if constexpr (std::is_floating_point_v<T>) {
-        if (std::from_chars(s, s + n, v).ec != std::errc())
+        if (!plainDecimal(s, n, &v) && std::from_chars(s, s + n, v).ec != std::errc())
             v = QByteArray(s, n).toDouble();
     } else {
         std::from_chars(s, s + n, v);
@@ -622,12 +657,13 @@ void pgCells(const PGresult *res, int row, const std::vector<Oid> &types, Cells:
 {
     for (int col = 0; col < int(types.size()); ++col) {
         const Oid type = types[std::size_t(col)];
-        if (PQgetisnull(res, row, col)) {
+        // Only an empty value can be NULL.
+        const int n = PQgetlength(res, row, col);
+        if (n == 0 && PQgetisnull(res, row, col)) {
             to.putNull(col, pgType(type).id());
             continue;
         }
         const char *s = PQgetvalue(res, row, col);
-        const int n = PQgetlength(res, row, col);
         switch (pgKind(type)) {
         case PgKind::Bool: to.putBool(col, s[0] == 't'); break;
         case PgKind::LongLong: to.putLongLong(col, numberOf<qlonglong>(s, n)); break;

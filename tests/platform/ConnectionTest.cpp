@@ -5,6 +5,9 @@
 #include "tests/common/Support.h"
 
 #include <QCoreApplication>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <QDateTime>
 #include <QThread>
 #include <functional>
@@ -137,6 +140,35 @@ TEST_P(Storage, DataSetValuesReadBackAsTheQueryReadsThem)
     ASSERT_TRUE(ds.Locate("SH", -7));
     EXPECT_FALSE(ds.Value(ds.RecNo(), 0).isNull());   // an empty text is no NULL
     EXPECT_EQ(ds.AsString("BillCode"), "");
+}
+
+// The server's numbers read as a full parse of their text gives them: plain decimals up to
+// fifteen digits, longer ones, exponents, the edges of a double, NaN, a negative zero.
+TEST_P(Storage, ServerNumbersReadAsTheirTextParses)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "SQLite hands over its numbers as doubles";
+    const char *texts[] = {"0", "-0", "2.5", "0.1", "-0.0001", "123.000", "12345678901.2345", "99999999999.9999",
+                           "999999999999999", "-0.999999999999999", "1234567890123456", "0.30000000000000004",
+                           "1e300", "-1.7976931348623157e308", "5e-324", "NaN", "Infinity"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        for (const char *type : {"NUMERIC", "DOUBLE PRECISION"}) {
+            if (QByteArray(type) == "NUMERIC" && (QByteArray(text).contains('e') || QByteArray(text) == "Infinity"))
+                continue;
+            const QString sql = QStringLiteral("SELECT CAST(CAST(:t AS %1) AS TEXT) AS shown, CAST(:t AS %1) AS v").arg(QLatin1String(type));
+            db::DataSet ds(&con());
+            ds.setCommandText(sql);
+            ds.bind(":t", QString::fromLatin1(text));
+            ds.Open();
+            const QByteArray shown = ds.AsString("shown").toLatin1();
+            const double want = std::strtod(shown.constData(), nullptr), got = ds.AsFloat("v");
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << type;
+            else
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << type << " " << shown.constData() << " read " << got;
+        }
+    }
 }
 
 // Texts of every length, around the sizes where the shared text blocks change, each distinct
