@@ -831,7 +831,7 @@ QStringList shownOn(TfrmBaseSingleBillInput *f)
 // and refused at the save, naming the box and its limit, and nothing is stored; a text of the
 // limit is stored whole. A draft once saved (new, or opened again with 修改) takes nothing from
 // its boxes, lists, date or picker buttons, and 审核 posts the bill it shows: the stored bill,
-// opened again, shows the same.
+// opened again, shows the same. Any stored bill viewed takes nothing either.
 TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRefusedWhole)
 {
     FinanceRows::bankAccount(con(), QStringLiteral("A"), 100000);
@@ -847,8 +847,8 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
     const QString pasted(10000, u'长');
     QStringList shown;
     // Every control that edits, tried as a user would, each picker answering something else:
-    // the dialog shows what it showed; then 审核.
-    const auto triedThenAudited = [&](TfrmBaseSingleBillInput *f) {
+    // the dialog shows what it showed.
+    const auto tryEach = [&](TfrmBaseSingleBillInput *f) {
         scriptPartner(QStringLiteral("K2"), QStringLiteral("客户K2"), 1);
         Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("王五")); });
         for (QLineEdit *e : f->findChildren<QLineEdit *>())
@@ -865,6 +865,9 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
         f->dDate->setFocus();
         QTest::keyClick(f->dDate, Qt::Key_Down);
         EXPECT_EQ(shownOn(f), shown);
+    };
+    const auto triedThenAudited = [&](TfrmBaseSingleBillInput *f) {
+        tryEach(f);
         dialogs->clear();
         f->btnSH->click();
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单据审核成功,本单已生效！")});
@@ -932,6 +935,19 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
             page->btnMod->click();
             EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))));
         }
+        // Viewed (the pages offer no view button; the dialog has the mode), nothing changes.
+        std::unique_ptr<TfrmBaseBaseInfoInput> view(page->page().dialog(page));
+        onNextModal<TfrmBaseSingleBillInput>([&](TfrmBaseSingleBillInput *f) {
+            Closer closer{f};
+            if (def.savedAudited)
+                shown = shownOn(f);
+            EXPECT_EQ(shownOn(f), shown);
+            EXPECT_EQ(f->edtCode->text(), code);
+            tryEach(f);
+            EXPECT_FALSE(f->btnSave->isEnabled());
+            EXPECT_TRUE(!f->btnSH || !f->btnSH->isEnabled());
+        });
+        view->ViewRecord(code);
         con().exec(QStringLiteral("DELETE FROM %1").arg(def.table));
     });
     EXPECT_EQ(walked, 7);
