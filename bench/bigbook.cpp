@@ -728,9 +728,12 @@ int main(int argc, char **argv)
                 Schema::create(c, Schema::Scope::AccountSet);
                 const double made = seconds([&] { Book(c, scale).make(); });
                 std::printf("PostgreSQL book made in %.1f s\n", made);
-                run(QStringLiteral("pg_dump"),
-                    serverArgs(b) + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), dump + QStringLiteral(".part")}, b);
-                QFile::rename(dump + QStringLiteral(".part"), dump);
+                // Only a whole dump is kept: a failed one would be restored as the book next time.
+                if (run(QStringLiteral("pg_dump"),
+                        serverArgs(b) + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), dump + QStringLiteral(".part")}, b))
+                    QFile::rename(dump + QStringLiteral(".part"), dump);
+                else
+                    QFile::remove(dump + QStringLiteral(".part"));
             }
             module.ADOCon.open(b);
             G.DBType = Globals::Network;

@@ -347,7 +347,7 @@ bool TfrmSettleBillInput::CanSave()
             strGrid->setCurrent(m_col.now, r);
             // A figure too large for any amount is told so, not called no number.
             if (db::Money::isOutOfRange(now))
-                return refuse(strGrid, QStringLiteral("提示：第%1行的%2超出范围。").arg(strGrid->Cells(0, r), strGrid->Cells(m_col.now, 0)));
+                return refuse(strGrid, QStringLiteral("提示：") + EntryGrid::outOfRange(strGrid->Cells(0, r), strGrid->Cells(m_col.now, 0)));
             return refuse(strGrid, QStringLiteral("提示：第%1行的“%2”“%3”不是有效的金额。")
                                        .arg(strGrid->Cells(0, r), strGrid->Cells(m_col.now, 0), strGrid->Cells(m_col.now, r).trimmed()));
         }

@@ -336,7 +336,7 @@ bool TfrmProductBill::CanSave()
                 strGrid->setCurrent(c, r);
                 const QString title = bill().lineColumns[std::size_t(c - 1)].title;
                 return refuse(db::Money::isOutOfRange(strGrid->Cells(c, r).trimmed())
-                                  ? QStringLiteral("第%1行的%2超出范围。").arg(r).arg(title)
+                                  ? EntryGrid::outOfRange(QString::number(r), title)
                                   : EntryGrid::notANumber(r, title),
                               strGrid);
             }

@@ -161,7 +161,7 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
     // way is told in the page's words and leaves no report of the rows read before it. The
     // footer sums and the fitted widths are of every row: made again once the last are in.
     if (m_set) {
-        m_set->onReadFailure([this](const QString &reason) {
+        m_readFailure = m_set->onReadFailure([this](const QString &reason) {
             m_set->Close();
             showFailure(reason);
             applyDisplay();
@@ -489,7 +489,7 @@ const QString UserWidthsOnly = QStringLiteral("UserWidthsOnly");
 TfrmReportPage::~TfrmReportPage()
 {
     if (m_set) {
-        m_set->onReadFailure({});
+        m_set->dropReadFailure(m_readFailure);
         m_set->removeListener(m_readDone);
     }
 }

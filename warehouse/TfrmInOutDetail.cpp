@@ -62,7 +62,7 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmStockPeriodPage(parent, 
     DBGrid->setFooterCaption(QStringLiteral("合计"));
     showReport(&dm->dsQryInOutDetail);
     // A failure while the rest is read leaves no report of the rows read before it.
-    dm->dsQryInOutDetail.onReadFailure([this](const QString &reason) {
+    m_readFailure = dm->dsQryInOutDetail.onReadFailure([this](const QString &reason) {
         dm->dsQryInOutDetail.Close();
         showFailure(reason);
     });
@@ -97,7 +97,7 @@ void TfrmInOutDetail::showFailure(const QString &reason)
 TfrmInOutDetail::~TfrmInOutDetail()
 {
     if (dm)
-        dm->dsQryInOutDetail.onReadFailure({});
+        dm->dsQryInOutDetail.dropReadFailure(m_readFailure);
 }
 
 void TfrmInOutDetail::PrintRecord()

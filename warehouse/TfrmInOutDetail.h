@@ -22,4 +22,5 @@ public:
 private:
     void showFailure(const QString &reason);
     FilterRow m_code, m_name, m_kg, m_ck;
+    int m_readFailure = 0;
 };

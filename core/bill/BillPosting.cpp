@@ -1,4 +1,5 @@
 #include "core/bill/BillPosting.h"
+#include "core/bill/EntryGrid.h"
 
 #include "core/bill/StockStep.h"
 #include "core/data/BillCodes.h"
@@ -132,7 +133,7 @@ void BillPosting::checkFigures(const BillData &data) const
         const int sh = line.value(QStringLiteral("SH")).toInt();
         for (auto it = line.constBegin(); it != line.constEnd(); ++it)
             if (figureColumn(l, it.key()) && beyondRange(it.value()))
-                throw BillRefused(QStringLiteral("第%1行的%2超出范围。").arg(sh).arg(title(it.key())));
+                throw BillRefused(EntryGrid::outOfRange(QString::number(sh), title(it.key())));
         // The amount a leg posts is the line's quantity at its price, and the legs' sums.
         for (size_t i = 0; i < m_def.stockLegs.size(); ++i) {
             const StockLeg &leg = m_def.stockLegs[i];

@@ -375,4 +375,9 @@ QString notANumber(int row, const QString &title)
     return QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(row).arg(title);
 }
 
+QString outOfRange(const QString &row, const QString &title)
+{
+    return QStringLiteral("第%1行的%2超出范围。").arg(row, title);
+}
+
 } // namespace EntryGrid

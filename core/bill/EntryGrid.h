@@ -95,6 +95,8 @@ void numericKeys(StringGrid *grid, const std::vector<int> &columns);
 
 // The warning for a figure of a line that is no number: "第3行“数量”不是有效的数字，请重新输入。".
 QString notANumber(int row, const QString &title);
+// "第N行的…超出范围。": a line's figure beyond what the book keeps.
+QString outOfRange(const QString &row, const QString &title);
 
 // Money and prices as plain decimal text: no grouping, no trailing zeros.
 QString plainNumber(const QVariant &v);

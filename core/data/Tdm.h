@@ -63,8 +63,8 @@ public:
     QString GetBillCode(const QString &tableName, const QString &fieldName, const QString &prefix);
     QString GetAutoCode(const QString &tableName, const QString &fieldName, const QString &prefix);
 
-    // Recomputes the reminder counters of G; a database error stops it and reaches the caller
-    // (the counters already computed keep their new values).
+    // Recomputes the reminder counters of G; a database error stops it and reaches the caller,
+    // and the counters keep what they were.
     void GetSysTip();
     // What GetSysTip counts, given at start-up by what knows the bill types.
     static void setSysTipCounters(std::function<std::vector<SysTipCounter>()> source);

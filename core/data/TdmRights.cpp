@@ -157,7 +157,8 @@ void Tdm::GetSysTip()
     BusyNotice wait(QStringLiteral("正在载入系统提醒信息，请稍后..."));
     QCoreApplication::processEvents();
 
-    G.SysTipCounts.clear();
+    // Assigned once every count is read: a failure midway keeps the counts shown before.
+    QHash<QString, int> counts;
     for (const SysTipCounter &k : g_sysTipCounters ? g_sysTipCounters() : std::vector<SysTipCounter>{}) {
         const QString &table = k.table;
         db::Query q(ADOCon);
@@ -172,8 +173,9 @@ void Tdm::GetSysTip()
             q.prepare(QStringLiteral("SELECT COUNT(*) AS Rec FROM %1 WHERE IsSH = :iSH").arg(table));
             q.bind(QStringLiteral(":iSH"), false).exec();
         }
-        G.SysTipCounts[k.name] = q.next() ? q.toInt(QStringLiteral("Rec")) : 0;
+        counts[k.name] = q.next() ? q.toInt(QStringLiteral("Rec")) : 0;
     }
+    G.SysTipCounts = counts;
 }
 
 void Tdm::setSysTipCounters(std::function<std::vector<SysTipCounter>()> source)

@@ -152,8 +152,9 @@ void DataSet::readChunk()
         // The rows read stay; the failure is shown, as any failed read is.
         stopReading();
         notify(DataSetChange::ReadDone, false);
-        if (m_onReadFailure)
-            m_onReadFailure(e.message());
+        // A copy: the handler's box runs an event loop in which its page may go.
+        if (const auto own = m_onReadFailure)
+            own(e.message());
         else if (readFailureHandler())
             readFailureHandler()(e.message());
         else

@@ -76,7 +76,17 @@ public:
     static void setReadFailureHandler(std::function<void(const QString &message)> fn);
     // Shows a failure of this set's later read in place of the program's handler (none: the
     // program's again).
-    void onReadFailure(std::function<void(const QString &message)> fn) { m_onReadFailure = std::move(fn); }
+    // Returns its key: dropReadFailure with it removes this handler only, not one set since.
+    int onReadFailure(std::function<void(const QString &message)> fn)
+    {
+        m_onReadFailure = std::move(fn);
+        return ++m_readFailureKey;
+    }
+    void dropReadFailure(int key)
+    {
+        if (key == m_readFailureKey)
+            m_onReadFailure = {};
+    }
 
     void Open();                 // throws DbError
     void Close();
@@ -198,6 +208,7 @@ private:
     bool m_chunked = false;
     std::unique_ptr<Reader> m_reader;   // the select still being read
     std::function<void(const QString &)> m_onReadFailure;
+    int m_readFailureKey = 0;
 };
 
 } // namespace db

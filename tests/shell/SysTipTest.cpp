@@ -45,6 +45,18 @@ TEST_P(SysTip, CountsUnauditedAndUnsettledBills)
     EXPECT_EQ(G.sysTip(QStringLiteral("SysTipJHFKNotSh")), 0);
 }
 
+// A count that cannot be read stops the recount and leaves what the panel showed, not zeros.
+TEST_P(SysTip, AFailureMidwayKeepsTheCountsShownBefore)
+{
+    bill(QStringLiteral("SXCH"), QStringLiteral("XS1"), false, 100.0, 0.0, 0.0);
+    con().exec(QStringLiteral("DROP TABLE KCPD"));
+    G.SysTipCounts = {{QStringLiteral("SysTipSXCHNotSh"), 7}, {QStringLiteral("SysTipCKDBNotSh"), 3}};
+    EXPECT_THROW(dm->GetSysTip(), db::DbError);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipSXCHNotSh")), 7);
+    EXPECT_EQ(G.sysTip(QStringLiteral("SysTipCKDBNotSh")), 3);
+    G.SysTipCounts.clear();
+}
+
 INSTANTIATE_BOTH_ENGINES(SysTip);
 
 } // namespace
