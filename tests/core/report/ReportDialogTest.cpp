@@ -572,6 +572,26 @@ TEST_F(LongReport, PreviewPaintsThePagesInViewAndKeepsAFew)
     });
 }
 
+// The preview opens on its first page with the page count known while the pages after the
+// ones in view are still to be laid out; the last is laid out when it is gone to.
+TEST_F(LongReport, PreviewShowsItsFirstPageBeforeTheLastIsLaidOut)
+{
+    preview([](TfrmPreview *p, const report::Document &doc) {
+        const int n = doc.pageCount();
+        ASSERT_GT(n, 50);
+        p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->frPreview->shownPages().front(), 0);
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" 1 / %1 ").arg(n));
+        const int shown = int(p->frPreview->shownPages().size());
+        EXPECT_LE(doc.pagesMade(), shown) << "only the pages in view are laid out";
+        p->actLast->trigger();
+        p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" %1 / %1 ").arg(n));
+        EXPECT_TRUE(QString(pageText(doc, n - 1)).remove(QLatin1Char(' ')).contains(QStringLiteral("第%1页共%1页").arg(n)));
+        EXPECT_LE(doc.pagesMade(), shown + int(p->frPreview->shownPages().size()));
+    });
+}
+
 TEST_F(LongReport, PrintAndExportFromThePreviewGiveEveryPage)
 {
     const QString dir = m_dir.path() + QLatin1Char('/');
