@@ -80,6 +80,22 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmStockPeriodPage(parent, QStrin
         if (m_shades.contains(cols[i].FieldName))
             DBGrid->setItemDelegateForColumn(int(i), new ShadeDelegate(m_shades.value(cols[i].FieldName), DBGrid));
     showReport(&dm->dsQryInOutSum);
+    // A failure while the rest is read leaves no report of the rows read before it.
+    m_readFailure = dm->dsQryInOutSum.onReadFailure([this](const QString &reason) {
+        dm->dsQryInOutSum.Close();
+        showFailure(reason);
+    });
+}
+
+TfrmInOutSum::~TfrmInOutSum()
+{
+    if (dm)
+        dm->dsQryInOutSum.dropReadFailure(m_readFailure);
+}
+
+void TfrmInOutSum::showFailure(const QString &reason)
+{
+    ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + reason, QStringLiteral("系统警告"));
 }
 
 void TfrmInOutSum::RefreshRecord()
@@ -90,15 +106,18 @@ void TfrmInOutSum::RefreshRecord()
     // The colour is compared as shown.
     if (btnColor->isChecked() && !cbbColor->currentText().trimmed().isEmpty())
         f.spColor = cbbColor->currentText();
+    // The first goods codes come in a part of their own, so the first screen shows before the
+    // whole period is grouped; the footer sums once the last rows are in. The set is closed
+    // first, as the connection ends a read still under way before it answers the next.
+    dm->dsQryInOutSum.Close();
     db::Binds binds;
-    const QString sql = StockMovement::summarySql(f, binds);
-    if (sql.isEmpty()) {
-        dm->dsQryInOutSum.Close();
+    const QString split = StockMovement::firstScreenEnd(dm->ADOCon, f, db::DataSet::firstScreenRows());
+    const QString sql = StockMovement::summarySql(f, binds, split);
+    if (sql.isEmpty())
         return;
-    }
-    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutSum, sql, binds)) {
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutSum, sql, binds, ReadRows::FirstScreen)) {
         wait.close();
-        ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + *error, QStringLiteral("系统警告"));
+        showFailure(*error);
     } else if (dm)
         dm->GetDBGridCol(objectName(), DBGrid);
 }

@@ -27,8 +27,13 @@ QString literal(const QString &text)
 
 QString goodsAlias(const StockLeg &leg) { return leg.fromHeader ? QStringLiteral("H") : QStringLiteral("L"); }
 
+// One part of the summary by goods code: the codes before :splitCode, or the codes from it on.
+struct CodePart {
+    bool before;
+};
+
 // The WHERE of one branch: state, period, warehouse and goods, each value bound once for all branches.
-QString conditions(const StockLeg &leg, const Filter &f)
+QString conditions(const StockLeg &leg, const Filter &f, const CodePart *part = nullptr)
 {
     const QString g = goodsAlias(leg);
     QStringList w;
@@ -36,6 +41,8 @@ QString conditions(const StockLeg &leg, const Filter &f)
         w << QStringLiteral("H.IsSH = :sh");
     if (f.first.isValid())
         w << QStringLiteral("H.dDate >= :first AND H.dDate < :dayAfterLast");
+    if (part)
+        w << g + (part->before ? QStringLiteral(".SpCode < :splitCode") : QStringLiteral(".SpCode >= :splitCode"));
     if (f.warehouse)
         w << warehouseExpr(leg) + QStringLiteral(" = :ck");
     const std::pair<const QString *, const char *> texts[] = {
@@ -133,24 +140,42 @@ struct Branch {
     QString select;
     QString tail;
 };
+// The filter's values are bound by the caller, once however many unions name them.
 template <typename MakeBranch>
-QString unionOfLegs(const std::vector<Movement> &all, const Filter &f, db::Binds &binds, MakeBranch make)
+QString unionOfLegs(const std::vector<Movement> &all, const Filter &f, MakeBranch make, const CodePart *part = nullptr)
 {
     QStringList branches;
     for (size_t i = 0; i < all.size(); ++i) {
         const Movement &m = all[i];
         const Branch b = make(m, int(i));
-        branches << b.select + fromClause(m) + conditions(m.leg, f) + b.tail;
+        branches << b.select + fromClause(m) + conditions(m.leg, f, part) + b.tail;
     }
-    bindFilter(f, binds);
     return branches.join(QStringLiteral(" UNION ALL "));
+}
+
+Branch sumsBranch(const Movement &m, int i)
+{
+    const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
+    // A text one bill stores empty and another as NULL reads the same: one row.
+    QStringList texts{g + QStringLiteral(".SpCode")}, named{g + QStringLiteral(".SpCode")};
+    for (const char *column : {"SpName", "SpKg", "SpDw", "SpColor"}) {
+        texts << QStringLiteral("COALESCE(%1.%2, '')").arg(g, QLatin1String(column));
+        named << texts.last() + QStringLiteral(" AS ") + QLatin1String(column);
+    }
+    return Branch{QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(COALESCE(%4.%5, 0)) AS Qty, "
+                                 "SUM(COALESCE(%4.%6, 0)) AS Amt")
+                      .arg(wh, named.join(QStringLiteral(", ")))
+                      .arg(i)
+                      .arg(g, m.leg.qtyColumn, m.leg.amountColumn),
+                  QStringLiteral(" GROUP BY %1, %2").arg(wh, texts.join(QStringLiteral(", ")))};
 }
 } // namespace
 
 QString detailSql(const Filter &f, db::Binds &binds)
 {
     binds.emplace_back(QStringLiteral(":yes"), true);
-    return unionOfLegs(legs(), f, binds, [](const Movement &m, int) {
+    bindFilter(f, binds);
+    return unionOfLegs(legs(), f, [](const Movement &m, int) {
         return Branch{QStringLiteral("SELECT %1 AS 仓库ID, H.BillCode AS 单据编号, H.dDate AS 业务日期, %2 AS 单据类型, "
                                      "CASE WHEN H.IsSH = :yes THEN '已审核' ELSE '未审核' END AS 审核状态, "
                                      "%3 AS 库存变动, %4.SpCode AS 货品编码, %4.SpName AS 货品名称, "
@@ -162,26 +187,14 @@ QString detailSql(const Filter &f, db::Binds &binds)
 
 QString sumsSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
 {
-    return unionOfLegs(all, f, binds, [](const Movement &m, int i) {
-        const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
-        // A text one bill stores empty and another as NULL reads the same: one row.
-        QStringList texts{g + QStringLiteral(".SpCode")}, named{g + QStringLiteral(".SpCode")};
-        for (const char *column : {"SpName", "SpKg", "SpDw", "SpColor"}) {
-            texts << QStringLiteral("COALESCE(%1.%2, '')").arg(g, QLatin1String(column));
-            named << texts.last() + QStringLiteral(" AS ") + QLatin1String(column);
-        }
-        return Branch{QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(COALESCE(%4.%5, 0)) AS Qty, "
-                                     "SUM(COALESCE(%4.%6, 0)) AS Amt")
-                          .arg(wh, named.join(QStringLiteral(", ")))
-                          .arg(i)
-                          .arg(g, m.leg.qtyColumn, m.leg.amountColumn),
-                      QStringLiteral(" GROUP BY %1, %2").arg(wh, texts.join(QStringLiteral(", ")))};
-    });
+    bindFilter(f, binds);
+    return unionOfLegs(all, f, sumsBranch);
 }
 
 QString lineQuantitiesSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
 {
-    return unionOfLegs(all, f, binds, [](const Movement &m, int i) {
+    bindFilter(f, binds);
+    return unionOfLegs(all, f, [](const Movement &m, int i) {
         return Branch{QStringLiteral("SELECT %1 AS CKID, %2.SpCode AS SpCode, %3 AS Leg, COALESCE(%2.%4, 0) AS Qty")
                           .arg(warehouseExpr(m.leg), goodsAlias(m.leg))
                           .arg(i)
@@ -229,12 +242,10 @@ std::vector<SummaryColumn> summaryColumns(const std::vector<Movement> &all)
     return out;
 }
 
-QString summarySql(const Filter &f, db::Binds &binds)
+namespace {
+// The summary's statement over `branches`, the legs' grouped sums.
+QString summaryOf(const std::vector<Movement> &all, const QString &branches)
 {
-    const std::vector<Movement> all = legs();
-    if (all.empty())
-        return {};
-    const QString branches = sumsSql(all, f, binds);
     // Each leg's pair summed over that leg's rows alone; the totals add up the legs' sums.
     QStringList sums;
     for (size_t i = 0; i < all.size(); ++i) {
@@ -280,6 +291,41 @@ QString summarySql(const Filter &f, db::Binds &binds)
            + QStringLiteral(", ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches
            + QStringLiteral(") T GROUP BY ") + keys
            + QStringLiteral(") G JOIN StockInfo S ON S.StockID = G.CKID AND S.SpCode = G.SpCode");
+}
+} // namespace
+
+QString summarySql(const Filter &f, db::Binds &binds, const QString &splitCode)
+{
+    const std::vector<Movement> all = legs();
+    if (all.empty())
+        return {};
+    bindFilter(f, binds);
+    if (splitCode.isEmpty())
+        return summaryOf(all, unionOfLegs(all, f, sumsBranch));
+    binds.emplace_back(QStringLiteral(":splitCode"), splitCode);
+    const CodePart before{true}, from{false};
+    return summaryOf(all, unionOfLegs(all, f, sumsBranch, &before)) + QStringLiteral(" UNION ALL ")
+           + summaryOf(all, unionOfLegs(all, f, sumsBranch, &from));
+}
+
+QString firstScreenEnd(db::Connection &c, const Filter &f, int codes)
+{
+    if (!f.spCode.isEmpty() || codes <= 0)
+        return {};
+    db::Binds b{{QStringLiteral(":n"), codes}};
+    QString where;
+    if (f.warehouse) {
+        where = QStringLiteral(" WHERE StockID = :ck");
+        b.emplace_back(QStringLiteral(":ck"), *f.warehouse);
+    }
+    try {
+        return c.scalar(QStringLiteral("SELECT SpCode FROM StockInfo") + where
+                            + QStringLiteral(" GROUP BY SpCode ORDER BY SpCode LIMIT 1 OFFSET :n"),
+                        b)
+            .toString();
+    } catch (const db::DbError &) {
+        return {};   // the summary in one part tells its own failure
+    }
 }
 
 } // namespace StockMovement

@@ -65,6 +65,11 @@ std::vector<SummaryColumn> summaryColumns(const std::vector<Movement> &legs);
 // 商品编码, 商品名称, 规格型号, 单位, 颜色 as the bills carry them (a line of other texts
 // makes a row of its own), 仓库ID, then summaryColumns(); 现有库存量 is the stock row's. Every
 // filter goes into every branch, the texts compared with the bills'.
-QString summarySql(const Filter &f, db::Binds &binds);
+// With `splitCode`, the same rows in two parts, the goods codes before it first: that part
+// groups only the few rows of its codes, so its rows come before the whole period is grouped.
+QString summarySql(const Filter &f, db::Binds &binds, const QString &splitCode = {});
+// A split for summarySql whose first part holds about `codes` goods codes of the stock rows
+// under the filter's warehouse; empty where one part is as quick (one code, few stock rows).
+QString firstScreenEnd(db::Connection &c, const Filter &f, int codes);
 
 } // namespace StockMovement

@@ -77,6 +77,8 @@ void DataSet::setFirstScreenRows(int rows)
     FirstScreenRows = rows > 0 ? rows : 150;
 }
 
+int DataSet::firstScreenRows() { return FirstScreenRows; }
+
 void DataSet::stopReading()
 {
     m_reader.reset();

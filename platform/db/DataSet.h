@@ -72,6 +72,7 @@ public:
     // The rows a list read in chunks reads at Open (150; 0 sets that again): the tests make
     // it small so that every list has rows left for later.
     static void setFirstScreenRows(int rows);
+    static int firstScreenRows();
     // Shows a failure of a read that goes on after Open (set once by the program).
     static void setReadFailureHandler(std::function<void(const QString &message)> fn);
     // Shows a failure of this set's later read in place of the program's handler (none: the

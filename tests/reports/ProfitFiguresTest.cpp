@@ -151,10 +151,7 @@ TEST_P(ProfitFiguresTest, EveryCellAndFooterToTheLastPlace)
 TEST_P(ProfitFiguresTest, TheFirstScreenShowsBeforeTheRestIsRead)
 {
     fixture();
-    db::DataSet::setFirstScreenRows(2);
-    struct Restore {
-        ~Restore() { db::DataSet::setFirstScreenRows(0); }
-    } restore;
+    const SmallFirstScreen firstScreen(2);
     std::unique_ptr<TfrmReportPage> shown = march("TfrmCountSpCos");
     TfrmReportPage &page = *shown;
     db::DataSet &ds = *page.dataSet();

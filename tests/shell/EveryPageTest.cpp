@@ -848,10 +848,7 @@ TEST_F(EveryPage, AReportWhoseReadFailsAfterTheFirstScreenSaysSoAndSumsNothing)
 {
     ASSERT_EQ(con().engine(), db::Engine::SQLite);
     // Every list of two rows or more has rows left to read after Open.
-    db::DataSet::setFirstScreenRows(1);
-    struct Restore {
-        ~Restore() { db::DataSet::setFirstScreenRows(0); }
-    } restore;
+    const SmallFirstScreen firstScreen(1);
     EveryKindShown window(con());
     TfrmMain &w = window.w;
     int failed = 0, marked = 0;

@@ -202,10 +202,7 @@ TEST_P(StockPagesTest, ViewPaintsItsFirstScreenBeforeTheRestIsRead)
         setStock(1, code, 2);
     }
     G.ShowBlue = 1;
-    db::DataSet::setFirstScreenRows(5);
-    struct Restore {
-        ~Restore() { db::DataSet::setFirstScreenRows(0); }
-    } restore;
+    const SmallFirstScreen firstScreen(5);
     auto page = open<TfrmViewStock>();
     db::DataSet &ds = dm->dsQryViewStock;
     page->btnSearch->click();
@@ -342,10 +339,7 @@ TEST_P(StockPagesTest, DetailShowsItsFirstScreenThenSumsEveryRow)
     ASSERT_TRUE(in);
     for (int i = 0; i < 12; ++i)
         writeBill(*in, QStringLiteral("JH.%1").arg(i), QDate(2024, 3, 2), true, QStringLiteral("G1"), 1.5, 1);
-    db::DataSet::setFirstScreenRows(5);
-    struct Restore {
-        ~Restore() { db::DataSet::setFirstScreenRows(0); }
-    } restore;
+    const SmallFirstScreen firstScreen(5);
     auto page = open<TfrmInOutDetail>();
     db::DataSet &ds = dm->dsQryInOutDetail;
     page->btnCount->click();

@@ -38,33 +38,38 @@ TEST_P(SummaryFiguresTest, EveryCellAndFooterToTheLastPlace)
     con().exec(QStringLiteral("UPDATE CKJH_2 SET SpColor = '', SpKg = '' WHERE BillCode = 'CKJH-B1'"));
     con().exec(QStringLiteral("UPDATE SXCH_2 SET SpColor = NULL, SpKg = NULL WHERE BillCode = 'SXCH-B1'"));
 
-    auto page = std::make_unique<TfrmInOutSum>();
-    page->resize(1400, 800);
-    page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    db::DataSet &ds = dm->dsQryInOutSum;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ds.Active() && !ds.Reading(); }));
-    QCoreApplication::processEvents();
-    QStringList rows;
-    const auto &cols = page->DBGrid->columns();
-    for (int r = 0; r < ds.RecordCount(); ++r) {
-        QStringList cells;
-        for (const DBGridColumn &col : cols) {
-            const QVariant v = ds.Value(r, col.FieldName);
-            QString text = v.toString();
-            if (col.FieldName.endsWith(QStringLiteral("金额")))
-                text = db::Money::fromVariant(v).toString();
-            else if (!col.DisplayFormat.isEmpty())
-                text = QString::number(v.toDouble(), 'g', 15);   // beyond any mask, short of summing order's noise
-            cells << col.FieldName + QLatin1Char('=') + text;
+    // Read whole, and split after the first goods code (its first part read by the code index).
+    auto shown = [&] {
+        auto page = std::make_unique<TfrmInOutSum>();
+        page->resize(1400, 800);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        db::DataSet &ds = dm->dsQryInOutSum;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ds.Active() && !ds.Reading(); }));
+        QCoreApplication::processEvents();
+        QStringList rows;
+        const auto &cols = page->DBGrid->columns();
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            QStringList cells;
+            for (const DBGridColumn &col : cols) {
+                const QVariant v = ds.Value(r, col.FieldName);
+                QString text = v.toString();
+                if (col.FieldName.endsWith(QStringLiteral("金额")))
+                    text = db::Money::fromVariant(v).toString();
+                else if (!col.DisplayFormat.isEmpty())
+                    text = QString::number(v.toDouble(), 'g', 15);   // beyond any mask, short of summing order's noise
+                cells << col.FieldName + QLatin1Char('=') + text;
+            }
+            rows << cells.join(QLatin1Char(' '));
         }
-        rows << cells.join(QLatin1Char(' '));
-    }
-    rows.sort();
-    QStringList footer;
-    for (int c = 0; c < int(cols.size()); ++c)
-        footer << page->DBGrid->footerText(c);
-    rows << QStringLiteral("footer: ") + footer.join(QLatin1Char('|'));
+        rows.sort();
+        QStringList footer;
+        for (int c = 0; c < int(cols.size()); ++c)
+            footer << page->DBGrid->footerText(c);
+        rows << QStringLiteral("footer: ") + footer.join(QLatin1Char('|'));
+        page->close();
+        return rows.join(QLatin1Char('\n')).toStdString();
+    };
     const QStringList expected = {
         u("商品编码=G1 商品名称=别名 规格型号= 单位= 颜色= 仓库ID=1 采购入库数量=1000000 采购入库金额=99999999.9999 采购退货数量=1000000 采购退货金额=99999999.9999 销售出库数量=1000000 销售出库金额=99999999.9999 销售退货数量=1000000 销售退货金额=99999999.9999 其它入库数量=1000000 其它入库金额=99999999.9999 其它出库数量=1000000 其它出库金额=99999999.9999 调拨入库数量=1000000 调拨入库金额=99999999.9999 调拨出库数量=0 调拨出库金额=0.0000 盘点盈亏=1000000 入库总数量=7000000 入库总金额=599999999.9994 出库总数量=5000000 出库总金额=499999999.9995 本期库存量=2000000 现有库存量=1.25 组装入库数量=1000000 组装入库金额=99999999.9999 组装出库数量=0 组装出库金额=0.0000 拆卸入库数量=0 拆卸入库金额=0.0000 拆卸出库数量=1000000 拆卸出库金额=99999999.9999 领料出库数量=1000000 领料出库金额=99999999.9999 退料入库数量=1000000 退料入库金额=99999999.9999 退料出库数量=0 退料出库金额=0.0000 收料入库数量=0 收料入库金额=0.0000"),
         u("商品编码=G1 商品名称=别名 规格型号= 单位= 颜色= 仓库ID=2 采购入库数量=0 采购入库金额=0.0000 采购退货数量=0 采购退货金额=0.0000 销售出库数量=0 销售出库金额=0.0000 销售退货数量=0 销售退货金额=0.0000 其它入库数量=0 其它入库金额=0.0000 其它出库数量=0 其它出库金额=0.0000 调拨入库数量=0 调拨入库金额=0.0000 调拨出库数量=1000000 调拨出库金额=99999999.9999 盘点盈亏=0 入库总数量=2000000 入库总金额=199999999.9998 出库总数量=3000000 出库总金额=299999999.9997 本期库存量=-1000000 现有库存量=2.5 组装入库数量=0 组装入库金额=0.0000 组装出库数量=1000000 组装出库金额=99999999.9999 拆卸入库数量=1000000 拆卸入库金额=99999999.9999 拆卸出库数量=0 拆卸出库金额=0.0000 领料出库数量=0 领料出库金额=0.0000 退料入库数量=0 退料入库金额=0.0000 退料出库数量=1000000 退料出库金额=99999999.9999 收料入库数量=1000000 收料入库金额=99999999.9999"),
@@ -73,8 +78,13 @@ TEST_P(SummaryFiguresTest, EveryCellAndFooterToTheLastPlace)
         u("商品编码=G2 商品名称=货品G2 规格型号= 单位= 颜色= 仓库ID=1 采购入库数量=2 采购入库金额=20.0000 采购退货数量=2 采购退货金额=20.0000 销售出库数量=2 销售出库金额=20.0000 销售退货数量=2 销售退货金额=20.0000 其它入库数量=2 其它入库金额=20.0000 其它出库数量=2 其它出库金额=20.0000 调拨入库数量=2 调拨入库金额=20.0000 调拨出库数量=0 调拨出库金额=0.0000 盘点盈亏=2 入库总数量=14 入库总金额=120.0000 出库总数量=10 出库总金额=100.0000 本期库存量=4 现有库存量=-0.5 组装入库数量=2 组装入库金额=20.0000 组装出库数量=0 组装出库金额=0.0000 拆卸入库数量=0 拆卸入库金额=0.0000 拆卸出库数量=2 拆卸出库金额=20.0000 领料出库数量=2 领料出库金额=20.0000 退料入库数量=2 退料入库金额=20.0000 退料出库数量=0 退料出库金额=0.0000 收料入库数量=0 收料入库金额=0.0000"),
         u("商品编码=G2 商品名称=货品G2 规格型号= 单位= 颜色= 仓库ID=2 采购入库数量=0 采购入库金额=0.0000 采购退货数量=0 采购退货金额=0.0000 销售出库数量=0 销售出库金额=0.0000 销售退货数量=0 销售退货金额=0.0000 其它入库数量=0 其它入库金额=0.0000 其它出库数量=0 其它出库金额=0.0000 调拨入库数量=0 调拨入库金额=0.0000 调拨出库数量=2 调拨出库金额=20.0000 盘点盈亏=0 入库总数量=4 入库总金额=40.0000 出库总数量=6 出库总金额=60.0000 本期库存量=-2 现有库存量=-1 组装入库数量=0 组装入库金额=0.0000 组装出库数量=2 组装出库金额=20.0000 拆卸入库数量=2 拆卸入库金额=20.0000 拆卸出库数量=0 拆卸出库金额=0.0000 领料出库数量=0 领料出库金额=0.0000 退料入库数量=0 退料入库金额=0.0000 退料出库数量=2 退料出库金额=20.0000 收料入库数量=2 收料入库金额=20.0000"),
         u("footer: 合计||||||1000003.83|100000030.00|1000004.17|100000040.00|1000004.50|100000050.00|1000004.83|100000060.00|1000005.17|100000070.00|1000005.50|100000080.00|1000006.17|100000100.00|1000006.17|100000100.00|1000005.83|9000053.83|800000760.01|8000048.33|800000770.01|1000005.50|6.00|1000006.50|100000110.00|1000006.50|100000110.00|1000006.83|100000120.00|1000006.83|100000120.00|1000007.17|100000130.00|1000007.50|100000140.00|1000007.50|100000140.00|1000007.17|100000130.00")};
-    EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
-    page->close();
+    EXPECT_EQ(shown(), expected.join(QLatin1Char('\n')).toStdString());
+    SmallFirstScreen oneCode(1);
+    StockMovement::Filter march;
+    march.first = QDate(2024, 3, 1);
+    march.last = QDate(2024, 3, 31);
+    ASSERT_EQ(StockMovement::firstScreenEnd(con(), march, 1), QStringLiteral("G2"));
+    EXPECT_EQ(shown(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 INSTANTIATE_BOTH_ENGINES(SummaryFiguresTest);
