@@ -30,16 +30,15 @@
 #include "tests/shell/ModalDriver.h"
 #include "warehouse/StockTools.h"
 
-#include <QAbstractScrollArea>
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <malloc.h>
 
@@ -521,19 +520,27 @@ struct Measures {
         settle();
         double firstMs = -1;
         long before = 0, peak = 0;
-        int pages = 0;
+        int pages = 0, made = 0;
         QElapsedTimer t;
-        const auto paintShown = [](QWidget *preview) {
-            for (QAbstractScrollArea *a : preview->findChildren<QAbstractScrollArea *>())
-                a->viewport()->repaint();
+        // Until the view has painted a page: a window not yet shown on the screen paints
+        // nothing when asked to.
+        const auto painted = [&t](TfrmPreview *p, int page) {
+            for (;;) {
+                p->frPreview->viewport()->repaint();
+                const std::vector<int> shown = p->frPreview->shownPages();
+                if (std::find(shown.begin(), shown.end(), page) != shown.end() || t.nsecsElapsed() > 60e9)
+                    return;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
         };
         onNextModal<TfrmReport>([&](TfrmReport *r) {
             onNextModal<TfrmPreview>([&](TfrmPreview *p) {
-                paintShown(p);
+                painted(p, 0);
                 firstMs = t.nsecsElapsed() / 1e6;
                 pages = r->LastDocument ? r->LastDocument->pageCount() : 0;
+                made = r->LastDocument ? r->LastDocument->pagesMade() : 0;
                 p->goToPage(pages);
-                paintShown(p);
+                painted(p, pages - 1);
                 settle();
                 peak = procStatusKb("VmHWM:");
                 p->accept();
@@ -548,12 +555,13 @@ struct Measures {
         page->btnPrint->click();
         settle();
         const long after = vmRssKb();
-        line("ms", QStringLiteral("preview-first"), engine, firstMs, QStringLiteral("%1 pages").arg(pages));
+        line("ms", QStringLiteral("preview-first"), engine, firstMs,
+             QStringLiteral("%1 pages, %2 of them made by then").arg(pages).arg(made));
         line("MB", QStringLiteral("preview"), engine, (peak - before) / 1024.0, QStringLiteral("the peak over the run before"));
         line("MB", QStringLiteral("preview-kept"), engine, (after - before) / 1024.0, QStringLiteral("held once it closed"));
 
         // The same report laid out again: its PDF against the same pages painted on a PDF
-        // writer (what the painting costs), in turns.
+        // writer (what the painting costs), in turns. Both make the pages as they paint them.
         double pdfMs = 1e30, paintMs = 1e30, layoutMs = 0;
         QString sizes;
         onNextModal<TfrmReport>([&](TfrmReport *r) {
@@ -588,7 +596,7 @@ struct Measures {
         settle();
         w.CloseAllPages();
         settle();
-        std::printf("ratio pdf %s: %.2f   (%.1f ms against %.1f ms painting its pages; %s; laid out in %.1f ms)\n", engine,
+        std::printf("ratio pdf %s: %.2f   (%.1f ms against %.1f ms painting its pages; %s; ready to make its pages in %.1f ms)\n", engine,
                     paintMs > 0 ? pdfMs / paintMs : 0.0, pdfMs, paintMs, qPrintable(sizes), layoutMs);
         std::fflush(stdout);
     }

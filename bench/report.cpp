@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         for (int pg = 0; pg < pages; ++pg) {
             if (pg > 0)
                 w.newPage();
-            for (const report::Item &it : doc->pages[pg])
+            for (const report::Item &it : *doc->page(pg))
                 if (it.kind == report::Item::Text)
                     p.drawText(QRectF(it.rect.x() * k, it.rect.y() * k, it.rect.width() * k, it.rect.height() * k),
                                int(it.align), it.text);

@@ -158,7 +158,7 @@ void TfrmPreview::exportTo(Export kind)
         if (e.kind == kind)
             k = &e;
     const report::Document &doc = *m_doc;
-    if (doc.pageCount() == 0 || (kind != Export::Pdf && kind != Export::Jpeg && doc.lines.empty())) {
+    if (doc.pageCount() == 0 || (kind != Export::Pdf && kind != Export::Jpeg && !doc.hasLines())) {
         ShowWarning(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
         return;
     }

@@ -180,11 +180,13 @@ std::optional<report::Document> TfrmReport::prepareReport()
         return std::nullopt;
     }
 
-    report::DataSetSource master(*(m_master ? m_master : &ADODataSet2), true);
-    report::DataSetSource detail(*(m_detail ? m_detail : &ADODataSet2));
+    // The document reads the sets as its pages are asked for: it keeps its sources.
+    auto master = std::make_shared<const report::DataSetSource>(*(m_master ? m_master : &ADODataSet2), true);
+    auto detail = std::make_shared<const report::DataSetSource>(*(m_detail ? m_detail : &ADODataSet2));
     report::Inputs in;
-    in.master = &master;
-    in.detail = &detail;
+    in.master = master.get();
+    in.detail = detail.get();
+    in.held = {master, detail};
     report::fillInputs(in, FBeginDate, FEndDate);
     in.columns = Columns;
     in.captions = Captions;
@@ -200,7 +202,7 @@ std::optional<report::Document> TfrmReport::prepareReport()
             subtitles << QStringLiteral("[bBeginDate|yyyy-MM-dd] 至 [bEndDate|yyyy-MM-dd]");
         tpl = report::defaultTemplate(QFileInfo(FstrReportFileName).completeBaseName(), subtitles);
     }
-    auto doc = report::layout(tpl, in, &why);
+    auto doc = report::layoutAsNeeded(tpl, in, &why);
     if (!doc) {
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + why + QStringLiteral("; 请与软件开发商联系。"));
         return std::nullopt;

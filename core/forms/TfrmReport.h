@@ -40,7 +40,8 @@ public:
     void btnYesClick();
     void btnPrintClick();
 
-    // Lays the selected template out over the bound sets; nothing after a box that says why.
+    // Lays the selected template out over the bound sets, its pages made as they are asked
+    // for (so of use while the sets stay as they are); nothing after a box that says why.
     std::optional<report::Document> prepareReport();
 
     QLabel *Label1 = nullptr;
@@ -58,7 +59,8 @@ public:
     // Auto columns of report templates: the fields of the caller's grid and their titles.
     QStringList Columns;
     QStringList Captions;
-    // What the last run printed or previewed (tests read it); the preview shows this one.
+    // What the last run printed or previewed (tests read it); the preview shows this one. It
+    // reads the dialog's sets: of use while the dialog lives.
     std::shared_ptr<const report::Document> LastDocument;
 
 private:

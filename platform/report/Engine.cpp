@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <map>
 
 namespace report {
@@ -28,6 +29,10 @@ int DataSetSource::rowCount() const
 QVariant DataSetSource::value(int row, int field) const
 {
     return m_ds.Value(m_current ? m_ds.RecNo() : row, field);
+}
+bool DataSetSource::isNull(int row, int field) const
+{
+    return m_ds.IsNull(m_current ? m_ds.RecNo() : row, field);
 }
 
 namespace {
@@ -399,17 +404,23 @@ public:
         return cols;
     }
 
-    bool numericColumn(int field) const
+    // A column is numeric when its first value that is not NULL is a number. Asked for each
+    // band of auto columns: the answer is kept, as a column of NULLs is gone through whole.
+    bool numericColumn(int field)
     {
         if (field < 0 || !m_in.detail)
             return false;
+        if (const auto it = m_numeric.find(field); it != m_numeric.end())
+            return it->second;
+        bool numeric = false;
         const int rows = m_in.detail->rowCount();
-        for (int r = 0; r < rows; ++r) {
-            const QVariant v = m_in.detail->value(r, field);
-            if (!v.isNull())
-                return isNumber(v);
-        }
-        return false;
+        for (int r = 0; r < rows; ++r)
+            if (!m_in.detail->isNull(r, field)) {
+                numeric = isNumber(m_in.detail->value(r, field));
+                break;
+            }
+        m_numeric.emplace(field, numeric);
+        return numeric;
     }
 
     QVariant eval(const Node &n, const Scope &s)
@@ -535,14 +546,15 @@ public:
         return out;
     }
 
-    // Places one band instance at (x0, y0) on the page (the last one when -1).
-    bool place(const Band &band, const std::vector<CompiledObject> &objs, double x0, double y0,
-               const Scope &s, bool exportLine, QString *error, int pageIndex = -1)
+    // Places one band instance at (x0, y0): its things onto `items` when given, its line of the
+    // table exports into `cells` when given (a band printed there). Without `items` a barcode's
+    // bars are not worked out.
+    bool place(const Band &band, const std::vector<CompiledObject> &objs, double x0, double y0, const Scope &s,
+               PageItems *items, TableLine *cells, QString *error)
     {
-        std::vector<Item> &page = pageIndex < 0 ? m_doc.pages.back() : m_doc.pages[pageIndex];
-        std::vector<Cell> cells;
-        if (exportLine)
-            cells.reserve(objs.size());
+        if (cells)
+            cells->reserve(objs.size());
+        bool lineCounts = false;   // a text of the line names the page count
         for (const CompiledObject &c : objs) {
             const Object &o = *c.object;
             Item it;
@@ -558,11 +570,13 @@ public:
                 it.kind = Item::Text;
                 QVariant number;
                 it.text = text(c, s, &number);
-                if (c.countsPages)
-                    m_counted.push_back({pageIndex < 0 ? int(m_doc.pages.size()) - 1 : pageIndex, int(page.size()),
-                                         exportLine && !it.text.isEmpty() ? int(m_doc.lines.size()) : -1});
-                if (exportLine && !it.text.isEmpty())
-                    cells.push_back({it.rect.x(), it.text, number.isValid() ? std::optional<double>(number.toDouble()) : std::nullopt});
+                const bool cell = cells && !it.text.isEmpty();
+                if (c.countsPages) {
+                    lineCounts = lineCounts || cell;
+                    it.text.replace(TotalPagesMark, m_totalPages);
+                }
+                if (cell)
+                    cells->push_back({it.rect.x(), it.text, number.isValid() ? std::optional<double>(number.toDouble()) : std::nullopt});
                 break;
             }
             case ObjectKind::Line: it.kind = Item::Line; break;
@@ -572,6 +586,10 @@ public:
                 const QString data = text(c, s, nullptr);
                 if (data.isEmpty() && s.row < 0)
                     continue;                         // padding rows carry no code
+                if (cells)
+                    cells->push_back({it.rect.x(), data, {}});
+                if (!items)
+                    continue;
                 const double textH = o.showText ? o.fontSize * 25.4 / 72 * 1.3 : 0;
                 QRectF barBox = it.rect.adjusted(0, 0, 0, -textH);
                 QString why;
@@ -595,23 +613,27 @@ public:
                     it.align = Qt::AlignHCenter | Qt::AlignVCenter;
                 }
                 it.code = std::move(code);
-                if (exportLine)
-                    cells.push_back({it.rect.x(), data, {}});
                 break;
             }
             }
-            page.push_back(std::move(it));
+            if (items)
+                items->push_back(std::move(it));
         }
-        if (exportLine && !cells.empty()) {
+        if (cells && !cells->empty()) {
             const auto left = [](const Cell &a, const Cell &b) { return a.x < b.x; };
-            if (!std::is_sorted(cells.begin(), cells.end(), left))
-                std::stable_sort(cells.begin(), cells.end(), left);
-            m_doc.lines.push_back(std::move(cells));
+            if (!std::is_sorted(cells->begin(), cells->end(), left))
+                std::stable_sort(cells->begin(), cells->end(), left);
+            // The whole line takes the count, as its texts were made before it was known.
+            if (lineCounts)
+                for (Cell &cell : *cells)
+                    cell.text.replace(TotalPagesMark, m_totalPages);
         }
         return true;
     }
 
-    std::optional<Document> run(QString *error)
+    // Compiles the bands and works out where each goes; false with the reason when the
+    // template does not fit the inputs.
+    bool prepare(QString *error)
     {
         constexpr BandKind kinds[] = {BandKind::PageHeader, BandKind::Title, BandKind::Master,
                                       BandKind::DetailHeader, BandKind::Detail, BandKind::DetailFooter,
@@ -619,151 +641,327 @@ public:
         for (BandKind k : kinds)
             if (const Band *b = m_t.band(k))
                 if (!compile(*b, &m_compiled[int(k)], error))
-                    return std::nullopt;
+                    return false;
         int padRows = 0;
         if (const Band *d = m_t.band(BandKind::Detail); d && !d->padTo.isEmpty()) {
             std::vector<Piece> pieces;
             const QString expr = d->padTo.startsWith(QLatin1Char('[')) ? d->padTo : QLatin1Char('[') + d->padTo + QLatin1Char(']');
             if (!compileText(expr, &pieces, error))
-                return std::nullopt;
+                return false;
             CompiledObject c;
             c.pieces = std::move(pieces);
             padRows = int(toNumber(QVariant(text(c, Scope{}, nullptr))));
         }
         if (!m_checkOnly)
-            return lay(padRows, error);
-        return Document{};
+            paginate(padRows);
+        return true;
     }
 
-    std::optional<Document> lay(int padRows, QString *error)
+    int pages() const { return int(m_pageStart.size()) - 1; }
+    int exportedBands() const { return m_exported; }
+
+    // Page `p`'s things onto `items` when given, its lines of the table exports onto `lines`
+    // when given; false with the reason when a barcode cannot be encoded.
+    bool make(int p, PageItems *items, std::vector<TableLine> *lines, QString *error)
     {
-        m_doc.width = m_t.page.width;
-        m_doc.height = m_t.page.height;
+        const Page &pg = m_t.page;
+        if (items)
+            items->reserve(m_itemsPerPage);
+        for (int k = m_pageStart[std::size_t(p)]; k < m_pageStart[std::size_t(p) + 1]; ++k) {
+            const Placement &at = m_plan[std::size_t(k)];
+            const bool exported = lines && at.exported;
+            if (!items && !exported)
+                continue;
+            Scope s;
+            s.page = p + 1;
+            if (at.band == BandKind::Detail) {
+                s.row = at.instance < m_rows ? at.instance : -1;
+                s.line = at.instance + 1;
+            }
+            TableLine cells;
+            if (!place(*m_t.band(at.band), m_compiled[int(at.band)], at.x, at.y, s, items, exported ? &cells : nullptr, error))
+                return false;
+            if (!cells.empty())
+                lines->push_back(std::move(cells));
+        }
+        const Band *footer = m_t.band(BandKind::PageFooter);
+        if (items && footer) {
+            Scope s;
+            s.page = p + 1;
+            if (!place(*footer, m_compiled[int(BandKind::PageFooter)], pg.left, pg.height - pg.bottom - footer->height, s,
+                       items, nullptr, error))
+                return false;
+        }
+        if (items)
+            m_itemsPerPage = std::max(m_itemsPerPage, items->size());
+        return true;
+    }
+
+    bool m_checkOnly = false;
+
+private:
+    // Where each band instance goes, page by page: the same steps as the bands are printed,
+    // on band heights and row counts only.
+    void paginate(int padRows)
+    {
         const Page &pg = m_t.page;
         const Band *header = m_t.band(BandKind::PageHeader);
         const Band *footer = m_t.band(BandKind::PageFooter);
         const double bottom = pg.height - pg.bottom - (footer ? footer->height : 0);
         double y = 0;
-        Scope scope;
         bool firstPage = true;
-
-        auto newPage = [&]() -> bool {
-            // Pages are much alike: room for as many things as the last one held, and for its
-            // footer, placed on every page at the end.
-            const std::size_t last = m_doc.pages.empty() ? 0 : m_doc.pages.back().size();
-            m_doc.pages.emplace_back();
-            m_doc.pages.back().reserve(last + m_compiled[int(BandKind::PageFooter)].size());
-            scope.page = int(m_doc.pages.size());
+        const auto put = [&](BandKind k, double x, int instance, bool exported) {
+            m_plan.push_back({x, y, instance, k, exported});
+            m_exported += exported ? 1 : 0;
+        };
+        const auto newPage = [&] {
+            m_pageStart.push_back(int(m_plan.size()));
             y = pg.top;
             if (header) {
-                if (!place(*header, m_compiled[int(BandKind::PageHeader)], pg.left, y, scope, firstPage, error))
-                    return false;
+                put(BandKind::PageHeader, pg.left, -1, firstPage);   // the page header is a line once
                 y += header->height;
             }
             firstPage = false;
-            return true;
         };
-        auto fits = [&](double h) { return y + h <= bottom + 1e-6; };
-        auto single = [&](BandKind k, bool newPageIfFull) -> bool {
+        const auto fits = [&](double h) { return y + h <= bottom + 1e-6; };
+        const auto single = [&](BandKind k, bool newPageIfFull) {
             const Band *b = m_t.band(k);
             if (!b)
-                return true;
+                return;
             if (newPageIfFull && !fits(b->height) && y > pg.top + (header ? header->height : 0) + 1e-6)
-                if (!newPage())
-                    return false;
-            Scope s = scope;
-            s.row = -1;
-            if (!place(*b, m_compiled[int(k)], pg.left, y, s, true, error))
-                return false;
+                newPage();
+            put(k, pg.left, -1, true);
             y += b->height;
-            return true;
         };
 
-        if (!newPage())
-            return std::nullopt;
-        if (!single(BandKind::Title, false) || !single(BandKind::Master, true))
-            return std::nullopt;
+        newPage();
+        single(BandKind::Title, false);
+        single(BandKind::Master, true);
         const Band *dh = m_t.band(BandKind::DetailHeader);
-        if (!single(BandKind::DetailHeader, true))
-            return std::nullopt;
+        single(BandKind::DetailHeader, true);
         if (const Band *d = m_t.band(BandKind::Detail)) {
-            const int rows = m_in.detail ? m_in.detail->rowCount() : 0;
-            const int total = std::max(rows, padRows);
+            m_rows = m_in.detail ? m_in.detail->rowCount() : 0;
+            const int total = std::max(m_rows, padRows);
             const int across = std::max(1, pg.columns);
             const double colW = m_t.columnWidth();
+            m_plan.reserve(m_plan.size() + std::size_t(total));
             for (int i = 0; i < total; ++i) {
                 const int col = i % across;
                 if (col == 0) {
                     if (i > 0)
                         y += d->height;
                     if (!fits(d->height)) {
-                        if (!newPage())
-                            return std::nullopt;
+                        newPage();
                         if (dh && dh->everyPage) {
-                            Scope s = scope;
-                            if (!place(*dh, m_compiled[int(BandKind::DetailHeader)], pg.left, y, s, false, error))
-                                return std::nullopt;
+                            put(BandKind::DetailHeader, pg.left, -1, false);
                             y += dh->height;
                         }
                     }
                 }
-                Scope s = scope;
-                s.row = i < rows ? i : -1;
-                s.line = i + 1;
-                if (!place(*d, m_compiled[int(BandKind::Detail)], pg.left + col * (colW + pg.columnGap), y, s,
-                           true, error))
-                    return std::nullopt;
+                put(BandKind::Detail, pg.left + col * (colW + pg.columnGap), i, true);
             }
             if (total > 0)
                 y += d->height;
         }
-        if (!single(BandKind::DetailFooter, true) || !single(BandKind::Summary, true))
-            return std::nullopt;
-
-        const int pages = int(m_doc.pages.size());
-        if (footer)
-            for (int p = 0; p < pages; ++p) {
-                Scope s;
-                s.page = p + 1;
-                if (!place(*footer, m_compiled[int(BandKind::PageFooter)], pg.left, pg.height - pg.bottom - footer->height,
-                           s, false, error, p))
-                    return std::nullopt;
-            }
-        // Only the texts that name the page count are gone through again.
-        const QString tp = QString::number(pages);
-        for (const Counted &at : m_counted) {
-            m_doc.pages[std::size_t(at.page)][std::size_t(at.item)].text.replace(TotalPagesMark, tp);
-            if (at.line >= 0)
-                for (Cell &c : m_doc.lines[std::size_t(at.line)])
-                    c.text.replace(TotalPagesMark, tp);
-        }
-        return std::move(m_doc);
+        single(BandKind::DetailFooter, true);
+        single(BandKind::Summary, true);
+        m_pageStart.push_back(int(m_plan.size()));
+        m_totalPages = QString::number(pages());
     }
 
-    bool m_checkOnly = false;
-
-private:
     const Template &m_t;
     const Inputs &m_in;
     std::vector<CompiledObject> m_compiled[8];
     std::map<int, double> m_sums;
-    Document m_doc;
-    // Where a text naming the page count went: its page and place there, and its table line
-    // (-1: none).
-    struct Counted {
-        int page, item, line;
+    std::map<int, bool> m_numeric;
+    // One band instance placed: where, which detail row (-1: another band), and whether it is a
+    // line of the table exports. A page's footer is not listed: it closes every page.
+    struct Placement {
+        double x, y;
+        int instance;
+        BandKind band;
+        bool exported;
     };
-    std::vector<Counted> m_counted;
+    std::vector<Placement> m_plan;
+    std::vector<int> m_pageStart;   // each page's first placement, and one past the last page's
+    int m_rows = 0;
+    int m_exported = 0;
+    std::size_t m_itemsPerPage = 0;
+    QString m_totalPages;
     Object m_autoObject;
 };
 
 } // namespace
 
+// Where a document's pages come from.
+class Document::Pages {
+public:
+    virtual ~Pages() = default;
+    virtual int count() const = 0;
+    virtual std::shared_ptr<const PageItems> page(int index) = 0;
+    virtual bool eachLine(const std::function<bool(const TableLine &, int, int)> &visit) = 0;
+    virtual int made() const = 0;
+};
+
+namespace {
+
+// Every page and line made.
+class WholePages : public Document::Pages {
+public:
+    WholePages(std::vector<PageItems> pages, std::vector<TableLine> lines) : m_lines(std::move(lines))
+    {
+        m_pages.reserve(pages.size());
+        for (PageItems &p : pages)
+            m_pages.push_back(std::make_shared<const PageItems>(std::move(p)));
+    }
+    int count() const override { return int(m_pages.size()); }
+    std::shared_ptr<const PageItems> page(int index) override { return m_pages[std::size_t(index)]; }
+    bool eachLine(const std::function<bool(const TableLine &, int, int)> &visit) override
+    {
+        for (std::size_t i = 0; i < m_lines.size(); ++i)
+            if (!visit(m_lines[i], int(i), int(m_lines.size())))
+                return false;
+        return true;
+    }
+    int made() const override { return count(); }
+
+private:
+    std::vector<std::shared_ptr<const PageItems>> m_pages;
+    std::vector<TableLine> m_lines;
+};
+
+// Pages made when asked for; the last few made are kept.
+class PagesAsNeeded : public Document::Pages {
+public:
+    static constexpr std::size_t Kept = 8;
+
+    PagesAsNeeded(const Template &t, const Inputs &in) : m_t(t), m_in(in), m_runner(m_t, m_in) {}
+    Runner &runner() { return m_runner; }
+
+    int count() const override { return m_runner.pages(); }
+    std::shared_ptr<const PageItems> page(int index) override
+    {
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+            if (it->first == index) {
+                m_kept.splice(m_kept.begin(), m_kept, it);
+                return m_kept.front().second;
+            }
+        auto items = std::make_shared<PageItems>();
+        QString error;
+        // A template with barcodes had every page made once before it was handed out, so
+        // nothing fails here; a failure would leave the page as far as it came.
+        m_runner.make(index, items.get(), nullptr, &error);
+        if (m_made.empty())
+            m_made.resize(std::size_t(count()));
+        if (!m_made[std::size_t(index)]) {
+            m_made[std::size_t(index)] = true;
+            ++m_madeCount;
+        }
+        m_kept.emplace_front(index, std::move(items));
+        if (m_kept.size() > Kept)
+            m_kept.pop_back();
+        return m_kept.front().second;
+    }
+    bool eachLine(const std::function<bool(const TableLine &, int, int)> &visit) override
+    {
+        const int total = m_runner.exportedBands();
+        int done = 0;
+        std::vector<TableLine> lines;
+        QString error;
+        for (int p = 0; p < count(); ++p) {
+            lines.clear();
+            m_runner.make(p, nullptr, &lines, &error);
+            for (const TableLine &l : lines)
+                if (!visit(l, done++, total))
+                    return false;
+        }
+        return true;
+    }
+    int made() const override { return m_madeCount; }
+
+private:
+    const Template m_t;
+    const Inputs m_in;
+    Runner m_runner;
+    std::list<std::pair<int, std::shared_ptr<const PageItems>>> m_kept;   // the last made first
+    std::vector<bool> m_made;
+    int m_madeCount = 0;
+};
+
+bool hasBarcodes(const Template &t)
+{
+    for (const Band &b : t.bands)
+        for (const Object &o : b.objects)
+            if (o.kind == ObjectKind::Barcode)
+                return true;
+    return false;
+}
+
+} // namespace
+
+Document::Document(double width, double height, std::vector<PageItems> pages, std::vector<TableLine> lines)
+    : width(width), height(height), m_pages(std::make_shared<WholePages>(std::move(pages), std::move(lines)))
+{
+}
+
+int Document::pageCount() const { return m_pages ? m_pages->count() : 0; }
+
+std::shared_ptr<const PageItems> Document::page(int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return std::make_shared<const PageItems>();
+    return m_pages->page(index);
+}
+
+bool Document::eachLine(const std::function<bool(const TableLine &, int, int)> &visit) const
+{
+    return !m_pages || m_pages->eachLine(visit);
+}
+
+bool Document::hasLines() const
+{
+    return !eachLine([](const TableLine &, int, int) { return false; });
+}
+
+int Document::pagesMade() const { return m_pages ? m_pages->made() : 0; }
+
 std::optional<Document> layout(const Template &t, const Inputs &in, QString *error)
 {
     QString dummy;
+    if (!error)
+        error = &dummy;
     Runner r(t, in);
-    return r.run(error ? error : &dummy);
+    if (!r.prepare(error))
+        return std::nullopt;
+    std::vector<PageItems> pages(std::size_t(r.pages()));
+    std::vector<TableLine> lines;
+    lines.reserve(std::size_t(r.exportedBands()));
+    for (int p = 0; p < r.pages(); ++p)
+        if (!r.make(p, &pages[std::size_t(p)], &lines, error))
+            return std::nullopt;
+    return Document(t.page.width, t.page.height, std::move(pages), std::move(lines));
+}
+
+std::optional<Document> layoutAsNeeded(const Template &t, const Inputs &in, QString *error)
+{
+    QString dummy;
+    if (!error)
+        error = &dummy;
+    auto pages = std::make_shared<PagesAsNeeded>(t, in);
+    Runner &r = pages->runner();
+    if (!r.prepare(error))
+        return std::nullopt;
+    if (hasBarcodes(t))
+        for (int p = 0; p < r.pages(); ++p) {
+            PageItems items;
+            if (!r.make(p, &items, nullptr, error))
+                return std::nullopt;
+        }
+    Document d;
+    d.width = t.page.width;
+    d.height = t.page.height;
+    d.m_pages = std::move(pages);
+    return d;
 }
 
 bool check(const Template &t, const Inputs &in, QString *error)
@@ -771,7 +969,7 @@ bool check(const Template &t, const Inputs &in, QString *error)
     QString dummy;
     Runner r(t, in);
     r.m_checkOnly = true;
-    return r.run(error ? error : &dummy).has_value();
+    return r.prepare(error ? error : &dummy);
 }
 
 QFont reportFont(double pointSize, bool bold)
@@ -783,16 +981,17 @@ QFont reportFont(double pointSize, bool bold)
     return f;
 }
 
-void Document::paint(QPainter &p, int page) const
+void Document::paint(QPainter &p, int index) const
 {
-    if (page < 0 || page >= int(pages.size()))
+    if (index < 0 || index >= pageCount())
         return;
+    const std::shared_ptr<const PageItems> items = page(index);
     const double dpi = p.device() ? p.device()->logicalDpiX() : 96;
     const double k = dpi / 25.4;
     auto r = [k](const QRectF &m) { return QRectF(m.x() * k, m.y() * k, m.width() * k, m.height() * k); };
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    for (const Item &it : pages[page]) {
+    for (const Item &it : *items) {
         QPen pen(Qt::black);
         pen.setWidthF(std::max(1.0, it.lineWidth * k));
         p.setPen(pen);

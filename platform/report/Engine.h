@@ -28,6 +28,7 @@ public:
     virtual QStringList fieldNames() const = 0;
     virtual int rowCount() const = 0;
     virtual QVariant value(int row, int field) const = 0;
+    virtual bool isNull(int row, int field) const { return value(row, field).isNull(); }
 };
 
 // A dataset as a source; the current record only when asked (a master set on a list page).
@@ -38,6 +39,7 @@ public:
     QStringList fieldNames() const override;
     int rowCount() const override;
     QVariant value(int row, int field) const override;
+    bool isNull(int row, int field) const override;
 
 private:
     const db::DataSet &m_ds;
@@ -57,6 +59,9 @@ struct Inputs {
     // Auto columns: the fields of 从表 in order with their captions (empty: every field).
     QStringList columns;
     QStringList captions;
+    // Sources these inputs hold (master and detail may point into them): a document laid out
+    // as needed keeps them as long as it lives.
+    std::vector<std::shared_ptr<const RowSource>> held;
 };
 
 // One thing drawn on a page, in mm from the paper's top left.
@@ -87,18 +92,50 @@ struct Cell {
     std::optional<double> number;
 };
 
-struct Document {
+using PageItems = std::vector<Item>;
+using TableLine = std::vector<Cell>;
+
+// A laid-out report: its pages, and the lines its table exports write. One laid out as
+// needed knows at once where each band goes (band heights and row counts are enough for
+// that), but makes the things of a page only when the page is asked for, and keeps only the
+// last few made: a report of thousands of pages shows its first at once and holds the memory
+// of a handful.
+class Document {
+public:
+    Document() = default;
+    // A document given whole.
+    Document(double width, double height, std::vector<PageItems> pages, std::vector<TableLine> lines = {});
+
     double width = 210, height = 297;           // mm
-    std::vector<std::vector<Item>> pages;
-    std::vector<std::vector<Cell>> lines;       // one per band printed, page bands once
-    int pageCount() const { return int(pages.size()); }
+    int pageCount() const;
+    // The things drawn on a page (0-based; none past the last).
+    std::shared_ptr<const PageItems> page(int index) const;
     // Paints a page; the painter's device resolution gives the scale.
     void paint(QPainter &p, int page) const;
+    // Walks the lines of the table exports in order (one per band printed, page bands once):
+    // `visit` gets each with how far the walk has come (`done` of about `total`); false from it
+    // stops the walk, which then answers false.
+    bool eachLine(const std::function<bool(const TableLine &line, int done, int total)> &visit) const;
+    bool hasLines() const;
+    // How many pages have been made so far (each counted once): every page of one given whole.
+    int pagesMade() const;
+
+    class Pages;
+
+private:
+    friend std::optional<Document> layoutAsNeeded(const Template &t, const Inputs &in, QString *error);
+    std::shared_ptr<Pages> m_pages;
 };
 
-// Lays a template out once over the inputs. On failure (an absent field, a bad
-// expression, a barcode that cannot be encoded) returns nothing and sets the reason.
+// Lays a template out once over the inputs, every page made. On failure (an absent field, a
+// bad expression, a barcode that cannot be encoded) returns nothing and sets the reason.
 std::optional<Document> layout(const Template &t, const Inputs &in, QString *error);
+
+// The same document, its pages made as they are asked for: the inputs' sources (or those they
+// hold) are read then, so they must stay as they are while it is in use. Fails as layout()
+// does; a template with barcodes has its pages made once here, so that a code that cannot be
+// encoded fails the print before anything shows.
+std::optional<Document> layoutAsNeeded(const Template &t, const Inputs &in, QString *error);
 
 // Checks every expression of the template against the inputs without laying it out.
 bool check(const Template &t, const Inputs &in, QString *error);

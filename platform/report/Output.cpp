@@ -224,22 +224,24 @@ bool writeXlsx(const Document &doc, const QString &fileName, const QString &shee
             c = QLatin1Char('_');
     lxw_worksheet *ws = x->workbook_add_worksheet(book, title.isEmpty() ? nullptr : title.toUtf8().constData());
     bool ok = ws != nullptr, stopped = false;
-    const int total = int(doc.lines.size());
-    for (size_t r = 0; ok && r < doc.lines.size(); ++r) {
-        if (!going(progress, int(r), total, error)) {
-            ok = false;
-            stopped = true;
-        }
-        for (size_t c = 0; ok && c < doc.lines[r].size(); ++c) {
-            const Cell &cell = doc.lines[r][c];
-            if (cell.number)
-                ok = x->worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), *cell.number, nullptr)
-                     == LXW_NO_ERROR;
-            else
-                ok = x->worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr)
-                     == LXW_NO_ERROR;
-        }
-    }
+    lxw_row_t row = 0;
+    if (ok)
+        doc.eachLine([&](const TableLine &line, int done, int total) {
+            if (!going(progress, done, total, error)) {
+                stopped = true;
+                return ok = false;
+            }
+            for (size_t c = 0; ok && c < line.size(); ++c) {
+                const Cell &cell = line[c];
+                if (cell.number)
+                    ok = x->worksheet_write_number(ws, row, lxw_col_t(c), *cell.number, nullptr) == LXW_NO_ERROR;
+                else
+                    ok = x->worksheet_write_string(ws, row, lxw_col_t(c), cell.text.toUtf8().constData(), nullptr)
+                         == LXW_NO_ERROR;
+            }
+            ++row;
+            return ok;
+        });
     const bool closed = x->workbook_close(book) == LXW_NO_ERROR;
     if (!ok || !closed) {
         QFile::remove(fileName);
@@ -256,10 +258,9 @@ bool writeHtml(const Document &doc, const QString &fileName, const QString &titl
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
                                   "<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
                        .arg(htmlEscape(title));
-    for (size_t r = 0; r < doc.lines.size(); ++r) {
-        if (!going(progress, int(r), int(doc.lines.size()), error))
+    const bool whole = doc.eachLine([&](const TableLine &line, int done, int total) {
+        if (!going(progress, done, total, error))
             return false;
-        const auto &line = doc.lines[r];
         html += QLatin1String("<tr>");
         for (const Cell &c : line) {
             html += c.number ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
@@ -267,7 +268,10 @@ bool writeHtml(const Document &doc, const QString &fileName, const QString &titl
             html += QLatin1String("</td>");
         }
         html += QLatin1String("</tr>\n");
-    }
+        return true;
+    });
+    if (!whole)
+        return false;
     html += QLatin1String("</table>\n</body></html>\n");
     return writeText(fileName, html.toUtf8(), error);
 }
@@ -275,14 +279,17 @@ bool writeHtml(const Document &doc, const QString &fileName, const QString &titl
 bool writeCsv(const Document &doc, const QString &fileName, QString *error, const Progress &progress)
 {
     QString csv;
-    for (size_t r = 0; r < doc.lines.size(); ++r) {
-        if (!going(progress, int(r), int(doc.lines.size()), error))
+    const bool whole = doc.eachLine([&](const TableLine &line, int done, int total) {
+        if (!going(progress, done, total, error))
             return false;
         QStringList fields;
-        for (const Cell &c : doc.lines[r])
+        for (const Cell &c : line)
             fields << csvField(c.text);
         csv += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    }
+        return true;
+    });
+    if (!whole)
+        return false;
     return writeText(fileName, csv.toUtf8(), error);
 }
 

@@ -38,6 +38,38 @@ Object text(double x, double y, double w, double h, const QString &t)
     return o;
 }
 
+// What a page draws and what a table line holds, to compare documents by.
+QStringList drawn(const PageItems &items)
+{
+    QStringList out;
+    for (const Item &it : items)
+        out << QStringLiteral("%1 %2,%3 %4x%5 %6%7%8 %9 %10")
+                   .arg(int(it.kind))
+                   .arg(it.rect.x(), 0, 'g', 17)
+                   .arg(it.rect.y(), 0, 'g', 17)
+                   .arg(it.rect.width(), 0, 'g', 17)
+                   .arg(it.rect.height(), 0, 'g', 17)
+                   .arg(it.bold)
+                   .arg(it.frame)
+                   .arg(int(it.align))
+                   .arg(it.fontSize)
+                   .arg(it.text);
+    return out;
+}
+
+QStringList tableLines(const Document &doc)
+{
+    QStringList out;
+    doc.eachLine([&](const TableLine &line, int, int) {
+        QStringList cells;
+        for (const Cell &c : line)
+            cells << QStringLiteral("%1|%2|%3").arg(c.x, 0, 'g', 17).arg(c.text, c.number ? QString::number(*c.number, 'g', 17) : QStringLiteral("-"));
+        out << cells.join(QLatin1Char('\t'));
+        return true;
+    });
+    return out;
+}
+
 class ReportEngine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,6 +160,53 @@ TEST_F(ReportEngine, LongDetailFlowsOverPagesWithTheTotalOnEach)
     EXPECT_TRUE(text.contains(QStringLiteral("第 %1 页 共 %1 页").arg(doc->pageCount())));
     EXPECT_TRUE(text.contains(QStringLiteral("金件2999")));
     EXPECT_FALSE(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")).match(text).hasMatch());
+}
+
+// Laid out as needed, a document knows its pages at once but makes none until it is asked
+// for one, and what it makes is what the whole layout gives, page by page and line by line:
+// the page count on every page and on a table line, the page header, labels across, auto
+// columns with their header on each page.
+TEST_F(ReportEngine, PagesMadeAsNeededAreThoseOfTheWholeLayout)
+{
+    for (int i = 0; i < 500; ++i)
+        lines.AppendRecord({QStringLiteral("金件%1").arg(i), 1.0, 0.25 * i});
+    Template counted = bill;
+    counted.bands[0].objects.push_back(text(150, 0, 40, 8, QStringLiteral("共[TotalPages]页")));
+    Band header;
+    header.kind = BandKind::PageHeader;
+    header.height = 6;
+    header.objects.push_back(text(0, 0, 190, 6, QStringLiteral("[主表.BillCode] 第[Page]页")));
+    counted.bands.push_back(header);
+    Template labels = bill;
+    labels.page.columns = 3;
+    labels.page.columnGap = 2;
+    const Template table = defaultTemplate(QStringLiteral("明细"), {QStringLiteral("[主表.TheUnit]")});
+    const struct {
+        const char *name;
+        const Template &t;
+    } cases[] = {{"bill", bill}, {"counted", counted}, {"labels", labels}, {"table", table}};
+    for (const auto &c : cases) {
+        QString error;
+        const auto whole = layout(c.t, in, &error);
+        const auto asNeeded = layoutAsNeeded(c.t, in, &error);
+        ASSERT_TRUE(whole && asNeeded) << c.name << ": " << error.toStdString();
+        const int n = whole->pageCount();
+        ASSERT_GT(n, 5) << c.name;
+        EXPECT_EQ(whole->pagesMade(), n);
+        EXPECT_EQ(asNeeded->pageCount(), n) << c.name;
+        EXPECT_EQ(asNeeded->pagesMade(), 0) << c.name;
+        EXPECT_EQ(drawn(*asNeeded->page(n - 1)), drawn(*whole->page(n - 1))) << c.name;
+        EXPECT_EQ(asNeeded->pagesMade(), 1) << c.name << ": the last page made alone";
+        for (int p = 0; p < n; ++p)
+            EXPECT_EQ(drawn(*asNeeded->page(p)), drawn(*whole->page(p))) << c.name << ", page " << p + 1;
+        EXPECT_EQ(drawn(*asNeeded->page(0)), drawn(*whole->page(0))) << c.name << ": made again";
+        EXPECT_EQ(asNeeded->pagesMade(), n) << c.name;
+        EXPECT_EQ(tableLines(*asNeeded), tableLines(*whole)) << c.name;
+    }
+    const QStringList countedLines = tableLines(*layoutAsNeeded(counted, in, nullptr));
+    ASSERT_GE(countedLines.size(), 2);
+    EXPECT_TRUE(countedLines[1].contains(QStringLiteral("共%1页").arg(layout(counted, in, nullptr)->pageCount())))
+        << countedLines[1].toStdString();
 }
 
 // A radical in a text map, its length in an object of its own, an object's head first met
@@ -278,6 +357,10 @@ TEST_F(ReportEngine, LabelsAcrossCarryBarcodesThatScanWhole)
     // A code the symbology cannot take fails the print and names the code.
     t.bands[0].objects[0].symbology = QStringLiteral("ean13");
     EXPECT_FALSE(layout(t, in, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX"))) << error.toStdString();
+    // So it does before a page laid out as needed is asked for.
+    error.clear();
+    EXPECT_FALSE(layoutAsNeeded(t, in, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX"))) << error.toStdString();
 }
 

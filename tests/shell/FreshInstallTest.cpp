@@ -215,8 +215,7 @@ TEST_F(FreshInstall, ListOnlyBoxesDiscardTypedCharactersButLetTheKeyboardThrough
 
 TEST_F(FreshInstall, PrintPreviewClosesWithItsButtonOrEscape)
 {
-    report::Document doc;
-    doc.pages.resize(1);
+    const report::Document doc(210, 297, std::vector<report::PageItems>(1));
     for (bool escape : {true, false}) {
         TfrmPreview preview(doc, QStringLiteral("测试"));
         ASSERT_NE(preview.btnClose, nullptr);

@@ -30,8 +30,8 @@ namespace {
 QString joined(const report::Document &doc)
 {
     QStringList all;
-    for (const auto &page : doc.pages)
-        for (const report::Item &it : page)
+    for (int page = 0; page < doc.pageCount(); ++page)
+        for (const report::Item &it : *doc.page(page))
             all << it.text;
     return all.join(QLatin1Char('\n'));
 }
@@ -95,19 +95,17 @@ protected:
         ASSERT_TRUE(ds.Locate(QStringLiteral("BillCode"), code));
     }
     // Previews the bill and exports the preview to PDF; the PDF's text.
-    QString previewToPdf(const std::function<bool()> &print, report::Document *shown = nullptr)
+    QString previewToPdf(const std::function<bool()> &print)
     {
         const QString pdf = m_dir.filePath(QStringLiteral("preview%1.pdf").arg(++m_exports));
         dialogs->files = {pdf};
         dialogs->answers = {false};          // do not open the file
-        onNextModal<TfrmReport>([shown](TfrmReport *r) {
+        onNextModal<TfrmReport>([](TfrmReport *r) {
             onNextModal<TfrmPreview>([](TfrmPreview *p) {
                 p->exportTo(TfrmPreview::Export::Pdf);
                 p->accept();
             });
             r->btnYes->click();
-            if (shown && r->LastDocument)
-                *shown = *r->LastDocument;
         });
         EXPECT_TRUE(print());
         return PdfTools::text(pdf);
@@ -513,7 +511,7 @@ protected:
     static QString pageText(const report::Document &doc, int page)
     {
         QStringList all;
-        for (const report::Item &it : doc.pages[std::size_t(page)])
+        for (const report::Item &it : *doc.page(page))
             all << it.text;
         return all.join(QLatin1Char('\n'));
     }
@@ -571,6 +569,26 @@ TEST_F(LongReport, PreviewPaintsThePagesInViewAndKeepsAFew)
         EXPECT_EQ(p->frPreview->shownPages(), std::vector<int>{0});
         EXPECT_EQ(p->frPreview->keptPages(), 0);
         EXPECT_EQ(p->currentPage(), 1);
+    });
+}
+
+// The preview opens on its first page with the page count known while the pages after the
+// ones in view are still to be laid out; the last is laid out when it is gone to.
+TEST_F(LongReport, PreviewShowsItsFirstPageBeforeTheLastIsLaidOut)
+{
+    preview([](TfrmPreview *p, const report::Document &doc) {
+        const int n = doc.pageCount();
+        ASSERT_GT(n, 50);
+        p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->frPreview->shownPages().front(), 0);
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" 1 / %1 ").arg(n));
+        const int shown = int(p->frPreview->shownPages().size());
+        EXPECT_LE(doc.pagesMade(), shown) << "only the pages in view are laid out";
+        p->actLast->trigger();
+        p->frPreview->viewport()->repaint();
+        EXPECT_EQ(p->lblPage->text(), QStringLiteral(" %1 / %1 ").arg(n));
+        EXPECT_TRUE(QString(pageText(doc, n - 1)).remove(QLatin1Char(' ')).contains(QStringLiteral("第%1页共%1页").arg(n)));
+        EXPECT_LE(doc.pagesMade(), shown + int(p->frPreview->shownPages().size()));
     });
 }
 
