@@ -2,6 +2,7 @@
 #include "core/report/ReportDef.h"
 #include "core/report/ReportSources.h"
 #include "core/text/Common.h"
+#include "platform/db/DataSet.h"
 
 #include <QHash>
 
@@ -85,6 +86,74 @@ int stateOf(const ReportDef &def, const ReportInput &in)
     return -1;
 }
 
+// Where a long report is cut in two parts, so that the first is grouped and shown before the
+// rest is: the rows whose first key is at most `firstEnd` or, with a second key, those before
+// (`firstEnd`, `secondEnd`). Both parts in the grouped order the whole has, every row in one of
+// them (a NULL key in the first, where it sorts).
+struct Cut {
+    QString first, second;          // the keys' expressions in the statement
+    QVariant firstEnd, secondEnd;   // none: the report in one part
+};
+
+QString cutCondition(const Cut &cut, bool firstPart)
+{
+    const QString &f = cut.first, &s = cut.second;
+    if (s.isEmpty())
+        return firstPart ? QStringLiteral("(%1 <= :cutFirst OR %1 IS NULL)").arg(f)
+                         : QStringLiteral("%1 > :cutFirst").arg(f);
+    return firstPart ? QStringLiteral("(%1 < :cutFirst OR %1 IS NULL OR (%1 = :cutFirst AND (%2 < :cutSecond OR %2 IS NULL)))")
+                           .arg(f, s)
+                     : QStringLiteral("(%1 > :cutFirst OR (%1 = :cutFirst AND %2 >= :cutSecond))").arg(f, s);
+}
+
+void bindCut(const Cut &cut, db::Binds &binds)
+{
+    binds.emplace_back(QStringLiteral(":cutFirst"), cut.firstEnd);
+    if (!cut.second.isEmpty())
+        binds.emplace_back(QStringLiteral(":cutSecond"), cut.secondEnd);
+}
+
+// The keys of the bill a first screen's worth of bills into the period, in the grouped order
+// (the bills of `tables`, audited ones only when asked): where the first part ends. None when
+// the period holds fewer, or the look fails (the report then tells its own failure).
+QVariantList firstPartEnd(db::Connection &c, const QStringList &tables, const QStringList &keys, bool audited,
+                          const ReportInput &in)
+{
+    db::Binds binds{{QStringLiteral(":n"), db::DataSet::firstScreenRows()}};
+    QStringList sides;
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        QString where = dayRange(QStringLiteral("a.dDate"), n, binds, in);
+        if (audited) {
+            where += QStringLiteral(" AND a.IsSH = :sh") + n;
+            binds.emplace_back(QStringLiteral(":sh") + n, true);
+        }
+        QStringList cols;
+        for (int k = 0; k < keys.size(); ++k)
+            cols << QStringLiteral("a.%1 AS k%2").arg(keys[k]).arg(k);
+        sides << QStringLiteral("SELECT %1 FROM %2 a WHERE %3 AND a.%4 IS NOT NULL")
+                     .arg(cols.join(QStringLiteral(", ")), tables[i], where, keys[0]);
+    }
+    QStringList order;
+    for (int k = 0; k < keys.size(); ++k)
+        order << QStringLiteral("k%1").arg(k);
+    try {
+        db::Query q(c, QStringLiteral("SELECT * FROM (") + sides.join(QStringLiteral(" UNION ALL "))
+                           + QStringLiteral(") p ORDER BY ") + order.join(QStringLiteral(", "))
+                           + QStringLiteral(" LIMIT 1 OFFSET :n"));
+        q.binds(binds);
+        q.exec();
+        if (!q.next())
+            return {};
+        QVariantList out;
+        for (int k = 0; k < keys.size(); ++k)
+            out << q.value(k);
+        return out;
+    } catch (const db::DbError &) {
+        return {};
+    }
+}
+
 Statement detail(const ReportDef &def, const ReportInput &in)
 {
     Statement s;
@@ -118,7 +187,17 @@ QString salesSide(const Source &src, const QStringList &keys, const QString &whe
         .arg(keys.join(QStringLiteral(", ")), sign, src.linesFrom(), where);
 }
 
-Statement periodSales(const ReportDef &def, const ReportInput &in, const db::Connection &c)
+// One statement, or the two parts of the cut one after the other.
+QString inParts(const QString &head, const QString &where, const QString &tail, const Cut *cut, db::Binds &binds)
+{
+    if (!cut)
+        return head + where + tail;
+    bindCut(*cut, binds);
+    return head + where + QStringLiteral(" AND ") + cutCondition(*cut, true) + tail + QStringLiteral(" UNION ALL ") + head
+         + where + QStringLiteral(" AND ") + cutCondition(*cut, false) + tail;
+}
+
+Statement periodSales(const ReportDef &def, const ReportInput &in, const db::Connection &c, const Cut *cut = nullptr)
 {
     Statement s;
     const bool returns = in.choice == 1;
@@ -135,13 +214,31 @@ Statement periodSales(const ReportDef &def, const ReportInput &in, const db::Con
     if (!filterConditions(def, in, &where, s.binds, &s.error))
         return s;
     const QString sign = returns ? QStringLiteral("0 - ") : QString();
-    s.sql = QStringLiteral("SELECT a.CKID AS 仓库ID, %1 AS %2, b.SpCode AS 货品编码, b.SpName AS 货品名称, "
-                           "b.SpKg AS 规格型号, b.SpColor AS 颜色, b.SpDW AS 单位, %3SUM(b.SpQty) AS 总销售数量, "
-                           "%3SUM(b.SpMoney) AS 总销售金额")
-                .arg(key, periodTitle, sign)
-          + src.linesFrom() + where
-          + QStringLiteral(" GROUP BY a.CKID, %1, b.SpCode, b.SpName, b.SpKg, b.SpDW, b.SpColor").arg(key);
+    const QString head = QStringLiteral("SELECT a.CKID AS 仓库ID, %1 AS %2, b.SpCode AS 货品编码, b.SpName AS 货品名称, "
+                                        "b.SpKg AS 规格型号, b.SpColor AS 颜色, b.SpDW AS 单位, %3SUM(b.SpQty) AS 总销售数量, "
+                                        "%3SUM(b.SpMoney) AS 总销售金额")
+                             .arg(key, periodTitle, sign)
+                       + src.linesFrom();
+    const QString tail = QStringLiteral(" GROUP BY a.CKID, %1, b.SpCode, b.SpName, b.SpKg, b.SpDW, b.SpColor").arg(key);
+    s.sql = inParts(head, where, tail, cut, s.binds);
     return s;
+}
+
+// The period pages come grouped by warehouse, then period: their first part is the first
+// warehouse's periods up to the one a first screen's bills into it.
+Cut periodCut(const ReportDef &def, const ReportInput &in, db::Connection &c)
+{
+    const Source src = in.choice == 1 ? salesReturns() : salesDeliveries();
+    const QVariantList end = firstPartEnd(c, {src.header}, {QStringLiteral("CKID"), QStringLiteral("dDate")}, false, in);
+    if (end.size() != 2)
+        return {};
+    const QDate d = db::variantToDateTime(end[1]).date();
+    if (!d.isValid())
+        return {};
+    const QDate next = def.period == ReportDef::Day     ? d.addDays(1)
+                     : def.period == ReportDef::Month ? QDate(d.year(), d.month(), 1).addMonths(1)
+                                                      : QDate(d.year() + 1, 1, 1);
+    return {QStringLiteral("a.CKID"), QStringLiteral("a.dDate"), end[0], QDateTime(next, QTime(0, 0))};
 }
 
 Statement ranking(const ReportDef &def, const ReportInput &in)
@@ -184,7 +281,7 @@ bool isProfitField(const QString &field) { return field.compare(QLatin1String("S
 // The profit table's fields but the profit itself, each from its source, named as the table
 // names it: the lines of deliveries and returns (negated) grouped once, the current cost of
 // every row read in the same statement (one snapshot, one pass).
-Statement profit(const ReportDef &def, const ReportInput &in, const QStringList &fields)
+Statement profit(const ReportDef &def, const ReportInput &in, const QStringList &fields, const Cut *cut = nullptr)
 {
     Statement s;
     QStringList keys;
@@ -211,11 +308,26 @@ Statement profit(const ReportDef &def, const ReportInput &in, const QStringList 
     for (const QString &f : fields)
         if (!isProfitField(f))
             named << QStringLiteral("%1 AS %2").arg(profitSource(f), f);
-    s.sql = QStringLiteral("SELECT ") + named.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ")
-          + outer.join(QStringLiteral(", ")) + QStringLiteral(", SUM(e.SpQty) AS SpQty, SUM(e.SpMoney) AS SpMoney FROM (")
-          + inner + QStringLiteral(") e") + where + QStringLiteral(" GROUP BY ") + outer.join(QStringLiteral(", "))
-          + QStringLiteral(") g LEFT JOIN StockInfo s ON s.StockID = g.CKID AND s.SpCode = g.SpCode");
+    const QString head = QStringLiteral("SELECT ") + named.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ")
+                       + outer.join(QStringLiteral(", "))
+                       + QStringLiteral(", SUM(e.SpQty) AS SpQty, SUM(e.SpMoney) AS SpMoney FROM (") + inner
+                       + QStringLiteral(") e");
+    const QString tail = QStringLiteral(" GROUP BY ") + outer.join(QStringLiteral(", "))
+                       + QStringLiteral(") g LEFT JOIN StockInfo s ON s.StockID = g.CKID AND s.SpCode = g.SpCode");
+    s.sql = inParts(head, where, tail, cut, s.binds);
     return s;
+}
+
+// The profit pages come grouped by their first key (customer, employee or warehouse): their
+// first part is the keys up to the one a first screen's bills into the period.
+Cut profitCut(const ReportDef &def, const ReportInput &in, db::Connection &c)
+{
+    const QString key = def.profitKeys.isEmpty() ? QStringLiteral("CKID") : def.profitKeys.first();
+    const QVariantList end =
+        firstPartEnd(c, {salesDeliveries().header, salesReturns().header}, {key}, true, in);
+    if (end.isEmpty())
+        return {};
+    return {QStringLiteral("e.") + key, {}, end[0], {}};
 }
 
 // Opens a profit table on its statement: the figures as the money type holds them and the
@@ -232,7 +344,8 @@ void openProfit(const ReportDef &def, const ReportInput &in, db::Connection &c, 
     for (const QString &f : fields)
         if (isProfitField(f))
             profitName = f;
-    const Statement st = profit(def, in, fields);
+    const Cut cut = profitCut(def, in, c);
+    const Statement st = profit(def, in, fields, cut.firstEnd.isValid() ? &cut : nullptr);
     if (!st.error.isEmpty())
         throw db::DbError(st.error);
     int qty = -1, amount = -1, cost = -1, result = -1;
@@ -292,7 +405,12 @@ void runReport(const ReportDef &def, const ReportInput &in, db::Connection &c, d
         openProfit(def, in, c, set);
         return;
     }
-    const Statement st = buildStatement(def, in, c);
+    Statement st;
+    if (def.kind == ReportDef::PeriodSales) {
+        const Cut cut = periodCut(def, in, c);
+        st = periodSales(def, in, c, cut.firstEnd.isValid() ? &cut : nullptr);
+    } else
+        st = buildStatement(def, in, c);
     if (!st.error.isEmpty())
         throw db::DbError(st.error);
     set.setCommandText(st.sql);

@@ -290,7 +290,9 @@ void Connection::open(const ConnectParams &params)
         PQsetNoticeProcessor(pg, [](void *, const char *) {}, nullptr);
         m_pg = pg;
         m_guard = std::move(guard);
-        run("SET datestyle = 'ISO'");
+        // Compiling a report's expressions (on by default from version 12) takes longer than
+        // it saves on a year's grouping: a third of the in/out/balance summary's time.
+        run(PQserverVersion(pg) >= 110000 ? "SET datestyle = 'ISO'; SET jit = off" : "SET datestyle = 'ISO'");
     }
     try {
         if (params.engine == Engine::SQLite) {

@@ -187,6 +187,16 @@ QString textOfBytes(int bytes, int seed)
 
 // A lone half of a UTF-16 pair is stored as U+FFFD on both engines, through a statement and a
 // batch alike, and the text reads back as stored: the letters around it stay.
+// A server session sorts and hashes a year's report in memory and compiles none of it.
+TEST_P(Storage, AServerSessionGroupsInMemoryWithoutCompiling)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "a server's session settings";
+    EXPECT_EQ(con().scalar(QStringLiteral("SHOW work_mem")).toString(), QStringLiteral("64MB"));
+    EXPECT_EQ(con().scalar(QStringLiteral("SHOW jit")).toString(), QStringLiteral("off"));
+    EXPECT_EQ(con().scalar(QStringLiteral("SHOW datestyle")).toString(), QStringLiteral("ISO, MDY"));
+}
+
 TEST_P(Storage, ALoneSurrogateIsStoredAsTheReplacementCharacter)
 {
     const QChar hi(char16_t(0xD83D)), lo(char16_t(0xDE00)), fffd(char16_t(0xFFFD));

@@ -80,6 +80,7 @@ protected:
         db::DataSet &ds = *page.dataSet();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }));
         QCoreApplication::processEvents();
+        lastInParts = ds.commandText().contains(QLatin1String(":cutFirst"));
         QStringList rows;
         const auto &cols = page.DBGrid->columns();
         for (int r = 0; r < ds.RecordCount(); ++r) {
@@ -95,6 +96,7 @@ protected:
             }
             rows << cells.join(QLatin1Char(' '));
         }
+        lastOrder = rows;
         rows.sort();
         QStringList footer;
         for (int c = 0; c < int(cols.size()); ++c)
@@ -103,6 +105,8 @@ protected:
         page.close();
         return rows;
     }
+    QStringList lastOrder;     // the last figures' rows as read
+    bool lastInParts = false;  // ... and whether they were read in two parts
 };
 
 TEST_P(ProfitFiguresTest, EveryCellAndFooterToTheLastPlace)
@@ -142,8 +146,19 @@ TEST_P(ProfitFiguresTest, EveryCellAndFooterToTheLastPlace)
           u("EmpName=王五 SpCode=A5 SpName=货品A5 SpKg=规格 SpDW=个 CKID=2 SXSumQty=-2 SXSumMoney=-100.0000 AVGPrice=3.0000 SpLR=-94.0000"),
           u("footer: 合计||||||1000007.08|99999999910.1666||-65.2043")}},
     };
-    for (const auto &p : pages)
+    for (const auto &p : pages) {
         EXPECT_EQ(figures(p.cls).join(QLatin1Char('\n')).toStdString(), p.rows.join(QLatin1Char('\n')).toStdString()) << p.cls;
+        EXPECT_FALSE(lastInParts) << p.cls;
+        const QStringList whole = lastOrder;
+        // A first screen of one bill: the first key's first value is read apart from the rest,
+        // the same rows (on SQLite in the same order) and the same footer.
+        const SmallFirstScreen oneBill(1);
+        EXPECT_EQ(figures(p.cls).join(QLatin1Char('\n')).toStdString(), p.rows.join(QLatin1Char('\n')).toStdString())
+            << p.cls << " in parts";
+        EXPECT_TRUE(lastInParts) << p.cls;
+        if (con().engine() == db::Engine::SQLite)
+            EXPECT_EQ(lastOrder, whole) << p.cls;
+    }
 }
 
 // The first screen shows with its costs and profits while the rest is still to be read; the

@@ -152,6 +152,56 @@ TEST_P(ReportsTest, PeriodSalesRollUpAndAgreeWithRankingAndProfit)
     EXPECT_TRUE(june2024 && june2025);
 }
 
+// With a first screen of a few bills, the period and profit pages read their first keys in a
+// part of their own: the same rows as the one statement, on SQLite in the same order, handlers
+// without a name (NULL keys) included.
+TEST_P(ReportsTest, PagesReadInPartsGiveTheRowsOfTheWhole)
+{
+    ReportMix::generate(con());
+    auto rowsOf = [](const db::DataSet &ds, const QStringList &fields) {
+        QStringList out;
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            QStringList cells;
+            for (const QString &f : fields) {
+                const QVariant v = ds.Value(r, f);
+                const bool money = f.contains(QStringLiteral("金额")) || !f.compare(QLatin1String("SXSumMoney"), Qt::CaseInsensitive)
+                                || !f.compare(QLatin1String("AvgPrice"), Qt::CaseInsensitive);
+                cells << (v.isNull() ? QStringLiteral("NULL") : money ? db::Money::fromVariant(v).toString() : v.toString());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const bool sqlite = con().engine() == db::Engine::SQLite;
+    for (const char *cls : {"TfrmDaySale", "TfrmMonthSale", "TfrmYearSale", "TfrmCountSpCos", "TfrmCountCustomCos",
+                            "TfrmCountEmpCos"}) {
+        const ReportDef def = ReportPages::byClass(QString::fromLatin1(cls));
+        for (int side : {0, 1}) {
+            if (side == 1 && def.kind != ReportDef::PeriodSales)
+                continue;
+            const ReportInput in = range(QDate(2024, 1, 1), QDate(2025, 12, 31), 1, side);
+            const Statement st = buildStatement(def, in, con());
+            db::DataSet whole(&con());
+            whole.setCommandText(st.sql);
+            for (const auto &[name, value] : st.binds)
+                whole.bind(name, value);
+            whole.Open();
+            QStringList expected = rowsOf(whole, whole.FieldNames());
+            ASSERT_GT(expected.size(), 5) << cls;
+            const SmallFirstScreen fewBills(5);
+            db::DataSet &parts = run(def, in);
+            parts.FetchAll();
+            EXPECT_TRUE(parts.commandText().contains(QLatin1String(":cutFirst"))) << cls;
+            QStringList got = rowsOf(parts, whole.FieldNames());
+            if (!sqlite) {
+                expected.sort();
+                got.sort();
+            }
+            EXPECT_EQ(got, expected) << cls << " side " << side;
+        }
+    }
+}
+
 TEST_P(ReportsTest, ProfitValuesTheNetQuantityAtTheCurrentCostOnce)
 {
     ReportMix::goods(con(), QStringLiteral("A1"), 1);
