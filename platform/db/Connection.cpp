@@ -202,6 +202,14 @@ Wire wireOf(const ConnectParams &p)
     return isLoopback(p.host) ? Wire::Loopback : Wire::Tls;
 }
 
+// What a session sets for itself at each connect and reconnect. Compiling a report's
+// expressions (on by default from version 12) takes longer than it saves on a year's
+// grouping: a third of the in/out/balance summary's time.
+const char *sessionSettings(PGconn *pg)
+{
+    return PQserverVersion(pg) >= 110000 ? "SET datestyle = 'ISO'; SET jit = off" : "SET datestyle = 'ISO'";
+}
+
 const char *sslModeOf(Wire w)
 {
     switch (w) {
@@ -290,9 +298,7 @@ void Connection::open(const ConnectParams &params)
         PQsetNoticeProcessor(pg, [](void *, const char *) {}, nullptr);
         m_pg = pg;
         m_guard = std::move(guard);
-        // Compiling a report's expressions (on by default from version 12) takes longer than
-        // it saves on a year's grouping: a third of the in/out/balance summary's time.
-        run(PQserverVersion(pg) >= 110000 ? "SET datestyle = 'ISO'; SET jit = off" : "SET datestyle = 'ISO'");
+        run(sessionSettings(pg));
     }
     try {
         if (params.engine == Engine::SQLite) {
@@ -419,7 +425,7 @@ void Connection::reconnect()
         if (PQstatus(m_pg) != CONNECTION_OK)
             return;
         PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
-        run("SET datestyle = 'ISO'");
+        run(sessionSettings(m_pg));
         applyTimeout();
     };
     if (m_waitNotice)

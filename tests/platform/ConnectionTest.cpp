@@ -539,6 +539,9 @@ TEST_P(Storage, ARefusedCommitOrALostSessionUndoesTheTransactionAndTheConnection
         t.commit();
     }
     EXPECT_EQ(rows(), 2);
+    // The session made afresh has the settings of the first.
+    EXPECT_EQ(con().scalar(QStringLiteral("SHOW jit")).toString(), QStringLiteral("off"));
+    EXPECT_EQ(con().scalar(QStringLiteral("SHOW work_mem")).toString(), QStringLiteral("64MB"));
     // The server stays away from the session: said so, and what was wrong after it.
     TestPg::drop(m_pgDatabase);
     refused([&] { rows(); }, "与数据库服务器的连接已中断，重新连接没有成功，请检查服务器和网络后重试。");
