@@ -153,18 +153,16 @@ QString unionOfLegs(const std::vector<Movement> &all, const Filter &f, MakeBranc
     return branches.join(QStringLiteral(" UNION ALL "));
 }
 
+// A leg's grouped sums, its texts and figures as stored: the summary makes an empty text of a
+// NULL one and a 0 of an empty sum once, over the legs' few grouped rows, not each line.
 Branch sumsBranch(const Movement &m, int i)
 {
     const QString g = goodsAlias(m.leg), wh = warehouseExpr(m.leg);
-    // A text one bill stores empty and another as NULL reads the same: one row.
-    QStringList texts{g + QStringLiteral(".SpCode")}, named{g + QStringLiteral(".SpCode")};
-    for (const char *column : {"SpName", "SpKg", "SpDw", "SpColor"}) {
-        texts << QStringLiteral("COALESCE(%1.%2, '')").arg(g, QLatin1String(column));
-        named << texts.last() + QStringLiteral(" AS ") + QLatin1String(column);
-    }
-    return Branch{QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(COALESCE(%4.%5, 0)) AS Qty, "
-                                 "SUM(COALESCE(%4.%6, 0)) AS Amt")
-                      .arg(wh, named.join(QStringLiteral(", ")))
+    QStringList texts{g + QStringLiteral(".SpCode")};
+    for (const char *column : {"SpName", "SpKg", "SpDw", "SpColor"})
+        texts << g + QLatin1Char('.') + QLatin1String(column);
+    return Branch{QStringLiteral("SELECT %1 AS CKID, %2, %3 AS Leg, SUM(%4.%5) AS Qty, SUM(%4.%6) AS Amt")
+                      .arg(wh, texts.join(QStringLiteral(", ")))
                       .arg(i)
                       .arg(g, m.leg.qtyColumn, m.leg.amountColumn),
                   QStringLiteral(" GROUP BY %1, %2").arg(wh, texts.join(QStringLiteral(", ")))};
@@ -183,12 +181,6 @@ QString detailSql(const Filter &f, db::Binds &binds)
                           .arg(warehouseExpr(m.leg), literal(m.leg.label), signedQty(m.leg), goodsAlias(m.leg)),
                       {}};
     });
-}
-
-QString sumsSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
-{
-    bindFilter(f, binds);
-    return unionOfLegs(all, f, sumsBranch);
 }
 
 QString lineQuantitiesSql(const std::vector<Movement> &all, const Filter &f, db::Binds &binds)
@@ -266,8 +258,16 @@ QString summaryOf(const std::vector<Movement> &all, const QString &branches)
                 return int(i);
         return -1;
     };
-    // The goods as the bill lines carry them (a product's as its header does).
-    const QString keys = QStringLiteral("T.SpCode, T.SpName, T.SpKg, T.SpDw, T.SpColor, T.CKID");
+    // The goods as the bill lines carry them (a product's as its header does); a text one bill
+    // stores empty and another as NULL reads the same: one row.
+    QStringList keyList{QStringLiteral("T.SpCode")}, named{QStringLiteral("T.SpCode")};
+    for (const char *column : {"SpName", "SpKg", "SpDw", "SpColor"}) {
+        keyList << QStringLiteral("COALESCE(T.%1, '')").arg(QLatin1String(column));
+        named << keyList.last() + QStringLiteral(" AS ") + QLatin1String(column);
+    }
+    keyList << QStringLiteral("T.CKID");
+    named << QStringLiteral("T.CKID");
+    const QString keys = keyList.join(QStringLiteral(", "));
     QStringList cols = {QStringLiteral("G.SpCode AS 商品编码"), QStringLiteral("G.SpName AS 商品名称"),
                         QStringLiteral("G.SpKg AS 规格型号"), QStringLiteral("G.SpDw AS 单位"),
                         QStringLiteral("G.SpColor AS 颜色"), QStringLiteral("G.CKID AS 仓库ID")};
@@ -287,9 +287,9 @@ QString summaryOf(const std::vector<Movement> &all, const QString &branches)
     }
     // Grouped first, then each row's stock now looked up once (a warehouse holds one stock
     // row per code).
-    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") + keys
-           + QStringLiteral(", ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches
-           + QStringLiteral(") T GROUP BY ") + keys
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ")
+           + named.join(QStringLiteral(", ")) + QStringLiteral(", ") + sums.join(QStringLiteral(", "))
+           + QStringLiteral(" FROM (") + branches + QStringLiteral(") T GROUP BY ") + keys
            + QStringLiteral(") G JOIN StockInfo S ON S.StockID = G.CKID AND S.SpCode = G.SpCode");
 }
 } // namespace

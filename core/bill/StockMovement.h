@@ -42,11 +42,7 @@ QString fromClause(const Movement &m);
 // 货品编码, 货品名称, 规格型号, 颜色.
 QString detailSql(const Filter &f, db::Binds &binds);
 
-// Per leg, warehouse and goods as the bill carries it: CKID, SpCode, SpName, SpKg, SpDw,
-// SpColor, Leg (index into legs()), Qty (the unsigned sum; an empty quantity counts 0), Amt
-// (the sum of the amounts).
-QString sumsSql(const std::vector<Movement> &legs, const Filter &f, db::Binds &binds);
-// The same legs line by line (CKID, SpCode, Leg, Qty), unsummed: for a sum that rounds each
+// The legs line by line (CKID, SpCode, Leg, Qty), unsummed: for a sum that rounds each
 // line's quantity as the postings do.
 QString lineQuantitiesSql(const std::vector<Movement> &legs, const Filter &f, db::Binds &binds);
 
