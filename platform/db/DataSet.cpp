@@ -27,6 +27,7 @@ namespace {
 // a time on the event loop.
 int FirstScreenRows = 150;
 constexpr qint64 ChunkNs = 12'000'000;
+constexpr int ServerWaitMs = 5;   // between looks at a server that has sent nothing new
 
 std::function<void(const QString &)> &readFailureHandler()
 {
@@ -59,6 +60,7 @@ struct DataSet::Reader final : StatementOwner {
     Connection &conn;
     Query q;
     QTimer *timer = nullptr;   // made when rows are left for the event loop
+    bool serverBusy = false;   // the last chunk stopped at a row the server had not sent yet
     bool registered = false;
     bool waiting = false;
 };
@@ -94,10 +96,17 @@ bool DataSet::readRows(int limit)
         clock.start();
     const int first = m_cells.rows();
     bool done = false;
+    m_reader->serverBusy = false;
     try {
         for (int got = 0;; ++got) {
             if (limit > 0 && got >= limit)
                 break;
+            // A chunk on the event loop never waits for the server (still grouping, say): the
+            // window goes on answering and the next chunk looks again.
+            if (limit < 0 && !q.rowReady()) {
+                m_reader->serverBusy = true;
+                break;
+            }
             if (limit < 0 && (got & 255) == 255 && clock.nsecsElapsed() > ChunkNs)
                 break;
             if (m_maxRecords > 0 && first + got >= m_maxRecords) {
@@ -165,7 +174,7 @@ void DataSet::readChunk()
     }
     // A view told of the chunk may have had the rest read already.
     if (m_reader && m_reader->timer)
-        m_reader->timer->start(0);
+        m_reader->timer->start(m_reader->serverBusy ? ServerWaitMs : 0);
 }
 
 void DataSet::FetchAll()

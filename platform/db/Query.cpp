@@ -716,6 +716,19 @@ bool Query::next()
     return false;
 }
 
+bool Query::rowReady()
+{
+    if (!m_streaming || m_row + 1 < m_rows)
+        return true;
+    PGconn *pg = m_c.pgHandle();
+    if (!pg || !PQisBusy(pg))
+        return true;
+    // What the server has sent so far, read without waiting.
+    if (!PQconsumeInput(pg))
+        return true;
+    return !PQisBusy(pg);
+}
+
 int Query::indexOf(const QString &field) const
 {
     for (int i = 0; i < int(m_fields.size()); ++i)

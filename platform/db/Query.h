@@ -61,6 +61,9 @@ public:
     int exec();
     // The next row; throws DbError when the engine fails while reading.
     bool next();
+    // False while a streamed read's next row is still on its way from the server: next()
+    // would wait for it. True otherwise (a failure is next()'s to tell).
+    bool rowReady();
     bool isActive() const { return m_active; }
 
     int fieldCount() const { return int(m_fields.size()); }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <QDateTime>
+#include <QTest>
 #include <QThread>
 #include <functional>
 
@@ -677,6 +678,32 @@ TEST_P(ChunkedRead, APageClosedMidReadStopsItsRead)
     QCoreApplication::processEvents();   // no chunk runs for a set that is gone
     // Nothing holds the file: the rows can be changed at once.
     EXPECT_EQ(con().exec(QStringLiteral("DELETE FROM TLine")), Rows);
+}
+
+// While the server still works on the rest of a list (grouping it, say), the window goes on
+// answering: a chunk on the event loop takes what has come and looks again later.
+TEST_P(ChunkedRead, AChunkWaitsForNoRowTheServerHasNotSent)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "a server's read";
+    db::DataSet::setFirstScreenRows(1);
+    db::DataSet ds(&con());
+    ds.setReadInChunks(true);
+    // Enough first rows for the server to send most of them at once; the last comes after the
+    // server has slept.
+    ds.setCommandText(QStringLiteral("SELECT repeat('x', 100) AS t FROM generate_series(1, :n) "
+                                     "UNION ALL SELECT 'y' FROM pg_sleep(2)"));
+    ds.bind(QStringLiteral(":n"), 2000);
+    ds.Open();
+    db::DataSet::setFirstScreenRows(0);
+    ASSERT_EQ(ds.LoadedCount(), 1);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(ds.Reading());
+    EXPECT_LE(ds.LoadedCount(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }, 10000));
+    ASSERT_EQ(ds.RecordCount(), 2001);
+    EXPECT_EQ(ds.Value(2000, QStringLiteral("t")).toString(), QStringLiteral("y"));
 }
 
 INSTANTIATE_BOTH_ENGINES(ChunkedRead);
