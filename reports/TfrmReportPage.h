@@ -54,8 +54,8 @@ private:
     std::vector<std::pair<int, int>> savedWidths() const;
     // Widths a fit leaves alone, by field: the saved layout's, read once, and each the user sets.
     QHash<QString, int> m_heldWidths;
-    bool m_fitting = false;
-    int m_readDone = 0;
-    int m_readFailure = 0;   // this page's read-failure handler on the shared set   // the listener that sums and fits once every row is read
-    bool m_shownOnce = false;   // the page itself is setting widths
+    bool m_fitting = false;     // the page itself is setting widths
+    int m_readDone = 0;         // the listener that sums and fits once every row is read
+    int m_readFailure = 0;      // this page's read-failure handler on the shared set
+    bool m_shownOnce = false;   // the saved layout's widths have been read
 };

@@ -114,7 +114,7 @@ void makeGoodsFilters(QWidget *page, StockFilterCombo *code, StockFilterCombo *n
     }
 }
 
-std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds, ReadRows read)
+std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds)
 {
     ds.Close();
     ds.clearBinds();
@@ -123,8 +123,6 @@ std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::B
         ds.bind(name, value);
     try {
         ds.Open();
-        if (read == ReadRows::Whole)
-            ds.FetchAll();   // the footer sums every row: a failure midway is told here
     } catch (const db::DbError &e) {
         ds.Close();
         return e.message();

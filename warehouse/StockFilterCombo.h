@@ -50,9 +50,6 @@ namespace db {
 class DataSet;
 }
 // Reopens a page's dataset on a statement and its bound values; on a database error the set
-// is left closed and the message returned. Whole: every row is read before it returns (a
-// failure midway is told then); FirstScreen: the rest follows on the event loop, and a
-// failure there goes to the set's own read-failure handler.
-enum class ReadRows { Whole, FirstScreen };
-std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds,
-                                ReadRows read = ReadRows::Whole);
+// is left closed and the message returned. A set read in chunks reads its rest on the event
+// loop, and a failure there goes to the set's own read-failure handler.
+std::optional<QString> reopenOn(db::DataSet &ds, const QString &sql, const db::Binds &binds);

@@ -61,11 +61,6 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmStockPeriodPage(parent, 
     DBGrid->setColumns(cols);
     DBGrid->setFooterCaption(QStringLiteral("合计"));
     showReport(&dm->dsQryInOutDetail);
-    // A failure while the rest is read leaves no report of the rows read before it.
-    m_readFailure = dm->dsQryInOutDetail.onReadFailure([this](const QString &reason) {
-        dm->dsQryInOutDetail.Close();
-        showFailure(reason);
-    });
 }
 
 void TfrmInOutDetail::RefreshRecord()
@@ -83,7 +78,7 @@ void TfrmInOutDetail::RefreshRecord()
         return;
     }
     // The first screen shows at once; the footer sums once the last rows are in.
-    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutDetail, sql, binds, ReadRows::FirstScreen)) {
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutDetail, sql, binds)) {
         wait.close();
         showFailure(*error);
     }
@@ -92,12 +87,6 @@ void TfrmInOutDetail::RefreshRecord()
 void TfrmInOutDetail::showFailure(const QString &reason)
 {
     ShowError(QStringLiteral("生成货品出入库明细报表错误,请重试：") + reason, QStringLiteral("错误提示"));
-}
-
-TfrmInOutDetail::~TfrmInOutDetail()
-{
-    if (dm)
-        dm->dsQryInOutDetail.dropReadFailure(m_readFailure);
 }
 
 void TfrmInOutDetail::PrintRecord()

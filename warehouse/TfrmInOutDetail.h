@@ -10,7 +10,6 @@ class TfrmInOutDetail : public TfrmStockPeriodPage {
     Q_OBJECT
 public:
     explicit TfrmInOutDetail(QWidget *parent = nullptr);
-    ~TfrmInOutDetail() override;
 
     void RefreshRecord() override;
     void PrintRecord() override;
@@ -20,7 +19,6 @@ public:
     QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
 
 private:
-    void showFailure(const QString &reason);
+    void showFailure(const QString &reason) override;
     FilterRow m_code, m_name, m_kg, m_ck;
-    int m_readFailure = 0;
 };

@@ -80,17 +80,6 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmStockPeriodPage(parent, QStrin
         if (m_shades.contains(cols[i].FieldName))
             DBGrid->setItemDelegateForColumn(int(i), new ShadeDelegate(m_shades.value(cols[i].FieldName), DBGrid));
     showReport(&dm->dsQryInOutSum);
-    // A failure while the rest is read leaves no report of the rows read before it.
-    m_readFailure = dm->dsQryInOutSum.onReadFailure([this](const QString &reason) {
-        dm->dsQryInOutSum.Close();
-        showFailure(reason);
-    });
-}
-
-TfrmInOutSum::~TfrmInOutSum()
-{
-    if (dm)
-        dm->dsQryInOutSum.dropReadFailure(m_readFailure);
 }
 
 void TfrmInOutSum::showFailure(const QString &reason)
@@ -115,7 +104,7 @@ void TfrmInOutSum::RefreshRecord()
     const QString sql = StockMovement::summarySql(f, binds, split);
     if (sql.isEmpty())
         return;
-    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutSum, sql, binds, ReadRows::FirstScreen)) {
+    if (const std::optional<QString> error = reopenOn(dm->dsQryInOutSum, sql, binds)) {
         wait.close();
         showFailure(*error);
     } else if (dm)

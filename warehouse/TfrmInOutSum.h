@@ -13,7 +13,6 @@ class TfrmInOutSum : public TfrmStockPeriodPage {
     Q_OBJECT
 public:
     explicit TfrmInOutSum(QWidget *parent = nullptr);
-    ~TfrmInOutSum() override;
 
     void RefreshRecord() override;
     // The background of a measure column; invalid: the grid's own.
@@ -27,7 +26,6 @@ public:
 private:
     QHash<QString, QColor> m_shades;
     FilterRow m_code, m_name, m_kg, m_color, m_ck;
-    int m_readFailure = 0;
 
-    void showFailure(const QString &reason);
+    void showFailure(const QString &reason) override;
 };

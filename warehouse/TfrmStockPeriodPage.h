@@ -17,12 +17,16 @@ class TfrmStockPeriodPage : public TfrmBaseQueryLeftManager {
     Q_OBJECT
 public:
     TfrmStockPeriodPage(QWidget *parent, const QString &module);
+    ~TfrmStockPeriodPage() override;
 
 protected:
     // A report column titled by its field.
     static DBGridColumn column(const QString &field, int width, const QString &mask = {});
-    // The grid, its columns set, shows the data set with its footer and uncoloured rows.
+    // The grid, its columns set, shows the data set with its footer and uncoloured rows; a
+    // failure while the set's rest is read leaves no report of the rows read before it.
     void showReport(db::DataSet *ds);
+    // Tells a failure to make the report, in the page's words.
+    virtual void showFailure(const QString &reason) = 0;
     // The report's period with the goods filters and, where ticked, the warehouse.
     StockMovement::Filter filterOf(const FilterRow &code, const FilterRow &name, const FilterRow &kg,
                                    const FilterRow &warehouse) const;
@@ -30,4 +34,6 @@ protected:
 
 private:
     QString m_module;
+    db::DataSet *m_report = nullptr;
+    int m_readFailure = 0;   // the page's read-failure handler on the shared set
 };

@@ -97,7 +97,6 @@ QLineEdit *TfrmBaseSingleBillInput::textBox(const char *name, const QString &cap
     return e;
 }
 
-
 QLineEdit *TfrmBaseSingleBillInput::pickerBox(const char *name, const QString &caption, std::function<QString()> pick)
 {
     auto *e = new QLineEdit(this);

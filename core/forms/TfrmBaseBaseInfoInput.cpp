@@ -62,7 +62,7 @@ bool TfrmBaseBaseInfoInput::runCanSave()
         return false;
     try {
         for (const Limit &l : m_limits)
-            if (l.box->text().trimmed().size() > l.limit)
+            if (l.box->text().trimmed().toUcs4().size() > l.limit)   // letters, as the column counts them
                 Refuse(l.box, QStringLiteral("%1不能超过%2个字符。").arg(l.caption).arg(l.limit));
         CanSave();
         return true;

@@ -14,8 +14,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <malloc.h>
 #include <stdexcept>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 const QString WarningTitle = QStringLiteral("系统警告");
@@ -99,8 +101,10 @@ TfrmReport::~TfrmReport()
     // A long report's pages are many small blocks: once they are freed, the memory goes back
     // to the system rather than staying with the program after the dialog closed.
     if (LastDocument && LastDocument.use_count() == 1) {
-        LastDocument.reset();
+        LastDocument.reset();   // before the trim: the members go only after this body
+#ifdef __GLIBC__
         malloc_trim(0);
+#endif
     }
 }
 

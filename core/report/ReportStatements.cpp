@@ -179,14 +179,6 @@ Statement statistics(const ReportDef &def, const ReportInput &in)
     return s;
 }
 
-// Sales lines of one side, grouped by the keys: deliveries as they are, returns negated.
-QString salesSide(const Source &src, const QStringList &keys, const QString &where, bool negate)
-{
-    const QString sign = negate ? QStringLiteral("0 - ") : QString();
-    return QStringLiteral("SELECT %1, %2SUM(b.SpQty) AS SpQty, %2SUM(b.SpMoney) AS SpMoney%3%4 GROUP BY %1")
-        .arg(keys.join(QStringLiteral(", ")), sign, src.linesFrom(), where);
-}
-
 // One statement, or the two parts of the cut one after the other.
 QString inParts(const QString &head, const QString &where, const QString &tail, const Cut *cut, db::Binds &binds)
 {

@@ -554,7 +554,6 @@ public:
     {
         if (cells)
             cells->reserve(objs.size());
-        bool lineCounts = false;   // a text of the line names the page count
         for (const CompiledObject &c : objs) {
             const Object &o = *c.object;
             Item it;
@@ -570,12 +569,9 @@ public:
                 it.kind = Item::Text;
                 QVariant number;
                 it.text = text(c, s, &number);
-                const bool cell = cells && !it.text.isEmpty();
-                if (c.countsPages) {
-                    lineCounts = lineCounts || cell;
+                if (c.countsPages)
                     it.text.replace(TotalPagesMark, m_totalPages);
-                }
-                if (cell)
+                if (cells && !it.text.isEmpty())
                     cells->push_back({it.rect.x(), it.text, number.isValid() ? std::optional<double>(number.toDouble()) : std::nullopt});
                 break;
             }
@@ -583,7 +579,9 @@ public:
             case ObjectKind::Rect: it.kind = Item::Rect; break;
             case ObjectKind::Barcode: {
                 it.kind = Item::Bars;
-                const QString data = text(c, s, nullptr);
+                QString data = text(c, s, nullptr);
+                if (c.countsPages)
+                    data.replace(TotalPagesMark, m_totalPages);
                 if (data.isEmpty() && s.row < 0)
                     continue;                         // padding rows carry no code
                 if (cells)
@@ -623,10 +621,6 @@ public:
             const auto left = [](const Cell &a, const Cell &b) { return a.x < b.x; };
             if (!std::is_sorted(cells->begin(), cells->end(), left))
                 std::stable_sort(cells->begin(), cells->end(), left);
-            // The whole line takes the count, as its texts were made before it was known.
-            if (lineCounts)
-                for (Cell &cell : *cells)
-                    cell.text.replace(TotalPagesMark, m_totalPages);
         }
         return true;
     }

@@ -380,6 +380,18 @@ TEST_F(MasterPagesTest, ALongPasteIsKeptAndRefusedNamingTheBoxAndItsSize)
                 EXPECT_EQ(box->text(), pasted) << b.name;
                 box->clear();
             }
+            // A letter beyond the first plane is one letter, as the column counts it: a note of
+            // 255 of them is not too long (the empty name is what this save is refused for).
+            if (QLatin1String(p.table) == QLatin1String("ZlBank")) {
+                const char32_t wide = U'\U00020000';
+                QString note;
+                for (int i = 0; i < 255; ++i)
+                    note += QString::fromUcs4(&wide, 1);
+                dlg->findChild<QLineEdit *>(QStringLiteral("edtNote"))->setText(note);
+                dialogs->clear();
+                dlg->btnSave->click();
+                EXPECT_FALSE(dialogs->texts().join(u'\n').contains(QStringLiteral("不能超过"))) << dialogs->texts().join(u'\n').toStdString();
+            }
             dlg->close();
         });
         add->click();

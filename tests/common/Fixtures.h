@@ -9,15 +9,6 @@ namespace TestPg {
 QString createAccountSet();
 } // namespace TestPg
 
-// Lists read in chunks read only this many rows at Open while it lives: the rest is left for
-// the event loop, as on a long list.
-struct SmallFirstScreen {
-    explicit SmallFirstScreen(int rows) { db::DataSet::setFirstScreenRows(rows); }
-    ~SmallFirstScreen() { db::DataSet::setFirstScreenRows(0); }
-    SmallFirstScreen(const SmallFirstScreen &) = delete;
-    SmallFirstScreen &operator=(const SmallFirstScreen &) = delete;
-};
-
 // A fresh account set on the data module: the shipped template copied as "默认账套",
 // or a fresh PostgreSQL database; dm->ADOCon is open on it.
 class AccountSetTest : public AppDirTest {

@@ -3,6 +3,7 @@
 // the test server, a folder of its own with scripted dialogs, a blank database on either engine.
 #include "core/system/Globals.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "tests/common/Printers.h"
 #include "tests/common/Scripted.h"
 
@@ -10,6 +11,15 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+
+// Lists read in chunks read only this many rows at Open while it lives: the rest is left for
+// the event loop, as on a long list.
+struct SmallFirstScreen {
+    explicit SmallFirstScreen(int rows) { db::DataSet::setFirstScreenRows(rows); }
+    ~SmallFirstScreen() { db::DataSet::setFirstScreenRows(0); }
+    SmallFirstScreen(const SmallFirstScreen &) = delete;
+    SmallFirstScreen &operator=(const SmallFirstScreen &) = delete;
+};
 
 // Runs the test program's cases headless; `prepare` runs once the application exists.
 int runTests(int argc, char **argv, const std::function<void()> &prepare = {});

@@ -686,7 +686,7 @@ TEST_P(ChunkedRead, AChunkWaitsForNoRowTheServerHasNotSent)
 {
     if (con().isSQLite())
         GTEST_SKIP() << "a server's read";
-    db::DataSet::setFirstScreenRows(1);
+    const SmallFirstScreen oneRow(1);
     db::DataSet ds(&con());
     ds.setReadInChunks(true);
     // Enough first rows for the server to send most of them at once; the last comes after the
@@ -695,7 +695,6 @@ TEST_P(ChunkedRead, AChunkWaitsForNoRowTheServerHasNotSent)
                                      "UNION ALL SELECT 'y' FROM pg_sleep(2)"));
     ds.bind(QStringLiteral(":n"), 2000);
     ds.Open();
-    db::DataSet::setFirstScreenRows(0);
     ASSERT_EQ(ds.LoadedCount(), 1);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();

@@ -354,6 +354,14 @@ TEST_F(ReportEngine, LabelsAcrossCarryBarcodesThatScanWhole)
     ASSERT_TRUE(writeJpeg(*doc, file(QStringLiteral("labels.jpg")), &error, 300));
     EXPECT_EQ(PdfTools::barcodesInImage(file(QStringLiteral("labels.jpg"))).size(), 3);
 
+    // A code that names the page count carries the count, in its readable line and its cell.
+    Template counted = t;
+    counted.bands[0].objects[0].text = QStringLiteral("P[TotalPages]-[从表.SpSN]");
+    const auto countedDoc = layout(counted, in, &error);
+    ASSERT_TRUE(countedDoc) << error.toStdString();
+    EXPECT_TRUE(drawn(*countedDoc->page(0)).join(QLatin1Char('\n')).contains(QStringLiteral("P1-X-1")));
+    EXPECT_TRUE(tableLines(*countedDoc).join(QLatin1Char('\n')).contains(QStringLiteral("P1-X-1")));
+
     // A code the symbology cannot take fails the print and names the code.
     t.bands[0].objects[0].symbology = QStringLiteral("ean13");
     EXPECT_FALSE(layout(t, in, &error));

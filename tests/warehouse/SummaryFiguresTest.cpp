@@ -85,6 +85,7 @@ TEST_P(SummaryFiguresTest, EveryCellAndFooterToTheLastPlace)
     march.last = QDate(2024, 3, 31);
     ASSERT_EQ(StockMovement::firstScreenEnd(con(), march, 1), QStringLiteral("G2"));
     EXPECT_EQ(shown(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(dm->dsQryInOutSum.commandText().contains(QLatin1String(":splitCode"))) << "read in two parts";
 }
 
 INSTANTIATE_BOTH_ENGINES(SummaryFiguresTest);
