@@ -703,6 +703,26 @@ TEST_P(ChunkedRead, AChunkWaitsForNoRowTheServerHasNotSent)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }, 10000));
     ASSERT_EQ(ds.RecordCount(), 2001);
     EXPECT_EQ(ds.Value(2000, QStringLiteral("t")).toString(), QStringLiteral("y"));
+
+    // The session ended while the server works on the rest: the failure is told, the rows read
+    // stay, and the connection answers again afterwards.
+    QString told;
+    ds.onReadFailure([&](const QString &m) { told = m; });
+    ds.Open();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(ds.Reading());
+    {
+        db::Connection admin;
+        admin.open(TestPg::server(m_pgDatabase));
+        admin.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                    "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }, 10000));
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_GE(ds.LoadedCount(), 1);
+    EXPECT_LT(ds.LoadedCount(), 2001);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
 }
 
 INSTANTIATE_BOTH_ENGINES(ChunkedRead);
