@@ -8,6 +8,7 @@
 #include "core/text/Pinyin.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmUI.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
 #include "warehouse/TfrmShowStockWarning.h"
@@ -552,7 +553,7 @@ TEST_P(Goods, ASaveOfARecordChangedElsewhereIsRefusedAndTheOtherChangeStays)
         d->edtName->setText("新名");
         dialogs->clear();
         d->btnSaveClick();
-        EXPECT_TRUE(dialogs->shown("该资料已被其他用户修改，请关闭后重新打开。")) << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs->shown(TfrmBaseBaseInfoInput::changedShownText())) << dialogs->texts().join('|').toStdString();
         d->close();
     });
     page->btnMod->click();

@@ -132,7 +132,8 @@ TEST_F(OperatorRights, ChangeWithEmptyPasswordKeepsItAndPlainValueIsReplacedOnCh
     OperatorStore::OperatorChange ch;
     ch.code = QStringLiteral("u1");
     ch.name = QStringLiteral("新名字");
-    OperatorStore::changeOperator(con(), ch);
+    EXPECT_EQ(OperatorStore::changeOperator(con(), ch, *OperatorStore::findByCode(con(), QStringLiteral("u1"))),
+              OperatorStore::ChangeResult::Done);
     EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("abc")));
     EXPECT_EQ(OperatorStore::findByCode(con(), QStringLiteral("u1"))->question, QStringLiteral("我的生日是多少"));
 
