@@ -12,6 +12,7 @@
 #include "shell/TfrmModWenTi.h"
 #include "shell/TfrmSQL.h"
 #include "shell/TfrmSysSet.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "tests/common/Fixtures.h"
 
 #include <QApplication>
@@ -290,6 +291,43 @@ TEST_P(SysSetDialog, CompanyTabEditsTheFirstRowOnly)
     }
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany WHERE CompanyName = '丙'")).toInt(), 1);
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany WHERE CompanyName = '乙'")).toInt(), 1);
+}
+
+// Another workstation changes the company data while the tab is open: a save writes only the
+// boxes changed here, and a box changed on both sides is refused and shown as it now stands.
+TEST_P(SysSetDialog, CompanySaveWritesOnlyWhatWasChangedHere)
+{
+    con().exec(QStringLiteral("DELETE FROM ZlCompany"));
+    con().exec(QStringLiteral("INSERT INTO ZlCompany (CompanyName, CompanyPhone) VALUES ('甲', '111')"));
+    db::Connection other;
+    other.open(con().params());
+    auto stored = [&](const char *column) {
+        return con().scalar(QStringLiteral("SELECT %1 FROM ZlCompany").arg(QLatin1String(column))).toString().trimmed();
+    };
+    TfrmSysSet f;
+    other.exec(QStringLiteral("UPDATE ZlCompany SET CompanyPhone = '222'"));
+    type(f.edtName, QStringLiteral("乙"));
+    click(f.btnSave);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("参数已更改成功！")});
+    EXPECT_EQ(stored("CompanyName"), QStringLiteral("乙"));
+    EXPECT_EQ(stored("CompanyPhone"), QStringLiteral("222"));
+    EXPECT_EQ(G.CompanyPhone, QStringLiteral("222"));
+
+    TfrmSysSet g;
+    other.exec(QStringLiteral("UPDATE ZlCompany SET CompanyName = '丙'"));
+    type(g.edtName, QStringLiteral("丁"));
+    dialogs->clear();
+    click(g.btnSave);
+    EXPECT_EQ(dialogs->texts(), QStringList{TfrmBaseBaseInfoInput::changedShownText()});
+    EXPECT_EQ(g.result(), 0);
+    EXPECT_EQ(stored("CompanyName"), QStringLiteral("丙"));
+    EXPECT_EQ(g.edtName->text(), QStringLiteral("丙"));
+    // Seen, and saved again.
+    type(g.edtName, QStringLiteral("丁"));
+    dialogs->clear();
+    click(g.btnSave);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("参数已更改成功！")});
+    EXPECT_EQ(stored("CompanyName"), QStringLiteral("丁"));
 }
 
 INSTANTIATE_BOTH_ENGINES(SysSetDialog);
