@@ -38,7 +38,28 @@ Operator read(const db::Query &q)
 
 const QString Columns = QStringLiteral("UserCode, UserName, UseState, UserNote, UserWenTi");
 
+QString g_signInHash;
+
 } // namespace
+
+void keepSignInPassword(const QString &password)
+{
+    try {
+        g_signInHash = Crypto::hashPassword(password.trimmed());
+    } catch (const std::exception &) {
+        // Nothing kept: the lock asks the database, as without a login.
+        g_signInHash.clear();
+    }
+}
+
+void forgetSignInPassword() { g_signInHash.clear(); }
+
+std::optional<bool> signInPasswordMatches(const QString &typed)
+{
+    if (g_signInHash.isEmpty())
+        return std::nullopt;
+    return Crypto::verifyPassword(g_signInHash, typed.trimmed());
+}
 
 void grantModules(db::Connection &c, const QString &userCode, int canPop)
 {

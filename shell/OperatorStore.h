@@ -46,6 +46,14 @@ LoginCheck checkLogin(db::Connection &c, const QString &code, const QString &pas
 // The typed password against the operator's stored one (screen lock, own-password change).
 bool passwordMatches(db::Connection &c, const QString &code, const QString &password);
 
+// The signed-in operator's password as the login took it, kept in memory as an argon2id hash
+// (never the text), so that the screen lock checks it without the database. Replaced when the
+// operator changes their own password in this run.
+void keepSignInPassword(const QString &password);
+void forgetSignInPassword();
+// The typed text (trimmed) against the kept hash; nothing when none is kept.
+std::optional<bool> signInPasswordMatches(const QString &typed);
+
 // Recovery: the code of the operator with this name and question whose answer matches, or
 // nothing.
 std::optional<QString> recoveryMatch(db::Connection &c, const QString &name, const QString &question,

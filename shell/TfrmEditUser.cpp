@@ -1,6 +1,7 @@
 #include "shell/TfrmEditUser.h"
 #include "core/forms/MsgBox.h"
 #include "core/system/Dialogs.h"
+#include "core/system/Globals.h"
 #include "core/forms/PageHost.h"
 #include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/forms/WaitCursor.h"
@@ -268,6 +269,9 @@ bool TfrmEditUser::SaveEditedUser()
     try {
         switch (OperatorStore::changeOperator(dm->ADOCon, ch, m_loaded)) {
         case OperatorStore::ChangeResult::Done:
+            // One's own new password is what the screen lock asks from now on.
+            if (!ch.password.trimmed().isEmpty() && OperatorStore::sameOperator(ch.code, G.LoginUserCode))
+                OperatorStore::keepSignInPassword(ch.password);
             return true;
         case OperatorStore::ChangeResult::Gone:
             m_gone = true;

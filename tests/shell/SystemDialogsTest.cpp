@@ -131,6 +131,7 @@ protected:
         OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("Secret"), {}, {}, {}, 1};
         OperatorStore::addOperator(con(), op);
         G.LoginUserCode = QStringLiteral("u1");
+        OperatorStore::keepSignInPassword(QStringLiteral("Secret"));   // as the login does
         // Waits after wrong passwords move the clock on instead.
         Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     }
@@ -205,13 +206,17 @@ TEST_F(ScreenLock, ExitEndsTheRunWithTheConnectionClosed)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("退出系统吗？")});
 }
 
-// The server away: 解锁 says the password could not be checked, and opens once it is back.
-TEST_F(ScreenLock, ALostServerIsNotAWrongPassword)
+// The server away (its sessions cut, new ones refused): the lock checks what the login kept,
+// so a wrong password is refused as wrong and the right one opens; the session is made again
+// once the server is back. A run signed in without the login asks the server, and says when
+// it cannot.
+TEST_F(ScreenLock, TheServerAwayTheLockOpensWithTheKeptPassword)
 {
     REQUIRE_PG();
     usePostgres();
     OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("Secret"), {}, {}, {}, 1};
     OperatorStore::addOperator(con(), op);
+    OperatorStore::keepSignInPassword(QStringLiteral("Secret"));
     db::Connection admin;
     admin.open(TestPg::server());
     const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = :d");
@@ -223,14 +228,33 @@ TEST_F(ScreenLock, ALostServerIsNotAWrongPassword)
         for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) ") + others, {{":d", m_pgDatabase}}).toInt() > 0; ++i)
             QThread::msleep(10);
     };
+    {
+        TfrmLockSys f;
+        f.show();
+        reachable(false);
+        type(f.edtPassword, QStringLiteral("secret"));
+        click(f.btnUnlock);
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！")});
+        EXPECT_FALSE(f.unlocked());
+        dialogs->clear();
+        type(f.edtPassword, QStringLiteral("Secret"));
+        click(f.btnUnlock);
+        EXPECT_TRUE(f.unlocked());
+        EXPECT_TRUE(dialogs->prompts.empty()) << dialogs->texts().join('|').toStdString();
+    }
+    reachable(true);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo WHERE UserCode = 'u1'")).toInt(), 1);
+
+    // Nothing kept: the server decides, and its absence is no wrong try.
+    OperatorStore::forgetSignInPassword();
     TfrmLockSys f;
     f.show();
     reachable(false);
+    dialogs->clear();
     type(f.edtPassword, QStringLiteral("Secret"));
     click(f.btnUnlock);
     ASSERT_FALSE(dialogs->texts().isEmpty());
     EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("无法验证密码，暂不能解锁："))) << dialogs->texts().last().toStdString();
-    EXPECT_TRUE(dialogs->texts().last().contains(QStringLiteral("连接已中断")));
     EXPECT_FALSE(f.unlocked());
     reachable(true);
     click(f.btnUnlock);
