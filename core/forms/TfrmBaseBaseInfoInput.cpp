@@ -227,6 +227,8 @@ bool TfrmBaseBaseInfoInput::onHeldRecord(db::DataSet &ds)
         ShowWarning(deletedText(), QStringLiteral("系统警告"));
         return false;
     }
+    if (ds.updateKey().isEmpty())
+        return true;   // a set that writes nothing back
     if (!m_heldKey.isValid())
         holdRecord(ds);
     try {

@@ -30,8 +30,9 @@ using Body = std::function<void(const Open &)>;
 struct Kind {
     const char *what;
     const char *table, *key, *name;   // the name column is what the box writes
-    // The row named so (its other columns as the dialog needs them): its key.
-    std::function<QVariant(db::Connection &, const QString &name)> insert;
+    // The row with its name (:n) and code (:c), its other columns as the dialog needs them;
+    // none: an operator, made as the program makes one.
+    const char *insert;
     // Opens the real dialog on the record and runs the body while it is shown.
     std::function<void(const QVariant &key, const Body &)> edit;
 };
@@ -58,65 +59,24 @@ std::function<void(const QVariant &, const Body &)> masterDialog(db::DataSet Tdm
     };
 }
 
-QVariant insertReturning(db::Connection &c, const QString &sql, const QString &name, const char *table, const char *key,
-                         const char *nameColumn)
-{
-    c.exec(sql, {{QStringLiteral(":n"), name}, {QStringLiteral(":c"), QStringLiteral("C-") + name}});
-    return c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :n").arg(QLatin1String(key), QLatin1String(table),
-                                                                            QLatin1String(nameColumn)),
-                    {{QStringLiteral(":n"), name}});
-}
-
 const Kind Kinds[] = {
     {"goods", "ZlSpInfo", "SpCode", "SpName",
-     [](db::Connection &c, const QString &n) {
-         return insertReturning(c, QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpState, ClassID) VALUES (:c, :n, '启用', 1)"),
-                                n, "ZlSpInfo", "SpCode", "SpName");
-     },
+     "INSERT INTO ZlSpInfo (SpCode, SpName, SpState, ClassID) VALUES (:c, :n, '启用', 1)",
      masterDialog<TfrmEditSp>(&Tdm::dsQrySp, "ZlSpInfo", "SpCode", "edtName")},
     {"partners", "ZlCustom", "CusCode", "CusName",
-     [](db::Connection &c, const QString &n) {
-         return insertReturning(c, QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID, CusPrice) "
-                                                  "VALUES (:c, :n, '启用', 1, 1)"),
-                                n, "ZlCustom", "CusCode", "CusName");
-     },
+     "INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID, CusPrice) VALUES (:c, :n, '启用', 1, 1)",
      masterDialog<TfrmEditCustom>(&Tdm::dsQryZlCustom, "ZlCustom", "CusCode", "edtName")},
     {"employees", "ZlEmployee", "EmpCode", "EmpName",
-     [](db::Connection &c, const QString &n) {
-         return insertReturning(c, QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpSex, EmpState, ClassID) "
-                                                  "VALUES (:c, :n, '男', '在职', 1)"),
-                                n, "ZlEmployee", "EmpCode", "EmpName");
-     },
+     "INSERT INTO ZlEmployee (EmpCode, EmpName, EmpSex, EmpState, ClassID) VALUES (:c, :n, '男', '在职', 1)",
      masterDialog<TfrmEditEmployee>(&Tdm::dsQryZlEmployee, "ZlEmployee", "EmpCode", "edtName")},
-    {"warehouses", "ZlCKInfo", "ID", "CKName",
-     [](db::Connection &c, const QString &n) {
-         return insertReturning(c, QStringLiteral("INSERT INTO ZlCKInfo (CKName, CKMan, CKLinkMan) VALUES (:n, '甲', '乙')"), n,
-                                "ZlCKInfo", "ID", "CKName");
-     },
+    {"warehouses", "ZlCKInfo", "ID", "CKName", "INSERT INTO ZlCKInfo (CKName, CKMan, CKLinkMan) VALUES (:n, '甲', '乙')",
      masterDialog<TfrmEditCKInfo>(&Tdm::dsQryZlCKInfo, "ZlCKInfo", "ID", "edtCode")},
     {"money accounts", "ZlBank", "iID", "BankName",
-     [](db::Connection &c, const QString &n) {
-         return insertReturning(c, QStringLiteral("INSERT INTO ZlBank (BankCode, BankName, BankInitMoney) VALUES (:c, :n, 10)"), n,
-                                "ZlBank", "iID", "BankName");
-     },
+     "INSERT INTO ZlBank (BankCode, BankName, BankInitMoney) VALUES (:c, :n, 10)",
      masterDialog<TfrmEditBank>(&Tdm::dsQryBank, "ZlBank", "iID", "edtName")},
-    {"fee items", "ZlFeeClass", "ID", "FeeName",
-     [](db::Connection &c, const QString &n) {
-         return insertReturning(c, QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES (:n)"), n, "ZlFeeClass", "ID", "FeeName");
-     },
+    {"fee items", "ZlFeeClass", "ID", "FeeName", "INSERT INTO ZlFeeClass (FeeName) VALUES (:n)",
      masterDialog<TfrmEditFeeClass>(&Tdm::dsQryFeeClass, "ZlFeeClass", "ID", "edtCode")},
-    {"operators", "ZlUserInfo", "UserCode", "UserName",
-     [](db::Connection &c, const QString &n) {
-         OperatorStore::NewOperator op;
-         static int made = 0;
-         op.code = QStringLiteral("u") + QString::number(++made);
-         op.name = n;
-         op.password = QStringLiteral("pw");
-         op.question = QStringLiteral("问题");
-         op.answer = QStringLiteral("答案");
-         OperatorStore::addOperator(c, op);
-         return QVariant(op.code);
-     },
+    {"operators", "ZlUserInfo", "UserCode", "UserName", nullptr,
      [](const QVariant &key, const Body &body) {
          TfrmEditUser dlg;
          onNextModal<TfrmEditUser>([&](TfrmEditUser *d) {
@@ -156,6 +116,18 @@ protected:
         }
         return out;
     }
+    // The record named so: its key.
+    QVariant insert(const Kind &k, const QString &name)
+    {
+        const QString code = QStringLiteral("C") + QString::number(++m_made);
+        if (!k.insert) {
+            OperatorStore::addOperator(con(), {code, name, QStringLiteral("pw"), QStringLiteral("问题"), QStringLiteral("答案"), {}, 1});
+            return code;
+        }
+        con().exec(QString::fromUtf8(k.insert), {{QStringLiteral(":n"), name}, {QStringLiteral(":c"), code}});
+        return con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :n").arg(QLatin1String(k.key), QLatin1String(k.table), QLatin1String(k.name)),
+                            {{QStringLiteral(":n"), name}});
+    }
     QString storedName(const Kind &k, const QVariant &key)
     {
         return con()
@@ -170,6 +142,7 @@ protected:
                    {{QStringLiteral(":n"), name}, {QStringLiteral(":k"), key}});
     }
     db::Connection other;   // the other workstation
+    int m_made = 0;
 };
 
 TEST_P(RecordsEditedElsewhere, ASaveWritesItsOwnRecordOrNothingAndUndoesNoOtherChange)
@@ -179,9 +152,9 @@ TEST_P(RecordsEditedElsewhere, ASaveWritesItsOwnRecordOrNothingAndUndoesNoOtherC
     for (const Kind &k : Kinds) {
         SCOPED_TRACE(k.what);
         // Rows on both sides of the record, so that any row the list falls to is one to spoil.
-        k.insert(con(), QStringLiteral("甲") + QString::fromLatin1(k.what));
-        const QVariant gone = k.insert(con(), QStringLiteral("乙") + QString::fromLatin1(k.what));
-        k.insert(con(), QStringLiteral("丙") + QString::fromLatin1(k.what));
+        insert(k, QStringLiteral("甲") + QString::fromLatin1(k.what));
+        const QVariant gone = insert(k, QStringLiteral("乙") + QString::fromLatin1(k.what));
+        insert(k, QStringLiteral("丙") + QString::fromLatin1(k.what));
 
         // Deleted elsewhere: every press says so and writes nothing.
         QStringList before, mine;
@@ -201,7 +174,7 @@ TEST_P(RecordsEditedElsewhere, ASaveWritesItsOwnRecordOrNothingAndUndoesNoOtherC
 
         // Changed elsewhere: refused and shown as it stands, twice; the third press, after
         // the user saw it, stores the record.
-        const QVariant key = k.insert(con(), QStringLiteral("丁") + QString::fromLatin1(k.what));
+        const QVariant key = insert(k, QStringLiteral("丁") + QString::fromLatin1(k.what));
         k.edit(key, [&](const Open &o) {
             for (const QString &theirs : {QStringLiteral("别名一"), QStringLiteral("别名二")}) {
                 rename(k, key, theirs);
