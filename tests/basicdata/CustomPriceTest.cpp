@@ -186,6 +186,21 @@ TEST_P(CustomPriceTest, ASaveWritesOnlyWhatTheGridChangedAndRefusesAPriceChanged
     // before was not put back by the category's proposals.
     EXPECT_EQ(stored(QStringLiteral("K2"), QStringLiteral("S2")), money("1.6"));
     EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S3")), money("0.25"));
+
+    // Through the page: the refusal is the stale-save message, pressed twice; nothing stored.
+    QPointer<TfrmCustomPrice> page = new TfrmCustomPrice;
+    page->show();
+    page->TreeView1->setCurrentItem(page->TreeView1->findItems(QStringLiteral("K1)K1"), Qt::MatchRecursive).value(0));
+    other.exec(QStringLiteral("UPDATE CustomPrice SET SpCusPrice = 8 WHERE CusCode = 'K1' AND SpCode = 'S3'"));
+    setGridPrice(QStringLiteral("S3"), "9");
+    for (int press = 1; press <= 2; ++press) {
+        dialogs->clear();
+        dialogs->answers = {true};
+        page->BitBtn4->click();
+        EXPECT_EQ(dialogs->texts().value(1), db::RowChanged().message()) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S3")), money("8"));
+    }
+    delete page.data();
 }
 
 TEST_P(CustomPriceTest, BatchRulesGiveWorkedNumbers)
