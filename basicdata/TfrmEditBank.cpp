@@ -94,6 +94,7 @@ void TfrmEditBank::fillFromRow()
 void TfrmEditBank::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryBank);
     // Bills refer to the account by its iID, so its number may change.
     edtCode->setEnabled(true);
     if (dm->dsQryBank.Active() && !dm->dsQryBank.IsEmpty()) {

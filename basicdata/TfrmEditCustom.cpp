@@ -118,6 +118,7 @@ bool TfrmEditCustom::fillFromRow()
 void TfrmEditCustom::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryZlCustom);
     if (!fillFromRow())
         return;
     btn1->show();

@@ -104,6 +104,7 @@ bool TfrmEditEmployee::fillFromRow()
 void TfrmEditEmployee::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryZlEmployee);
     if (!fillFromRow())
         return;
     btn1->show();

@@ -207,6 +207,7 @@ void TfrmLogin::login()
         return refuse(e.message());
     }
     m_tries.right();
+    OperatorStore::keepSignInPassword(edtPassWord->text());
     G.LoginUserCode = code;
     G.LoginUserName = cbbName->currentText().trimmed();
     G.LastLoginUser = code;

@@ -2,6 +2,8 @@
 #include "core/forms/FormTypes.h"
 #include "core/forms/TfrmBaseInput.h"
 
+#include <QVariant>
+
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -45,6 +47,11 @@ public:
     // save asks its "新增" or "修改" right as it runs.
     QString rightsMenu;
 
+    // A record's refusals when another workstation removed or changed it meanwhile (the
+    // operator dialog says the same).
+    static QString deletedText();
+    static QString changedShownText();
+
     // "保存(&S)" and "新增(&A)"; public so that openers and tests can run them.
     void btnSaveClick();
     void btnAddClick();
@@ -65,7 +72,14 @@ protected:
     // Writes the current row (append: a new one) of a shared dataset: fill sets the fields,
     // then the row is posted. A failure cancels the pending row, shows "提示：" and the
     // reason (title "系统警告") and returns false.
+    // An edit writes the record it opened on and no other: its key, taken by holdRecord from
+    // the list's current row when the dialog opens for a change, holds for the dialog's life.
+    // Removed elsewhere, it is refused as such at every press; changed elsewhere, the boxes
+    // show it as it now stands (showStoredRow) before it can be saved again.
     bool SaveRow(db::DataSet &ds, bool append, const std::function<void(db::DataSet &)> &fill);
+    void holdRecord(const db::DataSet &ds);
+    // Fills the boxes from the list's current row.
+    virtual void showStoredRow() {}
     // "编码修改" of the code shown in edtCode: asks for the new code, refuses one that
     // table.keyField already holds, asks the question (none when empty), renames the code in
     // every table holding one of the columns (CodeChange) in one transaction, reopens the
@@ -92,4 +106,10 @@ private:
         int limit;
     };
     std::vector<Limit> m_limits;
+    QVariant m_heldKey;
+    bool m_recordGone = false;
+    // Makes the held record the list's current row: false after saying why it cannot be.
+    bool onHeldRecord(db::DataSet &ds);
+    bool storedElsewhere(db::DataSet &ds);
+    void recordChanged(db::DataSet &ds, const QString &message);
 };

@@ -317,13 +317,16 @@ void TfrmBaseBaseInfoLeftManager::BitBtn1Click()
             if (c.name.compare(QLatin1String("IMCode"), Qt::CaseInsensitive) == 0 && c.length > 0)
                 imLength = c.length;
     try {
-        // Row by row without a transaction: rows done before a failure keep their codes.
-        db::Query update(dm->ADOCon, QStringLiteral("UPDATE %1 SET IMCode = :im WHERE %2 = :key")
-                                         .arg(page().table, page().keyField));
+        // Row by row without a transaction: rows done before a failure keep their codes. A
+        // row renamed elsewhere since the list was read keeps its code: it is never made from
+        // a name no longer stored.
+        db::Query update(dm->ADOCon, QStringLiteral("UPDATE %1 SET IMCode = :im WHERE %2 = :key AND %3 = :name")
+                                         .arg(page().table, page().keyField, page().pinyinNameColumn));
         for (int r = 0; r < ds->RecordCount(); ++r) {
             QApplication::processEvents();
             update.bind(QStringLiteral(":im"), NameToIMCode(ds->Value(r, name).toString()).left(imLength));
             update.bind(QStringLiteral(":key"), ds->Value(r, key));
+            update.bind(QStringLiteral(":name"), ds->Value(r, name));
             update.exec();
         }
     } catch (const db::DbError &e) {

@@ -126,6 +126,83 @@ TEST_P(CustomPriceTest, AFailingSaveLeavesBothTablesUnchanged)
     EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S1")), money("12.35"));
 }
 
+// Another workstation changes prices of the partner or category shown: a save writes only
+// what this grid changed, so the other's prices stay, and a price both changed is refused
+// with nothing written. Saved, the grid reads the prices again, so the next save is not
+// refused by its own.
+TEST_P(CustomPriceTest, ASaveWritesOnlyWhatTheGridChangedAndRefusesAPriceChangedElsewhere)
+{
+    struct Case {
+        const char *what;
+        const char *table, *owner, *price;
+        QVariant key;
+        std::function<void()> load, save;
+    } cases[] = {
+        {"partner", "CustomPrice", "CusCode", "SpCusPrice", QStringLiteral("K1"),
+         [&] { CustomPrices::loadCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1")); },
+         [&] { CustomPrices::saveCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1")); }},
+        {"category", "ClassPrice", "ClassID", "SpClassPrice", classA,
+         [&] { CustomPrices::loadClass(con(), dm->cdsCustomPrice, classA); },
+         [&] { CustomPrices::saveClass(con(), dm->cdsCustomPrice, classA); }},
+    };
+    db::Connection other;
+    other.open(con().params());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto price = [&](const char *sp) {
+            return Money::fromVariant(con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :o AND SpCode = :sp")
+                                                       .arg(QLatin1String(c.price), QLatin1String(c.table), QLatin1String(c.owner)),
+                                                   {{QStringLiteral(":o"), c.key}, {QStringLiteral(":sp"), QString::fromLatin1(sp)}}));
+        };
+        auto theirs = [&](const char *sp, const char *p) {
+            other.exec(QStringLiteral("UPDATE %1 SET %2 = :p WHERE %3 = :o AND SpCode = :sp")
+                           .arg(QLatin1String(c.table), QLatin1String(c.price), QLatin1String(c.owner)),
+                       {{QStringLiteral(":p"), money(p).toVariant()}, {QStringLiteral(":o"), c.key},
+                        {QStringLiteral(":sp"), QString::fromLatin1(sp)}});
+        };
+        c.load();
+        c.save();   // every goods item stored once
+        theirs("S1", "5");
+        theirs("S3", "0.25");
+        setGridPrice(QStringLiteral("S2"), "1.5");
+        c.save();
+        EXPECT_EQ(price("S1"), money("5"));
+        EXPECT_EQ(price("S2"), money("1.5"));
+        EXPECT_EQ(price("S3"), money("0.25"));
+        // Saved again with another change: the grid read what it stored.
+        setGridPrice(QStringLiteral("S2"), "1.6");
+        c.save();
+        EXPECT_EQ(price("S2"), money("1.6"));
+
+        // A price changed on both sides: refused whole, the other's stays.
+        theirs("S2", "3");
+        setGridPrice(QStringLiteral("S1"), "6");
+        setGridPrice(QStringLiteral("S2"), "4");
+        EXPECT_THROW(c.save(), db::RowChanged);
+        EXPECT_EQ(price("S1"), money("5"));
+        EXPECT_EQ(price("S2"), money("3"));
+    }
+    // The category's changed price reached its partners; K1's own price changed elsewhere
+    // before was not put back by the category's proposals.
+    EXPECT_EQ(stored(QStringLiteral("K2"), QStringLiteral("S2")), money("1.6"));
+    EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S3")), money("0.25"));
+
+    // Through the page: the refusal is the stale-save message, pressed twice; nothing stored.
+    QPointer<TfrmCustomPrice> page = new TfrmCustomPrice;
+    page->show();
+    page->TreeView1->setCurrentItem(page->TreeView1->findItems(QStringLiteral("K1)K1"), Qt::MatchRecursive).value(0));
+    other.exec(QStringLiteral("UPDATE CustomPrice SET SpCusPrice = 8 WHERE CusCode = 'K1' AND SpCode = 'S3'"));
+    setGridPrice(QStringLiteral("S3"), "9");
+    for (int press = 1; press <= 2; ++press) {
+        dialogs->clear();
+        dialogs->answers = {true};
+        page->BitBtn4->click();
+        EXPECT_EQ(dialogs->texts().value(1), db::RowChanged().message()) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S3")), money("8"));
+    }
+    delete page.data();
+}
+
 TEST_P(CustomPriceTest, BatchRulesGiveWorkedNumbers)
 {
     const struct {

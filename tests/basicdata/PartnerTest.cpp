@@ -3,6 +3,7 @@
 #include "basicdata/TfrmZlEmployee.h"
 #include "core/data/CodeChange.h"
 #include "tests/basicdata/MasterRows.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
 
@@ -105,7 +106,7 @@ TEST_F(PartnerDialogTest, ASaveOfAPartnerChangedElsewhereIsRefused)
         d->edtName->setText(QStringLiteral("南方"));
         dialogs->clear();
         d->btnSaveClick();
-        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("该资料已被其他用户修改，请关闭后重新打开。")});
+        EXPECT_EQ(dialogs->texts(), QStringList{TfrmBaseBaseInfoInput::changedShownText()});
         d->close();
     });
     TfrmEditCustom dlg;

@@ -68,6 +68,7 @@ TEST_F(Login, PasswordCases)
     };
     for (const Case &c : cases) {
         G.LoginUserCode.clear();
+        OperatorStore::forgetSignInPassword();
         dialogs->clear();
         TfrmLogin f;
         f.show();
@@ -84,12 +85,16 @@ TEST_F(Login, PasswordCases)
             EXPECT_EQ(G.LoginUserCode, QString::fromLatin1(c.code));
             EXPECT_TRUE(dialogs->prompts.empty());
             EXPECT_TRUE(f.edtPassWord->text().isEmpty());
+            // Kept for the screen lock, which then needs no server.
+            EXPECT_EQ(OperatorStore::signInPasswordMatches(c.password), std::optional<bool>(true));
+            EXPECT_EQ(OperatorStore::signInPasswordMatches(c.password + QStringLiteral("x")), std::optional<bool>(false));
         } else {
             ASSERT_EQ(dialogs->prompts.size(), 1u) << c.code;
             EXPECT_EQ(dialogs->prompts[0].text, c.message);
             EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::SystemWarning);
             EXPECT_EQ(dialogs->prompts[0].title, QStringLiteral("提示"));
             EXPECT_TRUE(G.LoginUserCode.isEmpty());
+            EXPECT_FALSE(OperatorStore::signInPasswordMatches(c.password).has_value());
         }
     }
 }
