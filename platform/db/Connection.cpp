@@ -455,6 +455,28 @@ void Connection::applyTimeout()
 }
 
 namespace {
+// SQLite: the end of a transaction refused or undone. A statement of the connection still
+// stepping (a list read in chunks, a caller that stopped reading what it asked for) keeps the
+// locks the transaction took, even through the ROLLBACK: lists read in chunks take their rows
+// as they stood first, any other statement is let go (its reader is told so).
+void rollbackLite(Connection &c)
+{
+    if (c.hasReaders()) {
+        try {
+            c.finishReads();
+        } catch (const DbError &) {
+        }
+    }
+    sqlite3 *lite = c.liteHandle();
+    for (sqlite3_stmt *st = sqlite3_next_stmt(lite, nullptr); st; st = sqlite3_next_stmt(lite, st))
+        if (sqlite3_stmt_busy(st))
+            sqlite3_reset(st);
+    if (!sqlite3_get_autocommit(lite)) {
+        c.countRoundTrip();
+        sqlite3_exec(lite, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 // SQLite: a transaction's own statement, prepared once for the connection and kept with its
 // others; text run afresh would have the engine parse it at every begin and commit.
 void runKept(Connection &c, const QByteArray &sql)
@@ -509,10 +531,7 @@ void Connection::CommitTrans()
             // A commit refused (the file locked by another program) leaves the engine's
             // transaction open: it is rolled back, so the next save starts afresh and the
             // locks held go to the other program.
-            if (!sqlite3_get_autocommit(m_lite)) {
-                countRoundTrip();
-                sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
+            rollbackLite(*this);
             throw;
         }
         return;
@@ -550,15 +569,7 @@ void Connection::RollbackTrans()
     }
     m_rollbackOnly = false;
     if (m_lite) {
-        // A read still going would be cut off by the rollback.
-        if (hasReaders()) {
-            try {
-                finishReads();
-            } catch (const DbError &) {
-            }
-        }
-        countRoundTrip();
-        sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
+        rollbackLite(*this);
     } else if (m_pg && !takeBegin()) {
         if (hasReaders()) {
             try {

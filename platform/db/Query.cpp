@@ -671,6 +671,12 @@ bool Query::next()
             m_onRow = false;
             return false;
         }
+        if (!sqlite3_stmt_busy(m_stmt)) {
+            // Let go by the rollback of a refused transaction: stepped again it would start over.
+            m_onRow = false;
+            m_done = true;
+            throw DbError(QStringLiteral("读取已随事务的撤销中断，请重试。"));
+        }
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;

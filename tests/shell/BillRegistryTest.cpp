@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QPointer>
 #include <QPushButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -336,6 +337,136 @@ TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionListsPostsShowsItsStockAndPri
     EXPECT_TRUE(text.contains(code)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("货品G1"))) << text.toStdString();
     delete page;
+}
+
+// Another program reading the local book: a connection of its own inside a read transaction,
+// a step of its statement in progress, which keeps every commit out until it leaves.
+class HeldBook {
+public:
+    explicit HeldBook(const QString &file)
+    {
+        m_c.open({db::Engine::SQLite, file});
+        m_c.run("BEGIN");
+        m_read = std::make_unique<db::Query>(m_c, QStringLiteral("SELECT SpCode FROM ZlSpInfo"));
+        m_read->exec();
+        m_read->next();
+    }
+    ~HeldBook()
+    {
+        m_read.reset();
+        m_c.run("COMMIT");
+    }
+
+private:
+    db::Connection m_c;
+    std::unique_ptr<db::Query> m_read;
+};
+
+// Whether another program can write the book now.
+bool anotherCanWrite(const QString &file)
+{
+    db::Connection other;
+    other.open({db::Engine::SQLite, file});
+    try {
+        other.run("BEGIN IMMEDIATE");
+        other.run("ROLLBACK");
+        return true;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+// Every bill type's save (new and stored), audit and un-audit, called on its posting as the
+// forms, the tools and the benchmarks call it: with another program reading the local book
+// past the lock wait, each is refused with the reason and leaves nothing behind; once the
+// reader has left, the same operation goes through and another program can write the book.
+TEST_P(BillRegistry, EveryPostingRefusedWhileAReaderHoldsTheBookGoesThroughOnceItLeaves)
+{
+    if (!con().isSQLite())
+        GTEST_SKIP() << "a local book only";
+    // The lock wait, short: each refusal waits it out.
+    sqlite3_busy_timeout(con().liteHandle(), 100);
+    const QString file = con().params().file;
+    con().exec(QStringLiteral("INSERT INTO ZlBank (iID, BankName, BankMoney) VALUES (1, '现金', 1000), (2, '银行', 1000)"));
+    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C1', '客户一'), ('C2', '客户二')"));
+    con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ClassName) VALUES (1, '车间')"));
+    const QString locked = QStringLiteral("账套正被其他程序使用，请稍后再试。");
+    // What a bill type's rules ask beyond a goods line and a warehouse, where its tables have it.
+    const std::pair<const char *, QVariant> header[] = {
+        {"BankID", 1}, {"BankInID", 1}, {"BankOutID", 2}, {"UnitCode", QStringLiteral("C1")},
+        {"CusCode", QStringLiteral("C1")}, {"InMoney", 5}, {"OutMoney", 5}, {"TrunMoney", 5}, {"yyMoney", 5},
+        {"DepotID", 1}, {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
+    const std::pair<const char *, QVariant> lines[] = {{"FeeName", QStringLiteral("运费")}, {"FeeMoney", 5},
+        {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
+    for (const BillDef &d : m_defs) {
+        SCOPED_TRACE(d.table.toStdString());
+        const QString code = d.prefix + QStringLiteral("HELD");
+        writeUsing(d, code);
+        const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, d.table);
+        const Schema::Table *l = Schema::catalog().find(Schema::Scope::AccountSet, d.linesTable());
+        for (const auto &[name, value] : header)
+            if (h && !Schema::declaredName(*h, QLatin1String(name)).isEmpty())
+                con().exec(QStringLiteral("UPDATE %1 SET %2 = :v").arg(d.table, QLatin1String(name)), {{":v", value}});
+        if (l && !d.lineless && countOf(con(), d.linesTable()) == 0)
+            con().exec(QStringLiteral("INSERT INTO %1 (BillCode, SH) VALUES (:c, 1)").arg(d.linesTable()), {{":c", code}});
+        for (const auto &[name, value] : lines)
+            if (l && !d.lineless && !Schema::declaredName(*l, QLatin1String(name)).isEmpty())
+                con().exec(QStringLiteral("UPDATE %1 SET %2 = :v").arg(d.linesTable(), QLatin1String(name)), {{":v", value}});
+        if (!d.handlerColumn.isEmpty())
+            con().exec(QStringLiteral("UPDATE %1 SET %2 = '张三'").arg(d.table, d.handlerColumn));
+        // A second warehouse in the header goes the other way (a transfer's two).
+        int warehouses = 0;
+        for (const auto &[table, column] : d.warehouseColumns())
+            if (table == d.table && warehouses++ == 1)
+                con().exec(QStringLiteral("UPDATE %1 SET %2 = 2").arg(table, column));
+        std::unique_ptr<BillPosting> posting = d.posting ? d.posting(d, con()) : std::make_unique<BillPosting>(d, con());
+        BillData fresh = posting->load(code);
+        ASSERT_FALSE(fresh.header.isEmpty());
+        fresh.header.remove(QStringLiteral("BillCode"));
+        // The new bill's own partner (an opening balance is one per partner) and line keys.
+        for (auto it = fresh.header.begin(); it != fresh.header.end(); ++it)
+            if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
+                *it = QStringLiteral("C2");
+        for (QVariantMap &line : fresh.lines)
+            for (const QString &key : line.keys())
+                if (key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                    line.remove(key);
+        const struct {
+            const char *name;
+            std::function<void()> run;
+        } operations[] = {
+            {"save of a new bill", [&] { BillData b = fresh; posting->save(b); }},
+            {"save of the stored bill", [&] {
+                 BillData b = posting->load(code);
+                 b.asLoaded = std::make_shared<const BillData>(b);
+                 posting->save(b);
+             }},
+            {"audit", [&] { posting->audit(code); }},
+            {"un-audit", [&] { posting->unaudit(code); }},
+        };
+        for (const auto &op : operations) {
+            if (d.savedAudited && QLatin1String(op.name).contains(QLatin1String("audit")))
+                continue;
+            SCOPED_TRACE(op.name);
+            auto state = [&] {
+                return con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(d.table), {{":c", code}}).toString();
+            };
+            const int bills = countOf(con(), d.table);
+            const QString was = state();
+            {
+                HeldBook reader(file);
+                QString error;
+                EXPECT_FALSE(tryPosting(op.run, error));
+                EXPECT_TRUE(error.startsWith(locked)) << error.toStdString();
+                EXPECT_FALSE(con().inTransaction());
+            }
+            EXPECT_EQ(countOf(con(), d.table), bills);
+            EXPECT_EQ(state(), was);
+            QString error;
+            EXPECT_TRUE(tryPosting(op.run, error)) << error.toStdString();
+            EXPECT_TRUE(anotherCanWrite(file));
+        }
+    }
 }
 
 } // namespace
