@@ -161,7 +161,7 @@ void Batch::writePg(int rows)
     if (!failure && PQstatus(pg) != CONNECTION_OK)
         failure = native::pgError(pg, nullptr);
     if (failure)
-        throw *failure;
+        throw m_c.lostBy(*failure) ? Connection::lostError(*failure) : *failure;
 }
 
 } // namespace db

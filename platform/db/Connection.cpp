@@ -344,6 +344,7 @@ void Connection::close()
     m_transDepth = 0;
     m_rollbackOnly = false;
     m_beginPending = false;
+    m_ended = false;
 }
 
 QStringList Connection::tables()
@@ -390,19 +391,40 @@ void Connection::run(const QByteArray &sql)
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         const DbError e = native::pgError(m_pg, r);
         PQclear(r);
-        throw e;
+        throw lostBy(e) ? lostError(e) : e;
     }
     PQclear(r);
 }
 
 bool Connection::lost() const
 {
-    return m_pg && PQstatus(m_pg) == CONNECTION_BAD;
+    return m_pg && (m_ended || PQstatus(m_pg) == CONNECTION_BAD);
+}
+
+bool Connection::sessionEndedCode(const QString &code)
+{
+    // Class 08: the connection failed; 57P01..57P03: the administrator, a crash or a restart
+    // ended the session.
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+           || code == QLatin1String("57P03");
+}
+
+bool Connection::lostBy(const DbError &e)
+{
+    if (m_pg && !m_ended && PQstatus(m_pg) == CONNECTION_OK && sessionEndedCode(e.code()))
+        m_ended = true;
+    return lost();
+}
+
+namespace {
+const QString LostWords = QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。");
 }
 
 DbError Connection::lostError(const DbError &e)
 {
-    return DbError(QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。\n") + e.message(), e.code());
+    if (e.message().startsWith(QStringLiteral("与数据库服务器的连接已中断，")))
+        return e;   // worded so already
+    return DbError(LostWords + QLatin1Char('\n') + e.message(), e.code().isEmpty() ? QStringLiteral("08006") : e.code());
 }
 
 void Connection::reconnect()
@@ -420,6 +442,7 @@ void Connection::reconnect()
     // A transaction counted here has sent nothing yet: its BEGIN goes with its next statement.
     m_beginPending = false;
     const bool beginAfter = m_transDepth > 0;
+    m_ended = false;
     auto attempt = [this] {
         PQreset(m_pg);
         if (PQstatus(m_pg) != CONNECTION_OK)
@@ -551,7 +574,7 @@ void Connection::CommitTrans()
         if (PQresultStatus(r) == PGRES_COMMAND_OK)
             e = DbError(QStringLiteral("事务已回滚"));
         PQclear(r);
-        if (lost())
+        if (lostBy(e))
             throw lostError(e);
         PQclear(PQexec(m_pg, "ROLLBACK"));
         throw e;

@@ -108,6 +108,12 @@ public:
 
     // PostgreSQL: the session is gone (the server restarted, the network dropped).
     bool lost() const;
+    // Whether the failure `e` came from a session that is gone, also when the server's notice
+    // that it ends the session came before libpq marked it bad; such a session is then
+    // taken as lost and made again before its next use.
+    bool lostBy(const DbError &e);
+    // A SQLSTATE of a session the server ended or could no longer keep.
+    static bool sessionEndedCode(const QString &code);
     // Makes the lost session again with the same settings, the user told to wait meanwhile;
     // a transaction it held is gone with it. Throws DbError when the server stays away.
     void reconnect();
@@ -188,6 +194,7 @@ private:
     int m_transDepth = 0;
     bool m_rollbackOnly = false;
     bool m_beginPending = false;
+    bool m_ended = false;   // the server said it ends the session
     quint64 m_statementSerial = 0;
     std::vector<StatementOwner *> m_owners;
     std::vector<StatementOwner *> m_readers;

@@ -433,7 +433,7 @@ int Query::exec()
     try {
         return execPg();
     } catch (const DbError &e) {
-        if (!m_c.lost())
+        if (!m_c.lostBy(e))
             throw;
         if (!again)
             throw Connection::lostError(e);
@@ -443,7 +443,7 @@ int Query::exec()
     try {
         return execPg();
     } catch (const DbError &e) {
-        throw m_c.lost() ? Connection::lostError(e) : e;
+        throw m_c.lostBy(e) ? Connection::lostError(e) : e;
     }
 }
 
@@ -712,7 +712,7 @@ bool Query::next()
             PQclear(m_res);
             m_res = nullptr;
             endStream();
-            throw e;
+            throw m_c.lostBy(e) ? Connection::lostError(e) : e;
         }
         // The last result has no row; the fields stay readable.
         endStream();

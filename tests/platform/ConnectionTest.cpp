@@ -567,6 +567,28 @@ TEST_P(Storage, ARefusedCommitOrALostSessionUndoesTheTransactionAndTheConnection
         t.commit();
     }
     EXPECT_EQ(rows(), 2);
+    // The server's notice that it ends the session can come before libpq marks the session
+    // bad: it is taken as lost all the same, in the reconnect's words with the engine's after
+    // them, and the next statement runs on a session made afresh.
+    const QString ended = QStringLiteral("DO $$ BEGIN RAISE EXCEPTION USING ERRCODE = '%1', "
+                                         "MESSAGE = 'terminating connection due to administrator command'; END $$");
+    for (const char *code : {"57P01", "08006"}) {
+        SCOPED_TRACE(code);
+        {
+            db::Transaction t(con());
+            insert("D", 1, "x", "1", false, now);
+            try {
+                con().exec(ended.arg(QLatin1String(code)));
+                ADD_FAILURE() << "not refused";
+            } catch (const db::DbError &e) {
+                EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(notDone))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("terminating connection due to administrator command")));
+            }
+            EXPECT_TRUE(con().lost());
+        }
+        EXPECT_EQ(rows(), 2);
+        EXPECT_FALSE(con().lost());
+    }
     // The session made afresh has the settings of the first.
     EXPECT_EQ(con().scalar(QStringLiteral("SHOW jit")).toString(), QStringLiteral("off"));
     EXPECT_EQ(con().scalar(QStringLiteral("SHOW work_mem")).toString(), QStringLiteral("64MB"));
