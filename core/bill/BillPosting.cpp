@@ -374,16 +374,26 @@ QString BillPosting::save(BillData &data)
             taken.bind(QStringLiteral(":c"), code).exec();
             if (taken.next())
                 throw BillRefused(texts.codeTaken);
+            // A savepoint keeps a server's transaction usable after a refused insert.
+            m_c.exec(QStringLiteral("SAVEPOINT shown_bill_code"));
             try {
                 insert(code);
+                m_c.exec(QStringLiteral("RELEASE SAVEPOINT shown_bill_code"));
             } catch (const db::DbError &) {
-                // The unique code index: another workstation stored this code just now.
-                t.rollback();
-                db::Query again(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
-                again.bind(QStringLiteral(":c"), code).exec();
-                if (again.next())
-                    throw BillRefused(texts.codeTaken);
-                throw;
+                // The unique code index: another workstation stored the code shown just now,
+                // which it took as this one did. The bill takes the next code instead.
+                bool taken = false;
+                try {
+                    m_c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT shown_bill_code"));
+                    m_c.exec(QStringLiteral("RELEASE SAVEPOINT shown_bill_code"));
+                    db::Query again(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
+                    again.bind(QStringLiteral(":c"), code).exec();
+                    taken = again.next();
+                } catch (const db::DbError &) {
+                }
+                if (!taken)
+                    throw;
+                code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, insert);
             }
         } else {
             code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, insert);

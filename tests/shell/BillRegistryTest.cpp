@@ -20,6 +20,11 @@
 #include "shell/TfrmMain.h"
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Race.h"
+#include "core/data/BillCodes.h"
+#include "core/system/Clock.h"
+#include <atomic>
+#include <mutex>
 #include "tests/common/PdfTools.h"
 #include "tests/shell/ModalDriver.h"
 #include "tests/shell/TestStockOut.h"
@@ -104,6 +109,60 @@ protected:
             if (d.table == QLatin1String("QTCK"))
                 return &d;
         return nullptr;
+    }
+    // The money accounts, partners and department the bill types' rules ask for.
+    void addPostingRows()
+    {
+        con().exec(QStringLiteral("INSERT INTO ZlBank (iID, BankName, BankMoney) VALUES (1, '现金', 1000), (2, '银行', 1000)"));
+        con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C1', '客户一'), ('C2', '客户二'), ('C3', '客户三')"));
+        con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ClassName) VALUES (1, '车间')"));
+    }
+    static std::unique_ptr<BillPosting> postingOf(const BillDef &d, db::Connection &c)
+    {
+        return d.posting ? d.posting(d, c) : std::make_unique<BillPosting>(d, c);
+    }
+    // A draft `code` of the bill type that its posting saves, audits and un-audits (see
+    // addPostingRows), and a new bill like it for partner C2.
+    BillData postableDraft(const BillDef &d, const QString &code)
+    {
+        writeUsing(d, code);
+        const std::pair<const char *, QVariant> header[] = {
+            {"BankID", 1}, {"BankInID", 1}, {"BankOutID", 2}, {"UnitCode", QStringLiteral("C1")},
+            {"CusCode", QStringLiteral("C1")}, {"InMoney", 5}, {"OutMoney", 5}, {"TrunMoney", 5}, {"yyMoney", 5},
+            {"DepotID", 1}, {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
+        const std::pair<const char *, QVariant> lines[] = {{"FeeName", QStringLiteral("运费")}, {"FeeMoney", 5},
+            {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
+        const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, d.table);
+        const Schema::Table *l = d.lineless ? nullptr : Schema::catalog().find(Schema::Scope::AccountSet, d.linesTable());
+        auto set = [&](const QString &table, const QString &column, const QVariant &value) {
+            con().exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE BillCode = :c").arg(table, column), {{":v", value}, {":c", code}});
+        };
+        for (const auto &[name, value] : header)
+            if (h && !Schema::declaredName(*h, QLatin1String(name)).isEmpty())
+                set(d.table, QLatin1String(name), value);
+        if (l && countOf(con(), d.linesTable(), QStringLiteral("BillCode = :c"), {{":c", code}}) == 0)
+            con().exec(QStringLiteral("INSERT INTO %1 (BillCode, SH) VALUES (:c, 1)").arg(d.linesTable()), {{":c", code}});
+        for (const auto &[name, value] : lines)
+            if (l && !Schema::declaredName(*l, QLatin1String(name)).isEmpty())
+                set(d.linesTable(), QLatin1String(name), value);
+        if (!d.handlerColumn.isEmpty())
+            set(d.table, d.handlerColumn, QStringLiteral("张三"));
+        // A second warehouse in the header goes the other way (a transfer's two).
+        int warehouses = 0;
+        for (const auto &[table, column] : d.warehouseColumns())
+            if (table == d.table && warehouses++ == 1)
+                set(table, column, 2);
+        BillData fresh = postingOf(d, con())->load(code);
+        fresh.header.remove(QStringLiteral("BillCode"));
+        // The new bill's own partner (an opening balance is one per partner), no line keys.
+        for (auto it = fresh.header.begin(); it != fresh.header.end(); ++it)
+            if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
+                *it = QStringLiteral("C2");
+        for (QVariantMap &line : fresh.lines)
+            for (const QString &key : line.keys())
+                if (key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                    line.remove(key);
+        return fresh;
     }
     std::vector<BillDef> m_defs;   // made once the data module stands: the list sets are its
 };
@@ -387,50 +446,14 @@ TEST_P(BillRegistry, EveryPostingRefusedWhileAReaderHoldsTheBookGoesThroughOnceI
     // The lock wait, short: each refusal waits it out.
     sqlite3_busy_timeout(con().liteHandle(), 100);
     const QString file = con().params().file;
-    con().exec(QStringLiteral("INSERT INTO ZlBank (iID, BankName, BankMoney) VALUES (1, '现金', 1000), (2, '银行', 1000)"));
-    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C1', '客户一'), ('C2', '客户二')"));
-    con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ClassName) VALUES (1, '车间')"));
+    addPostingRows();
     const QString locked = QStringLiteral("账套正被其他程序使用，请稍后再试。");
-    // What a bill type's rules ask beyond a goods line and a warehouse, where its tables have it.
-    const std::pair<const char *, QVariant> header[] = {
-        {"BankID", 1}, {"BankInID", 1}, {"BankOutID", 2}, {"UnitCode", QStringLiteral("C1")},
-        {"CusCode", QStringLiteral("C1")}, {"InMoney", 5}, {"OutMoney", 5}, {"TrunMoney", 5}, {"yyMoney", 5},
-        {"DepotID", 1}, {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
-    const std::pair<const char *, QVariant> lines[] = {{"FeeName", QStringLiteral("运费")}, {"FeeMoney", 5},
-        {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
     for (const BillDef &d : m_defs) {
         SCOPED_TRACE(d.table.toStdString());
         const QString code = d.prefix + QStringLiteral("HELD");
-        writeUsing(d, code);
-        const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, d.table);
-        const Schema::Table *l = Schema::catalog().find(Schema::Scope::AccountSet, d.linesTable());
-        for (const auto &[name, value] : header)
-            if (h && !Schema::declaredName(*h, QLatin1String(name)).isEmpty())
-                con().exec(QStringLiteral("UPDATE %1 SET %2 = :v").arg(d.table, QLatin1String(name)), {{":v", value}});
-        if (l && !d.lineless && countOf(con(), d.linesTable()) == 0)
-            con().exec(QStringLiteral("INSERT INTO %1 (BillCode, SH) VALUES (:c, 1)").arg(d.linesTable()), {{":c", code}});
-        for (const auto &[name, value] : lines)
-            if (l && !d.lineless && !Schema::declaredName(*l, QLatin1String(name)).isEmpty())
-                con().exec(QStringLiteral("UPDATE %1 SET %2 = :v").arg(d.linesTable(), QLatin1String(name)), {{":v", value}});
-        if (!d.handlerColumn.isEmpty())
-            con().exec(QStringLiteral("UPDATE %1 SET %2 = '张三'").arg(d.table, d.handlerColumn));
-        // A second warehouse in the header goes the other way (a transfer's two).
-        int warehouses = 0;
-        for (const auto &[table, column] : d.warehouseColumns())
-            if (table == d.table && warehouses++ == 1)
-                con().exec(QStringLiteral("UPDATE %1 SET %2 = 2").arg(table, column));
-        std::unique_ptr<BillPosting> posting = d.posting ? d.posting(d, con()) : std::make_unique<BillPosting>(d, con());
-        BillData fresh = posting->load(code);
+        const BillData fresh = postableDraft(d, code);
         ASSERT_FALSE(fresh.header.isEmpty());
-        fresh.header.remove(QStringLiteral("BillCode"));
-        // The new bill's own partner (an opening balance is one per partner) and line keys.
-        for (auto it = fresh.header.begin(); it != fresh.header.end(); ++it)
-            if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
-                *it = QStringLiteral("C2");
-        for (QVariantMap &line : fresh.lines)
-            for (const QString &key : line.keys())
-                if (key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                    line.remove(key);
+        std::unique_ptr<BillPosting> posting = postingOf(d, con());
         const struct {
             const char *name;
             std::function<void()> run;
@@ -466,6 +489,45 @@ TEST_P(BillRegistry, EveryPostingRefusedWhileAReaderHoldsTheBookGoesThroughOnceI
             EXPECT_TRUE(tryPosting(op.run, error)) << error.toStdString();
             EXPECT_TRUE(anotherCanWrite(file));
         }
+    }
+}
+
+// Two workstations making a new bill of one type at the same moment: both take the same next
+// code, the later one's save finds it taken by the other and takes the next, so both are
+// stored, each under its own code, on every bill type.
+TEST_P(BillRegistry, TwoWorkstationsSavingANewBillOfOneTypeAtOnceBothStoreIt)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "a local book has one writer at a time";
+    addPostingRows();
+    for (const BillDef &d : m_defs) {
+        SCOPED_TRACE(d.table.toStdString());
+        const BillData fresh = postableDraft(d, d.prefix + QStringLiteral("DRAFT"));
+        ASSERT_FALSE(fresh.header.isEmpty());
+        const int before = countOf(con(), d.table);
+        QStringList codes;
+        std::mutex m;
+        std::atomic<int> partner{2};
+        auto save = [&](db::Connection &c) {
+            BillData b = fresh;
+            // Partners of their own: an opening balance is one per partner.
+            for (auto it = b.header.begin(); it != b.header.end(); ++it)
+                if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
+                    *it = QStringLiteral("C%1").arg(partner++);
+            if (d.lineless) {
+                // A single-row bill keeps the code its dialog showed: both showed the next one.
+                b.header.insert(QStringLiteral("BillCode"), BillCodes::nextBillCode(c, d.table, QStringLiteral("BillCode"),
+                                                                                     d.prefix, Clock::today()));
+                b.insertAs = true;
+            }
+            const QString code = postingOf(d, c)->save(b);
+            std::lock_guard<std::mutex> hold(m);
+            codes << code;
+        };
+        EXPECT_EQ(Race::together(con().params(), save, save), 0);
+        ASSERT_EQ(codes.size(), 2);
+        EXPECT_NE(codes[0], codes[1]);
+        EXPECT_EQ(countOf(con(), d.table), before + 2);
     }
 }
 
