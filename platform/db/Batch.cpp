@@ -88,6 +88,12 @@ void Batch::write(int rows)
             writeLite(rows);
         else
             writePg(rows);
+    } catch (const DbError &e) {
+        m_values.clear();
+        m_pending = 0;
+        if (m_c.lostBy(e))
+            throw Connection::lostError(e);
+        throw;
     } catch (...) {
         m_values.clear();
         m_pending = 0;
@@ -161,7 +167,7 @@ void Batch::writePg(int rows)
     if (!failure && PQstatus(pg) != CONNECTION_OK)
         failure = native::pgError(pg, nullptr);
     if (failure)
-        throw m_c.lostBy(*failure) ? Connection::lostError(*failure) : *failure;
+        throw *failure;
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <QFile>
+#include <QThread>
 #include <QHostAddress>
 
 #ifdef __GLIBC__
@@ -565,6 +566,14 @@ void Connection::CommitTrans()
         return;   // nothing was sent: there is nothing to commit
     if (hasReaders())
         finishReads();
+    // The transaction's id, when it wrote anything: should the answer to COMMIT be lost with
+    // the session, the server is asked afterwards what became of it.
+    QByteArray txid;
+    countRoundTrip();
+    PGresult *id = PQexec(m_pg, "SELECT txid_current_if_assigned()");
+    if (PQresultStatus(id) == PGRES_TUPLES_OK && PQntuples(id) == 1 && !PQgetisnull(id, 0, 0))
+        txid = PQgetvalue(id, 0, 0);
+    PQclear(id);
     countRoundTrip();
     PGresult *r = PQexec(m_pg, "COMMIT");
     // The server answers a failed transaction's COMMIT with a rollback, not an error.
@@ -574,12 +583,46 @@ void Connection::CommitTrans()
         if (PQresultStatus(r) == PGRES_COMMAND_OK)
             e = DbError(QStringLiteral("事务已回滚"));
         PQclear(r);
-        if (lostBy(e))
-            throw lostError(e);
+        if (lostBy(e)) {
+            // Nothing written: nothing was lost either, and the work may go again.
+            if (txid.isEmpty() || fateOf(txid, e) == Fate::Aborted)
+                throw lostError(e);
+            return;   // the server kept it
+        }
         PQclear(PQexec(m_pg, "ROLLBACK"));
         throw e;
     }
     PQclear(r);
+}
+
+Connection::Fate Connection::fateOf(const QByteArray &txid, const DbError &cut)
+{
+    const DbError unknown(UnknownWords + QStringLiteral("请先刷新列表查看，确认没有完成后再重新操作，以免重复。\n")
+                              + cut.message(),
+                          UnknownCode);
+    try {
+        reconnect();
+    } catch (const DbError &) {
+        throw unknown;
+    }
+    // A commit still being written when the session ended is asked about again a while.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QString status;
+        try {
+            status = scalar(QStringLiteral("SELECT txid_status(CAST(:id AS BIGINT))"), {{QStringLiteral(":id"), QString::fromLatin1(txid)}})
+                         .toString();
+        } catch (const DbError &) {
+            throw unknown;
+        }
+        if (status == QLatin1String("committed"))
+            return Fate::Committed;
+        if (status == QLatin1String("aborted"))
+            return Fate::Aborted;
+        if (status != QLatin1String("in progress"))
+            break;   // too old to tell
+        QThread::msleep(100);
+    }
+    throw unknown;
 }
 
 void Connection::RollbackTrans()

@@ -216,6 +216,9 @@ DbError pgError(PGconn *conn, const PGresult *res)
     // line of the message is the engine's alone.
     why = why.simplified();
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    // libpq's own failure of a session that broke carries no code: it is one of connection.
+    if (!state && conn && PQstatus(conn) == CONNECTION_BAD)
+        state = "08006";
     const QByteArray s = state ? QByteArray(state) : QByteArray();
     QString words;
     if (!res || s.startsWith("08") || s.startsWith("57P"))

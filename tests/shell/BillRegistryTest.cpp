@@ -25,6 +25,7 @@
 #include "core/system/Clock.h"
 #include <atomic>
 #include <mutex>
+#include <random>
 #include "tests/common/PdfTools.h"
 #include "tests/shell/ModalDriver.h"
 #include "tests/shell/TestStockOut.h"
@@ -528,6 +529,80 @@ TEST_P(BillRegistry, TwoWorkstationsSavingANewBillOfOneTypeAtOnceBothStoreIt)
         ASSERT_EQ(codes.size(), 2);
         EXPECT_NE(codes[0], codes[1]);
         EXPECT_EQ(countOf(con(), d.table), before + 2);
+    }
+}
+
+// The server ends the session at a moment of its own during every bill type's save, audit and
+// un-audit: whatever was cut is told in the program's words first, the stock still agrees with
+// the audited bills (nothing half-posted), and no bill is stored more often than its saves
+// said so, beyond those whose commit the server could not tell about.
+TEST_P(BillRegistry, SessionsEndedAtRandomMomentsLeaveEveryBillWholeAndOnce)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "a server's sessions";
+    addPostingRows();
+    QuietBusyNotices quiet;
+    db::Connection admin;
+    admin.open(con().params());
+    std::mt19937 random(67);
+    auto chinese = [](const QString &text) {
+        const QString first = text.section(QLatin1Char('\n'), 0, 0);
+        return !first.isEmpty() && first[0].unicode() >= 0x4e00 && first[0].unicode() <= 0x9fff;
+    };
+    // Runs `op`, the session ended after a moment; false when it was refused (said in Chinese),
+    // *unknown when the server could not tell whether it was done.
+    auto cutWhile = [&](const std::function<void()> &op, bool *unknown) {
+        const int pid = con().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        const int afterMs = int(random() % 25);
+        std::thread killer([&admin, pid, afterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            admin.scalar(QStringLiteral("SELECT pg_terminate_backend(:p)"), {{":p", pid}});
+        });
+        QString error;
+        const bool done = tryPosting(op, error);
+        killer.join();
+        con().scalar(QStringLiteral("SELECT 1"));   // a read makes an ended session again
+        EXPECT_TRUE(done || chinese(error)) << error.toStdString();
+        *unknown = !done && db::Connection::fateUnknown(error);
+        return done;
+    };
+    int partner = 1;
+    for (const BillDef &d : m_defs) {
+        SCOPED_TRACE(d.table.toStdString());
+        const BillData fresh = postableDraft(d, d.prefix + QStringLiteral("DRAFT"));
+        ASSERT_FALSE(fresh.header.isEmpty());
+        const int before = countOf(con(), d.table);
+        int saved = 0, unknown = 0;
+        for (int round = 0; round < 4; ++round) {
+            std::unique_ptr<BillPosting> posting = postingOf(d, con());
+            BillData b = fresh;
+            // Partners of their own: an opening balance is one per partner.
+            const QString own = QStringLiteral("R%1").arg(++partner);
+            con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES (:c, :c)"), {{":c", own}});
+            for (auto it = b.header.begin(); it != b.header.end(); ++it)
+                if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
+                    *it = own;
+            QString code;
+            bool fateUnknown = false;
+            if (cutWhile([&] { code = posting->save(b); }, &fateUnknown))
+                ++saved;
+            unknown += fateUnknown;
+            if (code.isEmpty() || d.savedAudited)
+                continue;
+            cutWhile([&] { posting->audit(code); }, &fateUnknown);
+            cutWhile([&] { posting->unaudit(code); }, &fateUnknown);
+        }
+        const int stored = countOf(con(), d.table) - before;
+        EXPECT_GE(stored, saved);
+        EXPECT_LE(stored, saved + unknown);
+        if (!d.lineless)
+            EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE (SELECT COUNT(*) FROM %2 l "
+                                                  "WHERE l.BillCode = h.BillCode) <> :n")
+                                       .arg(d.table, d.linesTable()),
+                                   {{":n", int(fresh.lines.size())}})
+                          .toInt(),
+                      0);
+        EXPECT_EQ(StockTools::recount(con()), 0);
     }
 }
 
