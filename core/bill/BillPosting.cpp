@@ -36,6 +36,7 @@ void BillPosting::afterSave(const BillData &) {}
 void BillPosting::prepareSave(BillData &) {}
 void BillPosting::keepStored(const QString &, std::vector<QVariantMap> &) {}
 void BillPosting::insideSave(const BillData &) {}
+void BillPosting::claimInsideSave(BillData &) {}
 void BillPosting::insideRemove(const QString &) {}
 void BillPosting::onAudit(const BillData &) {}
 void BillPosting::onUnaudit(const BillData &) {}
@@ -326,6 +327,8 @@ QString BillPosting::save(BillData &data)
             for (QVariantMap &line : data.lines)
                 round(line);
     }
+    db::Transaction t(m_c);
+    claimInsideSave(data);
     const QDateTime now = Clock::now();
     QVariantMap header = data.header;
     header.remove(QStringLiteral("BillCode"));
@@ -352,7 +355,6 @@ QString BillPosting::save(BillData &data)
             q.bind(QStringLiteral(":h%1").arg(i++), it.value());
     };
 
-    db::Transaction t(m_c);
     insideSave(data);
     QString code = data.code();
     if (data.isNew()) {

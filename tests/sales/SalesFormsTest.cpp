@@ -368,6 +368,52 @@ TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("该订货单据已经入库生效，不能去审。")));
 }
 
+// Another workstation picked up the same order and saved first: this form showed the order's
+// discount when it picked it up, its save stores the delivery with 0 and says so, and the
+// order's discount is taken once in all.
+TEST_F(SalesFormsTest, ADeliverySavedAfterAnotherTookTheOrdersDiscountIsStoredWithoutItAndSaysSo)
+{
+    BillData o = bill(ck, {{QStringLiteral("A"), 10, 10}});
+    o.header.insert(QStringLiteral("NotGetMoney"), db::Money::fromInt(5).toVariant());
+    SXCHDPosting orders(sxchdBill(), con());
+    const QString order = orders.save(o);
+    orders.audit(order);
+    Pickers::setOrderLinesPicker([&](int, QWidget *) -> std::optional<Pickers::OrderChoice> {
+        db::DataSet &lines = dm->dsQrySelectDBill2;
+        lines.CreateDataSet({QStringLiteral("CheckedSp"), QStringLiteral("SpCode"), QStringLiteral("SpName"),
+                             QStringLiteral("SpKg"), QStringLiteral("SpDW"), QStringLiteral("SpColor"),
+                             QStringLiteral("SpPrice"), QStringLiteral("SpQty"), QStringLiteral("JK"),
+                             QStringLiteral("JKPrice"), QStringLiteral("SpMoney"), QStringLiteral("SpDHQty"),
+                             QStringLiteral("SpNote")});
+        lines.AppendRecord({true, QStringLiteral("A"), QStringLiteral("货品A"), QString(), QString(), QString(), 10.0,
+                            10.0, 1.0, 10.0, 100.0, 0.0, QString()});
+        return Pickers::OrderChoice{order, &dm->dsQrySelectDBill, &lines};
+    });
+    TfrmSXCHBill df;
+    onNextModal<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
+        Closer closer{f};
+        f->btnDBill->click();
+        ASSERT_EQ(f->edtYhMoney->text(), QStringLiteral("5"));
+        type(f->strGrid, 6, 1, QStringLiteral("4"));
+        // The other workstation's delivery from the order, with the whole discount, first.
+        db::Connection other;
+        other.open(con().params());
+        BillData first = bill(ck, {{QStringLiteral("A"), 2, 10}}, QStringLiteral("K1"), order);
+        first.header.insert(QStringLiteral("NotGetMoney"), db::Money::fromInt(5).toVariant());
+        SXCHPosting(sxchBill(), other).save(first);
+        dialogs->clear();
+        dialogs->answers = {false};
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("订单的优惠金额已由先保存的单据取得，本单按优惠金额0保存。")))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(f->edtYhMoney->text(), QStringLiteral("0"));
+        EXPECT_EQ(f->edtGetPay->text(), QStringLiteral("40.00"));
+    });
+    df.AddRecord();
+    EXPECT_EQ(rows(con(), QStringLiteral("SXCH")), 2);
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SUM(NotGetMoney) FROM SXCH"))), db::Money::fromInt(5));
+}
+
 TEST_F(SalesFormsTest, ReturnAuditedInItsForm)
 {
     TfrmSXTHBill f;
