@@ -49,6 +49,24 @@ protected:
         return con().scalar(QStringLiteral("SELECT %1 FROM SXCH").arg(QLatin1String(column)));
     }
 
+    // The order picker hands over the order with its line of 10 of goods A at 10, taken at the
+    // discount factor `jk`.
+    void offerOrder(const QString &order, double jk)
+    {
+        Pickers::setOrderLinesPicker([order, jk](int flag, QWidget *) -> std::optional<Pickers::OrderChoice> {
+            EXPECT_EQ(flag, 2);
+            db::DataSet &lines = dm->dsQrySelectDBill2;
+            lines.CreateDataSet({QStringLiteral("CheckedSp"), QStringLiteral("SpCode"), QStringLiteral("SpName"),
+                                 QStringLiteral("SpKg"), QStringLiteral("SpDW"), QStringLiteral("SpColor"),
+                                 QStringLiteral("SpPrice"), QStringLiteral("SpQty"), QStringLiteral("JK"),
+                                 QStringLiteral("JKPrice"), QStringLiteral("SpMoney"), QStringLiteral("SpDHQty"),
+                                 QStringLiteral("SpNote")});
+            lines.AppendRecord({true, QStringLiteral("A"), QStringLiteral("货品A"), QString(), QString(), QString(), 10.0,
+                                10.0, jk, 10 * jk, 100 * jk, 0.0, QString()});
+            return Pickers::OrderChoice{order, &dm->dsQrySelectDBill, &lines};
+        });
+    }
+
     int ck = 0;
     QStringList chosen;
     std::vector<Pickers::GoodsRequest> requests;
@@ -320,18 +338,7 @@ TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)
     EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT GetedMoney FROM SXCHD"))), db::Money::fromInt(85));
 
     // Picked up by a delivery: 4 of 10 delivered.
-    Pickers::setOrderLinesPicker([&](int flag, QWidget *) -> std::optional<Pickers::OrderChoice> {
-        EXPECT_EQ(flag, 2);
-        db::DataSet &lines = dm->dsQrySelectDBill2;
-        lines.CreateDataSet({QStringLiteral("CheckedSp"), QStringLiteral("SpCode"), QStringLiteral("SpName"),
-                             QStringLiteral("SpKg"), QStringLiteral("SpDW"), QStringLiteral("SpColor"),
-                             QStringLiteral("SpPrice"), QStringLiteral("SpQty"), QStringLiteral("JK"),
-                             QStringLiteral("JKPrice"), QStringLiteral("SpMoney"), QStringLiteral("SpDHQty"),
-                             QStringLiteral("SpNote")});
-        lines.AppendRecord({true, QStringLiteral("A"), QStringLiteral("货品A"), QString(), QString(), QString(), 10.0,
-                            10.0, 0.9, 9.0, 90.0, 0.0, QString()});
-        return Pickers::OrderChoice{order, &dm->dsQrySelectDBill, &lines};
-    });
+    offerOrder(order, 0.9);
     TfrmSXCHBill df;
     dialogs->answers = {true};
     onNextModal<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
@@ -378,17 +385,7 @@ TEST_F(SalesFormsTest, ADeliverySavedAfterAnotherTookTheOrdersDiscountIsStoredWi
     SXCHDPosting orders(sxchdBill(), con());
     const QString order = orders.save(o);
     orders.audit(order);
-    Pickers::setOrderLinesPicker([&](int, QWidget *) -> std::optional<Pickers::OrderChoice> {
-        db::DataSet &lines = dm->dsQrySelectDBill2;
-        lines.CreateDataSet({QStringLiteral("CheckedSp"), QStringLiteral("SpCode"), QStringLiteral("SpName"),
-                             QStringLiteral("SpKg"), QStringLiteral("SpDW"), QStringLiteral("SpColor"),
-                             QStringLiteral("SpPrice"), QStringLiteral("SpQty"), QStringLiteral("JK"),
-                             QStringLiteral("JKPrice"), QStringLiteral("SpMoney"), QStringLiteral("SpDHQty"),
-                             QStringLiteral("SpNote")});
-        lines.AppendRecord({true, QStringLiteral("A"), QStringLiteral("货品A"), QString(), QString(), QString(), 10.0,
-                            10.0, 1.0, 10.0, 100.0, 0.0, QString()});
-        return Pickers::OrderChoice{order, &dm->dsQrySelectDBill, &lines};
-    });
+    offerOrder(order, 1);
     TfrmSXCHBill df;
     onNextModal<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
         Closer closer{f};
