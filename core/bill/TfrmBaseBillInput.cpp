@@ -579,13 +579,18 @@ bool TfrmBaseBillInput::AddToSave()
     if (!gridToBill(d, false))
         return false;
     d.header.remove(QStringLiteral("BillCode"));
-    return tryPosting(
-        [&] {
-            m_code = posting()->save(d);
-            edtCode->setText(m_code);
-        },
-        m_lastError);
+    if (!tryPosting(
+            [&] {
+                m_code = posting()->save(d);
+                edtCode->setText(m_code);
+            },
+            m_lastError))
+        return false;
+    billStored(d);
+    return true;
 }
+
+void TfrmBaseBillInput::billStored(const BillData &) {}
 
 bool TfrmBaseBillInput::EditToSave()
 {
@@ -595,6 +600,7 @@ bool TfrmBaseBillInput::EditToSave()
     d.asLoaded = m_loaded;
     if (!tryPosting([&] { posting()->save(d); }, m_lastError))
         return false;
+    billStored(d);
     // A later save of this form checks against the bill as it now stands.
     try {
         m_loaded = std::make_shared<const BillData>(posting()->load(m_code));
@@ -662,6 +668,9 @@ bool TfrmBaseBillInput::warnSaveRefusal(bool saved)
 
 QString TfrmBaseBillInput::withReason(const QString &text) const
 {
+    // A commit the server could not tell about may have been done: it is not called failed.
+    if (db::Connection::fateUnknown(m_lastError))
+        return m_lastError;
     return m_lastError.isEmpty() ? text : text + QLatin1Char('\n') + m_lastError;
 }
 
@@ -686,8 +695,7 @@ void TfrmBaseBillInput::btnSaveClick()
     if (!saved) {
         wait.reset();
         if (!m_refusalTold)
-            ShowError(m_lastError.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败\n") + m_lastError,
-                      QStringLiteral("错误提示"));
+            ShowError(withReason(QStringLiteral("保存失败")), QStringLiteral("错误提示"));
         return;
     }
     btnSave->setEnabled(false);

@@ -57,6 +57,8 @@ public:
     virtual bool ShBill();
     virtual bool AddToSave();
     virtual bool EditToSave();
+    // After a save stored the bill: `stored` is the bill as its posting wrote it.
+    virtual void billStored(const BillData &stored);
     virtual void PrintBill();
     // Checks header and lines; on the first problem a warning, the focus there, and false.
     virtual bool CanSave();

@@ -291,6 +291,8 @@ bool TfrmBaseSingleBillInput::store(bool add)
     }
     try {
         m_code = posting()->save(data);
+        // Another workstation may have stored the code shown meanwhile: the bill took the next.
+        edtCode->setText(m_code);
     } catch (const BillRefused &e) {
         ShowWarning(e.message(), QStringLiteral("系统警告"));
         return false;
