@@ -3,13 +3,21 @@
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 
+#include <QThread>
 #include <exception>
+#include <vector>
 
 namespace {
 int caught = 0;
-// Transactions open on the account set when each dispatch now running began: an outer one
-// (a posting that asks something mid-way) belongs to the dispatch that opened it.
-int dispatchDepth = 0;
+// The event-loop levels of the dispatches running now, innermost last.
+std::vector<int> dispatching;
+
+struct Entered {
+    explicit Entered(int level) { dispatching.push_back(level); }
+    ~Entered() { dispatching.pop_back(); }
+};
+
+int transactionDepth() { return dm && dm->ADOCon.isOpen() ? dm->ADOCon.transactionDepth() : 0; }
 } // namespace
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -18,36 +26,36 @@ int TApplication::caughtCount() { return caught; }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
-    const int outer = dispatchDepth;
-    const int depthBefore = dm && dm->ADOCon.isOpen() ? dm->ADOCon.transactionDepth() : 0;
-    dispatchDepth = depthBefore;
-    struct Restore {
-        int value;
-        ~Restore() { dispatchDepth = value; }
-    } restore{outer};
+    const int level = QThread::currentThread()->loopLevel();
+    // Only what an event loop dispatches is guarded: an event a handler sends on its own (a
+    // window shown) throws back to that handler, which may well catch it.
+    const bool sentByAHandler = level == 0 || (!dispatching.empty() && dispatching.back() == level);
+    const Entered entered(level);
+    if (sentByAHandler)
+        return QApplication::notify(receiver, event);
+    // A transaction open before (a posting that asks something mid-way) is its own
+    // dispatch's: only what this one began goes back.
+    const int depth = transactionDepth();
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        recover(QString::fromUtf8(e.what()));
+        recover(QString::fromUtf8(e.what()), depth);
     } catch (...) {
-        recover(QStringLiteral("程序出现未知错误。"));
+        recover(QStringLiteral("程序出现未知错误。"), depth);
     }
     return true;
 }
 
-void TApplication::recover(const QString &message)
+void TApplication::recover(const QString &message, int depth)
 {
     ++caught;
     qCritical("unhandled exception in an event handler: %s", qPrintable(message));
-    // What the handler began and left open goes back; an outer dispatch's transaction is
-    // left doomed, so it commits nothing half done.
-    if (dm && dm->ADOCon.isOpen()) {
-        try {
-            while (dm->ADOCon.transactionDepth() > dispatchDepth)
-                dm->ADOCon.RollbackTrans();
-        } catch (const std::exception &e) {
-            qCritical("rollback after the exception failed: %s", e.what());
-        }
+    // An outer transaction is left doomed, so it commits nothing half done.
+    try {
+        while (transactionDepth() > depth)
+            dm->ADOCon.RollbackTrans();
+    } catch (const std::exception &e) {
+        qCritical("rollback after the exception failed: %s", e.what());
     }
     ShowError(message, QStringLiteral("错误提示"));
 }

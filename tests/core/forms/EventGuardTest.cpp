@@ -1,7 +1,10 @@
 #include "core/forms/Application.h"
 #include "tests/common/Fixtures.h"
 
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -38,8 +41,24 @@ protected:
     }
 };
 
+// Runs the event loop until what was posted to it is done, as the program's loop would.
+void runLoop()
+{
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void postClick(QWidget *w)
+{
+    const QPointF at(w->rect().center());
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {}));
+}
+
 struct ThrowCase {
     const char *name;
+    int throws;
     std::function<void(const std::function<void()> &handler)> dispatch;
 };
 
@@ -51,25 +70,28 @@ TEST_P(EventGuardTest, AThrowingHandlerIsToldAndRolledBackAndTheProgramGoesOn)
 {
     const int before = classes();
     const ThrowCase cases[] = {
-        {"slot",
+        {"slot", 1,
          [](const std::function<void()> &h) {
              QPushButton button;
              QObject::connect(&button, &QPushButton::clicked, h);
              button.show();
-             QTest::mouseClick(&button, Qt::LeftButton);
+             postClick(&button);
+             runLoop();
          }},
-        {"key",
+        {"key", 2,
          [](const std::function<void()> &h) {
              ThrowingBox box;
              box.onKey = h;
              box.show();
-             QTest::keyClicks(&box, QStringLiteral("12"));
+             for (char c : {'1', '2'})
+                 QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (c - '0'), {}, QString(QChar::fromLatin1(c))));
+             runLoop();
              EXPECT_EQ(box.text(), QStringLiteral("12"));   // the second key came through too
          }},
-        {"timer",
+        {"timer", 1,
          [](const std::function<void()> &h) {
              QTimer::singleShot(0, h);
-             QTest::qWait(20);
+             runLoop();
          }},
     };
     for (const ThrowCase &c : cases) {
@@ -77,8 +99,8 @@ TEST_P(EventGuardTest, AThrowingHandlerIsToldAndRolledBackAndTheProgramGoesOn)
         dialogs->clear();
         const int caught = TApplication::caughtCount();
         c.dispatch(writesThenThrows(c.name));
-        EXPECT_GT(TApplication::caughtCount(), caught);
-        EXPECT_TRUE(dialogs->shown(QString::fromLatin1(c.name))) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(TApplication::caughtCount(), caught + c.throws);
+        EXPECT_EQ(dialogs->texts(), QStringList(c.throws, QString::fromLatin1(c.name)));
         EXPECT_FALSE(con().inTransaction());
         EXPECT_EQ(classes(), before);
         // The next handler runs and writes as usual.
@@ -88,7 +110,9 @@ TEST_P(EventGuardTest, AThrowingHandlerIsToldAndRolledBackAndTheProgramGoesOn)
             con().exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (0, '其后')"));
             t.commit();
         });
-        next.click();
+        next.show();
+        postClick(&next);
+        runLoop();
         EXPECT_EQ(classes(), before + 1);
         con().exec(QStringLiteral("DELETE FROM ZlSpClass WHERE ClassName = '其后'"));
     }
@@ -105,7 +129,7 @@ TEST_P(EventGuardTest, AThrowInsideAnOuterTransactionLeavesItDoomed)
         db::Transaction t(con());
         con().exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (0, '外层')"));
         QTimer::singleShot(0, writesThenThrows("inner"));
-        QTest::qWait(20);   // the outer handler's box, during which the timer fires
+        runLoop();   // the outer handler's box, during which the timer fires
         EXPECT_TRUE(con().inTransaction());
         try {
             t.commit();
@@ -113,11 +137,35 @@ TEST_P(EventGuardTest, AThrowInsideAnOuterTransactionLeavesItDoomed)
             commitRefused = true;
         }
     });
-    outer.click();
+    outer.show();
+    postClick(&outer);
+    runLoop();
     EXPECT_TRUE(commitRefused);
     EXPECT_FALSE(con().inTransaction());
     EXPECT_EQ(classes(), before);
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("inner")));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("inner")});
+}
+
+// An event a handler sends itself (a window shown) throws back to that handler, which may
+// catch it; outside any event loop nothing is caught either.
+TEST_P(EventGuardTest, AnEventSentByAHandlerThrowsBackToIt)
+{
+    ThrowingBox box;
+    box.onKey = [] { throw std::runtime_error("sent"); };
+    bool caughtByHandler = false;
+    QTimer::singleShot(0, [&] {
+        try {
+            QTest::keyClick(&box, Qt::Key_1);
+        } catch (const std::runtime_error &) {
+            caughtByHandler = true;
+        }
+    });
+    const int caught = TApplication::caughtCount();
+    runLoop();
+    EXPECT_TRUE(caughtByHandler);
+    EXPECT_THROW(QTest::keyClick(&box, Qt::Key_2), std::runtime_error);
+    EXPECT_EQ(TApplication::caughtCount(), caught);
+    EXPECT_TRUE(dialogs->prompts.empty());
 }
 
 INSTANTIATE_BOTH_ENGINES(EventGuardTest);
