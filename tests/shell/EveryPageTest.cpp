@@ -59,14 +59,6 @@
 
 namespace {
 
-// Menu items that open a dialog or act at once instead of opening a page.
-const QSet<QString> NotPages = {
-    QStringLiteral("mmSysSet"), QStringLiteral("mmNetConn"), QStringLiteral("mmModWen"),
-    QStringLiteral("mmModPas"), QStringLiteral("mmBackup"), QStringLiteral("mmRest"),
-    QStringLiteral("mmReBuildData"), QStringLiteral("mmSQL"), QStringLiteral("mmClean"),
-    QStringLiteral("mmClose"), QStringLiteral("N9"), QStringLiteral("mmLock"),
-    QStringLiteral("mmOut"), QStringLiteral("N40"), QStringLiteral("N65"),
-};
 
 // The main window as the program shows it: maximised, so that on a desktop the window manager
 // fits it, title bar and all, into the screen (a window of 1400 x 900 there would hang below
@@ -416,7 +408,7 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
 
     int pages = 0;
     for (const MainMenuTable::Entry &e : MainMenuTable::entries()) {
-        if (e.separator || e.parent.isEmpty() || NotPages.contains(e.name))
+        if (e.separator || e.parent.isEmpty() || notPages().contains(e.name))
             continue;
         const int tabsBefore = w.tabs()->count();
         const qsizetype dialogsBefore = unexpected.size();
@@ -459,15 +451,6 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
 // An administrator takes the rights of a page's writing buttons while the page is open: each
 // asks the rights as it runs, whether clicked, double-clicked or reached from the pop-up
 // menu, says it is refused and changes nothing.
-// The main-menu items that open a page.
-QStringList pageItems()
-{
-    QStringList out;
-    for (const MainMenuTable::Entry &e : MainMenuTable::entries())
-        if (!e.separator && !e.parent.isEmpty() && !NotPages.contains(e.name))
-            out << e.name;
-    return out;
-}
 
 // Closes each modal dialog as soon as it shows, but those `keep` accepts.
 void closeModals(QTimer &watch, std::function<bool(QWidget *)> keep = {})
@@ -732,16 +715,7 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
 
 // Every list and report page, on both engines: each row's 审核状态 is a tick (or the words),
 // ticked for the audited bills (assemblies and disassemblies among them).
-class EveryPageBothEngines : public BothEngines {
-protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        quietMainWindow();
-    }
-};
+using EveryPageBothEngines = QuietMainWindowBothEngines;
 
 TEST_P(EveryPageBothEngines, AnAuditedBillShowsItsTickOnEveryListPage)
 {
@@ -1303,7 +1277,7 @@ TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
             if (writes.contains(name) || caption == QStringLiteral("导入"))
                 controls << name;
         // The category pages take no control rights, only their menu item's.
-        if (controls.isEmpty() || NotPages.contains(e.name) || hiddenButtons().value(e.name).contains(QStringLiteral("btnExcel")))
+        if (controls.isEmpty() || notPages().contains(e.name) || hiddenButtons().value(e.name).contains(QStringLiteral("btnExcel")))
             continue;
         const int tabsBefore = w.tabs()->count();
         w.clickMenuItem(e.name);
