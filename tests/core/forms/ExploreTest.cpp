@@ -3,7 +3,8 @@
 // program's questions answered at random. After each walk the program still runs, no
 // exception reached the event loop and the book's invariants hold. A failing walk prints its
 // seed and steps; EXPLORE_SEEDS=7,8 replays those walks, EXPLORE_STEPS sets their length
-// (scripts/explore runs new seeds for as long as wanted); EXPLORE_LOG prints every walk's steps.
+// (scripts/explore runs new seeds for as long as wanted); EXPLORE_LOG prints every walk's steps
+// at its end, EXPLORE_TRACE each step as it is taken.
 #include "core/forms/Application.h"
 #include "core/system/Globals.h"
 #include "shell/MainMenuTable.h"
@@ -47,6 +48,16 @@ QString nameOf(const QObject *o)
     return n;
 }
 
+// A press and a release, as a user gives them: the press may take the widget away (a page
+// closed), and the release then goes nowhere.
+void click(QWidget *w, QPoint at = {})
+{
+    const QPointer<QWidget> alive = w;
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    if (alive)
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 template <class T>
 QList<T *> usable(QWidget *root)
 {
@@ -74,7 +85,13 @@ public:
     }
 
 private:
-    void note(const QString &s) { log << QStringLiteral("%1 %2").arg(m_step).arg(s); }
+    void note(const QString &s)
+    {
+        log << QStringLiteral("%1 %2").arg(m_step).arg(s);
+        // A walk that ends the program leaves its steps as it took them.
+        if (m_trace)
+            std::fprintf(stderr, "%s\n", qPrintable(log.back()));
+    }
     int pick(int n) { return n > 0 ? int(m_rng.bounded(quint32(n))) : 0; }
 
     void next()
@@ -174,7 +191,7 @@ private:
         QAbstractButton *b = buttons[pick(int(buttons.size()))];
         m_last = b;
         note(QStringLiteral("click ") + nameOf(b));
-        QTest::mouseClick(b, Qt::LeftButton);
+        click(b);
     }
 
     // The same button again.
@@ -183,7 +200,7 @@ private:
         if (!m_last || !m_last->isVisible() || !m_last->isEnabled())
             return;
         note(QStringLiteral("again ") + nameOf(m_last));
-        QTest::mouseClick(m_last, Qt::LeftButton);
+        click(m_last);
     }
 
     void clickTitle(QWidget *t)
@@ -199,8 +216,7 @@ private:
         if (h->isSectionHidden(section))
             return;
         note(QStringLiteral("title %1 of %2").arg(section).arg(nameOf(v)));
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
+        click(h->viewport(), QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
     }
 
     void clickTab(QWidget *t)
@@ -213,7 +229,7 @@ private:
             return;
         const int tab = pick(bar->count());
         note(QStringLiteral("tab %1 of %2").arg(tab).arg(nameOf(bar)));
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        click(bar, bar->tabRect(tab).center());
     }
 
     void chooseInList(QWidget *t)
@@ -316,6 +332,7 @@ private:
     int m_steps;
     int m_step = 0;
     int m_closing = 0;
+    const bool m_trace = qEnvironmentVariableIsSet("EXPLORE_TRACE");
     bool m_done = false;
     QPointer<QAbstractButton> m_last;
     QEventLoop m_loop;
@@ -361,6 +378,7 @@ TEST_P(Explore, RandomWalksLeaveTheProgramRunningAndTheBookSound)
 {
     ASSERT_TRUE(BookInvariants::check(con()).isEmpty()) << BookInvariants::check(con()).join('\n').toStdString();
     for (const quint32 seed : seeds()) {
+        std::fprintf(stderr, "walk of seed %u on %s\n", seed, con().isSQLite() ? "SQLite" : "PostgreSQL");
         const int caught = TApplication::caughtCount();
         QStringList log, faults;
         {
