@@ -6,6 +6,7 @@
 // (scripts/explore runs new seeds for as long as wanted); EXPLORE_LOG prints every walk's steps
 // at its end, EXPLORE_TRACE each step as it is taken.
 #include "core/forms/Application.h"
+#include "core/system/Clock.h"
 #include "core/system/Globals.h"
 #include "shell/MainMenuTable.h"
 #include "shell/TfrmMain.h"
@@ -13,6 +14,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/MenuPages.h"
 #include "tests/common/Scripted.h"
+#include "tests/common/ScriptedPickers.h"
 #include "tests/finance/FinanceRows.h"
 #include "tests/reports/ReportMix.h"
 
@@ -152,8 +154,10 @@ private:
             return openPage();
         if (r < 11)
             return modal ? closeModal(t) : closePage();
-        if (r < 40)
+        if (r < 26)
             return clickButton(t);
+        if (r < 40)
+            return doWork(t);
         if (r < 46)
             return again();
         if (r < 54)
@@ -191,6 +195,27 @@ private:
         QAbstractButton *b = buttons[pick(int(buttons.size()))];
         m_last = b;
         note(QStringLiteral("click ") + nameOf(b));
+        click(b);
+    }
+
+    // A button that does the work of the page or form: a new bill, its goods, handler and
+    // figures, its save and audit.
+    void doWork(QWidget *t)
+    {
+        static const QSet<QString> work = {
+            QStringLiteral("btnAdd"),      QStringLiteral("btnSave"), QStringLiteral("btnSh"),
+            QStringLiteral("btnSelectSP"), QStringLiteral("btnEmp"),  QStringLiteral("btnSpName"),
+            QStringLiteral("btnMod"),      QStringLiteral("btnEdit"), QStringLiteral("btnDel"),
+            QStringLiteral("btnUnSh"),     QStringLiteral("btnCount"), QStringLiteral("btnUnit")};
+        QList<QAbstractButton *> buttons;
+        for (QAbstractButton *b : usable<QAbstractButton>(t))
+            if (work.contains(b->objectName()))
+                buttons << b;
+        if (buttons.isEmpty())
+            return clickButton(t);
+        QAbstractButton *b = buttons[pick(int(buttons.size()))];
+        m_last = b;
+        note(QStringLiteral("work ") + nameOf(b));
         click(b);
     }
 
@@ -369,6 +394,17 @@ protected:
         ReportMix::goods(con(), QStringLiteral("A2"), 1);
         FinanceRows::partner(con(), QStringLiteral("K1"));
         FinanceRows::bankAccount(con(), QStringLiteral("现金"));
+        // The pickers answer as a user who takes what is on file.
+        setBillFormSettings();
+        static const QStringList goods = {QStringLiteral("A1"), QStringLiteral("A2")};
+        scriptGoodsPicker(goods);
+        scriptPartner(QStringLiteral("K1"), QStringLiteral("单位K1"), 1);
+        Pickers::setEmployeePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("张三")); });
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        QuietMainWindowBothEngines::TearDown();
     }
 };
 
