@@ -26,6 +26,10 @@ int TApplication::caughtCount() { return caught; }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Threads of their own (a server's connections) keep Qt's ways: the box and the account
+    // set are the window thread's.
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
     const int level = QThread::currentThread()->loopLevel();
     // Only what an event loop dispatches is guarded: an event a handler sends on its own (a
     // window shown) throws back to that handler, which may well catch it.

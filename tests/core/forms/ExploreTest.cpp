@@ -5,6 +5,9 @@
 // seed and steps; EXPLORE_SEEDS=7,8 replays those walks, EXPLORE_STEPS sets their length
 // (scripts/explore runs new seeds for as long as wanted); EXPLORE_LOG prints every walk's steps
 // at its end, EXPLORE_TRACE each step as it is taken.
+#include "core/bill/BillTypes.h"
+#include "core/bill/TfrmBaseBillInput.h"
+#include "platform/ui/StringGrid.h"
 #include "core/forms/Application.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
@@ -154,6 +157,8 @@ private:
             return openPage();
         if (r < 11)
             return modal ? closeModal(t) : closePage();
+        if (auto *form = qobject_cast<TfrmBaseBillInput *>(t); form && r < 12)
+            return fillBill(form);
         if (r < 26)
             return clickButton(t);
         if (r < 40)
@@ -217,6 +222,44 @@ private:
         m_last = b;
         note(QStringLiteral("work ") + nameOf(b));
         click(b);
+    }
+
+    // A bill entered as a user mostly does: its lists chosen, its handler and goods picked,
+    // figures typed into its lines; the walk's next steps save it, audit it or spoil it.
+    void fillBill(TfrmBaseBillInput *f)
+    {
+        note(QStringLiteral("fill ") + nameOf(f));
+        const QPointer<TfrmBaseBillInput> alive = f;
+        // A list fills as it opens.
+        for (const QPointer<QComboBox> box : usable<QComboBox>(f)) {
+            if (!alive || !box || box->currentIndex() >= 0)
+                continue;
+            box->showPopup();
+            if (box && box->count() > 0)
+                box->setCurrentIndex(pick(box->count()));
+            if (box)
+                box->hidePopup();
+        }
+        static const QStringList pickers = {QStringLiteral("btnEmp"), QStringLiteral("btnCustom"),
+                                            QStringLiteral("btnSpName"), QStringLiteral("btnSelectSP")};
+        for (const QString &name : pickers) {
+            auto *b = alive ? f->findChild<QAbstractButton *>(name) : nullptr;
+            if (b && b->isVisible() && b->isEnabled())
+                click(b);
+        }
+        if (!alive || !f->strGrid)
+            return;
+        const std::vector<BillLineColumn> &columns = f->bill().lineColumns;
+        for (int row = 1; row <= 2 && alive; ++row)
+            for (size_t c = 0; c < columns.size() && alive; ++c) {
+                if (!columns[c].editable || !columns[c].numeric() || pick(3) == 0)
+                    continue;
+                static const QStringList figures = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3.5"),
+                                                    QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("-1")};
+                const QString text = pick(10) == 0 ? figure() : figures[pick(int(figures.size()))];
+                note(QStringLiteral("  cell %1,%2 %3").arg(int(c) + 1).arg(row).arg(text));
+                f->strGrid->setCells(int(c) + 1, row, text);
+            }
     }
 
     // The same button again.
@@ -442,6 +485,21 @@ TEST_P(Explore, RandomWalksLeaveTheProgramRunningAndTheBookSound)
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         faults << BookInvariants::check(con());
+        if (qEnvironmentVariableIsSet("EXPLORE_LOG")) {
+            QStringList stored;
+            QSet<QString> seen;
+            for (const BillDef &d : BillTypes::all())
+                if (!seen.contains(d.table.toUpper())) {
+                    seen.insert(d.table.toUpper());
+                    const int n = con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d.table)).toInt();
+                    const int audited = con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IsSH = :t").arg(d.table),
+                                                     {{":t", true}}).toInt();
+                    if (n)
+                        stored << QStringLiteral("%1 %2 (%3 audited)").arg(d.table).arg(n).arg(audited);
+                }
+            std::printf("bills after the walks so far: %s\nboxes:\n%s\n", qPrintable(stored.join(QStringLiteral(", "))),
+                        qPrintable(dialogs->texts().join(u'\n')));
+        }
         EXPECT_TRUE(faults.isEmpty()) << "walk of seed " << seed << " (EXPLORE_SEEDS=" << seed << " EXPLORE_STEPS=" << steps()
                                       << " replays it):\n"
                                       << faults.join('\n').toStdString() << "\nsteps:\n"
