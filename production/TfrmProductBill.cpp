@@ -218,12 +218,8 @@ void TfrmProductBill::showHeader(const QVariantMap &header)
 
 void TfrmProductBill::productEdited()
 {
-    db::Money q, p;
-    if (!db::Money::parse(edtSpQty->text(), &q))
-        q = db::Money();
-    if (!db::Money::parse(edtSpPrice->text(), &p))
-        p = db::Money();
-    edtFpCode->setText(q.mul(p).toString(4));
+    // Beyond the money range the plain product shows, and the save refuses it.
+    edtFpCode->setText(EntryGrid::maskedProduct(edtSpQty->text(), edtSpPrice->text(), QStringLiteral("0.0000")));
 }
 
 void TfrmProductBill::recomputeRow(int row)
@@ -316,7 +312,10 @@ bool TfrmProductBill::CanSave()
         return refuse(m_texts.noPrice, edtSpPrice);
     const QString incomplete = ProductPosting::incompleteText(m_dir);
     if (!isNumber(edtFpCode->text()))
-        return refuse(incomplete, edtFpCode);
+        return refuse(db::Money::isOutOfRange(edtFpCode->text())
+                          ? QStringLiteral("货品金额“%1”超出范围（±99,999,999,999.9999）。").arg(edtFpCode->text().trimmed())
+                          : incomplete,
+                      edtFpCode);
     bool any = false;
     const int cq = col("SpQty"), cp = col("SpPrice"), cm = col("SpMoney"), cw = col("CKID");
     for (int r = 1; r < strGrid->RowCount(); ++r) {

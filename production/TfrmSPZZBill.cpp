@@ -136,7 +136,7 @@ db::Money TfrmSPZZBill::scaled(db::Money lineQty, db::Money assembled, db::Money
         if (twice > d || (twice == d && (q % 2 != 0)))
             q += negative ? -1 : 1;
     }
-    return db::Money::fromRaw(std::int64_t(q));
+    return db::Money::checked(q);
 }
 
 void TfrmSPZZBill::rescale()
@@ -155,7 +155,14 @@ void TfrmSPZZBill::rescale()
         for (const BomLine &b : m_bomLines) {
             if (b.code != code)
                 continue;
-            strGrid->setCells(cq, r, EntryGrid::plainNumber(scaled(b.qty, assembled, m_bomQty).toVariant()));
+            QString qty;
+            try {
+                qty = EntryGrid::plainNumber(scaled(b.qty, assembled, m_bomQty).toVariant());
+            } catch (const db::MoneyRangeError &) {
+                // Beyond the range: the plain figure, which the save refuses naming its line.
+                qty = QString::number(b.qty.toDouble() * assembled.toDouble() / m_bomQty.toDouble(), 'f', 4);
+            }
+            strGrid->setCells(cq, r, qty);
             recomputeRow(r);
             break;
         }

@@ -161,8 +161,8 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
     // way is told in the page's words and leaves no report of the rows read before it. The
     // footer sums and the fitted widths are of every row: made again once the last are in.
     if (m_set) {
-        m_readFailure = m_set->onReadFailure([this](const QString &reason) {
-            m_set->Close();
+        guardReport(m_set, [this](const QString &reason) {
+            const QScopedValueRollback fitting(m_fitting, true);
             showFailure(reason);
             applyDisplay();
         });
@@ -211,7 +211,8 @@ TfrmReportPage::TfrmReportPage(ReportDef def, QWidget *parent)
     }
     DBGrid->setDataSet(m_set);
     connect(DBGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
-        if (!m_fitting && size > 0 && c >= 0 && c < int(DBGrid->columns().size()))
+        // Widths set while no report stands (a failed read's columns) are no user's.
+        if (!m_fitting && size > 0 && m_set && m_set->Active() && c >= 0 && c < int(DBGrid->columns().size()))
             m_heldWidths.insert(DBGrid->columns()[std::size_t(c)].FieldName, size);
     });
     connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
@@ -488,10 +489,8 @@ const QString UserWidthsOnly = QStringLiteral("UserWidthsOnly");
 
 TfrmReportPage::~TfrmReportPage()
 {
-    if (m_set) {
-        m_set->dropReadFailure(m_readFailure);
+    if (m_set)
         m_set->removeListener(m_readDone);
-    }
 }
 
 void TfrmReportPage::closeEvent(QCloseEvent *event)

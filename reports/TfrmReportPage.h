@@ -56,6 +56,5 @@ private:
     QHash<QString, int> m_heldWidths;
     bool m_fitting = false;     // the page itself is setting widths
     int m_readDone = 0;         // the listener that sums and fits once every row is read
-    int m_readFailure = 0;      // this page's read-failure handler on the shared set
     bool m_shownOnce = false;   // the saved layout's widths have been read
 };

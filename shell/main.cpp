@@ -1,9 +1,9 @@
 #include "shell/Startup.h"
 
-#include <QApplication>
+#include "core/forms/Application.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     return Startup::run(app);
 }

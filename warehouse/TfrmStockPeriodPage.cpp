@@ -20,19 +20,11 @@ DBGridColumn TfrmStockPeriodPage::column(const QString &field, int width, const 
     return gridColumn(field, field, width, mask);
 }
 
-TfrmStockPeriodPage::~TfrmStockPeriodPage()
-{
-    if (dm && m_report)
-        m_report->dropReadFailure(m_readFailure);
-}
+TfrmStockPeriodPage::~TfrmStockPeriodPage() = default;
 
 void TfrmStockPeriodPage::showReport(db::DataSet *ds)
 {
-    m_report = ds;
-    m_readFailure = ds->onReadFailure([this](const QString &reason) {
-        m_report->Close();
-        showFailure(reason);
-    });
+    guardReport(ds, [this](const QString &reason) { showFailure(reason); });
     DBGrid->setFooterVisible(true);
     DBGrid->setRowColor({});
     DBGrid->setDataSet(ds);

@@ -34,6 +34,4 @@ protected:
 
 private:
     QString m_module;
-    db::DataSet *m_report = nullptr;
-    int m_readFailure = 0;   // the page's read-failure handler on the shared set
 };

@@ -24,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <functional>
 #include <QWidget>
 
@@ -47,8 +48,22 @@ public:
         if (editor && editor->parentWidget() == m_grid->viewport() && editor->isVisible() && editor->isModified() && row >= 1
             && std::find(m_columns.begin(), m_columns.end(), col) != m_columns.end()
             && m_grid->Cells(col, row) != editor->text()) {
-            m_grid->setCells(col, row, editor->text());
+            // The view puts the cell's text into its editor again, caret at the end: the caret
+            // and the selection go back where the user left them.
+            const QString typed = editor->text();
+            const int caret = editor->cursorPosition(), from = editor->selectionStart(),
+                      length = int(editor->selectedText().size());
+            const QPointer<QLineEdit> kept(editor);
+            m_grid->setCells(col, row, typed);
             m_changed(row);
+            if (kept && kept->text() == typed) {
+                if (from < 0)
+                    kept->setCursorPosition(caret);
+                else if (caret == from)
+                    kept->setSelection(from + length, -length);
+                else
+                    kept->setSelection(from, length);
+            }
         }
         return false;
     }

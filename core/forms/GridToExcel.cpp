@@ -110,6 +110,15 @@ bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &file
     QAbstractItemModel *model = grid->model();
     while (model->canFetchMore({}))
         model->fetchMore({});
+    // A set still being read is written whole or not at all.
+    if (const auto *m = dynamic_cast<const DataSetModel *>(model); m && m->dataSet() && m->dataSet()->Reading()) {
+        try {
+            if (!m->dataSet()->ReadRest())
+                return false;
+        } catch (const db::DbError &) {
+            return false;
+        }
+    }
     const QString path = fileName.trimmed();
     if (model->rowCount() == 0 || path.isEmpty())
         return false;

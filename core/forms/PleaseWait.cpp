@@ -13,7 +13,9 @@ PleaseWait::PleaseWait(const QString &text)
     window->centreOnDesktop();
     window->show();
     window->Label1->setText(text);
-    QCoreApplication::processEvents();
+    // Shown at once; what the user does meanwhile waits for the work, which may be halfway
+    // through a statement.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 PleaseWait::~PleaseWait() = default;
@@ -22,6 +24,6 @@ void PleaseWait::setText(const QString &text)
 {
     if (auto *window = qobject_cast<TfrmProcess *>(m_window.get())) {
         window->Label1->setText(text);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }

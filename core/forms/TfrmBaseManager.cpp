@@ -48,6 +48,14 @@ void TfrmBaseManager::ToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet
 
 void ExportGridToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const QString &ASheetName)
 {
+    // The file holds every row: the rest is read first, and a failure of it writes nothing.
+    try {
+        if (AAdoDataSet && AAdoDataSet->Active() && !AAdoDataSet->ReadRest())
+            return;
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        return;
+    }
     const bool empty = AAdoDataSet ? (!AAdoDataSet->Active() || AAdoDataSet->IsEmpty())
                                    : (!DBGRID || !DBGRID->model() || DBGRID->model()->rowCount() == 0);
     if (empty) {

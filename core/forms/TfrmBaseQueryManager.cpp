@@ -3,6 +3,8 @@
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/PageToolBar.h"
+#include "core/forms/PleaseWait.h"
+#include "core/forms/WaitCursor.h"
 #include "core/forms/TfrmSetCol.h"
 #include "core/system/Globals.h"
 #include "platform/ui/DBGridEh.h"
@@ -45,6 +47,8 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(pa
             ShowWarning(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
     });
     onUsableClick(btnPrint, this, [this] {
+        if (!readWhole())
+            return;
         if (hasRows())
             PrintRecord();
         else
@@ -56,6 +60,8 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(pa
 
 TfrmBaseQueryManager::~TfrmBaseQueryManager()
 {
+    if (dm && m_guarded)
+        m_guarded->dropReadFailure(m_guardKey);
     try {
         if (DBGrid && DBGrid->dataSet())
             DBGrid->dataSet()->Close();
@@ -67,6 +73,34 @@ bool TfrmBaseQueryManager::hasRows() const
 {
     const db::DataSet *ds = DBGrid->dataSet();
     return ds && ds->Active() && !ds->IsEmpty();
+}
+
+void TfrmBaseQueryManager::guardReport(db::DataSet *ds, std::function<void(const QString &reason)> tell)
+{
+    m_guarded = ds;
+    m_guardKey = ds->onReadFailure(
+        [ds, tell = std::move(tell)](const QString &reason) {
+            ds->Close();
+            tell(reason);
+        },
+        [](const std::function<void()> &read) {
+            WaitCursor cursor;
+            PleaseWait wait(QStringLiteral("正在获取数据...请稍后！"));
+            read();
+        });
+}
+
+bool TfrmBaseQueryManager::readWhole()
+{
+    db::DataSet *ds = DBGrid->dataSet();
+    if (!ds || !ds->Active())
+        return true;
+    try {
+        return ds->ReadRest();
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+        return false;
+    }
 }
 
 void TfrmBaseQueryManager::ViewRecord() {}

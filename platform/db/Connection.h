@@ -142,6 +142,7 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool inTransaction() const { return m_transDepth > 0; }
+    int transactionDepth() const { return m_transDepth; }
 
     // Runs one statement with bound values; returns the affected row count.
     int exec(const QString &sql, const Binds &binds = {});

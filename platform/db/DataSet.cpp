@@ -35,6 +35,12 @@ std::function<void(const QString &)> &readFailureHandler()
     return fn;
 }
 
+std::function<void()> &laterReadFault()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+
 } // namespace
 
 struct DataSet::Reader final : StatementOwner {
@@ -74,6 +80,19 @@ void DataSet::setReadFailureHandler(std::function<void(const QString &message)> 
     readFailureHandler() = std::move(fn);
 }
 
+void DataSet::setLaterReadFault(std::function<void()> fault)
+{
+    laterReadFault() = std::move(fault);
+}
+
+void DataSet::tellReadFailure(const QString &message)
+{
+    if (const auto fn = readFailureHandler())
+        fn(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
 void DataSet::setFirstScreenRows(int rows)
 {
     FirstScreenRows = rows > 0 ? rows : 150;
@@ -98,6 +117,8 @@ bool DataSet::readRows(int limit)
     bool done = false;
     m_reader->serverBusy = false;
     try {
+        if (first > 0 && laterReadFault())
+            laterReadFault()();
         for (int got = 0;; ++got) {
             if (limit > 0 && got >= limit)
                 break;
@@ -166,10 +187,8 @@ void DataSet::readChunk()
         // A copy: the handler's box runs an event loop in which its page may go.
         if (const auto own = m_onReadFailure)
             own(e.message());
-        else if (readFailureHandler())
-            readFailureHandler()(e.message());
         else
-            qWarning("%s", e.what());
+            tellReadFailure(e.message());
         return;
     }
     // A view told of the chunk may have had the rest read already.
@@ -181,13 +200,35 @@ void DataSet::FetchAll()
 {
     if (!m_reader)
         return;
+    // The guard's window may let a chunk on the event loop end the read (or fail it) first.
+    bool read = false;
+    const auto rest = [&] {
+        if (m_reader) {
+            readRows(0);
+            read = true;
+        }
+    };
     try {
-        readRows(0);
+        if (const auto guard = m_restGuard)
+            guard(rest);
+        else
+            rest();
+    } catch (const DbError &e) {
+        stopReading();
+        notify(DataSetChange::ReadDone, false);
+        // The set's owner tells it in its own words, and decides what stays of the rows.
+        if (const auto own = m_onReadFailure) {
+            own(e.message());
+            return;
+        }
+        throw;
     } catch (...) {
         stopReading();
         notify(DataSetChange::ReadDone, false);
         throw;
     }
+    if (!read)
+        return;
     stopReading();
     notify(DataSetChange::ReadDone, false);
 }

@@ -67,26 +67,41 @@ public:
     bool Reading() const { return m_reader != nullptr; }
     // Rows read so far: what a view may show without waiting for the rest.
     int LoadedCount() const { return m_cells.rows(); }
-    // Reads the rest now; throws DbError.
+    // Reads the rest now, under the set's guard when it has one. A failure goes to the set's
+    // own failure handler when it has one (and throws nothing then); otherwise throws DbError.
     void FetchAll();
+    // Reads the rest before whatever needs every row; false when the set is not open after it
+    // (its own handler has told the failure).
+    bool ReadRest() const { settle(); return m_active; }
+
     // The rows a list read in chunks reads at Open (150; 0 sets that again): the tests make
     // it small so that every list has rows left for later.
     static void setFirstScreenRows(int rows);
     static int firstScreenRows();
     // Shows a failure of a read that goes on after Open (set once by the program).
     static void setReadFailureHandler(std::function<void(const QString &message)> fn);
+    // Tests: runs before each read of a set's later rows; what it throws fails that read.
+    static void setLaterReadFault(std::function<void()> fault);
+    // Tells a failure of a later read through the program's handler.
+    static void tellReadFailure(const QString &message);
     // Shows a failure of this set's later read in place of the program's handler (none: the
     // program's again).
+    // `guard`, when given, runs each read of the rest on demand (a page's progress window
+    // around `read`).
     // Returns its key: dropReadFailure with it removes this handler only, not one set since.
-    int onReadFailure(std::function<void(const QString &message)> fn)
+    using RestGuard = std::function<void(const std::function<void()> &read)>;
+    int onReadFailure(std::function<void(const QString &message)> fn, RestGuard guard = {})
     {
         m_onReadFailure = std::move(fn);
+        m_restGuard = std::move(guard);
         return ++m_readFailureKey;
     }
     void dropReadFailure(int key)
     {
-        if (key == m_readFailureKey)
+        if (key == m_readFailureKey) {
             m_onReadFailure = {};
+            m_restGuard = {};
+        }
     }
 
     void Open();                 // throws DbError
@@ -209,6 +224,7 @@ private:
     bool m_chunked = false;
     std::unique_ptr<Reader> m_reader;   // the select still being read
     std::function<void(const QString &)> m_onReadFailure;
+    RestGuard m_restGuard;
     int m_readFailureKey = 0;
 };
 

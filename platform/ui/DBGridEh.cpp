@@ -805,7 +805,9 @@ void DBGridEh::placeFooter()
 QString DBGridEh::footerText(int column) const
 {
     // Placed when read, so a column hidden, shown or moved since the last sums moves it too.
-    if (m_footerOn && !m_footerCaption.isEmpty() && column >= 0 && column == firstShownColumn())
+    // The caption stands under the first column shown only when that column sums nothing.
+    if (m_footerOn && !m_footerCaption.isEmpty() && column >= 0 && column == firstShownColumn()
+        && (column >= int(m_columns.size()) || m_columns[std::size_t(column)].FooterValueType == fvtNon))
         return m_footerCaption;
     return column >= 0 && column < int(m_footerValues.size()) ? m_footerValues[column] : QString();
 }
@@ -908,6 +910,14 @@ void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
     const TSortMarker before = m_columns[column].SortMarker;
     db::DataSet *ds = dataSet();
     if (m_titleSort && ds && ds->Active()) {
+        // The sort is of every row: the rest is read first, and a failure of it sorts nothing.
+        try {
+            if (!ds->ReadRest())
+                return;
+        } catch (const db::DbError &e) {
+            db::DataSet::tellReadFailure(e.message());
+            return;
+        }
         // Ascending only while the marker shows down; so the first click sorts descending.
         ds->Sort(m_columns[column].FieldName, before != smDownEh);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/system/Globals.h"
 #include "shell/OperatorStore.h"
+#include "shell/MainMenuTable.h"
 #include "shell/RightsCatalog.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSet>
 #include <QTabBar>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -56,6 +58,29 @@ private:
 };
 
 // A main window made from here on shows neither the start tip nor the system tip.
+// Menu items that open a dialog or act at once instead of opening a page.
+inline const QSet<QString> &notPages()
+{
+    static const QSet<QString> items = {
+        QStringLiteral("mmSysSet"), QStringLiteral("mmNetConn"), QStringLiteral("mmModWen"),
+        QStringLiteral("mmModPas"), QStringLiteral("mmBackup"), QStringLiteral("mmRest"),
+        QStringLiteral("mmReBuildData"), QStringLiteral("mmSQL"), QStringLiteral("mmClean"),
+        QStringLiteral("mmClose"), QStringLiteral("N9"), QStringLiteral("mmLock"),
+        QStringLiteral("mmOut"), QStringLiteral("N40"), QStringLiteral("N65"),
+    };
+    return items;
+}
+
+// The main-menu items that open a page.
+inline QStringList pageItems()
+{
+    QStringList out;
+    for (const MainMenuTable::Entry &e : MainMenuTable::entries())
+        if (!e.separator && !e.parent.isEmpty() && !notPages().contains(e.name))
+            out << e.name;
+    return out;
+}
+
 inline void quietMainWindow()
 {
     G.SysTip = 0;
@@ -68,6 +93,18 @@ protected:
     void SetUp() override
     {
         AccountSetTest::SetUp();
+        quietMainWindow();
+    }
+};
+
+// The same on both engines: TEST_P cases, instantiated with INSTANTIATE_BOTH_ENGINES.
+class QuietMainWindowBothEngines : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        BothEngines::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         quietMainWindow();
     }
 };

@@ -1,4 +1,5 @@
 #include "tests/common/Support.h"
+#include "core/forms/Application.h"
 #include "core/forms/SystemDialogs.h"
 #include "core/system/Busy.h"
 #include "core/system/Clock.h"
@@ -19,7 +20,7 @@ int runTests(int argc, char **argv, const std::function<void()> &prepare)
     QTemporaryDir keys;
     if (qEnvironmentVariableIsEmpty("VARNEL_KEY_FILE"))
         qputenv("VARNEL_KEY_FILE", (keys.path() + QStringLiteral("/secret.key")).toLocal8Bit());
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     Formats::apply();
     installSystemDialogs();
     if (prepare)

@@ -1,4 +1,5 @@
 #include "core/bill/EntryGrid.h"
+#include "core/forms/Application.h"
 #include "platform/db/Query.h"
 #include "platform/ui/StringGrid.h"
 #include "core/forms/Pickers.h"
@@ -59,7 +60,7 @@ protected:
         return out;
     }
     // The product of a disassembly: P in warehouse 1, 2 at 9, typed.
-    static void disassemble(TfrmSPCXBill *f)
+    static void disassemble(TfrmProductBill *f)
     {
         f->cbbInStock->setCurrentIndex(f->cbbInStock->findText(QStringLiteral("1)仓库1")));
         f->edtSpCode->setText("P");
@@ -395,6 +396,46 @@ TEST_P(ProductionPagesTest, DisassemblySavedThenAuditedInTheForm)
     EXPECT_EQ(cost(3, "A"), m(5));
     EXPECT_EQ(cost(3, "B"), m(2.5));
     page.close();
+}
+
+// A header quantity times a price beyond the money range: each key shows the plain product,
+// nothing throws, the save refuses the amount at its box, and a key back in range gives the
+// amount again.
+TEST_P(ProductionPagesTest, AHeaderAmountBeyondTheRangeIsRefusedAtTheSaveNotThrownAtTheKey)
+{
+    const QString amount = QStringLiteral("100000000000.0000");
+    const auto enter = [&](auto *f) {
+        const int caught = TApplication::caughtCount();
+        disassemble(f);   // 2 at 9
+        f->edtSpQty->clear();
+        QTest::keyClicks(f->edtSpQty, "1000000");
+        f->edtSpPrice->clear();
+        QTest::keyClicks(f->edtSpPrice, "100000");
+        EXPECT_EQ(TApplication::caughtCount(), caught);
+        EXPECT_EQ(f->edtFpCode->text(), amount);
+        f->strGrid->setCurrent(1, 1);
+        f->fillGoods({goods("A", 5)}, f->bill().lineKind, -1);
+        f->strGrid->setCells(9, 1, QStringLiteral("3)仓库3"));
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("货品金额“%1”超出范围（±99,999,999,999.9999）。").arg(amount)});
+        QTest::keyClick(f->edtSpQty, Qt::Key_Backspace);
+        EXPECT_EQ(TApplication::caughtCount(), caught);
+        EXPECT_EQ(f->edtFpCode->text(), QStringLiteral("10000000000.0000"));
+    };
+    const auto onForm = [&]<class Page, class Form>() {
+        Page page;
+        page.show();
+        onNextModal<Form>([&](Form *f) {
+            enter(f);
+            f->close();
+        });
+        page.btnAdd->click();
+        page.close();
+    };
+    onForm.template operator()<TfrmSPCX, TfrmSPCXBill>();
+    onForm.template operator()<TfrmSPZZ, TfrmSPZZBill>();
+    EXPECT_EQ(countRows("SPCX") + countRows("SPZZ"), 0);
 }
 
 INSTANTIATE_BOTH_ENGINES(ProductionPagesTest);

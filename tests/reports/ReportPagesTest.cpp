@@ -2,6 +2,7 @@
 #include "core/forms/ReportPrinting.h"
 #include "core/forms/TfrmReport.h"
 #include "core/system/Clock.h"
+#include "core/system/IniFile.h"
 #include "platform/report/Output.h"
 #include "platform/ui/DBGridEh.h"
 #include "platform/xlsx/Workbook.h"
@@ -26,9 +27,28 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
+
+// Records what a report's print was given, instead of a printer.
+struct ReportCounter : report::PrintHandler {
+    bool printBill(TBillType, const QString &) override { return false; }
+    bool printBillData(TBillType, db::DataSet &, db::DataSet &) override { return false; }
+    bool printReport(TBillType, const QDate &, const QDate &, const DBGridEh &grid) override
+    {
+        rows = grid.dataSet()->Reading() ? -1 : grid.dataSet()->LoadedCount();
+        return true;
+    }
+    int rows = 0;
+};
+
+// What needs every row of a report: each started while the rest is still to be read.
+struct WholePath {
+    const char *name;
+    std::function<void(TfrmReportPage *)> start;
+};
 
 class ReportPagesTest : public AccountSetTest {
 protected:
@@ -41,6 +61,17 @@ protected:
         G.StartWarningPending = 0;
         G.CountSet = QStringLiteral("0.00");
         Clock::set(QDateTime(QDate(2025, 3, 15), QTime(9, 0)));
+        seed();
+        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
+            Pickers::Partner p;
+            p.CusCode = QStringLiteral("K1");
+            p.CusName = QStringLiteral("单位K1");
+            return p;
+        });
+    }
+    // The month's bills: two audited, one draft.
+    void seed()
+    {
         for (const char *c : {"A1", "A2"})
             ReportMix::goods(con(), QString::fromLatin1(c), 1);
         const QDateTime d(QDate(2025, 3, 10), QTime(0, 0));
@@ -50,15 +81,10 @@ protected:
                                  QStringLiteral("李四"), 1, true, {{QStringLiteral("A1"), 4, 10}}});
         ReportMix::store(con(), {QStringLiteral("SXCH"), QStringLiteral("SX.20250310-00003"), d, QStringLiteral("K1"),
                                  QStringLiteral("张三"), 1, false, {{QStringLiteral("A2"), 8, 5}}});
-        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
-            Pickers::Partner p;
-            p.CusCode = QStringLiteral("K1");
-            p.CusName = QStringLiteral("单位K1");
-            return p;
-        });
     }
     void TearDown() override
     {
+        db::DataSet::setLaterReadFault({});
         for (QWidget *p : pages)
             delete p;
         pages.clear();
@@ -78,6 +104,33 @@ protected:
         p->show();
         QCoreApplication::processEvents();
         return p;
+    }
+    // An audited assembly of A1 from A2 on the 12th.
+    void assembly(const QString &code, const QString &product)
+    {
+        db::Query h(con(), QStringLiteral("INSERT INTO SPZZ (BillCode, dDate, CKid, ZZMan, OperMan, SHMan, IsSH, SpCode, "
+                                          "SpName, SpKg, SpDW, SpQty, SpPrice, SpMoney) VALUES (:c, :d, 1, '张三', 'admin', "
+                                          "'admin', :sh, 'A1', :n, '', '个', 1, 1, 1)"));
+        h.bind(QStringLiteral(":c"), code).bind(QStringLiteral(":n"), product);
+        h.bind(QStringLiteral(":d"), QDateTime(QDate(2025, 3, 12), QTime())).bind(QStringLiteral(":sh"), true).exec();
+        db::Query l(con(), QStringLiteral("INSERT INTO SPZZ_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney, CKID) "
+                                          "VALUES (:c, 1, 'A2', '配件', 1, 1, 1, 1)"));
+        l.bind(QStringLiteral(":c"), code).exec();
+    }
+    // Sort, print and export, the file of the export at `xlsx`.
+    std::vector<WholePath> wholePaths(const QString &xlsx)
+    {
+        return {{"sort", [](TfrmReportPage *p) { p->DBGrid->titleClick(footerColumn(p, QStringLiteral("销售数量"))); }},
+                {"print", [](TfrmReportPage *p) { p->btnPrint->click(); }},
+                {"export", [this, xlsx](TfrmReportPage *p) {
+                     dialogs->files = {xlsx};
+                     dialogs->answers = {false};
+                     p->btnExcel->click();
+                 }}};
+    }
+    static void failLaterReads()
+    {
+        db::DataSet::setLaterReadFault([] { throw db::DbError(QStringLiteral("读取中断")); });
     }
     static int footerColumn(TfrmReportPage *p, const QString &title)
     {
@@ -123,6 +176,14 @@ TEST_F(ReportPagesTest, DetailPageFiltersViewsPrintsAndExports)
     const int qty = footerColumn(p, QStringLiteral("销售数量"));
     EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(p->DBGrid->footerText(qty), QStringLiteral("7.00"));
+    // A summed column moved to the front keeps its sum, and no column says "合计" then.
+    QHeaderView *h = p->DBGrid->horizontalHeader();
+    const int qtyAt = h->visualIndex(qty);
+    h->moveSection(qtyAt, 0);
+    EXPECT_EQ(p->DBGrid->footerText(qty), QStringLiteral("7.00"));
+    EXPECT_TRUE(p->DBGrid->footerText(0).isEmpty());
+    h->moveSection(0, qtyAt);
+    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
 
     // Tick the partner, pick it, regenerate; untick and the filter is gone though the text stays.
     auto *check = p->findChild<QCheckBox *>(QStringLiteral("btnUnit"));
@@ -271,6 +332,109 @@ TEST_F(ReportPagesTest, FailuresAndEmptyResultsAreTold)
                                              QStringLiteral("没有数据可导出。")}));
 }
 
+// A sales detail of 100,002 lines on a server: a sort, a print and an export started while the
+// rest is still to be read each give the whole report, its footer the whole sum.
+TEST_F(ReportPagesTest, AHundredThousandLinesAreWholeWhateverStartsBeforeTheirReadEnds)
+{
+    REQUIRE_PG();
+    usePostgres();
+    seed();
+    con().exec(QStringLiteral("INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpPrice, JK, "
+                              "JKPrice, SpMoney, SpNote) SELECT 'SX.20250310-00002', n, 'A1', '货品A1', '规格', '', '个', 1, "
+                              "10, 1, 10, 10, '' FROM generate_series(2, 100000) AS n"));
+    const int lines = 100002;
+    ReportCounter printer;
+    report::setPrintHandler(&printer);
+    TfrmReportPage *p = open("TfrmSXCHDetail");
+    const int qty = footerColumn(p, QStringLiteral("销售数量"));
+    const QString xlsx = m_dir.filePath(QStringLiteral("whole.xlsx"));
+    for (const WholePath &path : wholePaths(xlsx)) {
+        SCOPED_TRACE(path.name);
+        p->btnCount->click();
+        ASSERT_TRUE(p->dataSet()->Reading());
+        dialogs->clear();
+        path.start(p);
+        EXPECT_FALSE(p->dataSet()->Reading());
+        EXPECT_EQ(p->dataSet()->RecordCount(), lines);
+        EXPECT_EQ(p->DBGrid->footerText(qty), QStringLiteral("100006.00"));
+    }
+    EXPECT_EQ(printer.rows, lines);
+    const auto book = workbook::open(xlsx);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(workbook::readSheet(*book, book->sheetNames().value(0)).rows.size(), std::size_t(lines));
+}
+
+// A failure in the rest of a report, whatever reads it (a sort, a print, an export, the event
+// loop, a list box's statement on the same server connection): the page's own words, no rows,
+// no sums, no file.
+TEST_F(ReportPagesTest, AFailureInTheRestOfAReportLeavesNoRowsAndNoSums)
+{
+    const QString xlsx = m_dir.filePath(QStringLiteral("part.xlsx"));
+    for (const bool server : {false, true}) {
+        if (server) {
+            REQUIRE_PG();
+            usePostgres();
+            seed();
+        }
+        SCOPED_TRACE(server ? "PostgreSQL" : "SQLite");
+        const SmallFirstScreen oneRow(1);
+        TfrmReportPage *p = open("TfrmSXCHDetail");
+        std::vector<WholePath> paths = wholePaths(xlsx);
+        paths.push_back({"chunk", [](TfrmReportPage *p) { QTest::qWaitFor([p] { return !p->dataSet()->Reading(); }, 5000); }});
+        if (server)
+            paths.push_back({"statement", [](TfrmReportPage *p) {
+                                 auto *box = p->findChild<QComboBox *>(QStringLiteral("cbbCK"));
+                                 box->showPopup();
+                                 box->hidePopup();
+                             }});
+        for (const WholePath &path : paths) {
+            SCOPED_TRACE(path.name);
+            p->btnCount->click();
+            ASSERT_TRUE(p->dataSet()->Reading());
+            dialogs->clear();
+            failLaterReads();
+            path.start(p);
+            db::DataSet::setLaterReadFault({});
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("生成销售出货明细报表出错：读取中断")});
+            EXPECT_FALSE(p->dataSet()->Active());
+            EXPECT_EQ(p->DBGrid->model()->rowCount(), 0);
+            EXPECT_TRUE(p->DBGrid->footerText(footerColumn(p, QStringLiteral("销售数量"))).isEmpty());
+            EXPECT_FALSE(QFile::exists(xlsx));
+        }
+        p->btnCount->click();
+        EXPECT_EQ(p->dataSet()->RecordCount(), 3);
+    }
+}
+
+// A page that fits its columns keeps no width of a failed read's empty grid as the user's.
+TEST_F(ReportPagesTest, AFailedRestStoresNoColumnWidths)
+{
+    assembly(QStringLiteral("ZZ.1"), QStringLiteral("短名"));
+    assembly(QStringLiteral("ZZ.2"), QStringLiteral("长长长长长长长长长长长长名"));
+    QDir().mkpath(path(QStringLiteral("GridDB")));
+    const SmallFirstScreen oneRow(1);
+    TfrmReportPage *detail = open("TfrmSpZZDetail");
+    detail->btnCount->click();
+    ASSERT_TRUE(detail->dataSet()->Reading());
+    dialogs->clear();
+    failLaterReads();
+    QTest::qWaitFor([&] { return !detail->dataSet()->Reading(); }, 5000);
+    db::DataSet::setLaterReadFault({});
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("生成货品组装明细报表出错,请重试：读取中断")});
+    detail->btnCount->click();
+    EXPECT_EQ(detail->dataSet()->RecordCount(), 2);
+    detail->close();
+    const IniFile ini(path(QStringLiteral("GridDB/frmSpZZDetail.db")));
+    int columns = 0;
+    for (const DBGridColumn &c : detail->DBGrid->columns()) {
+        const QStringList parts = ini.readString(QStringLiteral("DBGridParams"), c.FieldName).split(QLatin1Char(','));
+        ASSERT_EQ(parts.size(), 3) << c.FieldName.toStdString();
+        EXPECT_EQ(parts[1], QStringLiteral("-1")) << c.FieldName.toStdString();
+        ++columns;
+    }
+    EXPECT_GT(columns, 3);
+}
+
 TEST_F(ReportPagesTest, StatisticsTypeWaitsAndStatusRegenerates)
 {
     TfrmReportPage *p = open("TfrmSXCHCount");
@@ -353,16 +517,6 @@ TEST_F(ReportPagesTest, ColumnsFitEveryRowButKeepSavedWidths)
 
     QDir().mkpath(path(QStringLiteral("GridDB")));
     writeFile(QStringLiteral("GridDB/frmSpZZDetail.db"), QByteArray("[DBGridParams]\n单据编号=0,333,1\nUserWidthsOnly=1\n"));
-    const auto assembly = [&](const QString &code, const QString &product) {
-        db::Query h(con(), QStringLiteral("INSERT INTO SPZZ (BillCode, dDate, CKid, ZZMan, OperMan, SHMan, IsSH, SpCode, "
-                                          "SpName, SpKg, SpDW, SpQty, SpPrice, SpMoney) VALUES (:c, :d, 1, '张三', 'admin', "
-                                          "'admin', :sh, 'A1', :n, '', '个', 1, 1, 1)"));
-        h.bind(QStringLiteral(":c"), code).bind(QStringLiteral(":n"), product);
-        h.bind(QStringLiteral(":d"), QDateTime(QDate(2025, 3, 12), QTime())).bind(QStringLiteral(":sh"), true).exec();
-        db::Query l(con(), QStringLiteral("INSERT INTO SPZZ_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney, CKID) "
-                                          "VALUES (:c, 1, 'A2', '配件', 1, 1, 1, 1)"));
-        l.bind(QStringLiteral(":c"), code).exec();
-    };
     assembly(QStringLiteral("ZZ.1"), QStringLiteral("短名"));
     TfrmReportPage *detail = open("TfrmSpZZDetail");
     detail->btnCount->click();

@@ -59,14 +59,6 @@
 
 namespace {
 
-// Menu items that open a dialog or act at once instead of opening a page.
-const QSet<QString> NotPages = {
-    QStringLiteral("mmSysSet"), QStringLiteral("mmNetConn"), QStringLiteral("mmModWen"),
-    QStringLiteral("mmModPas"), QStringLiteral("mmBackup"), QStringLiteral("mmRest"),
-    QStringLiteral("mmReBuildData"), QStringLiteral("mmSQL"), QStringLiteral("mmClean"),
-    QStringLiteral("mmClose"), QStringLiteral("N9"), QStringLiteral("mmLock"),
-    QStringLiteral("mmOut"), QStringLiteral("N40"), QStringLiteral("N65"),
-};
 
 // The main window as the program shows it: maximised, so that on a desktop the window manager
 // fits it, title bar and all, into the screen (a window of 1400 x 900 there would hang below
@@ -416,7 +408,7 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
 
     int pages = 0;
     for (const MainMenuTable::Entry &e : MainMenuTable::entries()) {
-        if (e.separator || e.parent.isEmpty() || NotPages.contains(e.name))
+        if (e.separator || e.parent.isEmpty() || notPages().contains(e.name))
             continue;
         const int tabsBefore = w.tabs()->count();
         const qsizetype dialogsBefore = unexpected.size();
@@ -459,15 +451,6 @@ TEST_F(EveryPage, OpenedFromTheMenuShowsSumsHidesButtonsAndFillsTheWidth)
 // An administrator takes the rights of a page's writing buttons while the page is open: each
 // asks the rights as it runs, whether clicked, double-clicked or reached from the pop-up
 // menu, says it is refused and changes nothing.
-// The main-menu items that open a page.
-QStringList pageItems()
-{
-    QStringList out;
-    for (const MainMenuTable::Entry &e : MainMenuTable::entries())
-        if (!e.separator && !e.parent.isEmpty() && !NotPages.contains(e.name))
-            out << e.name;
-    return out;
-}
 
 // Closes each modal dialog as soon as it shows, but those `keep` accepts.
 void closeModals(QTimer &watch, std::function<bool(QWidget *)> keep = {})
@@ -732,16 +715,7 @@ TEST_F(EveryPage, FootersReadOverTheAccessibilityBus)
 
 // Every list and report page, on both engines: each row's 审核状态 is a tick (or the words),
 // ticked for the audited bills (assemblies and disassemblies among them).
-class EveryPageBothEngines : public BothEngines {
-protected:
-    void SetUp() override
-    {
-        BothEngines::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        quietMainWindow();
-    }
-};
+using EveryPageBothEngines = QuietMainWindowBothEngines;
 
 TEST_P(EveryPageBothEngines, AnAuditedBillShowsItsTickOnEveryListPage)
 {
@@ -908,8 +882,9 @@ TEST_F(EveryPage, AReportWhoseReadFailsAfterTheFirstScreenSaysSoAndSumsNothing)
 }
 
 // Whatever the user hides, shows again or moves, and when the page opens again with that
-// layout, a footer holds exactly one "合计", under the first column shown: on every page with
-// one, read from the grid and, on the desktop, by a screen reader.
+// layout, a footer holds exactly one "合计", under the first column shown, unless that column
+// sums (it shows its sum then): on every page with one, read from the grid and, on the
+// desktop, by a screen reader.
 TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
 {
     QDir().mkpath(G.AppDir + QStringLiteral("GridDB"));
@@ -936,14 +911,17 @@ TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
     // The reader reads the two states a user met without a single 合计 (a read takes a while).
     const auto check = [&](const QString &item, DBGridEh *grid, const char *step, bool readOut = false) {
         const std::string where = item.toStdString() + " " + step;
+        const int first = grid->firstShownColumn();
+        // A summed column in front shows its sum there.
+        const bool firstSums = grid->columns()[std::size_t(first)].FooterValueType != fvtNon;
         int totals = 0;
         for (int c = 0; c < int(grid->columns().size()); ++c)
             if (grid->footerText(c) == QStringLiteral("合计")) {
                 ++totals;
-                EXPECT_EQ(c, grid->firstShownColumn()) << where;
+                EXPECT_EQ(c, first) << where;
             }
-        EXPECT_EQ(totals, 1) << where;
-        EXPECT_EQ(footerAccessibleText(grid, grid->firstShownColumn()), QStringLiteral("合计")) << where;
+        EXPECT_EQ(totals, firstSums ? 0 : 1) << where;
+        EXPECT_EQ(footerAccessibleText(grid, first) == QStringLiteral("合计"), !firstSums) << where;
         if (!reader || !readOut)
             return;
         const QString shots = qEnvironmentVariable("FOOTER_SHOTS");   // a folder for screenshots, when set
@@ -951,7 +929,7 @@ TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
         for (const QStringList &row : reader->read(shots.isEmpty() ? QString() : shots + u'/' + item + u'-' + QString::fromLatin1(step).section(u' ', 0, 0) + QStringLiteral(".png")))
             for (const QString &cell : row)
                 read += cell.endsWith(QStringLiteral("=合计"));
-        EXPECT_EQ(read, 1) << where << ": read over the bus";
+        EXPECT_EQ(read, firstSums ? 0 : 1) << where << ": read over the bus";
     };
     int pages = 0;
     for (const QString &name : pageItems()) {
@@ -1299,7 +1277,7 @@ TEST_F(EveryPage, RightsTakenAwayWhileThePageIsOpenRefuseItsWrites)
             if (writes.contains(name) || caption == QStringLiteral("导入"))
                 controls << name;
         // The category pages take no control rights, only their menu item's.
-        if (controls.isEmpty() || NotPages.contains(e.name) || hiddenButtons().value(e.name).contains(QStringLiteral("btnExcel")))
+        if (controls.isEmpty() || notPages().contains(e.name) || hiddenButtons().value(e.name).contains(QStringLiteral("btnExcel")))
             continue;
         const int tabsBefore = w.tabs()->count();
         w.clickMenuItem(e.name);

@@ -261,10 +261,10 @@ TEST_P(ListPageTest, FooterSumsTheListedTitles)
     p->btnRefresh->click();
     EXPECT_EQ(p->DBGrid->footerText(2), QStringLiteral("4.50"));
 
-    // The caption stands under the first column shown, over a figure of its own; the figure
-    // shows once another column comes first.
+    // The caption stands under the first column shown only when that column has no figure of
+    // its own: a counted column keeps its count in front as behind.
     dm->DBGridEhSum(p->DBGrid, QStringLiteral("编码"), fvtCount);
-    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("合计"));
+    EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("3"));
     p->DBGrid->setVisualPosition(1, 0);
     EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("3"));
     EXPECT_EQ(p->DBGrid->footerText(1), QStringLiteral("合计"));
