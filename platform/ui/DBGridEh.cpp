@@ -366,7 +366,7 @@ protected:
                 continue;
             p.setPen(palette().buttonText().color());
             const auto kind = m_grid->columns()[c].FooterValueType;
-            const bool caption = c == m_grid->firstShownColumn() && !m_grid->footerCaption().isEmpty();
+            const bool caption = m_grid->captionColumn() == c;
             const Qt::Alignment a = kind == fvtStaticText || caption ? Qt::AlignLeft : Qt::AlignRight;
             p.drawText(cell.adjusted(3, 0, -3, 0), int(a | Qt::AlignVCenter), text);
         }
@@ -804,10 +804,19 @@ void DBGridEh::placeFooter()
 
 QString DBGridEh::footerText(int column) const
 {
-    // Placed when read, so a column hidden, shown or moved since the last sums moves it too.
-    if (m_footerOn && !m_footerCaption.isEmpty() && column >= 0 && column == firstShownColumn())
+    if (column >= 0 && column == captionColumn())
         return m_footerCaption;
     return column >= 0 && column < int(m_footerValues.size()) ? m_footerValues[column] : QString();
+}
+
+int DBGridEh::captionColumn() const
+{
+    // Placed when read, so a column hidden, shown or moved since the last sums moves it too;
+    // a first column that sums or counts shows its figure instead.
+    if (!m_footerOn || m_footerCaption.isEmpty())
+        return -1;
+    const int c = firstShownColumn();
+    return c >= 0 && c < int(m_columns.size()) && m_columns[std::size_t(c)].FooterValueType == fvtNon ? c : -1;
 }
 
 int DBGridEh::firstShownColumn() const

@@ -142,12 +142,14 @@ public:
     bool footerVisible() const { return m_footerOn; }
     QString footerText(int column) const;
     void updateFooter();
-    // The footer's caption ("合计"): always in the first column shown, whatever is hidden or
-    // moved; empty: none.
+    // The footer's caption ("合计"): in the first column shown, whatever is hidden or moved,
+    // unless that column has a figure of its own; empty: none.
     void setFooterCaption(const QString &caption);
     const QString &footerCaption() const { return m_footerCaption; }
     // The first column shown (by position), -1 when none is.
     int firstShownColumn() const;
+    // Where the caption stands: the first shown column when it sums nothing, else none (-1).
+    int captionColumn() const;
     // The footer row: a sibling of the grid laid over its bottom margin (the grid's child only
     // while the grid has no parent), so that assistive technology lists it beside the grid.
     QWidget *footerWidget() const;
