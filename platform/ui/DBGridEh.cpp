@@ -299,12 +299,17 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     db::Money number;
     const QString text = value.toString().trimmed();
     if (f < 0 || !db::Money::parse(text, &number)) {
-        // A figure beyond the range is told so, once the edit has ended; other text is let go.
-        if (f >= 0 && db::Money::isOutOfRange(text) && refusalHandler())
-            QTimer::singleShot(0, [text] {
+        // A figure beyond the range or a text that is no number is told so, once the edit has
+        // ended; a cell emptied keeps its figure without a word.
+        if (f >= 0 && !text.isEmpty() && refusalHandler()) {
+            const QString why = db::Money::isOutOfRange(text)
+                                    ? QStringLiteral("“%1”超出范围（±99,999,999,999.9999），单元格保持原值。").arg(text)
+                                    : QStringLiteral("“%1”不是数字，单元格保持原值。").arg(text);
+            QTimer::singleShot(0, [why] {
                 if (refusalHandler())
-                    refusalHandler()(QStringLiteral("“%1”超出范围（±99,999,999,999.9999），单元格保持原值。").arg(text));
+                    refusalHandler()(why);
             });
+        }
         return false;
     }
     m_ds->setRecNo(index.row());
@@ -907,10 +912,10 @@ TSortMarker DBGridEh::sortMarker(int column) const
 
 void DBGridEh::onSectionClicked(int section)
 {
-    titleClick(section, QApplication::keyboardModifiers());
+    titleClick(section);
 }
 
-void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
+void DBGridEh::titleClick(int column)
 {
     if (column < 0 || column >= int(m_columns.size()) || (m_sortable && !m_sortable(column)))
         return;
@@ -931,9 +936,9 @@ void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
         next = text ? smUpEh : smDownEh;
     else if (before == smDownEh)
         next = smUpEh;
-    if (!(mods & Qt::ControlModifier))
-        for (auto &c : m_columns)
-            c.SortMarker = smNoneEh;
+    // The rows are sorted by this column alone: no other column keeps a marker, Ctrl or not.
+    for (auto &c : m_columns)
+        c.SortMarker = smNoneEh;
     m_columns[column].SortMarker = next;
     horizontalHeader()->setSortIndicator(column, next == smUpEh ? Qt::AscendingOrder : Qt::DescendingOrder);
     horizontalHeader()->setSortIndicatorShown(true);

@@ -160,7 +160,7 @@ public:
     void setSortableColumns(std::function<bool(int column)> fn) { m_sortable = std::move(fn); }
     TSortMarker sortMarker(int column) const;
     // What a click on the title does: sorts, then advances the markers.
-    void titleClick(int column, Qt::KeyboardModifiers mods = {});
+    void titleClick(int column);
 
     // Rows selected (dataset rows, ascending); the current row when none is.
     QList<int> SelectedRows() const;
