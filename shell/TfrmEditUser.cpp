@@ -217,6 +217,9 @@ bool TfrmEditUser::CheckInput()
         return refuse(BadPassword, edtPwd1);
     if (cbbState->currentText().isEmpty())
         return refuse(QStringLiteral("请选择该用户的状态。"), cbbState);
+    // The note is stored trimmed, in a column of 255 letters: a longer one is refused, and kept.
+    if (mmNote->toPlainText().trimmed().toUcs4().size() > 255)
+        return refuse(QStringLiteral("用户描述不能超过255个字符。"), mmNote);
     if (cbbState->currentText() == QStringLiteral("停用") && OperatorStore::isBuiltIn(code))
         return refuse(QStringLiteral("系统内置帐号，不能停用。"), cbbState);
     if (FOpt == otAdd) {

@@ -232,6 +232,9 @@ void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
     btnSh->move(btnPrint->x() - 8 - btnSh->width(), h - 34);
     btnSave->move(btnSh->x() - 8 - btnSave->width(), h - 34);
     btnAdd->move(btnSave->x() - 8 - btnAdd->width(), h - 34);
+    // The scan box on the buttons' row, from the lines' left edge.
+    if (pnlSn)
+        pnlSn->setGeometry(8, h - 34, qBound(0, btnAdd->x() - 24, 300), btnAdd->height());
 }
 
 TfrmBaseBillInput::LineFields TfrmBaseBillInput::lineFields() const
@@ -1038,10 +1041,15 @@ void TfrmBaseBillInput::lookUpGoods(const GoodsLookup &lookup)
 void TfrmBaseBillInput::addBarcodeBox(const QString &kind)
 {
     m_barcodeKind = kind;
-    auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
-    edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
-    g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
-    g->addWidget(edtSn, 3, 5);
+    pnlSn = new QWidget(this);
+    pnlSn->setObjectName(QStringLiteral("pnlSn"));
+    auto *row = new QHBoxLayout(pnlSn);
+    row->setContentsMargins(0, 0, 0, 0);
+    edtSn = lineEdit(pnlSn, QStringLiteral("edtSn"));
+    auto *label = new QLabel(QStringLiteral("扫描条码"), pnlSn);
+    label->setBuddy(edtSn);
+    row->addWidget(label);
+    row->addWidget(edtSn, 1);
     connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
 }
 

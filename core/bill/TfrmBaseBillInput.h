@@ -40,6 +40,7 @@ public:
     QPushButton *btnSelectSP = nullptr, *btnQueryPrice = nullptr;
     QComboBox *cbbStock = nullptr;     // over a warehouse cell of the current line
     QLineEdit *edtSn = nullptr;        // 扫描条码, on forms that scan goods (addBarcodeBox)
+    QWidget *pnlSn = nullptr;          // its panel, at the bottom left under the lines
     QPushButton *btnSh = nullptr, *btnPrint = nullptr;
     QWidget *pnlHeader = nullptr;      // where a bill form puts its own header controls
     QMenu *PopupMenu = nullptr;

@@ -8,7 +8,9 @@
 #include "core/system/Dialogs.h"
 #include "platform/db/DataSet.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 void Abort() { throw EAbort(); }
@@ -62,7 +64,7 @@ bool TfrmBaseBaseInfoInput::runCanSave()
         return false;
     try {
         for (const Limit &l : m_limits)
-            if (l.box->text().trimmed().toUcs4().size() > l.limit)   // letters, as the column counts them
+            if (l.text().trimmed().toUcs4().size() > l.limit)   // letters, as the column counts them
                 Refuse(l.box, QStringLiteral("%1不能超过%2个字符。").arg(l.caption).arg(l.limit));
         CanSave();
         return true;
@@ -79,7 +81,12 @@ void TfrmBaseBaseInfoInput::limitLength(QLineEdit *box, const QString &caption, 
 {
     // Nothing typed or pasted is cut unseen: a text too long is refused at the save, and kept.
     box->setMaxLength(32767);
-    m_limits.push_back({box, QString(caption).remove(u' '), limit});
+    m_limits.push_back({box, [box] { return box->text(); }, QString(caption).remove(u' '), limit});
+}
+
+void TfrmBaseBaseInfoInput::limitLength(QPlainTextEdit *box, const QString &caption, int limit)
+{
+    m_limits.push_back({box, [box] { return box->toPlainText(); }, QString(caption).remove(u' '), limit});
 }
 
 void TfrmBaseBaseInfoInput::limitLength(std::initializer_list<std::pair<QLineEdit *, QString>> boxes, int limit)
@@ -198,6 +205,22 @@ void TfrmBaseBaseInfoInput::startNewRecord(QWidget *nameEdit)
 QString TfrmBaseBaseInfoInput::codeToSave(bool append) const
 {
     return append && autoCodeOn() ? autoCode() : edtCode->text().trimmed();
+}
+
+bool TfrmBaseBaseInfoInput::figureKey(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete: case Qt::Key_Backspace:
+    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    const QString t = key->text();
+    if (t.isEmpty() || !t[0].isPrint())
+        return true;
+    return t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t[0] == u'.' || t[0] == u'-');
 }
 
 QString TfrmBaseBaseInfoInput::deletedText() { return QStringLiteral("该资料已被其他用户删除。"); }

@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+class QPlainTextEdit;
+
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -57,6 +59,9 @@ public:
     void btnAddClick();
 
 protected:
+    // A key a figure box lets act: a digit, ".", "-", and the keys that move in or edit the
+    // text (arrows, Home, End, Delete, Backspace, Tab, Enter) or have no text of their own.
+    static bool figureKey(const QKeyEvent *key);
     // The automatic code for a new record of this dialog kind, when its setting is on; the
     // empty text when the dialog has none or the code cannot be made.
     virtual QString autoCode() const;
@@ -94,6 +99,7 @@ protected:
     // and the save refuses a longer text with "<caption>不能超过<limit>个字符。", the focus on
     // the box.
     void limitLength(QLineEdit *box, const QString &caption, int limit);
+    void limitLength(QPlainTextEdit *box, const QString &caption, int limit);
     // Boxes and their captions, each held to the same size.
     void limitLength(std::initializer_list<std::pair<QLineEdit *, QString>> boxes, int limit);
     // A warning on a control: the text, the control focused, the save abandoned.
@@ -101,7 +107,8 @@ protected:
 
 private:
     struct Limit {
-        QLineEdit *box;
+        QWidget *box;
+        std::function<QString()> text;
         QString caption;
         int limit;
     };

@@ -31,6 +31,13 @@ void TFieldComboBox::showPopup()
     QComboBox::showPopup();
 }
 
+void TFieldComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->text().isEmpty() && event->text().at(0).isPrint())
+        return event->accept();
+    QComboBox::keyPressEvent(event);
+}
+
 TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
 {
     Panel2 = new QWidget(this);
@@ -120,10 +127,6 @@ bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
             edtKey->setFocus();
             return true;
         }
-        // A typed character would pick an item by its first letter: ignored. Tab, Shift+Tab,
-        // F4 and Alt+Down do what they do anywhere.
-        if (!key->text().isEmpty() && key->text().at(0).isPrint())
-            return true;
     }
     // Every object's events pass here (from before the tree is made): the tree is asked last.
     if (event->type() == QEvent::MouseButtonPress && tvClass && watched->parent() == tvClass

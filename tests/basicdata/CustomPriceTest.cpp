@@ -279,15 +279,23 @@ TEST_P(CustomPriceTest, ABatchBeyondTheMoneyRangeChangesNoPrice)
     const QModelIndex cell = page->DBGridEh1->model()->index(dm->cdsCustomPrice.RecNo(), 5);
     page->DBGridEh1->setFocus();
     page->DBGridEh1->setCurrentIndex(cell);
-    page->DBGridEh1->edit(cell);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("100000000000"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("“100000000000”超出范围（±99,999,999,999.9999），单元格保持原值。")});
-    EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("721"));
+    // A text that is no number is told so too; the price kept each time.
+    const struct {
+        const char *typed, *told;
+    } refused[] = {{"100000000000", "“100000000000”超出范围（±99,999,999,999.9999），单元格保持原值。"},
+                   {"7x", "“7x”不是数字，单元格保持原值。"}};
+    for (const auto &r : refused) {
+        dialogs->clear();
+        page->DBGridEh1->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(r.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(r.told)});
+        EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("721"));
+    }
     delete page.data();
 }
 

@@ -339,6 +339,51 @@ TEST_P(BillRegistry, AnUpgradeAddsThePageABookLacksWithARowPerOperator)
     EXPECT_EQ(count(user, {{":u", QStringLiteral("u1")}, {":p", 1}}), 0);
 }
 
+// An operator of a book from a build where an item held by its own tick keeps it: the upgrade
+// ticks, once, every row above each item the operator holds, and nothing else; a row the
+// administrator clears afterwards stays cleared through later upgrades.
+TEST_P(BillRegistry, AnUpgradeKeepsWhatEachOperatorCouldDoOnce)
+{
+    OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw"), {}, {}, {}, 1};
+    OperatorStore::addOperator(con(), op);
+    const int item = 40300;   // 其它出库单据管理
+    const db::Binds u1{{":u", QStringLiteral("u1")}};
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = :u AND MainKey = 40300"), u1);
+    // The rows above the item.
+    QList<int> above;
+    for (int up = con().scalar(QStringLiteral("SELECT UpKey FROM ZlFunModule WHERE MainKey = :k"), {{":k", item}}).toInt(); up != 0;
+         up = con().scalar(QStringLiteral("SELECT UpKey FROM ZlFunModule WHERE MainKey = :k"), {{":k", up}}).toInt())
+        above << up;
+    ASSERT_FALSE(above.isEmpty());
+    G.LoginUserCode = QStringLiteral("u1");
+    EXPECT_FALSE(dm->CanUse(QStringLiteral("mmCKDJ"), QString()));
+    const auto ticked = [&] {
+        QList<int> keys;
+        db::Query q(con(), QStringLiteral("SELECT MainKey FROM ZlUserModule WHERE UserCode = :u AND CanPop = 1 ORDER BY MainKey"));
+        q.binds(u1).exec();
+        while (q.next())
+            keys << q.value(0).toInt();
+        return keys;
+    };
+
+    con().exec(QStringLiteral("UPDATE SchemaInfo SET Version = 3"));
+    Schema::upgrade(con(), Schema::Scope::AccountSet);
+    QList<int> want = above;
+    want << item;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ticked(), want);
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmCKDJ"), QString()));
+    EXPECT_EQ(Schema::storedVersion(con()), Schema::Version);
+
+    // Cleared by the administrator since: the next upgrade leaves it so.
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = :u AND MainKey = :k"),
+               {{":u", QStringLiteral("u1")}, {":k", above.last()}});
+    con().exec(QStringLiteral("DELETE FROM ZlFunModule WHERE MainKey = 40301"));   // something for it to do
+    Schema::upgrade(con(), Schema::Scope::AccountSet);
+    EXPECT_FALSE(dm->CanUse(QStringLiteral("mmCKDJ"), QString()));
+    G.LoginUserCode.clear();
+}
+
 // The test build's bill type lists, audits (its stock leg moves the stock and the stock pages
 // show it) and prints through the frame alone.
 TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionListsPostsShowsItsStockAndPrints)

@@ -184,7 +184,11 @@ TEST_F(Login, AnUnreadableSettingsFileStaysAsItIs)
         TfrmStartTip tip;
         tip.chkNoMore->setChecked(true);
         const UnreadableSettings unreadable(appDir(), path(QStringLiteral("SysSet.ini")));
+        dialogs->clear();
         ASSERT_TRUE(login(f, QStringLiteral("u1"), QStringLiteral("secret")));
+        // Signed in, and told that the operator could not be remembered.
+        ASSERT_EQ(dialogs->texts().size(), 1);
+        EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("保存设置失败："))) << dialogs->texts()[0].toStdString();
         dialogs->clear();
         QTest::mouseClick(settings.btnSave, Qt::LeftButton);
         EXPECT_EQ(dialogs->prompts.size(), 1u);
@@ -231,7 +235,8 @@ TEST_F(Recovery, RightAnswerSetsNewPasswordWrongAnswerChangesNothing)
               OperatorStore::LoginCheck::Ok);
 }
 
-// The login box takes 20 characters: a longer recovered password would lock the operator out.
+// The login box takes 20 characters: a longer recovered password would lock the operator out;
+// the spaces around one are not stored, so not counted.
 TEST_F(Recovery, PasswordLongerThanTheLoginBoxIsRefused)
 {
     TfrmGetPassWord f;
@@ -245,7 +250,8 @@ TEST_F(Recovery, PasswordLongerThanTheLoginBoxIsRefused)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("新密码不能超过20个字符，密码未修改。")));
     EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("secret")));
 
-    dialogs->inputs = {longest, longest};
+    // Counted as stored: without the spaces around it.
+    dialogs->inputs = {QStringLiteral(" ") + longest + QStringLiteral("  "), longest};
     QTest::mouseClick(f.btnYes, Qt::LeftButton);
     TfrmLogin login;
     login.show();

@@ -517,10 +517,23 @@ TEST_F(OperatorRights, EditDialogFiltersCodeAndRefusesBuiltIn)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。")));
     EXPECT_FALSE(dlg.saved());
 
+    // A note of 256 letters is refused and kept; 255, beyond the first plane counted as one
+    // each and spaces around it trimmed, are stored.
     dlg.edtCode->setText(QStringLiteral("u9"));
+    const QString wide = QString::fromUcs4(U"𠀀");
+    dlg.mmNote->setPlainText(QString(255, u'注') + wide);
+    dialogs->clear();
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("用户描述不能超过255个字符。")});
+    EXPECT_FALSE(dlg.saved());
+    EXPECT_EQ(dlg.mmNote->toPlainText(), QString(255, u'注') + wide);
+    EXPECT_TRUE(dlg.mmNote->hasFocus() || !dlg.isActiveWindow());
+    const QString note = QString(254, u'注') + wide;
+    dlg.mmNote->setPlainText(QStringLiteral("  ") + note + QStringLiteral(" "));
     dialogs->clear();
     QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
     EXPECT_TRUE(dlg.saved());
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT UserNote FROM ZlUserInfo WHERE UserCode = 'u9'")).toString(), note);
     EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u9"), QString()));
     EXPECT_EQ(count(QStringLiteral("SELECT UseState FROM ZlUserInfo WHERE UserCode = 'u9'")), 1);
 }

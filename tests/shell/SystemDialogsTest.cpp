@@ -548,17 +548,55 @@ TEST_P(Clearing, StockAloneEmptiesOnlyTheStockTable)
 TEST_P(Clearing, AFailureRollsBackEveryTable)
 {
     addBill(QStringLiteral("SXCH"), QStringLiteral("XS1"));
+    addBill(QStringLiteral("SXTH"), QStringLiteral("XT1"));
     addBill(QStringLiteral("SPZZ"), QStringLiteral("ZZ1"));
-    con().exec(QStringLiteral("DROP TABLE SXTH_2"));
-    con().exec(QStringLiteral("DROP TABLE SXTH"));
+    // The database refuses to empty SXTH.
+    if (con().isSQLite()) {
+        con().exec(QStringLiteral("CREATE TRIGGER KeepSXTH BEFORE DELETE ON SXTH BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    } else {
+        con().exec(QStringLiteral("CREATE FUNCTION KeepSXTH() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'kept'; END $$"));
+        con().exec(QStringLiteral("CREATE TRIGGER KeepSXTH BEFORE DELETE ON SXTH FOR EACH STATEMENT EXECUTE FUNCTION KeepSXTH()"));
+    }
     TfrmInitSys f;
     run(f, {QStringLiteral("SXCH"), QStringLiteral("SXTH"), QStringLiteral("SPZZ")});
     EXPECT_EQ(count(QStringLiteral("SXCH")), 1);
     EXPECT_EQ(count(QStringLiteral("SXCH_2")), 1);
+    EXPECT_EQ(count(QStringLiteral("SXTH_2")), 1);
     EXPECT_EQ(count(QStringLiteral("SPZZ")), 1);
     EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXTH"))), QStringLiteral("已失败"));
     EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXCH"))), QString());
     EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("清除失败，数据未作任何改动：SXTH")));
+}
+
+// A listed table an older book never made is said to be missing; the others are emptied, and
+// the window paints each row as it comes to it.
+TEST_P(Clearing, ATableTheBookLacksIsSaidToBeMissingAndTheRestIsCleared)
+{
+    addBill(QStringLiteral("SXCH"), QStringLiteral("XS1"));
+    addBill(QStringLiteral("SPZZ"), QStringLiteral("ZZ1"));
+    con().exec(QStringLiteral("DROP TABLE SXTH_2"));
+    con().exec(QStringLiteral("DROP TABLE SXTH"));
+    TfrmInitSys f;
+    f.show();
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QApplication::processEvents();
+    f.lstView->viewport()->installEventFilter(&paints);
+    run(f, {QStringLiteral("SXCH"), QStringLiteral("SXTH"), QStringLiteral("SPZZ")});
+    EXPECT_EQ(count(QStringLiteral("SXCH")), 0);
+    EXPECT_EQ(count(QStringLiteral("SXCH_2")), 0);
+    EXPECT_EQ(count(QStringLiteral("SPZZ")), 0);
+    EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXTH"))), QStringLiteral("表未建立"));
+    EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXCH"))), QStringLiteral("已清除"));
+    EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SPZZ"))), QStringLiteral("已清除"));
+    EXPECT_EQ(dialogs->texts().last(), QStringLiteral("以下数据表在本账套中尚未建立，未清除：SXTH"));
+    EXPECT_GE(paints.n, 3);   // as the run starts and before each table, all before the statuses
 }
 
 TEST_P(Clearing, EverythingTickedLeavesOperatorsCompanyAndLookupsAlone)

@@ -410,12 +410,19 @@ TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
         onNewBill(fam, [&](TfrmBaseBillInput *f) {
             auto *sn = f->findChild<QLineEdit *>(QStringLiteral("edtSn"));
             ASSERT_NE(sn, nullptr);
+            // The box stands in its panel at the bottom, from the lines' left edge.
+            QWidget *panel = sn->parentWidget();
+            EXPECT_EQ(panel->objectName(), QStringLiteral("pnlSn"));
+            EXPECT_TRUE(panel->isVisible());
+            EXPECT_EQ(panel->x(), f->strGrid->x());
+            EXPECT_GT(panel->y(), f->strGrid->geometry().bottom());
             chosen = {QStringLiteral("Y")};
+            sn->setFocus();
             for (int scan = 0; scan < 2; ++scan) {
-                sn->setFocus();
                 QTest::keyClicks(sn, QStringLiteral("777"));
                 QTest::keyClick(sn, Qt::Key_Return);
                 EXPECT_EQ(sn->selectedText(), QStringLiteral("777"));
+                EXPECT_EQ(QApplication::focusWidget(), sn);
             }
             EXPECT_EQ(listed, (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
             ASSERT_FALSE(requests.empty());
