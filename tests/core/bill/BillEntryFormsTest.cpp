@@ -37,6 +37,7 @@
 #include "finance/TfrmSettleBillInput.h"
 #include "finance/TfrmFeeBillInput.h"
 #include "core/bill/BillTypes.h"
+#include "core/forms/PageToolBar.h"
 #include "tests/common/CommitRelay.h"
 #include "core/data/Schema.h"
 #include "production/TfrmBom.h"
@@ -1838,6 +1839,22 @@ TEST_F(BillEntryFormsTest, ACommitWhoseAnswerIsLostIsToldAsItEndedAndNothingPost
     });
     page->btnAdd->click();
     EXPECT_EQ(count(def.table), 1);
+}
+
+// The rights check before an operation, with the server session ended and not to be made
+// again: the refusal reads as the reconnect's own words, the engine's after them.
+TEST_F(BillEntryFormsTest, TheRightsCheckWithoutAServerSpeaksTheReconnectsWords)
+{
+    REQUIRE_PG();
+    usePostgres();
+    seed();
+    QuietBusyNotices quiet;
+    TestPg::drop(m_pgDatabase);
+    dialogs->clear();
+    EXPECT_FALSE(allowedNow(QStringLiteral("mmSXCH"), QStringLiteral("btnAdd")));
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("与数据库服务器的连接已中断，重新连接没有成功，请检查服务器和网络后重试。\n")))
+        << dialogs->texts()[0].toStdString();
 }
 
 // Two workstations open one draft: the one that saves second had loaded what the first changed
