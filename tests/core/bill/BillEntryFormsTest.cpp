@@ -1788,7 +1788,8 @@ TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNot
 // never sent: the save is told as not done, the form keeps the bill, and 保存 again stores it
 // once. The answer to COMMIT lost after the server kept the bill: the server is asked what
 // became of the transaction, and the form shows the bill stored (a second 保存 has nothing to
-// do) and the audit posted, once.
+// do) and the audit posted, once. With the server out of reach afterwards, the form says the
+// outcome is unknown.
 TEST_F(BillEntryFormsTest, ACommitWhoseAnswerIsLostIsToldAsItEndedAndNothingPostsTwice)
 {
     REQUIRE_PG();
@@ -1836,9 +1837,23 @@ TEST_F(BillEntryFormsTest, ACommitWhoseAnswerIsLostIsToldAsItEndedAndNothingPost
         EXPECT_EQ(stock(), 7);
         f->btnSh->click();
         EXPECT_EQ(stock(), 7);
+
+        // The next bill's answer lost and the server out of reach: nobody can tell, so the
+        // form says to look before saving again, and calls nothing failed.
+        f->btnAdd->click();
+        typeBill(f, "2");
+        relay.cutNextCommit(CommitRelay::Cut::AnswerLostServerGone);
+        dialogs->clear();
+        dialogs->answers = {false};
+        f->btnSave->click();
+        EXPECT_TRUE(relay.cut());
+        ASSERT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(db::Connection::fateUnknown(dialogs->texts()[0])) << dialogs->texts()[0].toStdString();
+        relay.letThrough();
+        EXPECT_EQ(count(def.table), 2);
     });
     page->btnAdd->click();
-    EXPECT_EQ(count(def.table), 1);
+    EXPECT_EQ(count(def.table), 2);
 }
 
 // The rights check before an operation, with the server session ended and not to be made
