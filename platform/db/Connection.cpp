@@ -479,11 +479,12 @@ void Connection::applyTimeout()
 }
 
 namespace {
-// SQLite: the end of a transaction refused or undone. A statement of the connection still
-// stepping (a list read in chunks, a caller that stopped reading what it asked for) keeps the
-// locks the transaction took, even through the ROLLBACK: lists read in chunks take their rows
-// as they stood first, any other statement is let go (its reader is told so).
-void rollbackLite(Connection &c)
+// SQLite: the end of a transaction whose COMMIT was refused. The refused COMMIT took the
+// pending lock; a statement of the connection still stepping (a list read in chunks, a caller
+// that stopped reading what it asked for) keeps it, and the write lock, even through the
+// ROLLBACK, so no other program could write: lists read in chunks take their rows as they
+// stood first, any other statement is let go (its reader is told so).
+void rollbackRefusedLite(Connection &c)
 {
     if (c.hasReaders()) {
         try {
@@ -555,7 +556,7 @@ void Connection::CommitTrans()
             // A commit refused (the file locked by another program) leaves the engine's
             // transaction open: it is rolled back, so the next save starts afresh and the
             // locks held go to the other program.
-            rollbackLite(*this);
+            rollbackRefusedLite(*this);
             throw;
         }
         return;
@@ -567,13 +568,15 @@ void Connection::CommitTrans()
     if (hasReaders())
         finishReads();
     // The transaction's id, when it wrote anything: should the answer to COMMIT be lost with
-    // the session, the server is asked afterwards what became of it.
+    // the session, the server is asked afterwards what became of it (from version 10 on).
     QByteArray txid;
-    countRoundTrip();
-    PGresult *id = PQexec(m_pg, "SELECT txid_current_if_assigned()");
-    if (PQresultStatus(id) == PGRES_TUPLES_OK && PQntuples(id) == 1 && !PQgetisnull(id, 0, 0))
-        txid = PQgetvalue(id, 0, 0);
-    PQclear(id);
+    if (PQserverVersion(m_pg) >= 100000) {
+        countRoundTrip();
+        PGresult *id = PQexec(m_pg, "SELECT txid_current_if_assigned()");
+        if (PQresultStatus(id) == PGRES_TUPLES_OK && PQntuples(id) == 1 && !PQgetisnull(id, 0, 0))
+            txid = PQgetvalue(id, 0, 0);
+        PQclear(id);
+    }
     countRoundTrip();
     PGresult *r = PQexec(m_pg, "COMMIT");
     // The server answers a failed transaction's COMMIT with a rollback, not an error.
@@ -635,7 +638,15 @@ void Connection::RollbackTrans()
     }
     m_rollbackOnly = false;
     if (m_lite) {
-        rollbackLite(*this);
+        // A read still going would be cut off by the rollback.
+        if (hasReaders()) {
+            try {
+                finishReads();
+            } catch (const DbError &) {
+            }
+        }
+        countRoundTrip();
+        sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
     } else if (m_pg && !takeBegin()) {
         if (hasReaders()) {
             try {

@@ -57,7 +57,9 @@ void CommitRelay::serve()
         if (::poll(&p, 1, 50) <= 0)
             continue;
         const int client = ::accept(m_listen, nullptr, nullptr);
-        if (client >= 0)
+        if (client >= 0 && m_refuse)
+            ::close(client);
+        else if (client >= 0)
             m_pumps.emplace_back([this, client] { pump(client); });
     }
 }
@@ -91,11 +93,12 @@ void CommitRelay::pump(int client)
             const int to = side == 0 ? server : client;
             const Cut how = m_cut;
             if (side == 0 && how != Cut::None && QByteArray::fromRawData(buf, int(n)).contains(CommitMessage)) {
-                if (how == Cut::AnswerLost) {
+                if (how != Cut::NeverSent) {
                     sendAll(to, buf, n);
                     // The server commits and answers; the answer goes nowhere.
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 }
+                m_refuse = how == Cut::AnswerLostServerGone;
                 m_cut = Cut::None;
                 open = false;
                 break;

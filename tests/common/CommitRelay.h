@@ -19,8 +19,11 @@ public:
     CommitRelay &operator=(const CommitRelay &) = delete;
 
     int port() const { return m_port; }
-    enum class Cut { None, AnswerLost, NeverSent };
+    // AnswerLostServerGone: the answer lost, and no session made afterwards gets through
+    // until letThrough().
+    enum class Cut { None, AnswerLost, NeverSent, AnswerLostServerGone };
     void cutNextCommit(Cut how) { m_cut = how; }
+    void letThrough() { m_refuse = false; }
     // Whether the cut has happened since it was asked for.
     bool cut() const { return m_cut == Cut::None; }
 
@@ -34,6 +37,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<Cut> m_cut{Cut::None};
+    std::atomic<bool> m_refuse{false};
     std::thread m_acceptor;
     std::vector<std::thread> m_pumps;
 };

@@ -2,6 +2,7 @@
 #include "basicdata/TfrmZlSp.h"
 #include "core/bill/BillPosting.h"
 #include "core/bill/BillTypes.h"
+#include "core/bill/TfrmBaseBillInput.h"
 #include "core/bill/StockMovement.h"
 #include "core/bill/TfrmBaseDataLeftManager.h"
 #include "core/forms/ReportPrinting.h"
@@ -31,6 +32,7 @@
 #include "tests/shell/TestStockOut.h"
 #include "warehouse/StockTools.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
@@ -118,6 +120,14 @@ protected:
         con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C1', '客户一'), ('C2', '客户二'), ('C3', '客户三')"));
         con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ClassName) VALUES (1, '车间')"));
     }
+    // The local book with the posting rows and a short lock wait (each refusal waits it out);
+    // its file.
+    QString shortWaitBook()
+    {
+        sqlite3_busy_timeout(con().liteHandle(), 100);
+        addPostingRows();
+        return con().params().file;
+    }
     static std::unique_ptr<BillPosting> postingOf(const BillDef &d, db::Connection &c)
     {
         return d.posting ? d.posting(d, c) : std::make_unique<BillPosting>(d, c);
@@ -130,7 +140,8 @@ protected:
         const std::pair<const char *, QVariant> header[] = {
             {"BankID", 1}, {"BankInID", 1}, {"BankOutID", 2}, {"UnitCode", QStringLiteral("C1")},
             {"CusCode", QStringLiteral("C1")}, {"InMoney", 5}, {"OutMoney", 5}, {"TrunMoney", 5}, {"yyMoney", 5},
-            {"DepotID", 1}, {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
+            {"DepotID", 1}, {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1},
+            {"InOutType", QStringLiteral("其它")}, {"LRMan", QStringLiteral("张三")}, {"TLMan", QStringLiteral("张三")}};
         const std::pair<const char *, QVariant> lines[] = {{"FeeName", QStringLiteral("运费")}, {"FeeMoney", 5},
             {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
         const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, d.table);
@@ -467,6 +478,9 @@ private:
     std::unique_ptr<db::Query> m_read;
 };
 
+// What a refusal on a book another program holds begins with.
+const QString locked = QStringLiteral("账套正被其他程序使用，请稍后再试。");
+
 // Whether another program can write the book now.
 bool anotherCanWrite(const QString &file)
 {
@@ -489,11 +503,7 @@ TEST_P(BillRegistry, EveryPostingRefusedWhileAReaderHoldsTheBookGoesThroughOnceI
 {
     if (!con().isSQLite())
         GTEST_SKIP() << "a local book only";
-    // The lock wait, short: each refusal waits it out.
-    sqlite3_busy_timeout(con().liteHandle(), 100);
-    const QString file = con().params().file;
-    addPostingRows();
-    const QString locked = QStringLiteral("账套正被其他程序使用，请稍后再试。");
+    const QString file = shortWaitBook();
     for (const BillDef &d : m_defs) {
         SCOPED_TRACE(d.table.toStdString());
         const QString code = d.prefix + QStringLiteral("HELD");
@@ -535,6 +545,55 @@ TEST_P(BillRegistry, EveryPostingRefusedWhileAReaderHoldsTheBookGoesThroughOnceI
             EXPECT_TRUE(tryPosting(op.run, error)) << error.toStdString();
             EXPECT_TRUE(anotherCanWrite(file));
         }
+    }
+}
+
+// The same through every bill type's entry form: with the reader holding the book, 保存 and
+// then 审核 are refused with the reason and the form stays as it was; once the reader has
+// left, the same button goes through, and another program can write the book.
+TEST_P(BillRegistry, EveryEntryFormRefusedWhileAReaderHoldsTheBookGoesThroughOnceItLeaves)
+{
+    if (!con().isSQLite())
+        GTEST_SKIP() << "a local book only";
+    const QString file = shortWaitBook();
+    for (const BillDef &d : m_defs) {
+        // A receipt's or payment's form asks for the bills its lines settle, which these
+        // drafts have none of; their postings are held above.
+        if (!d.form || d.table == QLatin1String("SXSK") || d.table == QLatin1String("JHFK"))
+            continue;
+        SCOPED_TRACE(d.table.toStdString());
+        const QString code = d.prefix + QStringLiteral("FORM");
+        ASSERT_FALSE(postableDraft(d, code).header.isEmpty());
+        auto audited = [&] {
+            return db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(d.table), {{":c", code}}));
+        };
+        std::unique_ptr<TfrmBaseBillInput> form(d.form(nullptr));
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            struct Close {
+                TfrmBaseBillInput *f;
+                ~Close() { f->close(); }
+            } close{f};
+            for (QAbstractButton *button : {static_cast<QAbstractButton *>(f->btnSave), static_cast<QAbstractButton *>(f->btnSh)}) {
+                SCOPED_TRACE(button->objectName().toStdString());
+                {
+                    HeldBook reader(file);
+                    dialogs->clear();
+                    dialogs->answers = {false, false};
+                    button->click();
+                    EXPECT_TRUE(dialogs->texts().join('|').contains(locked)) << dialogs->texts().join('|').toStdString();
+                    EXPECT_TRUE(button->isEnabled());
+                    EXPECT_FALSE(audited());
+                    EXPECT_FALSE(con().inTransaction());
+                }
+                dialogs->clear();
+                dialogs->answers = {false, false};
+                button->click();
+                EXPECT_FALSE(dialogs->texts().join('|').contains(locked)) << dialogs->texts().join('|').toStdString();
+                EXPECT_TRUE(anotherCanWrite(file));
+            }
+            EXPECT_TRUE(audited()) << dialogs->texts().join('|').toStdString();
+        });
+        form->EditRecord(code);
     }
 }
 

@@ -37,6 +37,7 @@
 #include "finance/TfrmSettleBillInput.h"
 #include "finance/TfrmFeeBillInput.h"
 #include "core/bill/BillTypes.h"
+#include "core/forms/PageToolBar.h"
 #include "tests/common/CommitRelay.h"
 #include "core/data/Schema.h"
 #include "production/TfrmBom.h"
@@ -1794,7 +1795,8 @@ TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNot
 // never sent: the save is told as not done, the form keeps the bill, and 保存 again stores it
 // once. The answer to COMMIT lost after the server kept the bill: the server is asked what
 // became of the transaction, and the form shows the bill stored (a second 保存 has nothing to
-// do) and the audit posted, once.
+// do) and the audit posted, once. With the server out of reach afterwards, the form says the
+// outcome is unknown.
 TEST_F(BillEntryFormsTest, ACommitWhoseAnswerIsLostIsToldAsItEndedAndNothingPostsTwice)
 {
     REQUIRE_PG();
@@ -1842,9 +1844,39 @@ TEST_F(BillEntryFormsTest, ACommitWhoseAnswerIsLostIsToldAsItEndedAndNothingPost
         EXPECT_EQ(stock(), 7);
         f->btnSh->click();
         EXPECT_EQ(stock(), 7);
+
+        // The next bill's answer lost and the server out of reach: nobody can tell, so the
+        // form says to look before saving again, and calls nothing failed.
+        f->btnAdd->click();
+        typeBill(f, "2");
+        relay.cutNextCommit(CommitRelay::Cut::AnswerLostServerGone);
+        dialogs->clear();
+        dialogs->answers = {false};
+        f->btnSave->click();
+        EXPECT_TRUE(relay.cut());
+        ASSERT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(db::Connection::fateUnknown(dialogs->texts()[0])) << dialogs->texts()[0].toStdString();
+        relay.letThrough();
+        EXPECT_EQ(count(def.table), 2);
     });
     page->btnAdd->click();
-    EXPECT_EQ(count(def.table), 1);
+    EXPECT_EQ(count(def.table), 2);
+}
+
+// The rights check before an operation, with the server session ended and not to be made
+// again: the refusal reads as the reconnect's own words, the engine's after them.
+TEST_F(BillEntryFormsTest, TheRightsCheckWithoutAServerSpeaksTheReconnectsWords)
+{
+    REQUIRE_PG();
+    usePostgres();
+    seed();
+    QuietBusyNotices quiet;
+    TestPg::drop(m_pgDatabase);
+    dialogs->clear();
+    EXPECT_FALSE(allowedNow(QStringLiteral("mmSXCH"), QStringLiteral("btnAdd")));
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("与数据库服务器的连接已中断，重新连接没有成功，请检查服务器和网络后重试。\n")))
+        << dialogs->texts()[0].toStdString();
 }
 
 // Two workstations open one draft: the one that saves second had loaded what the first changed
