@@ -423,7 +423,9 @@ TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
                 QTest::keyClicks(sn, QStringLiteral("777"));
                 QTest::keyClick(sn, Qt::Key_Return);
                 EXPECT_EQ(sn->selectedText(), QStringLiteral("777"));
-                EXPECT_EQ(QApplication::focusWidget(), sn);
+                // The window's own focus: which window the offscreen platform holds active
+                // after the picker closed is its own affair.
+                EXPECT_EQ(sn->window()->focusWidget(), sn);
             }
             EXPECT_EQ(listed, (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
             ASSERT_FALSE(requests.empty());
