@@ -1,4 +1,6 @@
 #include "shell/TfrmSysSet.h"
+#include "core/bill/DropDownCombo.h"
+#include "platform/ui/InputMethods.h"
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
 #include "core/system/IniFile.h"
@@ -221,9 +223,20 @@ QWidget *TfrmSysSet::buildSysSet()
     fontRow->addWidget(new QLabel(QStringLiteral("号"), page));
     fontRow->addSpacing(20);
     fontRow->addWidget(new QLabel(QStringLiteral("设置输入法"), page));
-    cbbIME = new QComboBox(page);
+    auto *ime = new DropDownCombo(page);
+    cbbIME = ime;
     cbbIME->setObjectName(QStringLiteral("cbbIME"));
     cbbIME->setEditable(true);
+    // The running framework's methods each time the list drops, the first of them chosen;
+    // without any the list stays empty and the typed text stays.
+    ime->onDropDown = [ime] {
+        const QStringList methods = InputMethods::installed();
+        if (methods.isEmpty())
+            return;
+        ime->clear();
+        ime->addItems(methods);
+        ime->setCurrentIndex(0);
+    };
     fontRow->addWidget(cbbIME, 1);
     grid->addLayout(fontRow, row++, 0, 1, 2);
 

@@ -3,6 +3,7 @@
 #include "core/bill/BillPosting.h"
 #include "core/bill/TfrmBaseBillInput.h"
 #include "core/data/Tdm.h"
+#include "core/forms/GridLayout.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/PageToolBar.h"
 #include "core/report/PrintSeam.h"
@@ -318,6 +319,7 @@ void TfrmBaseDataManager::showEvent(QShowEvent *event)
     openList();
     if (dm)
         dm->GetDBGridCol(objectName(), DBGridMain);
+    RestoreSplitters(objectName(), this);
 }
 
 void TfrmBaseDataManager::closeEvent(QCloseEvent *event)
@@ -326,6 +328,8 @@ void TfrmBaseDataManager::closeEvent(QCloseEvent *event)
     try {
         if (dm)
             dm->SaveDBGridCol(objectName(), DBGridMain);
+        if (DBGridMain->datasetActive())   // as the grid layout: nothing written for a closed list
+            SaveSplitters(objectName(), this);
     } catch (...) {
     }
 }

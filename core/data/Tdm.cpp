@@ -1,4 +1,5 @@
 #include "core/data/Tdm.h"
+#include "platform/ui/InputMethods.h"
 #include "core/data/AccountSetName.h"
 #include "core/system/Crypto.h"
 #include "core/system/Dialogs.h"
@@ -198,8 +199,8 @@ QString Tdm::GetIME() const
     const QString ime = ini.readString(SysSet, QStringLiteral("IME"));
     if (!ime.isEmpty())
         return ime;
-    // Linux has no list of installed input methods to ask; the platform's own is used.
-    return QString();
+    // The first method the running input-method framework offers; none without one.
+    return InputMethods::installed().value(0).trimmed();
 }
 
 void Tdm::ReadCompany()

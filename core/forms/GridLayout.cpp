@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <QFileInfo>
+#include <QSplitter>
 
 #include <optional>
 
@@ -117,5 +118,57 @@ void Tdm::DBGridEhSum(DBGridEh *gdGrid, const QString &AstrFieldNameList, TFoote
         else
             gdGrid->updateFooter();
     } catch (...) {
+    }
+}
+
+namespace {
+const QString SplitterSection = QStringLiteral("Splitters");
+}
+
+void SaveSplitters(const QString &formName, const QWidget *page)
+{
+    const QList<QSplitter *> splitters = page->findChildren<QSplitter *>();
+    if (splitters.isEmpty())
+        return;
+    try {
+        IniFile ini(GridLayoutFile(formName));
+        if (ini.status() == IniFile::Status::Unreadable)
+            return;   // never written over unread
+        for (const QSplitter *s : splitters) {
+            if (s->objectName().isEmpty())
+                continue;
+            QStringList sizes;
+            for (int size : s->sizes())
+                sizes << QString::number(size);
+            ini.writeString(SplitterSection, s->objectName(), sizes.join(QLatin1Char(',')));
+        }
+        ini.save();
+    } catch (...) {
+    }
+}
+
+void RestoreSplitters(const QString &formName, QWidget *page)
+{
+    const QString path = GridLayoutFile(formName);
+    if (!QFileInfo::exists(path))
+        return;
+    const IniFile ini(path);
+    if (ini.status() != IniFile::Status::Ok)
+        return;
+    for (QSplitter *s : page->findChildren<QSplitter *>()) {
+        if (s->objectName().isEmpty())
+            continue;
+        const QStringList parts = ini.readString(SplitterSection, s->objectName()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (parts.size() != s->count())
+            continue;
+        QList<int> sizes;
+        for (const QString &p : parts) {
+            bool ok = false;
+            const int size = p.trimmed().toInt(&ok);
+            if (!ok || size <= 0)
+                return;
+            sizes << size;
+        }
+        s->setSizes(sizes);
     }
 }

@@ -1,10 +1,15 @@
 #include "core/forms/TfrmBaseInput.h"
 #include "core/forms/TfrmLayer.h"
+#include "core/system/Globals.h"
+#include "platform/ui/InputMethods.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace {
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
@@ -16,6 +21,15 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 } // namespace
+
+bool TfrmBaseInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && !G.IME.trimmed().isEmpty()
+        && (qobject_cast<QLineEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QTextEdit *>(watched))
+        && static_cast<QWidget *>(watched)->window() == this)
+        InputMethods::activate(G.IME);
+    return TfrmBase::eventFilter(watched, event);
+}
 
 TfrmBaseInput::TfrmBaseInput(QWidget *parent) : TfrmBase(parent)
 {

@@ -29,6 +29,8 @@ public:
 protected:
     virtual void btnCloseClick();
     void resizeEvent(QResizeEvent *event) override;
+    // An edit box of the dialog taking the focus switches to the input method of the setting.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QFrame *bvlBottom = nullptr;
 

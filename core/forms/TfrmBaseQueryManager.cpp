@@ -1,6 +1,7 @@
 #include "core/forms/TfrmBaseQueryManager.h"
 
 #include "core/data/Tdm.h"
+#include "core/forms/GridLayout.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/PageToolBar.h"
 #include "core/forms/PleaseWait.h"
@@ -116,6 +117,7 @@ void TfrmBaseQueryManager::showEvent(QShowEvent *event)
     openList();
     if (dm && m_restoreLayout)
         dm->GetDBGridCol(objectName(), DBGrid);
+    RestoreSplitters(objectName(), this);
 }
 
 void TfrmBaseQueryManager::closeEvent(QCloseEvent *event)
@@ -124,6 +126,8 @@ void TfrmBaseQueryManager::closeEvent(QCloseEvent *event)
     try {
         if (dm)
             dm->SaveDBGridCol(objectName(), DBGrid);
+        if (DBGrid->datasetActive())   // as the grid layout: nothing written for a closed list
+            SaveSplitters(objectName(), this);
     } catch (...) {
     }
 }

@@ -101,20 +101,10 @@ protected:
     // Every row of the table but one, as text.
     QStringList rows(const Kind &k, const QVariant &except = QVariant())
     {
-        QStringList out;
-        db::Query q(con(), QStringLiteral("SELECT * FROM %1%3 ORDER BY %2")
-                               .arg(QLatin1String(k.table), QLatin1String(k.key),
-                                    except.isValid() ? QStringLiteral(" WHERE %1 <> :k").arg(QLatin1String(k.key)) : QString()));
-        if (except.isValid())
-            q.bind(QStringLiteral(":k"), except);
-        q.exec();
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        const QString sql = QStringLiteral("SELECT * FROM %1%3 ORDER BY %2")
+                                .arg(QLatin1String(k.table), QLatin1String(k.key),
+                                     except.isValid() ? QStringLiteral(" WHERE %1 <> :k").arg(QLatin1String(k.key)) : QString());
+        return rowsAsText(con(), sql, except.isValid() ? db::Binds{{QStringLiteral(":k"), except}} : db::Binds{});
     }
     // The record named so: its key.
     QVariant insert(const Kind &k, const QString &name)

@@ -4,6 +4,7 @@
 #include "core/system/Busy.h"
 #include "core/system/Clock.h"
 #include "core/text/Formats.h"
+#include "platform/db/Query.h"
 
 #include <QApplication>
 #include <QAtomicInt>
@@ -32,6 +33,20 @@ int runTests(int argc, char **argv, const std::function<void()> &prepare)
 QString binDir()
 {
     return QStringLiteral(VARNEL_BIN_DIR) + QLatin1Char('/');
+}
+
+QStringList rowsAsText(db::Connection &c, const QString &sql, const db::Binds &binds)
+{
+    QStringList out;
+    db::Query q(c, sql);
+    q.binds(binds).exec();
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 void typeText(QLineEdit *box, const QString &text)

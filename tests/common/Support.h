@@ -38,6 +38,10 @@ int runTests(int argc, char **argv, const std::function<void()> &prepare = {});
 // The program folder as the build lays it out.
 QString binDir();
 
+// Every row a statement reads (bound with `binds`), each as its cells' texts joined by "|":
+// what a table holds, to compare before and after a step.
+QStringList rowsAsText(db::Connection &c, const QString &sql, const db::Binds &binds = {});
+
 class QLineEdit;
 // Types into a box: keys for ASCII, the text itself for characters no key produces.
 void typeText(QLineEdit *box, const QString &text);

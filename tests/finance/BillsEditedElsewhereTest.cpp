@@ -86,19 +86,7 @@ protected:
         return d.posting(d, con())->save(bill);
     }
     // Every row of the kind's table, as text.
-    QStringList rows(const Kind &k)
-    {
-        QStringList out;
-        db::Query q(con(), QStringLiteral("SELECT * FROM %1 ORDER BY BillCode").arg(QLatin1String(k.table)));
-        q.exec();
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const Kind &k) { return rowsAsText(con(), QStringLiteral("SELECT * FROM %1 ORDER BY BillCode").arg(QLatin1String(k.table))); }
     // Opens the kind's dialog on the bill and runs the body while it is shown.
     void edit(const Kind &k, const QString &code, const std::function<void(TfrmBaseSingleBillInput *)> &body)
     {

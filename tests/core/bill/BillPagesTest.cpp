@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -315,7 +316,9 @@ void drag(QSplitter *s, int dx, int dy)
 TEST_P(BillPagesTest, PanelAndLinesSplittersMoveAndStayWhereLeft)
 {
     store(QDate(2024, 3, 10), QStringLiteral("x"));
-    SampleList bills(*listSet);
+    QDir().mkpath(path(QStringLiteral("GridDB")));
+    // A closed page frees itself.
+    SampleList &bills = *new SampleList(*listSet);
     TfrmBaseQueryLeftManager report;
     struct Page {
         QWidget *page;
@@ -350,6 +353,17 @@ TEST_P(BillPagesTest, PanelAndLinesSplittersMoveAndStayWhereLeft)
     QApplication::processEvents();
     bills.RefreshRecord();
     EXPECT_EQ(bills.DBGridDetail->height(), first + 200);
+
+    // Closed and opened again at the same size, the page shows them where they were left.
+    const QList<int> left = bills.findChild<QSplitter *>(QStringLiteral("splLeft"))->sizes(), below = lines->sizes();
+    bills.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SampleList again(*listSet);
+    again.resize(1200, 1000);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.findChild<QSplitter *>(QStringLiteral("splLeft"))->sizes(), left);
+    EXPECT_EQ(again.findChild<QSplitter *>(QStringLiteral("splDetail"))->sizes(), below);
 }
 
 // The field box is chosen from only; the period lists follow the arrow keys as clicks.
