@@ -762,8 +762,10 @@ void TfrmBaseBillInput::btnShClick()
     const bool ok = ShBill();
     wait.reset();
     if (!ok) {
-        if (m_auditFailureWarns)
+        if (m_auditFailure == AuditFailure::Warning)
             ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+        else if (m_auditFailure == AuditFailure::Error)
+            ShowError(QStringLiteral("错误：") + m_lastError, QStringLiteral("错误提示"));
         else
             ShowError(withReason(QStringLiteral("单据（审核）失败！")), QStringLiteral("错误提示"));
         return;
@@ -921,16 +923,15 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
                                                  : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
         } else if (trade) {
             const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
-            put("SpPrice", plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
-            // The price policy of the setting; a lookup finding nothing keeps the preset price.
+            // The price policy of the setting; a lookup finding nothing proposes 0, so the
+            // user sees no price was recorded rather than a preset one taken for it.
             const QString code = val(g, "SpCode").toString().trimmed();
-            db::Money policy;
             if (dm && kind == QLatin1String("JH") && G.JHPrice != 1)
-                policy = dm->GetJHPrice(FCusCode, code, iCK);
+                put("SpPrice", plain(dm->GetJHPrice(FCusCode, code, iCK).toVariant()));
             else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
-                policy = dm->GetSXPrice(FCusCode, code, iCK);
-            if (!policy.isZero())
-                put("SpPrice", plain(policy.toVariant()));
+                put("SpPrice", plain(dm->GetSXPrice(FCusCode, code, iCK).toVariant()));
+            else
+                put("SpPrice", plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
             put("JK", QString::number(FJK, 'g', 15));
             if (withNote)
                 put("SpNote", val(g, "SpNote").toString());

@@ -221,9 +221,10 @@ protected:
     bool m_refusalTold = false;   // a failed save's reason is shown already
     // The audit's warning for a bill not (or no longer) stored.
     QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
-    // A failed audit from the form is a warning "提示：" + the reason (orders, returns), not
-    // the error box.
-    bool m_auditFailureWarns = false;
+    // How a failed audit from the form is told: the base's error box, a warning "提示：" + the
+    // reason (orders, sales returns), or an error "错误：" + the reason (purchase returns).
+    enum class AuditFailure { Base, Warning, Error };
+    AuditFailure m_auditFailure = AuditFailure::Base;
 
 private:
     // The editing controls are locked while a stored bill is shown.

@@ -445,24 +445,26 @@ TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
 // An audit refused because the bill was audited meanwhile elsewhere says why.
 TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
 {
-    // Orders and returns warn "提示：" + the reason; the others show the error box.
+    // Orders and sales returns warn "提示：" + the reason, the purchase return shows the
+    // error "错误：" + the reason; the others show the base's error box.
     struct Case {
         std::string name;
         std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
         BillDef (*def)();
-        bool warns;
+        const char *lead = "单据（审核）失败！";
+        Dialogs::Kind kind = Dialogs::Kind::Error;
     };
     std::vector<Case> cases;
     for (const Family &fam : families())
-        cases.push_back({fam.name, fam.open, fam.def, false});
+        cases.push_back({fam.name, fam.open, fam.def});
     cases.push_back({"purchase order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJHD>("mmCKDH"); },
-                     &PurchaseBills::order, true});
+                     &PurchaseBills::order, "提示：", Dialogs::Kind::Warning});
     cases.push_back({"purchase return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKTH>("mmCKTH"); },
-                     &PurchaseBills::returns, true});
+                     &PurchaseBills::returns, "错误：", Dialogs::Kind::Error});
     cases.push_back({"sales order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCHD>("mmSXDH"); },
-                     [] { return sxchdBill(); }, true});
+                     [] { return sxchdBill(); }, "提示：", Dialogs::Kind::Warning});
     cases.push_back({"sales return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXTH>("mmSXTH"); },
-                     [] { return sxthBill(); }, true});
+                     [] { return sxthBill(); }, "提示：", Dialogs::Kind::Warning});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const BillDef def = c.def();
@@ -479,8 +481,8 @@ TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
         for (const QString &t : dialogs->texts())
             told = told || t.contains(reason);
         EXPECT_TRUE(told) << dialogs->texts().join('|').toStdString();
-        EXPECT_TRUE(dialogs->texts().last().startsWith(c.warns ? QStringLiteral("提示：") : QStringLiteral("单据（审核）失败！")))
-            << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs->texts().last().startsWith(QString::fromUtf8(c.lead))) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(dialogs->prompts.back().kind, c.kind);
         forget(def);
     }
 }
@@ -531,8 +533,7 @@ TEST_F(BillEntryFormsTest, RightsTakenAwayWhileTheFormIsOpenRefuseItsWrites)
     }
 }
 
-// After "开单" the bill has no partner: a scanned line gets the goods' preset price, not the
-// last customer's.
+// After "开单" the bill has no partner: a scanned line gets no price, not the last customer's.
 TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
 {
     G.SXPrice = 3;
@@ -552,10 +553,52 @@ TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
         EXPECT_TRUE(f->edtCustomName->text().isEmpty());
         f->edtSn->setText(QStringLiteral("SN-B"));
         QTest::keyClick(f->edtSn, Qt::Key_Return);
-        EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("5"));
+        EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("0"));
         EXPECT_TRUE(f->FCusCode.isEmpty());
     });
     page->btnAdd->click();
+}
+
+// A price policy proposes the price it finds and 0 where none is recorded, never the goods'
+// preset price, on the purchase and sales bills and their orders alike; policy 1 keeps the
+// preset price.
+TEST_F(BillEntryFormsTest, APricePolicyFindingNoPriceProposesZero)
+{
+    con().exec(QStringLiteral("INSERT INTO LastPrice (CusCode, SpCode, LastJHPrice, LastSXPrice) VALUES ('K1', 'A', 7, 8)"));
+    const struct {
+        const char *name;
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        int *policy;
+        const char *recorded;   // goods A's price for K1
+    } pages[] = {
+        {"purchase receipt", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJH>("mmCKJH"); },
+         &G.JHPrice, "7"},
+        {"purchase order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJHD>("mmCKDH"); },
+         &G.JHPrice, "7"},
+        {"sales delivery", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCH>("mmSXCH"); },
+         &G.SXPrice, "8"},
+        {"sales order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCHD>("mmSXDH"); },
+         &G.SXPrice, "8"},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.name);
+        for (int policy : {1, 3}) {
+            *p.policy = policy;
+            MenuPages menu;
+            TfrmBaseDataLeftManager *page = p.open(menu);
+            ASSERT_NE(page, nullptr);
+            onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+                Closer closer{f};
+                fillHeader(f);
+                pick(f, "A", 1);
+                pick(f, "B", 2);
+                EXPECT_EQ(f->strGrid->Cells(7, 1), policy == 1 ? QStringLiteral("2") : QString::fromLatin1(p.recorded));
+                EXPECT_EQ(f->strGrid->Cells(7, 2), policy == 1 ? QStringLiteral("5") : QStringLiteral("0"));
+            });
+            page->btnAdd->click();
+            *p.policy = 1;
+        }
+    }
 }
 
 // The sequences a user walks on every bill page the bill types give, its panel on another
