@@ -110,6 +110,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     for (const auto &[item, col] : SearchFields)
         cbbField->addItem(QString::fromUtf8(item));
     cbbField->setCurrentIndex(-1);
+    choiceFromListOnly(cbbField);
     bar->addWidget(cbbField);
     bar->addWidget(new QLabel(QStringLiteral("查询内容"), Panel2));
     edtKey = new QLineEdit(Panel2);

@@ -1185,7 +1185,7 @@ void TfrmBaseBillInput::listWarehouses(DropDownCombo *box)
 bool TfrmBaseBillInput::openTypedGoods(const QString &keyword)
 {
     try {
-        EntryGrid::openGoodsByKeyword(keyword, true);
+        EntryGrid::openGoodsByKeyword(keyword, !m_goods || m_goods->activeOnly);
         return true;
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));

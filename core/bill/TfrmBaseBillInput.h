@@ -179,6 +179,7 @@ protected:
         bool fillWithWarehouse = true;
         QString noWarehouseEnter, noWarehouseButton;
         bool onlyTypedOver = false;
+        bool activeOnly = true;   // a typed code finds goods "启用" only
     };
     // The form finds goods so: by its goods button and by a code typed into the grid's first
     // column and ended by Enter.

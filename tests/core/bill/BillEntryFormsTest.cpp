@@ -369,6 +369,28 @@ TEST_F(BillEntryFormsTest, TypedCodeOverAFilledLineBringsItsOwnGoods)
     }
 }
 
+// A typed code finds a deactivated item on the transfer and the stocktaking, which may still
+// move or count its stock; the other bills find active goods only.
+TEST_F(BillEntryFormsTest, ATypedCodeFindsDeactivatedGoodsWhereStockIsMovedOrCounted)
+{
+    con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'B'"));
+    for (const Family &fam : families()) {
+        if (!fam.typedCodes)
+            continue;
+        SCOPED_TRACE(fam.name);
+        const std::string name = fam.name;
+        const bool all = name == "transfer" || name == "stocktaking";
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            listed.clear();
+            chosen = {QStringLiteral("B")};
+            typeAndEnter(f->strGrid, 1, 1, QStringLiteral("B"));
+            EXPECT_EQ(listed, all ? QStringList{QStringLiteral("B")} : QStringList{});
+            EXPECT_EQ(f->strGrid->Cells(2, 1), all ? QStringLiteral("螺母") : QString());
+        });
+    }
+}
+
 // A line whose code was typed over and never looked up, or whose goods are gone, is refused by
 // the save naming its line; nothing is stored.
 TEST_F(BillEntryFormsTest, SaveRefusesLinesNotNamingTheirGoods)
