@@ -527,18 +527,13 @@ void TfrmEditBom::btnSaveClick()
     try {
         db::DataSet &list = dm->dsQryBOM;
         if (list.Active()) {
-            list.Requery();
             // One the page's keyword search leaves out is listed all the same.
-            if (!list.Locate(QStringLiteral("BillCode"), m_code)) {
-                db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM BOM WHERE BillCode = :c"));
-                q.bind(QStringLiteral(":c"), m_code).exec();
-                if (q.next()) {
-                    QVariantList row;
-                    for (const QString &field : list.FieldNames())
-                        row << q.value(field);
-                    list.AppendRecord(row);
-                }
-            }
+            QStringList alone{m_code};
+            QStringList &kept = keptListed ? *keptListed : alone;
+            if (!kept.contains(m_code))
+                kept << m_code;
+            relist(list, kept);
+            list.Locate(QStringLiteral("BillCode"), m_code);
         }
     } catch (const db::DbError &) {
     }
@@ -547,6 +542,23 @@ void TfrmEditBom::btnSaveClick()
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     ShowInfo(QStringLiteral("单据保存成功。"), QStringLiteral("友情提示"));
+}
+
+void TfrmEditBom::relist(db::DataSet &list, const QStringList &kept)
+{
+    list.Requery();
+    for (const QString &code : kept) {
+        if (list.Locate(QStringLiteral("BillCode"), code))
+            continue;
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM BOM WHERE BillCode = :c"));
+        q.bind(QStringLiteral(":c"), code).exec();
+        if (!q.next())
+            continue;
+        QVariantList row;
+        for (const QString &field : list.FieldNames())
+            row << q.value(field);
+        list.AppendRecord(row);
+    }
 }
 
 void TfrmEditBom::btnAddClick()

@@ -146,21 +146,46 @@ TEST_P(ProductionPagesTest, BomMadeEditedAndDeletedWithItsLines)
     EXPECT_EQ(countRows("BOM"), 0);
     EXPECT_EQ(countRows("BOM_2"), 0);
 
-    // A BOM added while a search that leaves it out is shown is listed all the same.
+    // Two BOMs saved in one editor session while a search that leaves them out is shown are
+    // both listed, and stay through the page's next edit and delete.
     page.edtKey->setText("%");
     page.btnSearch->click();
     ASSERT_EQ(page.page().dataSet->RecordCount(), 0);
     onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
-        setProduct(f, "1");
-        f->strGrid->setCurrent(1, 1);
-        f->fillGoods({goods("A", 1.5)});
-        f->btnSave->click();
+        for (int bom = 0; bom < 2; ++bom) {
+            setProduct(f, "1");
+            f->strGrid->setCurrent(1, 1);
+            f->fillGoods({goods("A", 1.5)});
+            f->btnSave->click();
+            f->btnAdd->click();
+        }
         f->close();
     });
     page.btnAdd->click();
-    ASSERT_EQ(countRows("BOM"), 1);
-    ASSERT_EQ(page.page().dataSet->RecordCount(), 1);
-    EXPECT_EQ(page.page().dataSet->AsString(QStringLiteral("BillCode")), con().scalar("SELECT BillCode FROM BOM").toString());
+    ASSERT_EQ(countRows("BOM"), 2);
+    const auto listed = [&] {
+        QStringList codes;
+        for (int r = 0; r < page.page().dataSet->RecordCount(); ++r)
+            codes << page.page().dataSet->Value(r, QStringLiteral("BillCode")).toString();
+        codes.sort();
+        return codes;
+    };
+    QStringList stored;
+    db::Query all(con(), QStringLiteral("SELECT BillCode FROM BOM ORDER BY BillCode"));
+    all.exec();
+    while (all.next())
+        stored << all.value(0).toString();
+    EXPECT_EQ(listed(), stored);
+    onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
+        f->btnSave->click();
+        f->close();
+    });
+    page.btnMod->click();
+    EXPECT_EQ(listed(), stored);
+    dialogs->answers = {true};
+    page.page().dataSet->Locate(QStringLiteral("BillCode"), stored.first());
+    page.btnDel->click();
+    EXPECT_EQ(listed(), QStringList{stored.last()});
     page.close();
 }
 
