@@ -718,6 +718,54 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
     });
 }
 
+// On the production and material pages a bill audited from the list stays listed where the
+// panel shows drafts only, and one edited stays too; a search drops it.
+TEST_F(BillEntryFormsTest, ProductionAndMaterialPagesKeepAChangedBillListed)
+{
+    moneyToMove();
+    int pages = 0;
+    onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
+        if (!def.keepsChangedListed)
+            return;
+        ++pages;
+        db::DataSet *ds = page->bill().dataSet;
+        QString code;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            fillValid(f);
+            saveDraft(f);
+            code = f->billCode();
+        });
+        page->btnAdd->click();
+        page->btnNotSh->click();
+        page->btnSearch->click();
+        ASSERT_TRUE(ds->Active());
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), code));
+        dialogs->defaultAnswer = true;
+        page->btnSh->click();
+        ASSERT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), code)) << "audited, still listed";
+        page->btnNoSh->click();
+        // Edited with its date moved out of the panel's period.
+        page->btnSearch->click();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), code));
+        con().exec(QStringLiteral("UPDATE %1 SET dDate = :d").arg(def.table),
+                   {{":d", QDateTime(Clock::today().addYears(-3), QTime(0, 0))}});
+        dialogs->answers = {false};
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            f->btnSave->click();
+        });
+        page->btnMod->click();
+        EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), code)) << "edited, still listed";
+        page->btnSearch->click();
+        EXPECT_FALSE(ds->Locate(QStringLiteral("BillCode"), code)) << "a search shows what it finds";
+        forget(def);
+    });
+    EXPECT_EQ(pages, 4);
+}
+
 // What an entry form shows: its boxes, choices and ticks, and the first two lines.
 QStringList shownOn(TfrmBaseBillInput *f)
 {
