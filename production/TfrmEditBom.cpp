@@ -160,8 +160,9 @@ TfrmEditBom::TfrmEditBom(QWidget *parent) : TfrmBase(parent)
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     mmDelRow = PopupMenu->addAction(QStringLiteral("删除选择行"), this, [this] {
-        // The line goes from the grid; the save deletes it from the BOM.
-        if (strGrid->Row() >= 1 && FOpt != otView) {
+        // The line goes from the grid; the save deletes it from the BOM, so the user is told.
+        if (strGrid->Row() >= 1 && FOpt != otView
+            && ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。"), QStringLiteral("系统询问"))) {
             EntryGrid::deleteCurrentRow(strGrid);
             recomputeAmounts();
         }
@@ -445,7 +446,7 @@ bool TfrmEditBom::CanSave()
         for (int c : {6, 7, 8})
             if (!cellIsNumber(strGrid->Cells(c, r))) {
                 strGrid->setCurrent(c, r);
-                return refuse(EntryGrid::notANumber(r, QString::fromUtf8(Titles[c])), strGrid);
+                return refuse(EntryGrid::notANumber(EntryGrid::shownLine(strGrid, r), QString::fromUtf8(Titles[c])), strGrid);
             }
     }
     if (!any)

@@ -475,13 +475,7 @@ void TfrmBaseBillInput::showHeader(const QVariantMap &header)
     edtMyCode->setText(value(QStringLiteral("myBillCode")).toString());
 }
 
-int TfrmBaseBillInput::shownLine(int row) const
-{
-    // The number in the first column, where the form shows one (lines deleted above keep theirs).
-    bool ok = false;
-    const int n = strGrid->Cells(0, row).trimmed().toInt(&ok);
-    return ok && n > 0 ? n : row;
-}
+int TfrmBaseBillInput::shownLine(int row) const { return EntryGrid::shownLine(strGrid, row); }
 
 bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
 {
