@@ -1249,8 +1249,8 @@ TEST_F(BillEntryFormsTest, DeletedLineLeavesTheMoneyFormsTotal)
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT BankID FROM SRDJ")).toInt(), bank);
 }
 
-// A receipt's line naming a bill deleted since is not shown when the receipt is opened again:
-// the form shows and saves the lines that still settle something.
+// A receipt's line naming a bill deleted since is not shown, in the list's lines grid nor when
+// the receipt is opened again: the form shows and saves the lines that still settle something.
 TEST_F(BillEntryFormsTest, AReceiptLineNamingADeletedBillIsLeftOut)
 {
     FinanceRows::bankAccount(con(), QStringLiteral("A"));
@@ -1272,6 +1272,11 @@ TEST_F(BillEntryFormsTest, AReceiptLineNamingADeletedBillIsLeftOut)
     receipts->btnRefresh->click();
     ASSERT_TRUE(receipts->bill().dataSet->Locate(QStringLiteral("BillCode"),
                                                  con().scalar(QStringLiteral("SELECT BillCode FROM SXSK")).toString()));
+    // The list's lines grid shows the bill as the form does.
+    db::DataSet *lines = receipts->DBGridDetail->dataSet();
+    ASSERT_TRUE(lines && lines->Active());
+    ASSERT_EQ(lines->RecordCount(), 1);
+    EXPECT_EQ(lines->Value(0, QStringLiteral("业务单据号")).toString().trimmed(), QStringLiteral("SX.1"));
     dialogs->clear();
     dialogs->answers = {false};
     onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {
