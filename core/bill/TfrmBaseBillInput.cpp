@@ -658,7 +658,6 @@ bool TfrmBaseBillInput::warnSaveRefusal(bool saved)
     if (!saved && !m_lastError.isEmpty()) {
         ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
         m_lastError.clear();
-        m_refusalTold = true;
     }
     return saved;
 }
@@ -686,13 +685,12 @@ void TfrmBaseBillInput::btnSaveClick()
     if (!CanSave() || !linesNameTheirGoods())
         return;
     m_lastError.clear();
-    m_refusalTold = false;
     auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在存入数据，请稍后..."));
     const bool saved = FOpt == otAdd ? AddToSave() : FOpt == otEdit ? EditToSave() : false;
     if (!saved) {
         wait.reset();
-        if (!m_refusalTold)
-            ShowError(withReason(QStringLiteral("保存失败")), QStringLiteral("错误提示"));
+        // After a warning that told the reason, "保存失败" stands alone.
+        ShowError(withReason(QStringLiteral("保存失败")), QStringLiteral("错误提示"));
         return;
     }
     btnSave->setEnabled(false);

@@ -162,8 +162,8 @@ protected:
     bool linesNameTheirGoods();
     // A failure's text followed by the reason m_lastError holds.
     QString withReason(const QString &text) const;
-    // A failed save's database refusal (m_lastError) as a warning, the failure's one message:
-    // the base's failure box then stays away; `saved` passes through.
+    // A failed save's database refusal (m_lastError) as a warning; the base's "保存失败"
+    // follows it alone; `saved` passes through.
     bool warnSaveRefusal(bool saved);
     // The save's first checks, a bill code and a handler: a warning and false without one.
     bool codeAndHandlerGiven();
@@ -219,7 +219,6 @@ protected:
     QString m_code;          // the stored bill's code; empty while new
     std::shared_ptr<const BillData> m_loaded;   // the stored bill as shown, for its save
     QString m_lastError;
-    bool m_refusalTold = false;   // a failed save's reason is shown already
     // The audit's warning for a bill not (or no longer) stored.
     QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
     // How a failed audit from the form is told: the base's error box, a warning "提示：" + the

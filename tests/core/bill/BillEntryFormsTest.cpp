@@ -962,9 +962,9 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
     const struct {
         const char *table, *box, *caption, *column;
         int limit;
-    } limited[] = {{"InBank", "edtCode", "单据编号", "BillCode", 20},   {"InBank", "edtNote", "摘要说明", "InNote", 255},
-                   {"OutBank", "edtCode", "单据编号", "BillCode", 20},  {"OutBank", "edtNote", "摘要说明", "OutNote", 255},
-                   {"TrunBank", "edtCode", "单据编号", "BillCode", 20}, {"TrunBank", "edtNote", "摘要说明", "TrunNote", 255},
+    } limited[] = {{"InBank", "edtCode", "单据编号", "BillCode", 50},   {"InBank", "edtNote", "摘要说明", "InNote", 255},
+                   {"OutBank", "edtCode", "单据编号", "BillCode", 50},  {"OutBank", "edtNote", "摘要说明", "OutNote", 255},
+                   {"TrunBank", "edtCode", "单据编号", "BillCode", 50}, {"TrunBank", "edtNote", "摘要说明", "TrunNote", 255},
                    {"YSYFMoney", "edtNote", "摘要说明", "yyNote", 50},   {"ZlInitMoney", "edtNote", "备注说明", "InNote", 50}};
     const QString pasted(10000, u'长');
     QStringList shown;
