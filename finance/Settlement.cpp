@@ -212,13 +212,14 @@ Statement outstandingBills(Side s, const QString &unitCode, const QDate &from, c
     return st;
 }
 
-Statement billLines(Side s, const QString &billCode)
+Statement billLines(Side s, const QString &billCode, bool storedBillsOnly)
 {
     const SideDef &d = side(s);
     const std::vector<const Kind *> ks = kindsOf(s);
     Statement st;
     st.binds = {{QStringLiteral(":c"), billCode.trimmed()}};
     QString joins;
+    QStringList stored;
     // One amount over whichever bill the line names, negated on a return.
     auto pick = [&](const std::function<QString(const Kind &, const QString &)> &expr) {
         QString sql = QStringLiteral("CASE");
@@ -237,6 +238,7 @@ Statement billLines(Side s, const QString &billCode)
                           ks[i]->opening() ? QStringLiteral(" AND %1.BillType = %2").arg(a).arg(ks[i]->openingType)
                                            : QString());
         st.binds.emplace_back(t, ks[i]->typeText);
+        stored << QStringLiteral("%1.BillCode IS NOT NULL").arg(a);
     }
     const auto money = [](const Kind &, const QString &a) { return QStringLiteral("COALESCE(%1.BillMoney, 0)").arg(a); };
     const auto discount = [](const Kind &k, const QString &a) {
@@ -249,8 +251,9 @@ Statement billLines(Side s, const QString &billCode)
     };
     st.sql = QStringLiteral("SELECT a.SH AS iSH, a.BusBillCode AS 业务单据号, a.BillType AS 单据类型, %1 AS 单据金额, "
                             "%2 AS 优惠金额, %3 AS 本单应收, %4 AS 已收金额, %5 AS 未收金额, a.ThisGet AS 本次收款, "
-                            "a.GetNote AS 备注 FROM %6 a%7 WHERE a.BillCode = :c ORDER BY a.SH")
-                 .arg(pick(money), pick(discount), pick(due), pick(settled), pick(open), d.linesTable(), joins);
+                            "a.GetNote AS 备注 FROM %6 a%7 WHERE a.BillCode = :c%8 ORDER BY a.SH")
+                 .arg(pick(money), pick(discount), pick(due), pick(settled), pick(open), d.linesTable(), joins,
+                      storedBillsOnly ? QStringLiteral(" AND (%1)").arg(stored.join(QStringLiteral(" OR "))) : QString());
     return st;
 }
 

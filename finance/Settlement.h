@@ -79,8 +79,8 @@ struct Statement {
 Statement outstandingBills(Side s, const QString &unitCode, const QDate &from = {}, const QDate &to = {});
 
 // The lines of a receipt or payment with the bills they name, in SH order; a line whose bill
-// is gone is listed all the same, with empty amounts. Columns: iSH, 业务单据号, 单据类型,
+// is gone is listed with empty amounts, or with `storedBillsOnly` left out. Columns: iSH, 业务单据号, 单据类型,
 // 单据金额, 优惠金额, 本单应收, 已收金额, 未收金额, 本次收款, 备注 (the amounts of returns negated).
-Statement billLines(Side s, const QString &billCode);
+Statement billLines(Side s, const QString &billCode, bool storedBillsOnly = false);
 
 } // namespace Settlement

@@ -65,7 +65,8 @@ BillDef describe(Settlement::Side side)
     d.detailColumns[7].Title = open;
     d.detailColumns[8].Title = now;
     d.openDetail = [side](db::DataSet &ado, const QString &code) {
-        const Settlement::Statement st = Settlement::billLines(side, code);
+        // As the form shows the bill: without the lines whose bill is gone.
+        const Settlement::Statement st = Settlement::billLines(side, code, true);
         ado.setCommandText(st.sql);
         for (const auto &[name, value] : st.binds)
             ado.bind(name, value);

@@ -30,7 +30,7 @@ TfrmBankBillInput::TfrmBankBillInput(BankBills::Kind kind, QWidget *parent)
     edtNote = textBox("edtNote", QStringLiteral("摘要说明"), 255);
     // The code shown is the code stored, and a new bill's may be typed over.
     edtCode->setReadOnly(false);
-    limitLength(edtCode, QStringLiteral("单据编号"), 20);
+    limitLength(edtCode, QStringLiteral("单据编号"), 50);
     if (!transfer())
         m_newBillFocus = edtBank;
 }

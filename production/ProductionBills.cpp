@@ -121,6 +121,7 @@ BillDef assemblyBill()
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<AssemblyPosting>(def, c);
     };
+    d.keepsChangedListed = true;
     return d;
 }
 
@@ -166,6 +167,7 @@ BillDef disassemblyBill()
         return std::make_unique<DisassemblyPosting>(def, c);
     };
     d.refreshKeepsPanel = true;
+    d.keepsChangedListed = true;
     return d;
 }
 
@@ -272,6 +274,7 @@ BillDef materialBill(MaterialPosting::Direction dir)
         t.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
     }
     d.refreshKeepsPanel = true;
+    d.keepsChangedListed = true;
     return d;
 }
 

@@ -88,6 +88,7 @@ void TfrmBom::btnSearchClick()
         likes << Dialect::likeCI(dm->ADOCon, QString::fromLatin1(c), name);
         whereBinds().emplace_back(name, Dialect::containsPattern(k));
     }
+    m_kept.clear();
     RefreshRecord(QStringLiteral(" WHERE (") + likes.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
 }
 
@@ -97,6 +98,7 @@ void TfrmBom::AddRecord()
         return;
     try {
         auto editor = std::make_unique<TfrmEditBom>(this);
+        editor->keptListed = &m_kept;
         editor->AddRecord();
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
@@ -115,6 +117,7 @@ void TfrmBom::EditRecord()
         return;
     try {
         auto editor = std::make_unique<TfrmEditBom>(this);
+        editor->keptListed = &m_kept;
         editor->EditRecord(code);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
@@ -138,7 +141,7 @@ void TfrmBom::DelRecord()
         ShowError(QStringLiteral("删除失败。错误信息：") + e.message(), QStringLiteral("错误提示"));
     }
     try {
-        page().dataSet->Requery();
+        TfrmEditBom::relist(*page().dataSet, m_kept);
     } catch (const db::DbError &) {
     }
     refreshLines();

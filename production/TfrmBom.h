@@ -20,4 +20,7 @@ public:
     void ViewRecord() override {}
     void PrintRecord() override;
     void btnSearchClick();
+
+private:
+    QStringList m_kept;   // BOMs saved here since the last search, listed whether it finds them or not
 };

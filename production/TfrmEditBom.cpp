@@ -160,8 +160,9 @@ TfrmEditBom::TfrmEditBom(QWidget *parent) : TfrmBase(parent)
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     mmDelRow = PopupMenu->addAction(QStringLiteral("删除选择行"), this, [this] {
-        // The line goes from the grid; the save deletes it from the BOM.
-        if (strGrid->Row() >= 1 && FOpt != otView) {
+        // The line goes from the grid; the save deletes it from the BOM, so the user is told.
+        if (strGrid->Row() >= 1 && FOpt != otView
+            && ShowQuestion(QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。"), QStringLiteral("系统询问"))) {
             EntryGrid::deleteCurrentRow(strGrid);
             recomputeAmounts();
         }
@@ -445,7 +446,7 @@ bool TfrmEditBom::CanSave()
         for (int c : {6, 7, 8})
             if (!cellIsNumber(strGrid->Cells(c, r))) {
                 strGrid->setCurrent(c, r);
-                return refuse(EntryGrid::notANumber(r, QString::fromUtf8(Titles[c])), strGrid);
+                return refuse(EntryGrid::notANumber(EntryGrid::shownLine(strGrid, r), QString::fromUtf8(Titles[c])), strGrid);
             }
     }
     if (!any)
@@ -527,18 +528,13 @@ void TfrmEditBom::btnSaveClick()
     try {
         db::DataSet &list = dm->dsQryBOM;
         if (list.Active()) {
-            list.Requery();
             // One the page's keyword search leaves out is listed all the same.
-            if (!list.Locate(QStringLiteral("BillCode"), m_code)) {
-                db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM BOM WHERE BillCode = :c"));
-                q.bind(QStringLiteral(":c"), m_code).exec();
-                if (q.next()) {
-                    QVariantList row;
-                    for (const QString &field : list.FieldNames())
-                        row << q.value(field);
-                    list.AppendRecord(row);
-                }
-            }
+            QStringList alone{m_code};
+            QStringList &kept = keptListed ? *keptListed : alone;
+            if (!kept.contains(m_code))
+                kept << m_code;
+            relist(list, kept);
+            list.Locate(QStringLiteral("BillCode"), m_code);
         }
     } catch (const db::DbError &) {
     }
@@ -547,6 +543,23 @@ void TfrmEditBom::btnSaveClick()
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     ShowInfo(QStringLiteral("单据保存成功。"), QStringLiteral("友情提示"));
+}
+
+void TfrmEditBom::relist(db::DataSet &list, const QStringList &kept)
+{
+    list.Requery();
+    for (const QString &code : kept) {
+        if (list.Locate(QStringLiteral("BillCode"), code))
+            continue;
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM BOM WHERE BillCode = :c"));
+        q.bind(QStringLiteral(":c"), code).exec();
+        if (!q.next())
+            continue;
+        QVariantList row;
+        for (const QString &field : list.FieldNames())
+            row << q.value(field);
+        list.AppendRecord(row);
+    }
 }
 
 void TfrmEditBom::btnAddClick()

@@ -56,6 +56,11 @@ public:
     // Enter on a cell: a typed code looked up, else on along the line.
     void enterInGrid();
     QString billCode() const { return m_code; }
+    // The codes of the BOMs saved from the page since its last search: the list shows them
+    // whether the search finds them or not. The page owns the list.
+    QStringList *keptListed = nullptr;
+    // Reads the list again, then appends each kept BOM it left out.
+    static void relist(db::DataSet &list, const QStringList &kept);
 
 protected:
     bool FormKeyPress(QKeyEvent *event) override;

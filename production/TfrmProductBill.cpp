@@ -311,10 +311,13 @@ bool TfrmProductBill::CanSave()
     if (edtSpPrice->text().trimmed().isEmpty() || !isNumber(edtSpPrice->text()))
         return refuse(m_texts.noPrice, edtSpPrice);
     const QString incomplete = ProductPosting::incompleteText(m_dir);
+    // The amount box is open to typing on a disassembly: its own words, not the lines'.
+    if (edtFpCode->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("请输入货品金额。"), edtFpCode);
     if (!isNumber(edtFpCode->text()))
         return refuse(db::Money::isOutOfRange(edtFpCode->text())
                           ? QStringLiteral("货品金额“%1”超出范围（±99,999,999,999.9999）。").arg(edtFpCode->text().trimmed())
-                          : incomplete,
+                          : QStringLiteral("货品金额“%1”不是有效的数字，请重新输入。").arg(edtFpCode->text().trimmed()),
                       edtFpCode);
     bool any = false;
     const int cq = col("SpQty"), cp = col("SpPrice"), cm = col("SpMoney"), cw = col("CKID");
@@ -335,8 +338,8 @@ bool TfrmProductBill::CanSave()
                 strGrid->setCurrent(c, r);
                 const QString title = bill().lineColumns[std::size_t(c - 1)].title;
                 return refuse(db::Money::isOutOfRange(strGrid->Cells(c, r).trimmed())
-                                  ? EntryGrid::outOfRange(QString::number(r), title)
-                                  : EntryGrid::notANumber(r, title),
+                                  ? EntryGrid::outOfRange(QString::number(shownLine(r)), title)
+                                  : EntryGrid::notANumber(shownLine(r), title),
                               strGrid);
             }
     }

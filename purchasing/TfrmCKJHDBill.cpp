@@ -22,5 +22,5 @@ TfrmTradeBillInput::Traits ckjhdTraits()
 
 TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("CKJHD")), ckjhdTraits(), parent)
 {
-    m_auditFailureWarns = true;
+    m_auditFailure = AuditFailure::Warning;
 }

@@ -24,5 +24,5 @@ TfrmTradeBillInput::Traits ckthTraits()
 
 TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("CKTH")), ckthTraits(), parent)
 {
-    m_auditFailureWarns = true;
+    m_auditFailure = AuditFailure::Error;
 }

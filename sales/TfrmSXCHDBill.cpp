@@ -30,5 +30,5 @@ TfrmTradeBillInput::Traits orderTraits()
 
 TfrmSXCHDBill::TfrmSXCHDBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("SXCHD")), orderTraits(), parent)
 {
-    m_auditFailureWarns = true;
+    m_auditFailure = AuditFailure::Warning;
 }

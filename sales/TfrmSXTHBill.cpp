@@ -29,5 +29,5 @@ TfrmTradeBillInput::Traits returnTraits()
 TfrmSXTHBill::TfrmSXTHBill(QWidget *parent) : TfrmTradeBillInput(BillTypes::find(QStringLiteral("SXTH")), returnTraits(), parent)
 {
     m_notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
-    m_auditFailureWarns = true;
+    m_auditFailure = AuditFailure::Warning;
 }

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -558,9 +559,12 @@ void TfrmMain::restart()
 void TfrmMain::openManual()
 {
     const QString file = G.HelpFile.isEmpty() ? G.AppDir + QStringLiteral("Manual.html") : G.HelpFile;
-    // Nothing is reported when there is no manual or nothing can open it.
-    if (QFileInfo::exists(file))
-        g_openManual(file);
+    // Without the file or a browser to open it, the user is told where the manual is.
+    const QString path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (!QFileInfo::exists(file))
+        ShowWarning(QStringLiteral("找不到操作手册：") + path, QStringLiteral("系统警告"));
+    else if (!g_openManual(file))
+        ShowInfo(QStringLiteral("无法打开浏览器显示操作手册，请用浏览器打开：") + path, QStringLiteral("友情提示"));
 }
 
 // ---------------------------------------------------------------- reminder panel

@@ -22,6 +22,8 @@ TfrmStockBillInput::Traits ckdbTraits()
     t.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量,单价等");
     t.pickerKind = QStringLiteral("JH");
     t.barcodeKind = QStringLiteral("RK");
+    // A deactivated item may still have stock to move.
+    t.activeGoodsOnly = false;
     t.stockQuestion = true;
     return t;
 }

@@ -1,6 +1,7 @@
 #include "warehouse/TfrmInOutDetail.h"
 
 #include "core/forms/PageToolBar.h"
+#include "core/bill/DropDownCombo.h"
 #include "core/bill/StockMovement.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -34,6 +35,8 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmStockPeriodPage(parent, 
     btnCK = m_ck.box, cbbCK = m_ck.combo;
     makeGoodsFilters(this, cbbSpCode, cbbSpName, cbbSpKg);
     cbbCK->onDropDown = [this] { fillWarehouseCombo(cbbCK); };
+    // The warehouse is chosen from its list, never typed.
+    choiceFromListOnly(cbbCK);
 
     auto *states = new QGroupBox(QStringLiteral("状态选项"), tsLeft);
     states->setObjectName(QStringLiteral("GroupBox1"));

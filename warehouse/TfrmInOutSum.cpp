@@ -1,6 +1,7 @@
 #include "warehouse/TfrmInOutSum.h"
 
 #include "core/forms/PageToolBar.h"
+#include "core/bill/DropDownCombo.h"
 #include "core/bill/StockMovement.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -60,6 +61,8 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmStockPeriodPage(parent, QStrin
     btnCK = m_ck.box, cbbCK = m_ck.combo;
     makeGoodsFilters(this, cbbSpCode, cbbSpName, cbbkg, cbbColor);
     cbbCK->onDropDown = [this] { fillWarehouseCombo(cbbCK); };
+    // The warehouse is chosen from its list, never typed.
+    choiceFromListOnly(cbbCK);
 
     std::vector<DBGridColumn> cols;
     for (const char *t : {"商品编码", "商品名称", "规格型号", "单位", "颜色", "仓库ID"})

@@ -26,6 +26,8 @@ TfrmStockBillInput::Traits kcpdTraits()
     t.remarkLabel = QStringLiteral("盘点说明");
     t.pickerKind = QStringLiteral("JH");
     t.amounts = false;
+    // A deactivated item may still have stock to count.
+    t.activeGoodsOnly = false;
     t.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     t.auditFailed = QStringLiteral("错误：");
     t.auditFailedIsError = true;

@@ -110,6 +110,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     for (const auto &[item, col] : SearchFields)
         cbbField->addItem(QString::fromUtf8(item));
     cbbField->setCurrentIndex(-1);
+    choiceFromListOnly(cbbField);
     bar->addWidget(cbbField);
     bar->addWidget(new QLabel(QStringLiteral("查询内容"), Panel2));
     edtKey = new QLineEdit(Panel2);
@@ -421,12 +422,15 @@ std::optional<StockTools::RowKey> TfrmViewStock::correctionRow()
     return row;
 }
 
-void TfrmViewStock::runCorrection(const std::function<void()> &change)
+void TfrmViewStock::runCorrection(const std::function<void()> &change, bool ownMessage)
 {
     try {
         change();
     } catch (const db::DbError &e) {
-        ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
+        if (ownMessage)
+            ShowError(e.message(), QStringLiteral("错误提示"));
+        else
+            ShowWarning(QStringLiteral("修改成本失败。") + e.message(), Warn);
     }
 }
 
@@ -461,7 +465,7 @@ void TfrmViewStock::N3Click()
         runCorrection([&] {
             tellOutcome(StockTools::setCostToLastPurchase(dm->ADOCon, *row),
                         QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"));
-        });
+        }, true);
 }
 
 void TfrmViewStock::N5Click()
@@ -479,7 +483,7 @@ void TfrmViewStock::N6Click()
         runCorrection([&] {
             StockTools::setCostsToLastPurchase(dm->ADOCon, listedRows());
             ShowInfo(QStringLiteral("批量修改成本价成功。点击刷新按钮获取最新数据"), Tip);
-        });
+        }, true);
 }
 
 void TfrmViewStock::PrintRecord()

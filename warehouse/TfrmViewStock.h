@@ -76,7 +76,9 @@ private:
     // The cost corrections' common steps: the right and a listed row (else none, told), then
     // the change run with its failure told.
     std::optional<StockTools::RowKey> correctionRow();
-    void runCorrection(const std::function<void()> &change);
+    // A failure is "修改成本失败。" + the reason, or with `ownMessage` the reason alone (the
+    // last-purchase corrections).
+    void runCorrection(const std::function<void()> &change, bool ownMessage = false);
     bool m_redWarning = false;
     bool m_filled = false;
 };

@@ -385,6 +385,14 @@ QString plainNumber(const QVariant &v)
 
 QStyledItemDelegate *numberDelegate(QObject *parent) { return new NumberDelegate(parent); }
 
+int shownLine(const StringGrid *grid, int row)
+{
+    // The number in the first column, where the form shows one (lines deleted above keep theirs).
+    bool ok = false;
+    const int n = grid->Cells(0, row).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : row;
+}
+
 QString notANumber(int row, const QString &title)
 {
     return QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(row).arg(title);

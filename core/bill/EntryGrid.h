@@ -93,6 +93,9 @@ void followTyping(StringGrid *grid, const std::vector<int> &columns, const std::
 // The cells of these columns take digits, "-" and "." only.
 void numericKeys(StringGrid *grid, const std::vector<int> &columns);
 
+// The number a grid row shows in its first column (its row where it shows none): what a
+// line's warning names.
+int shownLine(const StringGrid *grid, int row);
 // The warning for a figure of a line that is no number: "第3行“数量”不是有效的数字，请重新输入。".
 QString notANumber(int row, const QString &title);
 // "第N行的…超出范围。": a line's figure beyond what the book keeps.

@@ -475,13 +475,7 @@ void TfrmBaseBillInput::showHeader(const QVariantMap &header)
     edtMyCode->setText(value(QStringLiteral("myBillCode")).toString());
 }
 
-int TfrmBaseBillInput::shownLine(int row) const
-{
-    // The number in the first column, where the form shows one (lines deleted above keep theirs).
-    bool ok = false;
-    const int n = strGrid->Cells(0, row).trimmed().toInt(&ok);
-    return ok && n > 0 ? n : row;
-}
+int TfrmBaseBillInput::shownLine(int row) const { return EntryGrid::shownLine(strGrid, row); }
 
 bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
 {
@@ -664,7 +658,6 @@ bool TfrmBaseBillInput::warnSaveRefusal(bool saved)
     if (!saved && !m_lastError.isEmpty()) {
         ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
         m_lastError.clear();
-        m_refusalTold = true;
     }
     return saved;
 }
@@ -692,13 +685,12 @@ void TfrmBaseBillInput::btnSaveClick()
     if (!CanSave() || !linesNameTheirGoods())
         return;
     m_lastError.clear();
-    m_refusalTold = false;
     auto wait = std::make_unique<PleaseWait>(QStringLiteral("正在存入数据，请稍后..."));
     const bool saved = FOpt == otAdd ? AddToSave() : FOpt == otEdit ? EditToSave() : false;
     if (!saved) {
         wait.reset();
-        if (!m_refusalTold)
-            ShowError(withReason(QStringLiteral("保存失败")), QStringLiteral("错误提示"));
+        // After a warning that told the reason, "保存失败" stands alone.
+        ShowError(withReason(QStringLiteral("保存失败")), QStringLiteral("错误提示"));
         return;
     }
     btnSave->setEnabled(false);
@@ -762,8 +754,10 @@ void TfrmBaseBillInput::btnShClick()
     const bool ok = ShBill();
     wait.reset();
     if (!ok) {
-        if (m_auditFailureWarns)
+        if (m_auditFailure == AuditFailure::Warning)
             ShowWarning(QStringLiteral("提示：") + m_lastError, QStringLiteral("系统警告"));
+        else if (m_auditFailure == AuditFailure::Error)
+            ShowError(QStringLiteral("错误：") + m_lastError, QStringLiteral("错误提示"));
         else
             ShowError(withReason(QStringLiteral("单据（审核）失败！")), QStringLiteral("错误提示"));
         return;
@@ -921,16 +915,15 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
                                                  : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
         } else if (trade) {
             const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
-            put("SpPrice", plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
-            // The price policy of the setting; a lookup finding nothing keeps the preset price.
+            // The price policy of the setting; a lookup finding nothing proposes 0, so the
+            // user sees no price was recorded rather than a preset one taken for it.
             const QString code = val(g, "SpCode").toString().trimmed();
-            db::Money policy;
             if (dm && kind == QLatin1String("JH") && G.JHPrice != 1)
-                policy = dm->GetJHPrice(FCusCode, code, iCK);
+                put("SpPrice", plain(dm->GetJHPrice(FCusCode, code, iCK).toVariant()));
             else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
-                policy = dm->GetSXPrice(FCusCode, code, iCK);
-            if (!policy.isZero())
-                put("SpPrice", plain(policy.toVariant()));
+                put("SpPrice", plain(dm->GetSXPrice(FCusCode, code, iCK).toVariant()));
+            else
+                put("SpPrice", plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
             put("JK", QString::number(FJK, 'g', 15));
             if (withNote)
                 put("SpNote", val(g, "SpNote").toString());
@@ -1184,7 +1177,7 @@ void TfrmBaseBillInput::listWarehouses(DropDownCombo *box)
 bool TfrmBaseBillInput::openTypedGoods(const QString &keyword)
 {
     try {
-        EntryGrid::openGoodsByKeyword(keyword, true);
+        EntryGrid::openGoodsByKeyword(keyword, !m_goods || m_goods->activeOnly);
         return true;
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));

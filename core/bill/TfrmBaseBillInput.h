@@ -162,8 +162,8 @@ protected:
     bool linesNameTheirGoods();
     // A failure's text followed by the reason m_lastError holds.
     QString withReason(const QString &text) const;
-    // A failed save's database refusal (m_lastError) as a warning, the failure's one message:
-    // the base's failure box then stays away; `saved` passes through.
+    // A failed save's database refusal (m_lastError) as a warning; the base's "保存失败"
+    // follows it alone; `saved` passes through.
     bool warnSaveRefusal(bool saved);
     // The save's first checks, a bill code and a handler: a warning and false without one.
     bool codeAndHandlerGiven();
@@ -179,6 +179,7 @@ protected:
         bool fillWithWarehouse = true;
         QString noWarehouseEnter, noWarehouseButton;
         bool onlyTypedOver = false;
+        bool activeOnly = true;   // a typed code finds goods "启用" only
     };
     // The form finds goods so: by its goods button and by a code typed into the grid's first
     // column and ended by Enter.
@@ -218,12 +219,12 @@ protected:
     QString m_code;          // the stored bill's code; empty while new
     std::shared_ptr<const BillData> m_loaded;   // the stored bill as shown, for its save
     QString m_lastError;
-    bool m_refusalTold = false;   // a failed save's reason is shown already
     // The audit's warning for a bill not (or no longer) stored.
     QString m_notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
-    // A failed audit from the form is a warning "提示：" + the reason (orders, returns), not
-    // the error box.
-    bool m_auditFailureWarns = false;
+    // How a failed audit from the form is told: the base's error box, a warning "提示：" + the
+    // reason (orders, sales returns), or an error "错误：" + the reason (purchase returns).
+    enum class AuditFailure { Base, Warning, Error };
+    AuditFailure m_auditFailure = AuditFailure::Base;
 
 private:
     // The editing controls are locked while a stored bill is shown.

@@ -324,7 +324,9 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
 
 void TfrmBaseDataLeftManager::reload(const QString &keepCode)
 {
-    const QStringList added = m_added;
+    QStringList added = m_added;
+    if (bill().keepsChangedListed && !keepCode.isEmpty() && !added.contains(keepCode))
+        added << keepCode;
     search();
     try {
         for (const QString &code : added)

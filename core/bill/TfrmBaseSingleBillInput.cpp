@@ -313,8 +313,11 @@ void TfrmBaseSingleBillInput::btnSaveDraftClick()
         ok = AddToSave();
     else if (FOpt == otEdit)
         ok = EditToSave();
-    if (!ok)
-        return;   // the refusal has been told
+    if (!ok) {
+        // After the warning of the failed step, as the bill forms do.
+        ShowError(QStringLiteral("保存失败"), QStringLiteral("错误提示"));
+        return;
+    }
     btnSave->setEnabled(false);
     m_edits.set(true);
     if (FOpt == otAdd)

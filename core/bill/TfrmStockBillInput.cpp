@@ -65,7 +65,8 @@ TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits,
     editsTheBill({edtInOutType, btnInOutType, edtNote});
     if (!traits.barcodeKind.isEmpty())
         addBarcodeBox(traits.barcodeKind);
-    lookUpGoods({traits.pickerKind, traits.fillWithWarehouse, traits.noWarehouseEnter, traits.noWarehouseButton});
+    lookUpGoods({traits.pickerKind, traits.fillWithWarehouse, traits.noWarehouseEnter, traits.noWarehouseButton, false,
+                 traits.activeGoodsOnly});
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
         strGrid->setCurrent(1, 1);

@@ -36,6 +36,7 @@ public:
         QString incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
         QString pickerKind = QStringLiteral("JH");   // the goods picker's BillType
         bool fillWithWarehouse = true;          // picked lines get the goods warehouse's id
+        bool activeGoodsOnly = true;            // a typed code finds goods "启用" only
         QString barcodeKind;                    // the barcode fill's kind; empty: no barcode box
         bool stockQuestion = false;             // NoOutStock asks about lines above the goods warehouse's stock
         bool amounts = true;                    // quantity x price -> amount, totals boxes

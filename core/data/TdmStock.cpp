@@ -213,10 +213,8 @@ bool Tdm::SaveLastPrices(db::Connection &c, LastPriceKind kind, int ckId, const 
     const QString stockSql = QStringLiteral(
                                  "INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney, %1) "
                                  "VALUES (:ck, :sp, :name, 0, 0, :p) "
-                                 "ON CONFLICT (StockID, SpCode) DO UPDATE SET %1 = excluded.%1%2")
-                                 .arg(stockCol,
-                                      // A purchase also renews the row's copied goods name.
-                                      buy ? QStringLiteral(", SpName = excluded.SpName") : QString());
+                                 "ON CONFLICT (StockID, SpCode) DO UPDATE SET %1 = excluded.%1, SpName = excluded.SpName")
+                                 .arg(stockCol);
     const QString partnerSql = QStringLiteral(
                                    "INSERT INTO LastPrice (CusCode, SpCode, %1) VALUES (:cus, :sp, :p) "
                                    "ON CONFLICT (CusCode, SpCode) DO UPDATE SET %1 = excluded.%1")

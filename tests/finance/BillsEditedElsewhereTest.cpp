@@ -105,6 +105,10 @@ TEST_P(BillsEditedElsewhere, ASaveWritesItsOwnBillOrNothingAndUndoesNoOtherChang
 {
     for (const Kind &k : Kinds) {
         SCOPED_TRACE(k.what);
+        // The money dialogs follow a refusal with "保存失败"; the opening balance's own save does not.
+        const auto refused = [&](const QString &reason) {
+            return k.table == std::string_view("ZlInitMoney") ? QStringList{reason} : QStringList{reason, QStringLiteral("保存失败")};
+        };
         // Left alone, the same boxes store the bill.
         const QString mine = store(k);
         edit(k, mine, [&](TfrmBaseSingleBillInput *d) {
@@ -124,7 +128,7 @@ TEST_P(BillsEditedElsewhere, ASaveWritesItsOwnBillOrNothingAndUndoesNoOtherChang
             for (int press = 1; press <= 3; ++press) {
                 dialogs->clear();
                 d->btnSave->click();
-                EXPECT_EQ(dialogs->texts(), QStringList{k.def().resolvedTexts().changedMeanwhile}) << "press " << press;
+                EXPECT_EQ(dialogs->texts(), refused(k.def().resolvedTexts().changedMeanwhile)) << "press " << press;
                 EXPECT_EQ(rows(k), before) << "press " << press;
                 EXPECT_TRUE(d->isVisible());
             }
@@ -140,7 +144,7 @@ TEST_P(BillsEditedElsewhere, ASaveWritesItsOwnBillOrNothingAndUndoesNoOtherChang
                 for (int press = 1; press <= 2; ++press) {
                     dialogs->clear();
                     d->btnSave->click();
-                    EXPECT_EQ(dialogs->texts(), QStringList{BillChangedElsewhere}) << "press " << press;
+                    EXPECT_EQ(dialogs->texts(), refused(BillChangedElsewhere)) << "press " << press;
                     EXPECT_EQ(rows(k), before) << "press " << press;
                     EXPECT_TRUE(d->isVisible());
                 }

@@ -167,8 +167,8 @@ TEST_P(MoneyPagesTest, AmountBoxesTakeNumbersOnlyHoweverTheyArrive)
         << dialogs->texts().join('|').toStdString();
 }
 
-// An income bill's failures say what the database refused: a save in one warning (no second
-// "保存失败" box), an audit as "审核失败。" with its reason; a draft reopened shows its amounts in the
+// An income bill's failures say what the database refused: a save in a warning, then
+// "保存失败" as the bill forms say it, an audit as "审核失败。" with its reason; a draft reopened shows its amounts in the
 // money mask.
 TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
 {
@@ -185,7 +185,7 @@ TEST_P(MoneyPagesTest, IncomeBillFailuresSayWhyAndDraftsShowTheMoneyMask)
         f->strGrid->setCells(2, 1, QStringLiteral("1234567890123456"));
         dialogs->clear();
         f->btnSave->click();
-        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("提示：第1行的收入金额超出范围。")});
+        EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("提示：第1行的收入金额超出范围。"), QStringLiteral("保存失败")}));
         EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM SRDJ")).toInt(), 0);
         f->strGrid->setCells(2, 1, QStringLiteral("12.3456"));
         dialogs->answers = {false};   // audit now? no

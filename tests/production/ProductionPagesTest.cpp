@@ -146,21 +146,46 @@ TEST_P(ProductionPagesTest, BomMadeEditedAndDeletedWithItsLines)
     EXPECT_EQ(countRows("BOM"), 0);
     EXPECT_EQ(countRows("BOM_2"), 0);
 
-    // A BOM added while a search that leaves it out is shown is listed all the same.
+    // Two BOMs saved in one editor session while a search that leaves them out is shown are
+    // both listed, and stay through the page's next edit and delete.
     page.edtKey->setText("%");
     page.btnSearch->click();
     ASSERT_EQ(page.page().dataSet->RecordCount(), 0);
     onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
-        setProduct(f, "1");
-        f->strGrid->setCurrent(1, 1);
-        f->fillGoods({goods("A", 1.5)});
-        f->btnSave->click();
+        for (int bom = 0; bom < 2; ++bom) {
+            setProduct(f, "1");
+            f->strGrid->setCurrent(1, 1);
+            f->fillGoods({goods("A", 1.5)});
+            f->btnSave->click();
+            f->btnAdd->click();
+        }
         f->close();
     });
     page.btnAdd->click();
-    ASSERT_EQ(countRows("BOM"), 1);
-    ASSERT_EQ(page.page().dataSet->RecordCount(), 1);
-    EXPECT_EQ(page.page().dataSet->AsString(QStringLiteral("BillCode")), con().scalar("SELECT BillCode FROM BOM").toString());
+    ASSERT_EQ(countRows("BOM"), 2);
+    const auto listed = [&] {
+        QStringList codes;
+        for (int r = 0; r < page.page().dataSet->RecordCount(); ++r)
+            codes << page.page().dataSet->Value(r, QStringLiteral("BillCode")).toString();
+        codes.sort();
+        return codes;
+    };
+    QStringList stored;
+    db::Query all(con(), QStringLiteral("SELECT BillCode FROM BOM ORDER BY BillCode"));
+    all.exec();
+    while (all.next())
+        stored << all.value(0).toString();
+    EXPECT_EQ(listed(), stored);
+    onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
+        f->btnSave->click();
+        f->close();
+    });
+    page.btnMod->click();
+    EXPECT_EQ(listed(), stored);
+    dialogs->answers = {true};
+    page.page().dataSet->Locate(QStringLiteral("BillCode"), stored.first());
+    page.btnDel->click();
+    EXPECT_EQ(listed(), QStringList{stored.last()});
     page.close();
 }
 
@@ -364,6 +389,81 @@ TEST_P(ProductionPagesTest, BomAndAssemblyCellsTakeNumbersOnly)
     cx.btnAdd->click();
     EXPECT_EQ(countRows("SPCX"), 0);
     cx.close();
+}
+
+// A line's warning names the number the line shows after a line above it went; the BOM
+// editor's "删除选择行" says the line goes at the save; a disassembly's 货品金额 that is blank
+// or no number is named at its box.
+TEST_P(ProductionPagesTest, ABadLineIsNamedByTheNumberItShows)
+{
+    const QString question = QStringLiteral("是否真的要删除选中的信息行？删除将在保存单据后生效。");
+    {
+        TfrmBom page;
+        page.resize(1400, 800);
+        page.show();
+        onNextModal<TfrmEditBom>([&](TfrmEditBom *f) {
+            setProduct(f, "1");
+            f->strGrid->setCurrent(1, 1);
+            f->fillGoods({goods("A", 1), goods("B", 2), goods("C", 3)});
+            f->strGrid->setCurrent(1, 1);
+            dialogs->clear();
+            dialogs->answers = {false};
+            f->mmDelRow->trigger();
+            EXPECT_EQ(dialogs->texts(), QStringList{question});
+            EXPECT_EQ(f->strGrid->Cells(1, 1), QStringLiteral("A"));
+            dialogs->answers = {true};
+            f->mmDelRow->trigger();
+            ASSERT_EQ(f->strGrid->Cells(0, 2), QStringLiteral("3"));
+            f->strGrid->setCells(7, 2, QStringLiteral("."));
+            dialogs->clear();
+            f->btnSave->click();
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("第3行“成本单价”不是有效的数字，请重新输入。")});
+            f->close();
+        });
+        page.btnAdd->click();
+        EXPECT_EQ(countRows("BOM"), 0);
+    }
+    const auto walk = [&]<class Page, class Form>(bool amountBox) {
+        Page page;
+        page.resize(1600, 900);
+        page.show();
+        onNextModal<Form>([&](Form *f) {
+            disassemble(f);
+            f->strGrid->setCurrent(1, 1);
+            f->fillGoods({goods("A", 1), goods("B", 2), goods("C", 3)}, f->bill().lineKind, -1);
+            for (int r = 1; r <= 3; ++r)
+                f->strGrid->setCells(9, r, QStringLiteral("1)仓库1"));
+            f->strGrid->setCurrent(1, 1);
+            dialogs->answers = {true};
+            f->mmDel->trigger();
+            ASSERT_EQ(f->strGrid->Cells(0, 2), QStringLiteral("3"));
+            const QString price = f->strGrid->Cells(7, 2);
+            f->strGrid->setCells(7, 2, QStringLiteral("1..2"));
+            dialogs->clear();
+            f->btnSave->click();
+            ASSERT_FALSE(dialogs->texts().isEmpty());
+            EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("第3行“"))) << dialogs->texts().join('|').toStdString();
+            f->strGrid->setCells(7, 2, price);
+            if (amountBox) {
+                const struct {
+                    const char *typed, *text;
+                } cases[] = {{"", "请输入货品金额。"}, {"1..2", "货品金额“1..2”不是有效的数字，请重新输入。"}};
+                for (const auto &c : cases) {
+                    f->edtFpCode->setText(QString::fromUtf8(c.typed));
+                    dialogs->clear();
+                    f->btnSave->click();
+                    EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.text)});
+                    EXPECT_EQ(f->focusWidget(), f->edtFpCode);
+                }
+            }
+            f->close();
+        });
+        page.btnAdd->click();
+    };
+    walk.template operator()<TfrmSPZZ, TfrmSPZZBill>(false);
+    walk.template operator()<TfrmSPCX, TfrmSPCXBill>(true);
+    EXPECT_EQ(countRows("SPZZ"), 0);
+    EXPECT_EQ(countRows("SPCX"), 0);
 }
 
 TEST_P(ProductionPagesTest, DisassemblySavedThenAuditedInTheForm)

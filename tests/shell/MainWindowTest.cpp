@@ -19,6 +19,8 @@
 #include "tests/common/Fixtures.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -497,18 +499,22 @@ TEST_F(MainWindowTest, BothManualButtonsOpenTheShippedManual)
     EXPECT_EQ(opened, QStringList(2, shipped));
 }
 
-TEST_F(MainWindowTest, AManualMissingOrThatCannotBeOpenedDoesNothingVisible)
+// A manual missing, or one no browser can open, is not silence: the user is told where it is.
+TEST_F(MainWindowTest, AManualMissingOrThatCannotBeOpenedSaysWhereItIs)
 {
     G.HelpFile = G.AppDir + QStringLiteral("Manual.html");
+    const QString path = QDir::toNativeSeparators(QFileInfo(G.HelpFile).absoluteFilePath());
     QStringList opened;
     TfrmMain::setManualOpener([&](const QString &f) { opened << f; return false; });
     w->menuItem(QStringLiteral("N40"))->trigger();
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("找不到操作手册：") + path});
     writeFile(QStringLiteral("Manual.html"), "not a manual");
+    dialogs->clear();
     w->menuItem(QStringLiteral("N40"))->trigger();
     TfrmMain::setManualOpener([](const QString &) { return false; });
     EXPECT_EQ(opened, QStringList{G.HelpFile});
-    EXPECT_TRUE(dialogs->prompts.empty());
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("无法打开浏览器显示操作手册，请用浏览器打开：") + path});
 }
 
 TEST_F(MainWindowTest, RestartWithTheExitRefusedDoesNothingAfterTheRefusal)

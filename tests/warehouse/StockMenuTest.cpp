@@ -165,3 +165,36 @@ TEST_F(StockMenuTest, AWarehouseRenamedOnItsPageKeepsItsChoiceInTheStockView)
 }
 
 } // namespace
+
+// The warehouse filter of the movement detail and of the summary, and the stock view's field
+// box, are chosen from their lists: a typed character or an arrow changes nothing, F4 opens
+// the list.
+TEST_F(StockMenuTest, WarehouseAndFieldBoxesTakeNoTypedCharacter)
+{
+    for (const char *name : {"南仓", "北仓"})
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, CKMan, CKLinkMan) VALUES (:n, '甲', '乙')"),
+                   {{":n", QString::fromUtf8(name)}});
+    w->clickMenuItem(QStringLiteral("mmInOutDetail"));
+    auto *detail = w->openPage<TfrmInOutDetail>();
+    w->clickMenuItem(QStringLiteral("N30"));
+    auto *sum = w->openPage<TfrmInOutSum>();
+    w->clickMenuItem(QStringLiteral("mmViewStock"));
+    auto *view = w->openPage<TfrmViewStock>();
+    ASSERT_TRUE(detail && sum && view);
+    detail->btnCK->setChecked(true);
+    sum->btnCK->setChecked(true);
+    const std::pair<const char *, QComboBox *> boxes[] = {
+        {"detail cbbCK", detail->cbbCK}, {"summary cbbCK", sum->cbbCK}, {"stock view cbbField", view->cbbField}};
+    for (const auto &[name, box] : boxes) {
+        SCOPED_TRACE(name);
+        box->showPopup();
+        box->hidePopup();
+        ASSERT_GE(box->count(), 2);
+        box->setCurrentIndex(0);
+        const QString chosen = box->currentText();
+        QTest::keyClicks(box, QStringLiteral("2z"));   // "2)北仓" begins so
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentText(), chosen);
+        EXPECT_FALSE(box->isEditable());
+    }
+}

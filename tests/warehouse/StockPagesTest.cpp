@@ -1,6 +1,7 @@
 #include "core/bill/BillPosting.h"
 #include "platform/ui/DBGridEh.h"
 #include "tests/warehouse/StockFixture.h"
+#include "tests/common/Race.h"
 #include "warehouse/StockFilterCombo.h"
 #include "warehouse/TfrmInOutDetail.h"
 #include "warehouse/TfrmInOutSum.h"
@@ -287,6 +288,35 @@ TEST_P(StockPagesTest, ViewCorrectionsDeleteAndRecountThroughTheirButtons)
     page->ToolButton3->click();
     EXPECT_EQ(dialogs->texts(), QStringList({"没有库存数据。", "当前没有库存记录可操作。"}));
     page->close();
+}
+
+// A refused cost update: the preset and typed corrections say "修改成本失败。" and the
+// reason; the last-purchase ones show the error's own message; the cost stays.
+TEST_P(StockPagesTest, ARefusedCostCorrectionTellsItsReason)
+{
+    setStock(1, QStringLiteral("G1"), 5, 1);
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_NE(in, nullptr);
+    writeBill(*in, QStringLiteral("JH.1"), QDate(2020, 1, 1), true, QStringLiteral("G1"), 1, 4);
+    refuseWrites(con(), QStringLiteral("no_cost"), QStringLiteral("UPDATE"), QStringLiteral("StockInfo"), QStringLiteral("1 = 1"));
+    auto page = open<TfrmViewStock>();
+    selectRow(page.get(), QStringLiteral("G1"), 1);
+    const struct {
+        QAction *item;
+        bool ownMessage;
+    } cases[] = {{page->N1, false}, {page->N2, false}, {page->N5, false}, {page->N3, true}, {page->N6, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item->objectName().toStdString());
+        dialogs->clear();
+        dialogs->inputs = {QStringLiteral("3")};
+        c.item->trigger();
+        ASSERT_FALSE(dialogs->prompts.empty());
+        const Dialogs::Prompt &told = dialogs->prompts.back();
+        EXPECT_TRUE(told.text.contains(QStringLiteral("refused"))) << told.text.toStdString();
+        EXPECT_EQ(told.text.startsWith(QStringLiteral("修改成本失败。")), !c.ownMessage) << told.text.toStdString();
+        EXPECT_EQ(told.kind, c.ownMessage ? Dialogs::Kind::Error : Dialogs::Kind::Warning);
+        EXPECT_EQ(cost(1, QStringLiteral("G1")), db::Money::fromDouble(1));
+    }
 }
 
 TEST_P(StockPagesTest, DetailRadiosAndFiltersChooseTheRows)

@@ -369,6 +369,28 @@ TEST_F(BillEntryFormsTest, TypedCodeOverAFilledLineBringsItsOwnGoods)
     }
 }
 
+// A typed code finds a deactivated item on the transfer and the stocktaking, which may still
+// move or count its stock; the other bills find active goods only.
+TEST_F(BillEntryFormsTest, ATypedCodeFindsDeactivatedGoodsWhereStockIsMovedOrCounted)
+{
+    con().exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'B'"));
+    for (const Family &fam : families()) {
+        if (!fam.typedCodes)
+            continue;
+        SCOPED_TRACE(fam.name);
+        const std::string name = fam.name;
+        const bool all = name == "transfer" || name == "stocktaking";
+        onNewDraft(fam, [&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            listed.clear();
+            chosen = {QStringLiteral("B")};
+            typeAndEnter(f->strGrid, 1, 1, QStringLiteral("B"));
+            EXPECT_EQ(listed, all ? QStringList{QStringLiteral("B")} : QStringList{});
+            EXPECT_EQ(f->strGrid->Cells(2, 1), all ? QStringLiteral("螺母") : QString());
+        });
+    }
+}
+
 // A line whose code was typed over and never looked up, or whose goods are gone, is refused by
 // the save naming its line; nothing is stored.
 TEST_F(BillEntryFormsTest, SaveRefusesLinesNotNamingTheirGoods)
@@ -447,24 +469,26 @@ TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
 // An audit refused because the bill was audited meanwhile elsewhere says why.
 TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
 {
-    // Orders and returns warn "提示：" + the reason; the others show the error box.
+    // Orders and sales returns warn "提示：" + the reason, the purchase return shows the
+    // error "错误：" + the reason; the others show the base's error box.
     struct Case {
         std::string name;
         std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
         BillDef (*def)();
-        bool warns;
+        const char *lead = "单据（审核）失败！";
+        Dialogs::Kind kind = Dialogs::Kind::Error;
     };
     std::vector<Case> cases;
     for (const Family &fam : families())
-        cases.push_back({fam.name, fam.open, fam.def, false});
+        cases.push_back({fam.name, fam.open, fam.def});
     cases.push_back({"purchase order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJHD>("mmCKDH"); },
-                     &PurchaseBills::order, true});
+                     &PurchaseBills::order, "提示：", Dialogs::Kind::Warning});
     cases.push_back({"purchase return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKTH>("mmCKTH"); },
-                     &PurchaseBills::returns, true});
+                     &PurchaseBills::returns, "错误：", Dialogs::Kind::Error});
     cases.push_back({"sales order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCHD>("mmSXDH"); },
-                     [] { return sxchdBill(); }, true});
+                     [] { return sxchdBill(); }, "提示：", Dialogs::Kind::Warning});
     cases.push_back({"sales return", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXTH>("mmSXTH"); },
-                     [] { return sxthBill(); }, true});
+                     [] { return sxthBill(); }, "提示：", Dialogs::Kind::Warning});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const BillDef def = c.def();
@@ -481,8 +505,8 @@ TEST_F(BillEntryFormsTest, RefusedAuditShowsItsReason)
         for (const QString &t : dialogs->texts())
             told = told || t.contains(reason);
         EXPECT_TRUE(told) << dialogs->texts().join('|').toStdString();
-        EXPECT_TRUE(dialogs->texts().last().startsWith(c.warns ? QStringLiteral("提示：") : QStringLiteral("单据（审核）失败！")))
-            << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs->texts().last().startsWith(QString::fromUtf8(c.lead))) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(dialogs->prompts.back().kind, c.kind);
         forget(def);
     }
 }
@@ -533,8 +557,7 @@ TEST_F(BillEntryFormsTest, RightsTakenAwayWhileTheFormIsOpenRefuseItsWrites)
     }
 }
 
-// After "开单" the bill has no partner: a scanned line gets the goods' preset price, not the
-// last customer's.
+// After "开单" the bill has no partner: a scanned line gets no price, not the last customer's.
 TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
 {
     G.SXPrice = 3;
@@ -554,10 +577,52 @@ TEST_F(BillEntryFormsTest, NewBillProposesNothingFromTheLastPartner)
         EXPECT_TRUE(f->edtCustomName->text().isEmpty());
         f->edtSn->setText(QStringLiteral("SN-B"));
         QTest::keyClick(f->edtSn, Qt::Key_Return);
-        EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("5"));
+        EXPECT_EQ(f->strGrid->Cells(7, 1), QStringLiteral("0"));
         EXPECT_TRUE(f->FCusCode.isEmpty());
     });
     page->btnAdd->click();
+}
+
+// A price policy proposes the price it finds and 0 where none is recorded, never the goods'
+// preset price, on the purchase and sales bills and their orders alike; policy 1 keeps the
+// preset price.
+TEST_F(BillEntryFormsTest, APricePolicyFindingNoPriceProposesZero)
+{
+    con().exec(QStringLiteral("INSERT INTO LastPrice (CusCode, SpCode, LastJHPrice, LastSXPrice) VALUES ('K1', 'A', 7, 8)"));
+    const struct {
+        const char *name;
+        std::function<TfrmBaseDataLeftManager *(MenuPages &)> open;
+        int *policy;
+        const char *recorded;   // goods A's price for K1
+    } pages[] = {
+        {"purchase receipt", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJH>("mmCKJH"); },
+         &G.JHPrice, "7"},
+        {"purchase order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmCKJHD>("mmCKDH"); },
+         &G.JHPrice, "7"},
+        {"sales delivery", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCH>("mmSXCH"); },
+         &G.SXPrice, "8"},
+        {"sales order", [](MenuPages &m) -> TfrmBaseDataLeftManager * { return m.open<TfrmSXCHD>("mmSXDH"); },
+         &G.SXPrice, "8"},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.name);
+        for (int policy : {1, 3}) {
+            *p.policy = policy;
+            MenuPages menu;
+            TfrmBaseDataLeftManager *page = p.open(menu);
+            ASSERT_NE(page, nullptr);
+            onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+                Closer closer{f};
+                fillHeader(f);
+                pick(f, "A", 1);
+                pick(f, "B", 2);
+                EXPECT_EQ(f->strGrid->Cells(7, 1), policy == 1 ? QStringLiteral("2") : QString::fromLatin1(p.recorded));
+                EXPECT_EQ(f->strGrid->Cells(7, 2), policy == 1 ? QStringLiteral("5") : QStringLiteral("0"));
+            });
+            page->btnAdd->click();
+            *p.policy = 1;
+        }
+    }
 }
 
 // The sequences a user walks on every bill page the bill types give, its panel on another
@@ -653,6 +718,54 @@ TEST_F(BillEntryFormsTest, EveryBillAFormStoredIsListedThroughAuditAndEdit)
         EXPECT_GE(pages, 18);
         EXPECT_GE(footers, 2 * 18);
     });
+}
+
+// On the production and material pages a bill audited from the list stays listed where the
+// panel shows drafts only, and one edited stays too; a search drops it.
+TEST_F(BillEntryFormsTest, ProductionAndMaterialPagesKeepAChangedBillListed)
+{
+    moneyToMove();
+    int pages = 0;
+    onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
+        if (!def.keepsChangedListed)
+            return;
+        ++pages;
+        db::DataSet *ds = page->bill().dataSet;
+        QString code;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            fillValid(f);
+            saveDraft(f);
+            code = f->billCode();
+        });
+        page->btnAdd->click();
+        page->btnNotSh->click();
+        page->btnSearch->click();
+        ASSERT_TRUE(ds->Active());
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), code));
+        dialogs->defaultAnswer = true;
+        page->btnSh->click();
+        ASSERT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), code)) << "audited, still listed";
+        page->btnNoSh->click();
+        // Edited with its date moved out of the panel's period.
+        page->btnSearch->click();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), code));
+        con().exec(QStringLiteral("UPDATE %1 SET dDate = :d").arg(def.table),
+                   {{":d", QDateTime(Clock::today().addYears(-3), QTime(0, 0))}});
+        dialogs->answers = {false};
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            f->btnSave->click();
+        });
+        page->btnMod->click();
+        EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), code)) << "edited, still listed";
+        page->btnSearch->click();
+        EXPECT_FALSE(ds->Locate(QStringLiteral("BillCode"), code)) << "a search shows what it finds";
+        forget(def);
+    });
+    EXPECT_EQ(pages, 4);
 }
 
 // What an entry form shows: its boxes, choices and ticks, and the first two lines.
@@ -851,9 +964,9 @@ TEST_F(BillEntryFormsTest, ASavedSingleRowBillShowsWhatIsPostedAndLongTextsAreRe
     const struct {
         const char *table, *box, *caption, *column;
         int limit;
-    } limited[] = {{"InBank", "edtCode", "单据编号", "BillCode", 20},   {"InBank", "edtNote", "摘要说明", "InNote", 255},
-                   {"OutBank", "edtCode", "单据编号", "BillCode", 20},  {"OutBank", "edtNote", "摘要说明", "OutNote", 255},
-                   {"TrunBank", "edtCode", "单据编号", "BillCode", 20}, {"TrunBank", "edtNote", "摘要说明", "TrunNote", 255},
+    } limited[] = {{"InBank", "edtCode", "单据编号", "BillCode", 50},   {"InBank", "edtNote", "摘要说明", "InNote", 255},
+                   {"OutBank", "edtCode", "单据编号", "BillCode", 50},  {"OutBank", "edtNote", "摘要说明", "OutNote", 255},
+                   {"TrunBank", "edtCode", "单据编号", "BillCode", 50}, {"TrunBank", "edtNote", "摘要说明", "TrunNote", 255},
                    {"YSYFMoney", "edtNote", "摘要说明", "yyNote", 50},   {"ZlInitMoney", "edtNote", "备注说明", "InNote", 50}};
     const QString pasted(10000, u'长');
     QStringList shown;
@@ -1138,8 +1251,8 @@ TEST_F(BillEntryFormsTest, DeletedLineLeavesTheMoneyFormsTotal)
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT BankID FROM SRDJ")).toInt(), bank);
 }
 
-// A receipt's line naming a bill deleted since is not shown when the receipt is opened again:
-// the form shows and saves the lines that still settle something.
+// A receipt's line naming a bill deleted since is not shown, in the list's lines grid nor when
+// the receipt is opened again: the form shows and saves the lines that still settle something.
 TEST_F(BillEntryFormsTest, AReceiptLineNamingADeletedBillIsLeftOut)
 {
     FinanceRows::bankAccount(con(), QStringLiteral("A"));
@@ -1161,6 +1274,11 @@ TEST_F(BillEntryFormsTest, AReceiptLineNamingADeletedBillIsLeftOut)
     receipts->btnRefresh->click();
     ASSERT_TRUE(receipts->bill().dataSet->Locate(QStringLiteral("BillCode"),
                                                  con().scalar(QStringLiteral("SELECT BillCode FROM SXSK")).toString()));
+    // The list's lines grid shows the bill as the form does.
+    db::DataSet *lines = receipts->DBGridDetail->dataSet();
+    ASSERT_TRUE(lines && lines->Active());
+    ASSERT_EQ(lines->RecordCount(), 1);
+    EXPECT_EQ(lines->Value(0, QStringLiteral("业务单据号")).toString().trimmed(), QStringLiteral("SX.1"));
     dialogs->clear();
     dialogs->answers = {false};
     onForm<TfrmSXSKBill>([&](TfrmSXSKBill *f) {

@@ -190,11 +190,14 @@ TEST_P(StockLookup, LastPriceStepCreatesAndUpdatesRows)
     EXPECT_EQ(con().scalar("SELECT SpCount FROM StockInfo WHERE SpCode = 'S1'").toDouble(), 0.0);
     // A later posting adds to the quantity: it must not stay empty.
     con().exec("UPDATE StockInfo SET SpCount = SpCount + 3 WHERE SpCode = 'S1'");
-    ASSERT_TRUE(dm->SaveLastPrices(K::Sale, 1, "K1", {{"S1", "螺丝", "9"}}));
+    // Both steps renew the row's copy of the goods name.
+    ASSERT_TRUE(dm->SaveLastPrices(K::Sale, 1, "K1", {{"S1", "螺丝M3", "9"}}));
+    EXPECT_EQ(con().scalar("SELECT SpName FROM StockInfo WHERE SpCode = 'S1'").toString(), "螺丝M3");
     ASSERT_TRUE(dm->SaveLastPrices(K::Purchase, 1, "K1", {{"S1", "螺丝", "7"}}));
     EXPECT_EQ(con().scalar("SELECT COUNT(*) FROM StockInfo").toInt(), 1);
     EXPECT_EQ(con().scalar("SELECT COUNT(*) FROM LastPrice").toInt(), 1);
     EXPECT_EQ(con().scalar("SELECT SpCount FROM StockInfo").toDouble(), 3.0);
+    EXPECT_EQ(con().scalar("SELECT SpName FROM StockInfo WHERE SpCode = 'S1'").toString(), "螺丝");
     G.JHPrice = G.SXPrice = 2;
     EXPECT_EQ(dm->GetJHPrice("K1", "S1", 1), m("7"));
     EXPECT_EQ(dm->GetSXPrice("K1", "S1", 1), m("9"));
