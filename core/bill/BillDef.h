@@ -83,8 +83,8 @@ struct BillDef {
     // "刷新" lists this month in every state; the search panel keeps what it shows (else it
     // shows that search too).
     bool refreshKeepsPanel = false;
-    // A bill edited or (un-)audited from the page stays listed, whether the panel's search
-    // still finds it or not.
+    // A bill edited or (un-)audited from the page is read again where it stands in the list,
+    // whether the panel's search still finds it or not.
     bool keepsChangedListed = false;
 
     // Single-row bills (opening balances, advances, bank bills): no lines table, and a new

@@ -324,6 +324,8 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
 
 void TfrmBaseDataLeftManager::reload(const QString &keepCode)
 {
+    if (bill().keepsChangedListed && !keepCode.isEmpty() && readAgainInPlace(keepCode))
+        return;
     QStringList added = m_added;
     if (bill().keepsChangedListed && !keepCode.isEmpty() && !added.contains(keepCode))
         added << keepCode;
@@ -341,22 +343,53 @@ void TfrmBaseDataLeftManager::reload(const QString &keepCode)
     refreshDetail();
 }
 
-bool TfrmBaseDataLeftManager::listBill(const QString &code)
+std::optional<QVariantList> TfrmBaseDataLeftManager::listRow(const QString &code)
 {
     db::DataSet *ds = bill().dataSet;
-    if (ds->Locate(QStringLiteral("BillCode"), code))
-        return true;
-    // The list's own select for this one bill, whatever period the panel shows.
     db::DataSet one(&dm->ADOCon);
     one.setCommandText(CutWhere(ds->designText()) + QStringLiteral(" WHERE BillCode = :code"));
     one.bind(QStringLiteral(":code"), code);
     one.Open();
     if (one.IsEmpty())
-        return false;   // not stored (deleted meanwhile)
+        return std::nullopt;
     QVariantList row;
     for (const QString &field : ds->FieldNames())
         row << (one.HasField(field) ? one.Value(0, one.FieldIndex(field)) : QVariant());
-    ds->AppendRecord(row);
+    return row;
+}
+
+bool TfrmBaseDataLeftManager::listBill(const QString &code)
+{
+    db::DataSet *ds = bill().dataSet;
+    if (ds->Locate(QStringLiteral("BillCode"), code))
+        return true;
+    const std::optional<QVariantList> row = listRow(code);
+    if (!row)
+        return false;   // not stored (deleted meanwhile)
+    ds->AppendRecord(*row);
+    return true;
+}
+
+// A bill edited or (un-)audited from the page is read again where it stands, the rest of the
+// list as the last search left it; false when it is not listed or no longer stored.
+bool TfrmBaseDataLeftManager::readAgainInPlace(const QString &code)
+{
+    db::DataSet *ds = bill().dataSet;
+    if (!ds || !dm || !ds->Active())
+        return false;
+    try {
+        if (!ds->Locate(QStringLiteral("BillCode"), code))
+            return false;
+        const int at = ds->RecNo();
+        const std::optional<QVariantList> row = listRow(code);
+        if (!row)
+            return false;
+        ds->ReplaceRecord(at, *row);
+    } catch (const db::DbError &e) {
+        ShowError(e.message(), QStringLiteral("错误提示"));
+    }
+    DBGridMain->updateFooter();
+    refreshDetail();
     return true;
 }
 

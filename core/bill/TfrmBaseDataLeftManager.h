@@ -1,7 +1,10 @@
 #pragma once
+
 #include "core/bill/TfrmBaseDataManager.h"
 #include "core/forms/FormTypes.h"
 #include "platform/db/DataSet.h"
+
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -71,6 +74,10 @@ private:
     // The bill located in the list, or read by its code and appended (true); false when it is
     // not stored.
     bool listBill(const QString &code);
+    // The list's own select for one bill, whatever period the panel shows; empty when the
+    // bill is not stored.
+    std::optional<QVariantList> listRow(const QString &code);
+    bool readAgainInPlace(const QString &code);
     int m_listener = 0;
     // Bills added since the last search that its period or state may leave out: a reload keeps
     // them listed.

@@ -430,6 +430,17 @@ void DataSet::AppendRecord(const QVariantList &values)
     setCur(at);
 }
 
+void DataSet::ReplaceRecord(int row, const QVariantList &values)
+{
+    settle();
+    if (row < 0 || row >= m_cells.rows())
+        return;
+    m_cells.setRow(row, values);
+    if (m_calcFirst >= 0 && m_calcFill)
+        m_calcFill(*this, row);
+    notify(DataSetChange::RowChanged, false, row, 1);
+}
+
 void DataSet::LoadRows(std::vector<QVariantList> rows)
 {
     stopReading();

@@ -143,6 +143,8 @@ public:
     void CreateDataSet(const QStringList &fields, const std::vector<QMetaType> &types = {});
     void EmptyDataSet();
     void AppendRecord(const QVariantList &values);
+    // Puts a row read again in the place of row `row`, writing nothing.
+    void ReplaceRecord(int row, const QVariantList &values);
     // Replaces every row of an in-memory table at once (views hear of one reset); the first
     // row becomes current.
     void LoadRows(std::vector<QVariantList> rows);

@@ -732,22 +732,31 @@ TEST_F(BillEntryFormsTest, ProductionAndMaterialPagesKeepAChangedBillListed)
         ++pages;
         db::DataSet *ds = page->bill().dataSet;
         QString code;
-        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
-            Closer closer{f};
-            fillValid(f);
-            saveDraft(f);
-            code = f->billCode();
-        });
-        page->btnAdd->click();
+        // Two drafts: the first audited while the panel lists drafts only.
+        for (int n = 0; n < 2; ++n) {
+            onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+                Closer closer{f};
+                fillValid(f);
+                saveDraft(f);
+                if (n == 0)
+                    code = f->billCode();
+            });
+            page->btnAdd->click();
+        }
         page->btnNotSh->click();
         page->btnSearch->click();
         ASSERT_TRUE(ds->Active());
         ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), code));
+        const int at = ds->RecNo();
         dialogs->defaultAnswer = true;
         page->btnSh->click();
-        ASSERT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))))
+        ASSERT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(def.table),
+                                                   {{":c", code}})))
             << dialogs->texts().join('|').toStdString();
-        EXPECT_TRUE(ds->Locate(QStringLiteral("BillCode"), code)) << "audited, still listed";
+        ASSERT_TRUE(ds->Locate(QStringLiteral("BillCode"), code)) << "audited, still listed";
+        EXPECT_EQ(ds->RecNo(), at) << "in its place";
+        EXPECT_TRUE(ds->AsBoolean(QStringLiteral("IsSH"))) << "shown as it now stands";
+        EXPECT_EQ(ds->RecordCount(), 2);
         page->btnNoSh->click();
         // Edited with its date moved out of the panel's period.
         page->btnSearch->click();
