@@ -39,8 +39,9 @@
 
 namespace {
 
-// The seeds CI walks on each engine; a seed that found a fault stays here as a fixed case.
-const QList<quint32> FixedSeeds = {1, 2, 3, 4, 5, 6};
+// The seeds CI walks on each engine; a seed that found a fault stays here as a fixed case
+// (175: a click whose press closed its page).
+const QList<quint32> FixedSeeds = {1, 2, 3, 4, 5, 6, 175};
 constexpr int FixedSteps = 300;
 
 QString nameOf(const QObject *o)
