@@ -275,6 +275,10 @@ void TfrmCustomPrice::BitBtn4Click()
         } else {
             return;
         }
+    } catch (const db::RowChanged &e) {
+        // A price the user changed was changed on another workstation since: nothing stored.
+        ShowWarning(e.message());
+        return;
     } catch (const db::DbError &e) {
         ShowWarning(QStringLiteral("保存失败：") + e.message());
         return;

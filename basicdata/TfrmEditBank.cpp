@@ -59,17 +59,8 @@ TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 
 bool TfrmEditBank::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edtInitMoney && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString t = key->text();
-        const bool control = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab
-                             || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
-                             || key->key() == Qt::Key_Enter;
-        const bool allowed =
-            control || (t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t[0] == u'.' || t[0] == u'-'));
-        if (!allowed)
-            return true;
-    }
+    if (watched == edtInitMoney && event->type() == QEvent::KeyPress && !figureKey(static_cast<QKeyEvent *>(event)))
+        return true;
     return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
@@ -94,6 +85,7 @@ void TfrmEditBank::fillFromRow()
 void TfrmEditBank::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryBank);
     // Bills refer to the account by its iID, so its number may change.
     edtCode->setEnabled(true);
     if (dm->dsQryBank.Active() && !dm->dsQryBank.IsEmpty()) {

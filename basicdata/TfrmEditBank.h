@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showStoredRow() override { fillFromRow(); }
     void fillFromRow();
     bool save(bool append);
 };

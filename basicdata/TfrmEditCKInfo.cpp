@@ -69,6 +69,7 @@ void TfrmEditCKInfo::fillFromRow()
 void TfrmEditCKInfo::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryZlCKInfo);
     // A warehouse's name may change; bills refer to its ID.
     edtCode->setEnabled(true);
     if (!dm->dsQryZlCKInfo.Active() || dm->dsQryZlCKInfo.IsEmpty())

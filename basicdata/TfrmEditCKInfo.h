@@ -22,6 +22,7 @@ public:
     QCheckBox *btnDefault = nullptr;
 
 private:
+    void showStoredRow() override { fillFromRow(); }
     void fillFromRow();
     bool save(bool append);
 };

@@ -1,4 +1,5 @@
 #include "basicdata/TfrmEditCustom.h"
+#include "platform/db/Money.h"
 
 #include "basicdata/EntryFields.h"
 #include "core/bill/EntryGrid.h"
@@ -118,6 +119,7 @@ bool TfrmEditCustom::fillFromRow()
 void TfrmEditCustom::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryZlCustom);
     if (!fillFromRow())
         return;
     btn1->show();
@@ -146,6 +148,9 @@ void TfrmEditCustom::CanSave()
         Refuse(edtClass, QStringLiteral("所属分类不能为空。"));
     if (edtJK->text().trimmed().isEmpty())
         edtJK->setText(QStringLiteral("1"));
+    // Named as the dialog names the partner's discount, beside the box.
+    if (db::Money::isOutOfRange(edtJK->text().trimmed()))
+        Refuse(edtJK, QStringLiteral("商品折扣超出范围。"));
     if (FOpt == otAdd && dm->HaveValue(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), edtCode->text()))
         Refuse(edtCode, QStringLiteral("系统已存在相同编码的往来单位，请重新录入一个。"));
     if (cbbState->currentText().trimmed() == QStringLiteral("停用")

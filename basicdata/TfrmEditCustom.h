@@ -28,6 +28,7 @@ public:
     QToolButton *btn1 = nullptr;
 
 private:
+    void showStoredRow() override { fillFromRow(); }
     bool fillFromRow();
     bool save(bool append);
 };

@@ -51,6 +51,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
     mmNote->setGeometry(88, 176, 370, 50);
+    limitLength(mmNote, QStringLiteral("其它备注"), 50);
     btnDefault = new QCheckBox(QStringLiteral("设为默认经手人"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     btnDefault->setGeometry(88, 232, 200, 21);
@@ -104,6 +105,7 @@ bool TfrmEditEmployee::fillFromRow()
 void TfrmEditEmployee::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryZlEmployee);
     if (!fillFromRow())
         return;
     btn1->show();

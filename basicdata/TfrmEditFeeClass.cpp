@@ -42,6 +42,7 @@ void TfrmEditFeeClass::fillFromRow()
 void TfrmEditFeeClass::EditRecord(const QString &ACode)
 {
     TfrmBaseBaseInfoInput::EditRecord(ACode);
+    holdRecord(dm->dsQryFeeClass);
     edtCode->setEnabled(true);
     fillFromRow();
     exec();

@@ -16,5 +16,6 @@ public:
     void ViewRecord(const QString &ACode) override;
 
 private:
+    void showStoredRow() override { fillFromRow(); }
     void fillFromRow();
 };

@@ -143,6 +143,7 @@ void TfrmEditSp::prepare(TOpType mode)
         break;
     case otEdit:
         TfrmBaseBaseInfoInput::EditRecord(QString());
+        holdRecord(dm->dsQrySp);
         fillFromRow();
         edtName->setFocus();
         btn1->show();

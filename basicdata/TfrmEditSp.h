@@ -44,6 +44,7 @@ protected:
 
 private:
     void checkInputs();
+    void showStoredRow() override { fillFromRow(); }
     void fillFromRow();
     // The row's columns from the controls; false after the warning on a box that holds no
     // number (nothing is written then).

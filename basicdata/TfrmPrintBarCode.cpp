@@ -17,8 +17,15 @@
 namespace {
 // A count of labels the print can make: more would take minutes or end the program.
 constexpr double MaxLabels = 9999;
-const QString TooManyLabels = QStringLiteral("打印份数不能超过9999，请重新输入。");
-bool labelCountFits(double qty) { return std::isfinite(qty) && qty >= -MaxLabels && qty <= MaxLabels; }
+// Why the print cannot take the count; empty when it can.
+QString labelCountRefusal(double qty)
+{
+    if (std::isfinite(qty) && qty < -MaxLabels)
+        return QStringLiteral("打印份数不能小于-9999，请重新输入。");
+    if (!std::isfinite(qty) || qty > MaxLabels)
+        return QStringLiteral("打印份数不能超过9999，请重新输入。");
+    return {};
+}
 
 // The list's fields as the picker's goods rows name them.
 const char *const goodsFields[] = {"SpCode", "SpName", "Spkg", "SpDw", "SpPinPai", "IMCode",
@@ -79,8 +86,8 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : TfrmBase(parent)
         const double qty = text.trimmed().toDouble(&ok);
         if (!ok)
             return false;
-        if (!labelCountFits(qty)) {
-            ShowWarning(TooManyLabels, QStringLiteral("系统警告"));
+        if (const QString refusal = labelCountRefusal(qty); !refusal.isEmpty()) {
+            ShowWarning(refusal, QStringLiteral("系统警告"));
             return false;
         }
         db::DataSet &ds = dm->cdsBarCode;
@@ -174,8 +181,9 @@ void TfrmPrintBarCode::BitBtn1Click()
         labels.Open();
     labels.EmptyDataSet();
     for (int row = 0; row < list.RecordCount(); ++row)
-        if (!labelCountFits(list.Value(row, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble()))
-            return void(ShowWarning(TooManyLabels, QStringLiteral("系统警告")));
+        if (const QString refusal = labelCountRefusal(list.Value(row, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble());
+            !refusal.isEmpty())
+            return void(ShowWarning(refusal, QStringLiteral("系统警告")));
     for (int row = 0; row < list.RecordCount(); ++row) {
         // Half to even: 2.5 labels are two.
         const qint64 count = db::Money::fromDouble(list.Value(row, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble())

@@ -1,4 +1,5 @@
 #include "basicdata/TfrmSelectEmp.h"
+#include "core/forms/TfrmBaseBaseInfoLeftManager.h"
 #include "basicdata/PickerEntryDialogs.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
@@ -57,7 +58,7 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent) : TfrmSelectBase(employeePage(), p
     btnClose = btnCancel;
     lbField = new QLabel(QStringLiteral("查询字段： "), this);
     lbField->setObjectName(QStringLiteral("lbField"));
-    cbbField = new QComboBox(this);
+    cbbField = new TFieldComboBox(this);   // chosen from only
     cbbField->setObjectName(QStringLiteral("cbbField"));
     cbbField->setEditable(false);
     for (const auto &f : empFields())

@@ -2,6 +2,7 @@
 #include "basicdata/TfrmEditCKInfo.h"
 #include "core/bill/BillTypes.h"
 #include "core/data/Tdm.h"
+#include "core/forms/MsgBox.h"
 #include "core/system/Globals.h"
 
 TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
@@ -41,4 +42,11 @@ TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(par
     p.deleteQuestion = QStringLiteral("是否真的要删除当前选中的仓库位置管理记录。");
     p.dialog = [](QWidget *parent) { return new TfrmEditCKInfo(parent); };
     setPage(p);
+}
+
+void TfrmZlCKInfo::ViewRecord()
+{
+    if (hasCurrentRow() && page().dataSet->AsString(QStringLiteral("CKName")).trimmed().isEmpty())
+        return void(ShowWarning(page().noRowMessage, QStringLiteral("系统警告")));
+    TfrmBaseBaseInfoNotLeftManager::ViewRecord();
 }

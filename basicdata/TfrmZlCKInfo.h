@@ -6,4 +6,8 @@ class TfrmZlCKInfo : public TfrmBaseBaseInfoNotLeftManager {
     Q_OBJECT
 public:
     explicit TfrmZlCKInfo(QWidget *parent = nullptr);
+
+protected:
+    // A row without a name is no warehouse to show.
+    void ViewRecord() override;
 };

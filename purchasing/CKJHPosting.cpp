@@ -39,3 +39,8 @@ void PurchaseReceiptPosting::onUnaudit(const BillData &stored)
     OrderFulfilment::post(connection(), Orders, stored.header.value(QStringLiteral("DBillCode")).toString(),
                           stored.lines, -1);
 }
+
+void PurchaseReceiptPosting::claimInsideSave(BillData &data)
+{
+    OrderFulfilment::claimDiscount(connection(), QStringLiteral("CKJHD"), def().table, data.header);
+}

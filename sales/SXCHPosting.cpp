@@ -94,3 +94,8 @@ QString SXCHDPosting::guardRefusal(bool toAudited) const
 {
     return toAudited ? QString() : QStringLiteral("该订货单据已经入库生效，不能去审。");
 }
+
+void SXCHPosting::claimInsideSave(BillData &data)
+{
+    OrderFulfilment::claimDiscount(connection(), QStringLiteral("SXCHD"), def().table, data.header);
+}

@@ -9,6 +9,7 @@ public:
     using BillPosting::BillPosting;
 
 protected:
+    void claimInsideSave(BillData &data) override;
     void afterSave(const BillData &data) override;
     void prepareSave(BillData &data) override;
     void onAudit(const BillData &stored) override;

@@ -115,10 +115,10 @@ ServerConnection::Settings AccountSets::openServerList(db::Connection &list, con
         return s;
     } catch (const db::DbError &e) {
         list.close();
-        throw db::DbError(AccountSetText::RemoteFailed + e.message());
+        throw db::DbError(AccountSetText::RemoteFailed + QLatin1Char('\n') + e.message());
     } catch (const std::exception &e) {
         list.close();
-        throw db::DbError(AccountSetText::RemoteFailed + QString::fromStdString(e.what()));
+        throw db::DbError(AccountSetText::RemoteFailed + QLatin1Char('\n') + QString::fromStdString(e.what()));
     }
 }
 

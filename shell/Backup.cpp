@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -276,30 +277,42 @@ Result restoreSQLite(const QString &backupFile, const QString &setFile)
     return {};
 }
 
-Result checkDump(const QString &file)
+namespace {
+struct RestoreRead {
+    Result result;
+    bool unread = false;   // pg_restore ended before the input's end
+};
+
+// pg_restore reads the first `length` bytes of the file from a pipe, as a restore would, and
+// stops at the archive's end.
+RestoreRead restoreReads(const QString &file, qint64 length)
 {
-    // pg_restore reads the dump whole from a pipe, as a restore would, and stops at its end:
-    // what it leaves unread is not part of the dump (a sound dump padded or followed by
-    // anything else is refused).
+    RestoreRead out;
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return Result::fail(in.errorString());
+    if (!in.open(QIODevice::ReadOnly)) {
+        out.result = Result::fail(in.errorString());
+        return out;
+    }
     QProcess proc;
     proc.setProcessChannelMode(QProcess::MergedChannels);
     proc.start(toolPath(QStringLiteral("pg_restore")), {QStringLiteral("--file=/dev/null")});
-    if (!proc.waitForStarted(30000))
-        return Result::fail(QStringLiteral("pg_restore：") + proc.errorString());
+    if (!proc.waitForStarted(30000)) {
+        out.result = Result::fail(QStringLiteral("pg_restore：") + proc.errorString());
+        return out;
+    }
     QByteArray said;
-    bool unread = false;
     std::vector<char> block(1 << 16);
-    for (;;) {
-        const qint64 got = in.read(block.data(), qint64(block.size()));
-        if (got < 0)
-            return Result::fail(in.errorString());
+    for (qint64 left = length; left > 0;) {
+        const qint64 got = in.read(block.data(), std::min<qint64>(left, qint64(block.size())));
+        if (got < 0) {
+            out.result = Result::fail(in.errorString());
+            return out;
+        }
         if (got == 0)
             break;
+        left -= got;
         if (proc.state() != QProcess::Running) {
-            unread = true;
+            out.unread = true;
             break;
         }
         proc.write(block.data(), got);
@@ -307,7 +320,7 @@ Result checkDump(const QString &file)
             proc.waitForBytesWritten(1000);
         said += proc.readAll().left(4096 - said.size());
         if (proc.bytesToWrite() > 0) {
-            unread = true;
+            out.unread = true;
             break;
         }
     }
@@ -315,9 +328,25 @@ Result checkDump(const QString &file)
     proc.waitForFinished(-1);
     said += proc.readAll().left(4096 - said.size());
     if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0)
-        return Result::fail(QString::fromUtf8(said).trimmed());
-    if (unread)
-        return Result::fail(QStringLiteral("文件在备份数据之后还有多余的内容，不是完整的备份文件。"));
+        out.result = Result::fail(QString::fromUtf8(said).trimmed());
+    return out;
+}
+} // namespace
+
+Result checkDump(const QString &file)
+{
+    // What pg_restore leaves unread is not part of the dump (a sound dump padded or followed
+    // by anything else is refused). The pipe's buffer takes bytes pg_restore never reads, so
+    // the end is proved apart: the file without its last byte must not read as a whole dump.
+    const Result extra = Result::fail(QStringLiteral("文件在备份数据之后还有多余的内容，不是完整的备份文件。"));
+    const qint64 size = QFileInfo(file).size();
+    const RestoreRead whole = restoreReads(file, size);
+    if (!whole.result.ok)
+        return whole.result;
+    if (whole.unread)
+        return extra;
+    if (restoreReads(file, size - 1).result.ok)
+        return extra;
     return {};
 }
 

@@ -2,6 +2,8 @@
 #include "core/bill/BillTypes.h"
 #include "core/data/Schema.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace DataClearing {
@@ -38,26 +40,33 @@ bool declared(const QString &table)
     return Schema::catalog().find(Schema::Scope::AccountSet, table) != nullptr;
 }
 
-Outcome clear(db::Connection &c, const QStringList &tables)
+Outcome clear(db::Connection &c, const QStringList &tables, const std::function<void(const QString &)> &before)
 {
     Outcome out;
+    // The tables this database holds, as an older book may lack some it declares.
+    QSet<QString> made;
+    for (const QString &t : c.tables())
+        made.insert(t.toLower());
+    auto exists = [&](const QString &t) { return declared(t) && made.contains(t.toLower()); };
     // Names reach the statements only from the fixed list.
     QStringList chosen;
     for (const Entry &e : entries()) {
         const QString &name = e.table;
         if (!tables.contains(name, Qt::CaseInsensitive))
             continue;
-        if (declared(name))
+        if (exists(name))
             chosen << name;
         else
             out.notDeclared << name;
     }
     db::Transaction t(c);
     for (const QString &table : chosen) {
+        if (before)
+            before(table);
         try {
             // Lines go first: nothing cascades from a bill to its lines.
             const QString lines = table + QStringLiteral("_2");
-            if (declared(lines))
+            if (exists(lines))
                 c.exec(QStringLiteral("DELETE FROM ") + lines);
             c.exec(QStringLiteral("DELETE FROM ") + table);
         } catch (const db::DbError &e) {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // Emptying chosen tables of an account set so that a company can start its books afresh.
@@ -23,10 +24,13 @@ struct Outcome {
     bool ok = true;
     QString failedTable;   // the table whose statement failed
     QString reason;
-    QStringList notDeclared;   // chosen tables the schema has no declaration of, left alone
+    // Chosen tables the account set does not hold (not declared, or not made in this
+    // database), left alone.
+    QStringList notDeclared;
 };
 // Empties the chosen tables (names from entries() only) and the lines table of each bill
-// ("_2"), all in one transaction: a failure changes nothing.
-Outcome clear(db::Connection &c, const QStringList &tables);
+// ("_2"), all in one transaction: a failure changes nothing. `before` runs before each table.
+Outcome clear(db::Connection &c, const QStringList &tables,
+              const std::function<void(const QString &table)> &before = {});
 
 } // namespace DataClearing

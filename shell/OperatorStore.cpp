@@ -1,5 +1,6 @@
 #include "shell/OperatorStore.h"
 #include "core/system/Crypto.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -37,7 +38,28 @@ Operator read(const db::Query &q)
 
 const QString Columns = QStringLiteral("UserCode, UserName, UseState, UserNote, UserWenTi");
 
+QString g_signInHash;
+
 } // namespace
+
+void keepSignInPassword(const QString &password)
+{
+    try {
+        g_signInHash = Crypto::hashPassword(password.trimmed());
+    } catch (const std::exception &) {
+        // Nothing kept: the lock asks the database, as without a login.
+        g_signInHash.clear();
+    }
+}
+
+void forgetSignInPassword() { g_signInHash.clear(); }
+
+std::optional<bool> signInPasswordMatches(const QString &typed)
+{
+    if (g_signInHash.isEmpty())
+        return std::nullopt;
+    return Crypto::verifyPassword(g_signInHash, typed.trimmed());
+}
 
 void grantModules(db::Connection &c, const QString &userCode, int canPop)
 {
@@ -187,24 +209,47 @@ void addOperator(db::Connection &c, const NewOperator &op)
     t.commit();
 }
 
-void changeOperator(db::Connection &c, const OperatorChange &ch)
+ChangeResult changeOperator(db::Connection &c, const OperatorChange &ch, const Operator &loaded)
 {
-    db::Query cur(c, QStringLiteral("SELECT UserPassWord, UserWenTi, UserDaan FROM ZlUserInfo WHERE UserCode = :sCode"));
+    db::Transaction t(c);
+    db::Query cur(c, QStringLiteral("SELECT UserName, UseState, UserNote FROM ZlUserInfo WHERE UserCode = :sCode%1")
+                         .arg(c.isSQLite() ? QString() : QStringLiteral(" FOR UPDATE")));
     cur.bind(QStringLiteral(":sCode"), ch.code.trimmed()).exec();
     if (!cur.next())
-        throw db::DbError(QStringLiteral("没有此用户信息。"));
-    const QString pwd = ch.password.trimmed().isEmpty() ? cur.str(QStringLiteral("UserPassWord")) : hashed(ch.password);
-    const QString question = ch.question.trimmed().isEmpty() ? cur.str(QStringLiteral("UserWenTi")) : ch.question.trimmed();
-    const QString answer = ch.answer.trimmed().isEmpty() ? cur.str(QStringLiteral("UserDaan")) : hashed(ch.answer);
-    c.exec(QStringLiteral("UPDATE ZlUserInfo SET UserName = :n, UserPassWord = :p, UseState = :st, "
-                          "UserWenTi = :w, UserDaan = :d, UserNote = :note WHERE UserCode = :sCode"),
-           {{":n", ch.name.trimmed()},
-            {":p", pwd},
-            {":st", ch.useState},
-            {":w", question},
-            {":d", answer},
-            {":note", ch.note.trimmed()},
-            {":sCode", ch.code.trimmed()}});
+        return ChangeResult::Gone;
+    QStringList sets;
+    db::Binds binds{{QStringLiteral(":sCode"), ch.code.trimmed()}};
+    bool stale = false;
+    // Column names are the program's own.
+    auto change = [&](const char *column, const QVariant &now, const QVariant &was, const QVariant &stored) {
+        if (now == was)
+            return;
+        stale = stale || stored != was;
+        const QString param = QStringLiteral(":") + QString::fromLatin1(column);
+        sets << QString::fromLatin1(column) + QStringLiteral(" = ") + param;
+        binds.emplace_back(param, now);
+    };
+    change("UserName", ch.name.trimmed(), loaded.name, cur.str(QStringLiteral("UserName")).trimmed());
+    change("UseState", ch.useState, loaded.useState, cur.toInt(QStringLiteral("UseState")));
+    change("UserNote", ch.note.trimmed(), loaded.note, cur.str(QStringLiteral("UserNote")).trimmed());
+    if (stale)
+        return ChangeResult::Changed;
+    auto typed = [&](const char *column, const QString &value) {
+        const QString param = QStringLiteral(":") + QString::fromLatin1(column);
+        sets << QString::fromLatin1(column) + QStringLiteral(" = ") + param;
+        binds.emplace_back(param, value);
+    };
+    if (!ch.password.trimmed().isEmpty())
+        typed("UserPassWord", hashed(ch.password));
+    if (!ch.question.trimmed().isEmpty())
+        typed("UserWenTi", ch.question.trimmed());
+    if (!ch.answer.trimmed().isEmpty())
+        typed("UserDaan", hashed(ch.answer));
+    if (!sets.isEmpty())
+        c.exec(QStringLiteral("UPDATE ZlUserInfo SET %1 WHERE UserCode = :sCode").arg(sets.join(QStringLiteral(", "))),
+               binds);
+    t.commit();
+    return ChangeResult::Done;
 }
 
 void deleteOperator(db::Connection &c, const QString &code)
@@ -237,23 +282,54 @@ QList<Right> loadRights(db::Connection &c, const QString &code)
 QString saveRights(db::Connection &c, const QString &signedInCode, const QString &targetCode,
                    const QMap<int, bool> &checked)
 {
+    QMap<int, bool> stored;
+    for (const Right &r : loadRights(c, targetCode))
+        stored.insert(r.MainKey, r.CanPop == 1);
+    return saveRights(c, signedInCode, targetCode, stored, checked);
+}
+
+QString saveRights(db::Connection &c, const QString &signedInCode, const QString &targetCode,
+                   const QMap<int, bool> &loaded, const QMap<int, bool> &checked)
+{
     if (isBuiltIn(targetCode))
         return Text::SaveBuiltIn;
     if (!isAdministrator(signedInCode) && !sameOperator(signedInCode, targetCode))
         return Text::SaveOther;
 
     db::Transaction t(c);
+    // Rows read inside the transaction (held on a server), so the checks and the writes see
+    // the same rights.
+    QMap<int, Right> current;
+    {
+        db::Query q(c, QStringLiteral("SELECT MainKey, ModuleChName, CanPop FROM ZlUserModule WHERE UserCode = :sCode%1")
+                           .arg(c.isSQLite() ? QString() : QStringLiteral(" FOR UPDATE")));
+        q.bind(QStringLiteral(":sCode"), targetCode.trimmed()).exec();
+        while (q.next()) {
+            Right r;
+            r.MainKey = q.toInt(QStringLiteral("MainKey"));
+            r.ModuleChName = q.str(QStringLiteral("ModuleChName")).trimmed();
+            r.CanPop = q.toInt(QStringLiteral("CanPop"));
+            current.insert(r.MainKey, r);
+        }
+    }
+    QMap<int, bool> changed;
+    for (auto it = checked.cbegin(); it != checked.cend(); ++it) {
+        const auto was = loaded.constFind(it.key());
+        if (was != loaded.cend() && *was == it.value())
+            continue;
+        const auto cur = current.constFind(it.key());
+        const bool storedNow = cur != current.cend() && cur->CanPop == 1;
+        if (was != loaded.cend() && storedNow != *was)
+            return db::RowChanged().message();
+        changed.insert(it.key(), it.value());
+    }
     if (!isAdministrator(signedInCode)) {
-        // Rows read inside the transaction, so the check and the writes see the same rights.
         QSet<int> held;
         for (const Right &r : loadRights(c, signedInCode))
             if (r.CanPop == 1)
                 held.insert(r.MainKey);
-        QMap<int, Right> current;
-        for (const Right &r : loadRights(c, targetCode))
-            current.insert(r.MainKey, r);
         QStringList refused;
-        for (auto it = checked.cbegin(); it != checked.cend(); ++it) {
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
             const auto cur = current.constFind(it.key());
             const bool alreadyAllowed = cur != current.cend() && cur->CanPop == 1;
             if (it.value() && !alreadyAllowed && !held.contains(it.key()))
@@ -266,7 +342,7 @@ QString saveRights(db::Connection &c, const QString &signedInCode, const QString
         }
     }
     db::Query up(c, QStringLiteral("UPDATE ZlUserModule SET CanPop = :iCanPop WHERE MainKey = :iMainKey AND UserCode = :sUserCode"));
-    for (auto it = checked.cbegin(); it != checked.cend(); ++it) {
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
         up.bind(QStringLiteral(":iCanPop"), it.value() ? 1 : 0)
             .bind(QStringLiteral(":iMainKey"), it.key())
             .bind(QStringLiteral(":sUserCode"), targetCode.trimmed());

@@ -46,6 +46,14 @@ LoginCheck checkLogin(db::Connection &c, const QString &code, const QString &pas
 // The typed password against the operator's stored one (screen lock, own-password change).
 bool passwordMatches(db::Connection &c, const QString &code, const QString &password);
 
+// The signed-in operator's password as the login took it, kept in memory as an argon2id hash
+// (never the text), so that the screen lock checks it without the database. Replaced when the
+// operator changes their own password in this run.
+void keepSignInPassword(const QString &password);
+void forgetSignInPassword();
+// The typed text (trimmed) against the kept hash; nothing when none is kept.
+std::optional<bool> signInPasswordMatches(const QString &typed);
+
 // Recovery: the code of the operator with this name and question whose answer matches, or
 // nothing.
 std::optional<QString> recoveryMatch(db::Connection &c, const QString &name, const QString &question,
@@ -76,7 +84,11 @@ struct OperatorChange {
     QString answer;     // empty keeps the stored answer
     int useState = 1;
 };
-void changeOperator(db::Connection &c, const OperatorChange &ch);
+enum class ChangeResult { Done, Changed, Gone };
+// Writes only what differs from `loaded` (the row as the dialog read it) and the typed
+// password, question and answer. Changed: a column it changes is no longer stored as loaded;
+// Gone: the row was deleted. Either way nothing is written.
+ChangeResult changeOperator(db::Connection &c, const OperatorChange &ch, const Operator &loaded);
 // The row and its rights rows, in one transaction.
 void deleteOperator(db::Connection &c, const QString &code);
 
@@ -95,6 +107,11 @@ QList<Right> loadRights(db::Connection &c, const QString &code);
 // administrator changes another operator's; and an operator can grant only rights they hold
 // themselves, so nobody raises their own. Returns the refusal, empty when the rights were
 // stored (all rows in one transaction). `checked` maps MainKey to the node's check state.
+// Only the nodes whose state differs from `loaded` (as the page read them) are written, each
+// refused with the stale-save message, nothing stored, when another workstation changed it
+// since. Without `loaded` the states stored now count as loaded.
+QString saveRights(db::Connection &c, const QString &signedInCode, const QString &targetCode,
+                   const QMap<int, bool> &loaded, const QMap<int, bool> &checked);
 QString saveRights(db::Connection &c, const QString &signedInCode, const QString &targetCode,
                    const QMap<int, bool> &checked);
 

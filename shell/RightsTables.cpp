@@ -4,6 +4,7 @@
 #include "shell/RightsCatalog.h"
 #include "platform/db/Query.h"
 
+#include <QHash>
 #include <QSet>
 
 using Schema::Scope;
@@ -73,6 +74,35 @@ void addMissingRights(db::Connection &con)
     }
 }
 
+// Before a right needed every row above it ticked, an item held by its own tick: each row
+// above an item an operator holds is ticked, so that no one loses what they could do.
+void tickRowsAboveHeldItems(db::Connection &con)
+{
+    struct Row {
+        int upKey, ifForm, canPop;
+    };
+    QHash<QString, QHash<int, Row>> byOperator;
+    db::Query q(con, QStringLiteral("SELECT UserCode, MainKey, UpKey, IfForm, CanPop FROM ZlUserModule"));
+    q.exec();
+    while (q.next())
+        byOperator[q.value(0).toString()].insert(q.value(1).toInt(), {q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()});
+    db::Query tick(con, QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = :u AND MainKey = :k"));
+    for (auto op = byOperator.constBegin(); op != byOperator.constEnd(); ++op) {
+        const QHash<int, Row> &rows = op.value();
+        QSet<int> above;
+        for (auto r = rows.constBegin(); r != rows.constEnd(); ++r) {
+            if (r->ifForm != 1 || r->canPop != 1)
+                continue;
+            // A loop in the keys ends the walk.
+            for (int up = r->upKey; up != 0 && rows.contains(up) && !above.contains(up); up = rows.value(up).upKey)
+                above.insert(up);
+        }
+        for (int key : above)
+            if (rows.value(key).canPop != 1)
+                tick.bind(QStringLiteral(":u"), op.key()).bind(QStringLiteral(":k"), key).exec();
+    }
+}
+
 } // namespace
 
 
@@ -118,5 +148,6 @@ void declareRightsTables(Schema::Catalog &c)
         .integer(QStringLiteral("IfForm"), QStringLiteral("0"))
         .integer(QStringLiteral("CanPop"), QStringLiteral("0"))
         .key({QStringLiteral("UserCode"), QStringLiteral("MainKey")})
-        .seed([](db::Connection &con) { OperatorStore::grantModules(con, OperatorStore::Admin, 1); });
+        .seed([](db::Connection &con) { OperatorStore::grantModules(con, OperatorStore::Admin, 1); })
+        .since(4, tickRowsAboveHeldItems);
 }

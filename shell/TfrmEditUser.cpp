@@ -1,7 +1,9 @@
 #include "shell/TfrmEditUser.h"
 #include "core/forms/MsgBox.h"
 #include "core/system/Dialogs.h"
+#include "core/system/Globals.h"
 #include "core/forms/PageHost.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/forms/WaitCursor.h"
 #include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
@@ -144,17 +146,24 @@ bool TfrmEditUser::prepareEdit(const QString &AUserCode)
         ShowWarning(QStringLiteral("没有此用户信息。"));
         return false;
     }
-    edtCode->setText(op->code);
+    m_gone = false;
+    showOperator(*op);
     edtCode->setReadOnly(true);
     edtCode->setEnabled(false);
-    edtName->setText(op->name);
-    mmNote->setPlainText(op->note);
-    cbbState->setCurrentIndex(op->useState == 1 ? 0 : 1);
+    edtName->setFocus();
+    return true;
+}
+
+void TfrmEditUser::showOperator(const OperatorStore::Operator &op)
+{
+    m_loaded = op;
+    edtCode->setText(op.code);
+    edtName->setText(op.name);
+    mmNote->setPlainText(op.note);
+    cbbState->setCurrentIndex(op.useState == 1 ? 0 : 1);
     for (QLineEdit *e : {edtPwd1, edtPwd2, edtTi})
         e->clear();
     cbbWen->setEditText(QString());
-    edtName->setFocus();
-    return true;
 }
 
 void TfrmEditUser::AddUser()
@@ -208,6 +217,9 @@ bool TfrmEditUser::CheckInput()
         return refuse(BadPassword, edtPwd1);
     if (cbbState->currentText().isEmpty())
         return refuse(QStringLiteral("请选择该用户的状态。"), cbbState);
+    // The note is stored trimmed, in a column of 255 letters: a longer one is refused, and kept.
+    if (mmNote->toPlainText().trimmed().toUcs4().size() > 255)
+        return refuse(QStringLiteral("用户描述不能超过255个字符。"), mmNote);
     if (cbbState->currentText() == QStringLiteral("停用") && OperatorStore::isBuiltIn(code))
         return refuse(QStringLiteral("系统内置帐号，不能停用。"), cbbState);
     if (FOpt == otAdd) {
@@ -253,12 +265,35 @@ bool TfrmEditUser::SaveEditedUser()
     ch.question = cbbWen->currentText();
     ch.answer = edtTi->text();
     ch.note = mmNote->toPlainText();
-    try {
-        OperatorStore::changeOperator(dm->ADOCon, ch);
-        return true;
-    } catch (const std::exception &) {
+    if (m_gone) {
+        ShowWarning(TfrmBaseBaseInfoInput::deletedText());
         return false;
     }
+    try {
+        switch (OperatorStore::changeOperator(dm->ADOCon, ch, m_loaded)) {
+        case OperatorStore::ChangeResult::Done:
+            // One's own new password is what the screen lock asks from now on.
+            if (!ch.password.trimmed().isEmpty() && OperatorStore::sameOperator(ch.code, G.LoginUserCode))
+                OperatorStore::keepSignInPassword(ch.password);
+            return true;
+        case OperatorStore::ChangeResult::Gone:
+            m_gone = true;
+            ShowWarning(TfrmBaseBaseInfoInput::deletedText());
+            return false;
+        case OperatorStore::ChangeResult::Changed:
+            if (const auto now = OperatorStore::findByCode(dm->ADOCon, ch.code)) {
+                showOperator(*now);
+                ShowWarning(TfrmBaseBaseInfoInput::changedShownText());
+            } else {
+                m_gone = true;
+                ShowWarning(TfrmBaseBaseInfoInput::deletedText());
+            }
+            return false;
+        }
+    } catch (const std::exception &) {
+    }
+    Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"), QStringLiteral("修改用户失败，请关闭该窗口重试"));
+    return false;
 }
 
 void TfrmEditUser::save()
@@ -274,11 +309,8 @@ void TfrmEditUser::save()
         Dialogs::box(Dialogs::Kind::Tip, QStringLiteral("友情提示"),
                      QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
     } else {
-        if (!SaveEditedUser()) {
-            Dialogs::box(Dialogs::Kind::Error, QStringLiteral("错误提示"),
-                         QStringLiteral("修改用户失败，请关闭该窗口重试"));
+        if (!SaveEditedUser())
             return;
-        }
         Dialogs::box(Dialogs::Kind::Tip, QStringLiteral("友情提示"),
                      QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "shell/OperatorStore.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -46,7 +48,12 @@ private:
     bool UserExists(const QString &code);
     bool CheckInput();
     bool SaveNewUser();
+    // Done, or a refusal already told.
     bool SaveEditedUser();
+    void showOperator(const OperatorStore::Operator &op);
 
     bool m_saved = false;
+    // The operator as read, which a change is compared with; gone once found deleted.
+    OperatorStore::Operator m_loaded;
+    bool m_gone = false;
 };

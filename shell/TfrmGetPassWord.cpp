@@ -93,8 +93,8 @@ void TfrmGetPassWord::submit()
         const auto first = Dialogs::input(QStringLiteral("找回密码"), QStringLiteral("请输入新密码："), {}, true);
         if (!first)
             return;
-        // The login box takes no more: a longer one could never be typed there.
-        if (first->size() > TfrmModPWD::MaxPassword) {
+        // The login box takes no more: a longer one could never be typed there (stored trimmed).
+        if (first->trimmed().size() > TfrmModPWD::MaxPassword) {
             ShowWarning(QStringLiteral("新密码不能超过20个字符，密码未修改。"));
             return;
         }

@@ -137,7 +137,14 @@ void TfrmInitSys::btnYesClick()
         for (int i = 0; i < lstView->topLevelItemCount(); ++i)
             lstView->topLevelItem(i)->setText(2, QString());
         QCoreApplication::processEvents();
-        out = DataClearing::clear(dm->ADOCon, tables);
+        // The row in hand is shown, and the window keeps painting between the rows.
+        out = DataClearing::clear(dm->ADOCon, tables, [this](const QString &table) {
+            if (QTreeWidgetItem *item = lstView->topLevelItem(rowOf(table))) {
+                lstView->setCurrentItem(item);
+                lstView->scrollToItem(item);
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
         btnYes->setEnabled(true);
     }
     for (const QString &t : tables) {

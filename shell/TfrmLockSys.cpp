@@ -57,7 +57,11 @@ void TfrmLockSys::unlock()
     bool ok = typed == typed.trimmed();
     m_tries.beforeCheck();
     try {
-        if (ok && dm) {
+        // What the login kept, so that the lock opens with the server away; a run signed in
+        // without the login dialog asks the database.
+        if (const std::optional<bool> kept = OperatorStore::signInPasswordMatches(typed)) {
+            ok = ok && *kept;
+        } else if (ok && dm) {
             dm->ADOCon.reviveIfLost();
             ok = OperatorStore::passwordMatches(dm->ADOCon, G.LoginUserCode, typed);
         } else {
@@ -78,6 +82,14 @@ void TfrmLockSys::unlock()
     }
     m_unlocked = true;
     accept();
+    // A session the server dropped meanwhile is made again now, as the next operation would;
+    // a server still away is told by that operation.
+    if (dm) {
+        try {
+            dm->ADOCon.reviveIfLost();
+        } catch (const db::DbError &) {
+        }
+    }
 }
 
 void TfrmLockSys::exitProgram()

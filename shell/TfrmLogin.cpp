@@ -207,6 +207,7 @@ void TfrmLogin::login()
         return refuse(e.message());
     }
     m_tries.right();
+    OperatorStore::keepSignInPassword(edtPassWord->text());
     G.LoginUserCode = code;
     G.LoginUserName = cbbName->currentText().trimmed();
     G.LastLoginUser = code;
@@ -214,7 +215,9 @@ void TfrmLogin::login()
     m_canLogin = true;
     IniFile ini(G.settingsPath());
     ini.writeString(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser"), code);
-    ini.save(G.settingsPath());
+    // Signed in all the same; the next start proposes whom the file still names.
+    if (!ini.save(G.settingsPath()))
+        Dialogs::box(Dialogs::Kind::SystemWarning, Title, QStringLiteral("保存设置失败：") + ini.errorString());
     accept();
 }
 

@@ -527,10 +527,12 @@ void TfrmMain::restart()
     const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
     setAttribute(Qt::WA_DeleteOnClose, false);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    clickMenuItem(QStringLiteral("mmOut"));
-    m_restarting = true;
+    // Taken before the exit dialog: its backup closes the book, which this run opens again
+    // should the new one not start.
     const bool wasOpen = dm && dm->ADOCon.isOpen();
     const db::ConnectParams params = wasOpen ? dm->ADOCon.params() : db::ConnectParams{};
+    clickMenuItem(QStringLiteral("mmOut"));
+    m_restarting = true;
     if (dm)
         dm->ADOCon.close();
     const bool started = g_launch(QCoreApplication::applicationFilePath());

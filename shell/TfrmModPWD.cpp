@@ -87,6 +87,7 @@ void TfrmModPWD::btnSaveClick()
             return;
         }
         OperatorStore::setPassword(dm->ADOCon, G.LoginUserCode, fresh);
+        OperatorStore::keepSignInPassword(fresh);
     } catch (const db::DbError &e) {
         ShowError(QStringLiteral("修改失败，错误信息：") + e.message(), QStringLiteral("错误提示"));
         return;

@@ -5,6 +5,7 @@
 #include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/text/Formats.h"
 #include "platform/db/Query.h"
 
@@ -42,6 +43,13 @@ const CompanyColumn CompanyColumns[] = {
     {"CompanyYB", "邮政编码", &TfrmSysSet::edtYB},       {"CompanyURL", "企业网址", &TfrmSysSet::edtURL},
     {"CompanyNote", "企业描述", &TfrmSysSet::edtNote},
 };
+
+// The one company row the program reads and writes: the first; any others stay as they are.
+QString firstCompanyRow(const db::Connection &c)
+{
+    return c.isSQLite() ? QStringLiteral("rowid = (SELECT MIN(rowid) FROM ZlCompany)")
+                        : QStringLiteral("ctid = (SELECT ctid FROM ZlCompany LIMIT 1)");
+}
 
 QString defaultAutoDir() { return G.AppDir + QStringLiteral("Backup"); }
 
@@ -269,14 +277,18 @@ void TfrmSysSet::loadCompany()
 {
     for (const CompanyColumn &c : CompanyColumns)
         (this->*c.edit)->clear();
+    m_company.clear();
+    m_companyRow = false;
     if (!dm)
         return;
     try {
-        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM ZlCompany"));
+        db::Query q(dm->ADOCon, QStringLiteral("SELECT * FROM ZlCompany WHERE ") + firstCompanyRow(dm->ADOCon));
         q.exec();
-        if (q.next())
-            for (const CompanyColumn &c : CompanyColumns)
-                (this->*c.edit)->setText(q.str(QString::fromLatin1(c.column)).trimmed());
+        m_companyRow = q.next();
+        for (const CompanyColumn &c : CompanyColumns) {
+            m_company << (m_companyRow ? q.str(QString::fromLatin1(c.column)).trimmed() : QString());
+            (this->*c.edit)->setText(m_company.back());
+        }
     } catch (const db::DbError &e) {
         ShowError(e.message(), QStringLiteral("错误提示"));
     }
@@ -339,39 +351,59 @@ bool TfrmSysSet::saveCompany()
         edtName->setFocus();
         return false;
     }
+    bool stale = false;
     try {
         if (!dm)
             throw db::DbError(QStringLiteral("没有打开的账套。"));
+        db::Connection &con = dm->ADOCon;
+        db::Transaction t(con);
+        db::Query stored(con, QStringLiteral("SELECT * FROM ZlCompany WHERE %1%2")
+                                  .arg(firstCompanyRow(con), con.isSQLite() ? QString() : QStringLiteral(" FOR UPDATE")));
+        stored.exec();
+        const bool hasRow = stored.next();
+        stale = hasRow != m_companyRow;
         db::Binds binds;
         QStringList sets, columns, params;
-        for (const CompanyColumn &c : CompanyColumns) {
+        for (int i = 0; i < int(std::size(CompanyColumns)) && !stale; ++i) {
+            const CompanyColumn &c = CompanyColumns[i];
             const QString column = QString::fromLatin1(c.column);
+            const QString typed = (this->*c.edit)->text().trimmed();
+            // Column names are the program's own.
             const QString param = QLatin1Char(':') + column;
-            sets << column + QStringLiteral(" = ") + param;
-            columns << column;
-            params << param;
-            binds.emplace_back(param, (this->*c.edit)->text().trimmed());
+            if (!hasRow) {
+                columns << column;
+                params << param;
+                binds.emplace_back(param, typed);
+            } else if (typed != m_company.value(i)) {
+                stale = stored.str(column).trimmed() != m_company.value(i);
+                sets << column + QStringLiteral(" = ") + param;
+                binds.emplace_back(param, typed);
+            }
         }
-        db::Transaction t(dm->ADOCon);
-        // One row by design: it is kept, or made when the table is empty.
-        if (dm->ADOCon.scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany")).toInt() == 0)
-            dm->ADOCon.exec(QStringLiteral("INSERT INTO ZlCompany (%1) VALUES (%2)")
-                                .arg(columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
-                            binds);
-        else
-            // The row the program reads is the first one; any others stay as they are.
-            dm->ADOCon.exec(QStringLiteral("UPDATE ZlCompany SET %1 WHERE %2")
-                                .arg(sets.join(QStringLiteral(", ")),
-                                     dm->ADOCon.engine() == db::Engine::SQLite
-                                         ? QStringLiteral("rowid = (SELECT MIN(rowid) FROM ZlCompany)")
-                                         : QStringLiteral("ctid = (SELECT ctid FROM ZlCompany LIMIT 1)")),
-                            binds);
-        t.commit();
+        if (!stale) {
+            if (!hasRow)
+                con.exec(QStringLiteral("INSERT INTO ZlCompany (%1) VALUES (%2)")
+                             .arg(columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+                         binds);
+            else if (!sets.isEmpty())
+                con.exec(QStringLiteral("UPDATE ZlCompany SET %1 WHERE %2").arg(sets.join(QStringLiteral(", ")), firstCompanyRow(con)),
+                         binds);
+            t.commit();
+        }
     } catch (const db::DbError &e) {
         // Told, the dialog closes; the program's values stay as they were.
         ShowError(QStringLiteral("保存失败，错误信息：") + e.message(), QStringLiteral("错误提示"));
         return true;
     }
+    if (stale) {
+        // Changed on another workstation since the page read it: nothing written, the page
+        // shows it as it now stands.
+        loadCompany();
+        ShowWarning(TfrmBaseBaseInfoInput::changedShownText(), QStringLiteral("系统警告"));
+        return false;
+    }
+    // The program takes the row as now stored, the other workstation's columns too.
+    loadCompany();
     G.CompanyName = edtName->text().trimmed();
     G.CompanyPhone = edtPhone->text().trimmed();
     G.CompanyFax = edtFax->text().trimmed();

@@ -53,4 +53,8 @@ private:
         int def;
     };
     QList<Check> m_checks;
+    // The company row as the page read it (one text per column), which a save compares with:
+    // only the boxes changed since are written.
+    QStringList m_company;
+    bool m_companyRow = false;
 };

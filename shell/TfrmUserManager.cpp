@@ -7,6 +7,7 @@
 #include "core/forms/PageHost.h"
 #include "core/forms/PageToolBar.h"
 #include "core/forms/PleaseWait.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "core/data/Tdm.h"
 #include "shell/OperatorStore.h"
 #include "shell/TfrmEditUser.h"
@@ -316,12 +317,22 @@ void TfrmUserManager::btnCleanClick()
 
 bool TfrmUserManager::SaveUserRights(QString *refusal)
 {
-    QMap<int, bool> checked;
-    for (QTreeWidgetItemIterator it(TVQX); *it; ++it)
-        checked.insert((*it)->data(0, RoleMainKey).toInt(), (*it)->checkState(0) == Qt::Checked);
+    // Each tick against the state the page read: only what the user changed is written.
+    QMap<int, bool> loaded, checked;
+    for (QTreeWidgetItemIterator it(TVQX); *it; ++it) {
+        const int key = (*it)->data(0, RoleMainKey).toInt();
+        loaded.insert(key, (*it)->data(0, RoleIsPop).toInt() == 1);
+        checked.insert(key, (*it)->checkState(0) == Qt::Checked);
+    }
     WaitCursor wait;
     try {
-        *refusal = OperatorStore::saveRights(dm->ADOCon, G.LoginUserCode, selectedCode(), checked);
+        *refusal = OperatorStore::saveRights(dm->ADOCon, G.LoginUserCode, selectedCode(), loaded, checked);
+        if (refusal->isEmpty()) {
+            // Stored: what the page shows is now what it read.
+            const QSignalBlocker block(TVQX);
+            for (QTreeWidgetItemIterator it(TVQX); *it; ++it)
+                (*it)->setData(0, RoleIsPop, (*it)->checkState(0) == Qt::Checked ? 1 : 0);
+        }
         return true;
     } catch (const db::DbError &) {
         return false;
@@ -344,6 +355,11 @@ void TfrmUserManager::btnSaveClick()
     QString refusal;
     if (!SaveUserRights(&refusal))
         return ShowError(QStringLiteral("保存操作员权限失败，请重试。"));
+    if (refusal == db::RowChanged().message()) {
+        // Changed on another workstation since it was read: shown as it now stands.
+        LoadUserRights(code);
+        return ShowWarning(TfrmBaseBaseInfoInput::changedShownText());
+    }
     if (!refusal.isEmpty())
         return ShowWarning(refusal);
     const int denied = markDenied();

@@ -36,6 +36,7 @@ void BillPosting::afterSave(const BillData &) {}
 void BillPosting::prepareSave(BillData &) {}
 void BillPosting::keepStored(const QString &, std::vector<QVariantMap> &) {}
 void BillPosting::insideSave(const BillData &) {}
+void BillPosting::claimInsideSave(BillData &) {}
 void BillPosting::insideRemove(const QString &) {}
 void BillPosting::onAudit(const BillData &) {}
 void BillPosting::onUnaudit(const BillData &) {}
@@ -326,6 +327,8 @@ QString BillPosting::save(BillData &data)
             for (QVariantMap &line : data.lines)
                 round(line);
     }
+    db::Transaction t(m_c);
+    claimInsideSave(data);
     const QDateTime now = Clock::now();
     QVariantMap header = data.header;
     header.remove(QStringLiteral("BillCode"));
@@ -352,7 +355,6 @@ QString BillPosting::save(BillData &data)
             q.bind(QStringLiteral(":h%1").arg(i++), it.value());
     };
 
-    db::Transaction t(m_c);
     insideSave(data);
     QString code = data.code();
     if (data.isNew()) {
@@ -374,16 +376,26 @@ QString BillPosting::save(BillData &data)
             taken.bind(QStringLiteral(":c"), code).exec();
             if (taken.next())
                 throw BillRefused(texts.codeTaken);
+            // A savepoint keeps a server's transaction usable after a refused insert.
+            m_c.exec(QStringLiteral("SAVEPOINT shown_bill_code"));
             try {
                 insert(code);
+                m_c.exec(QStringLiteral("RELEASE SAVEPOINT shown_bill_code"));
             } catch (const db::DbError &) {
-                // The unique code index: another workstation stored this code just now.
-                t.rollback();
-                db::Query again(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
-                again.bind(QStringLiteral(":c"), code).exec();
-                if (again.next())
-                    throw BillRefused(texts.codeTaken);
-                throw;
+                // The unique code index: another workstation stored the code shown just now,
+                // which it took as this one did. The bill takes the next code instead.
+                bool taken = false;
+                try {
+                    m_c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT shown_bill_code"));
+                    m_c.exec(QStringLiteral("RELEASE SAVEPOINT shown_bill_code"));
+                    db::Query again(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
+                    again.bind(QStringLiteral(":c"), code).exec();
+                    taken = again.next();
+                } catch (const db::DbError &) {
+                }
+                if (!taken)
+                    throw;
+                code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, insert);
             }
         } else {
             code = BillCodes::insertWithFreshCode(m_c, m_def.table, m_def.prefix, insert);

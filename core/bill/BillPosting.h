@@ -77,6 +77,10 @@ protected:
     // Inside the save transaction, before anything is written: refusals that must see what
     // is stored at the moment of writing (the bills a line names, a partner's opening balance).
     virtual void insideSave(const BillData &data);
+    // Inside the save transaction, before anything is written: what the bill takes that
+    // another may have taken meanwhile (an order's first-bill discount); it may change the
+    // bill, and the caller sees the change in the data it saved.
+    virtual void claimInsideSave(BillData &data);
     // Inside the delete transaction, before the row goes.
     virtual void insideRemove(const QString &code);
     // Inside the audit or un-audit transaction, after the state changed and stock was

@@ -113,4 +113,35 @@ void post(db::Connection &c, const QString &orderTable, const QString &orderCode
     st.bind(QStringLiteral(":s"), state).bind(QStringLiteral(":o"), code).exec();
 }
 
+bool claimDiscount(db::Connection &c, const QString &orderTable, const QString &billTable, QVariantMap &header)
+{
+    const QString order = FieldOf(header, QStringLiteral("DBillCode")).toString().trimmed();
+    const db::Money discount = db::Money::fromVariant(FieldOf(header, QStringLiteral("NotGetMoney")));
+    if (order.isEmpty() || discount == db::Money())
+        return false;
+    db::Query held(c, QStringLiteral("SELECT NotGetMoney, BillDHQty FROM %1 WHERE BillCode = :o%2")
+                          .arg(orderTable, Dialect::forUpdate(c)));
+    held.bind(QStringLiteral(":o"), order).exec();
+    if (!held.next() || db::Money::fromVariant(held.value(0)) != discount)
+        return false;
+    bool taken = db::Money::fromVariant(held.value(1)) > db::Money();
+    if (!taken) {
+        // Another bill than this one, stored or saved just before.
+        const QString code = FieldOf(header, QStringLiteral("BillCode")).toString().trimmed();
+        db::Binds binds{{QStringLiteral(":o"), order}};
+        if (!code.isEmpty())
+            binds.emplace_back(QStringLiteral(":b"), code);
+        taken = c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE DBillCode = :o%2 LIMIT 1")
+                             .arg(billTable, code.isEmpty() ? QString() : QStringLiteral(" AND BillCode <> :b")),
+                         binds)
+                    .isValid();
+    }
+    if (!taken)
+        return false;
+    for (auto it = header.begin(); it != header.end(); ++it)
+        if (it.key().compare(QLatin1String("NotGetMoney"), Qt::CaseInsensitive) == 0)
+            *it = db::Money().toVariant();
+    return true;
+}
+
 } // namespace OrderFulfilment

@@ -24,4 +24,10 @@ QString deliveryState(db::Money ordered, db::Money received);
 void post(db::Connection &c, const QString &orderTable, const QString &orderCode,
           const std::vector<QVariantMap> &lines, int direction);
 
+// The order's whole discount goes to the first bill taken from it: inside the bill's save, the
+// order row held until it ends, a bill carrying the order's discount (NotGetMoney) gets 0 when
+// the order was taken by another bill of `billTable` meanwhile or something of it has come.
+// Returns whether the discount was taken away. A discount of the bill's own stays.
+bool claimDiscount(db::Connection &c, const QString &orderTable, const QString &billTable, QVariantMap &header);
+
 } // namespace OrderFulfilment

@@ -232,6 +232,9 @@ void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
     btnSh->move(btnPrint->x() - 8 - btnSh->width(), h - 34);
     btnSave->move(btnSh->x() - 8 - btnSave->width(), h - 34);
     btnAdd->move(btnSave->x() - 8 - btnAdd->width(), h - 34);
+    // The scan box on the buttons' row, from the lines' left edge.
+    if (pnlSn)
+        pnlSn->setGeometry(8, h - 34, qBound(0, btnAdd->x() - 24, 300), btnAdd->height());
 }
 
 TfrmBaseBillInput::LineFields TfrmBaseBillInput::lineFields() const
@@ -579,13 +582,18 @@ bool TfrmBaseBillInput::AddToSave()
     if (!gridToBill(d, false))
         return false;
     d.header.remove(QStringLiteral("BillCode"));
-    return tryPosting(
-        [&] {
-            m_code = posting()->save(d);
-            edtCode->setText(m_code);
-        },
-        m_lastError);
+    if (!tryPosting(
+            [&] {
+                m_code = posting()->save(d);
+                edtCode->setText(m_code);
+            },
+            m_lastError))
+        return false;
+    billStored(d);
+    return true;
 }
+
+void TfrmBaseBillInput::billStored(const BillData &) {}
 
 bool TfrmBaseBillInput::EditToSave()
 {
@@ -595,6 +603,7 @@ bool TfrmBaseBillInput::EditToSave()
     d.asLoaded = m_loaded;
     if (!tryPosting([&] { posting()->save(d); }, m_lastError))
         return false;
+    billStored(d);
     // A later save of this form checks against the bill as it now stands.
     try {
         m_loaded = std::make_shared<const BillData>(posting()->load(m_code));
@@ -662,6 +671,9 @@ bool TfrmBaseBillInput::warnSaveRefusal(bool saved)
 
 QString TfrmBaseBillInput::withReason(const QString &text) const
 {
+    // A commit the server could not tell about may have been done: it is not called failed.
+    if (db::Connection::fateUnknown(m_lastError))
+        return m_lastError;
     return m_lastError.isEmpty() ? text : text + QLatin1Char('\n') + m_lastError;
 }
 
@@ -686,8 +698,7 @@ void TfrmBaseBillInput::btnSaveClick()
     if (!saved) {
         wait.reset();
         if (!m_refusalTold)
-            ShowError(m_lastError.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败\n") + m_lastError,
-                      QStringLiteral("错误提示"));
+            ShowError(withReason(QStringLiteral("保存失败")), QStringLiteral("错误提示"));
         return;
     }
     btnSave->setEnabled(false);
@@ -1030,10 +1041,15 @@ void TfrmBaseBillInput::lookUpGoods(const GoodsLookup &lookup)
 void TfrmBaseBillInput::addBarcodeBox(const QString &kind)
 {
     m_barcodeKind = kind;
-    auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
-    edtSn = lineEdit(pnlHeader, QStringLiteral("edtSn"));
-    g->addWidget(new QLabel(QStringLiteral("扫描条码"), pnlHeader), 3, 4);
-    g->addWidget(edtSn, 3, 5);
+    pnlSn = new QWidget(this);
+    pnlSn->setObjectName(QStringLiteral("pnlSn"));
+    auto *row = new QHBoxLayout(pnlSn);
+    row->setContentsMargins(0, 0, 0, 0);
+    edtSn = lineEdit(pnlSn, QStringLiteral("edtSn"));
+    auto *label = new QLabel(QStringLiteral("扫描条码"), pnlSn);
+    label->setBuddy(edtSn);
+    row->addWidget(label);
+    row->addWidget(edtSn, 1);
     connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
 }
 

@@ -40,6 +40,7 @@ public:
     QPushButton *btnSelectSP = nullptr, *btnQueryPrice = nullptr;
     QComboBox *cbbStock = nullptr;     // over a warehouse cell of the current line
     QLineEdit *edtSn = nullptr;        // 扫描条码, on forms that scan goods (addBarcodeBox)
+    QWidget *pnlSn = nullptr;          // its panel, at the bottom left under the lines
     QPushButton *btnSh = nullptr, *btnPrint = nullptr;
     QWidget *pnlHeader = nullptr;      // where a bill form puts its own header controls
     QMenu *PopupMenu = nullptr;
@@ -57,6 +58,8 @@ public:
     virtual bool ShBill();
     virtual bool AddToSave();
     virtual bool EditToSave();
+    // After a save stored the bill: `stored` is the bill as its posting wrote it.
+    virtual void billStored(const BillData &stored);
     virtual void PrintBill();
     // Checks header and lines; on the first problem a warning, the focus there, and false.
     virtual bool CanSave();

@@ -33,7 +33,6 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
 {
     pgLeft = new QTabWidget(this);
     pgLeft->setObjectName(QStringLiteral("pgLeft"));
-    pgLeft->setFixedWidth(237);
     stLeft = new QWidget(pgLeft);
     stLeft->setObjectName(QStringLiteral("stLeft"));
     pgLeft->addTab(stLeft, QStringLiteral("查询信息"));
@@ -92,24 +91,23 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
         opts->addWidget(b);
     left->addWidget(gbOption);
 
-    // The list moves into a splitter beside the panel, the lines grid below it.
+    // The list moves into a splitter beside the panel, the lines grid below it. Both
+    // splitters move; a resize of the page goes to the list, so each stays where it was left.
     bodyLayout()->removeWidget(DBGridMain);
     DBGridDetail = new DBGridEh(this);
     DBGridDetail->setObjectName(QStringLiteral("DBGridDetail"));
-    DBGridDetail->setFixedHeight(156);
     ado.setConnection(dm ? &dm->ADOCon : nullptr);
     DBGridDetail->setDataSet(&ado);
-    auto *right = new QSplitter(Qt::Vertical, this);
-    right->addWidget(DBGridMain);
-    right->addWidget(DBGridDetail);
-    right->setStretchFactor(0, 1);
-    // The panel keeps its width; the grids take all the rest.
-    auto *beside = new QHBoxLayout;
-    beside->setContentsMargins(0, 0, 0, 0);
-    beside->setSpacing(2);
-    beside->addWidget(pgLeft);
-    beside->addWidget(right, 1);
-    bodyLayout()->addLayout(beside, 1);
+    splDetail = new QSplitter(Qt::Vertical, this);
+    splDetail->setObjectName(QStringLiteral("splDetail"));
+    splDetail->addWidget(DBGridMain);
+    splDetail->addWidget(DBGridDetail);
+    splLeft = besidePanel(pgLeft, splDetail, 237);
+    bodyLayout()->addWidget(splLeft, 1);
+    splDetail->setStretchFactor(0, 1);
+    splDetail->setStretchFactor(1, 0);
+    splDetail->setCollapsible(1, false);
+    splDetail->setSizes({600, 156});
 
     thisMonth();
     lsbYear->setCurrentRow(4);
@@ -117,6 +115,8 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
 
     connect(lsbYear, &QListWidget::itemClicked, this, [this] { lsbYearClick(); });
     connect(lsbMonth, &QListWidget::itemClicked, this, [this] { lsbMonthClick(); });
+    lsbYear->installEventFilter(this);
+    lsbMonth->installEventFilter(this);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
     // On becoming checked, however that happens: a click, a key or a screen reader's toggle.
     const std::pair<QRadioButton *, TBillState> states[] = {{btnShed, bsComfir}, {btnNotSh, bsCancel}, {btnAll, bsAll}};
@@ -173,6 +173,20 @@ void TfrmBaseDataLeftManager::setPeriod(const QDate &from, const QDate &to)
     FSearchObj.FEndDate = to.toString(DayFormat);
     dt1->setDate(from);
     dt2->setDate(to);
+}
+
+bool TfrmBaseDataLeftManager::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key that moves the choice of a period list chooses as a click does.
+    if ((watched == lsbYear || watched == lsbMonth) && event->type() == QEvent::KeyPress) {
+        auto *list = static_cast<QListWidget *>(watched);
+        const int before = list->currentRow();
+        static_cast<QObject *>(list)->event(event);
+        if (list->currentRow() != before)
+            list == lsbYear ? lsbYearClick() : lsbMonthClick();
+        return true;
+    }
+    return TfrmBaseDataManager::eventFilter(watched, event);
 }
 
 void TfrmBaseDataLeftManager::lsbYearClick()

@@ -33,6 +33,8 @@ public:
     QGroupBox *gbOption = nullptr;
     QRadioButton *btnShed = nullptr, *btnNotSh = nullptr, *btnAll = nullptr;
     DBGridEh *DBGridDetail = nullptr;
+    QSplitter *splLeft = nullptr;          // the panel | the grids
+    QSplitter *splDetail = nullptr;        // the list over the lines
     db::DataSet ado;                       // the current bill's lines
 
     const TSearchObj &searchObj() const { return FSearchObj; }
@@ -49,6 +51,7 @@ protected:
     void showAdded(const QStringList &codes) override;
     void openList() override;
     void refreshDetail();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The list as the panel asks; the bills added outside it drop out.
     void search()
     {

@@ -188,17 +188,8 @@ void TfrmBaseSingleBillInput::resizeEvent(QResizeEvent *event)
 
 bool TfrmBaseSingleBillInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_money && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString t = key->text();
-        const bool control = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return
-                             || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
-                             || key->key() == Qt::Key_Backtab || t.isEmpty();
-        const bool allowed =
-            control || (t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t[0] == u'.' || t[0] == u'-'));
-        if (!allowed)
-            return true;
-    }
+    if (watched == m_money && event->type() == QEvent::KeyPress && !figureKey(static_cast<QKeyEvent *>(event)))
+        return true;
     return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
@@ -291,6 +282,8 @@ bool TfrmBaseSingleBillInput::store(bool add)
     }
     try {
         m_code = posting()->save(data);
+        // Another workstation may have stored the code shown meanwhile: the bill took the next.
+        edtCode->setText(m_code);
     } catch (const BillRefused &e) {
         ShowWarning(e.message(), QStringLiteral("系统警告"));
         return false;

@@ -67,7 +67,8 @@ protected:
     static void showAccount(DropDownCombo *box, const QVariantMap &header, const AccountColumns &cols = {});
     // The account id of a box's text; 0 when none is chosen.
     static int accountId(const QString &text);
-    // Takes digits, ".", "-", Backspace and Enter only, typed, pasted or from an input method.
+    // Takes digits, ".", "-" and the keys that move in or edit the text only, typed, pasted or
+    // from an input method.
     QLineEdit *moneyBox(const char *name, const QString &caption);
     // The money box's figure; refused with `empty`, with "<caption>超出范围。" beyond the
     // range, or with `invalid` when it is no number or 0.

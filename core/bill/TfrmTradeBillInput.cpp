@@ -349,6 +349,16 @@ void TfrmTradeBillInput::btnQueryPriceClick()
     }
 }
 
+void TfrmTradeBillInput::billStored(const BillData &stored)
+{
+    if (!edtDBillCode || db::Money::fromVariant(FieldOf(stored.header, QStringLiteral("NotGetMoney"))) != db::Money()
+        || db::Money::fromVariant(EntryGrid::figureValue(edtYhMoney->text())) == db::Money())
+        return;
+    edtYhMoney->setText(QStringLiteral("0"));
+    showTotals();
+    ShowInfo(QStringLiteral("订单的优惠金额已由先保存的单据取得，本单按优惠金额0保存。"), QStringLiteral("友情提示"));
+}
+
 void TfrmTradeBillInput::edtDBillCodeRightButtonClick()
 {
     if (!linesTakeGoods() || !dm)

@@ -75,6 +75,8 @@ protected:
     // An order's new line shows no received quantity (the goods' note went there).
     void lineFilled(int row) override;
     void resizeEvent(QResizeEvent *event) override;
+    // An order's discount another bill took first: the bill was stored with none, and says so.
+    void billStored(const BillData &stored) override;
 
 private:
     void showTotals();

@@ -74,6 +74,12 @@ Builder &Builder::refresh(std::function<bool(db::Connection &)> behind, std::fun
     return *this;
 }
 
+Builder &Builder::since(int version, std::function<void(db::Connection &)> fn)
+{
+    table.steps.push_back({version, std::move(fn)});
+    return *this;
+}
+
 Builder Catalog::table(Scope scope, const QString &name)
 {
     auto &list = scope == Scope::AccountSet ? m_accountSet : m_accountList;
@@ -498,6 +504,11 @@ void upgrade(db::Connection &c, Scope scope)
             t->seed(c);
     for (const Table *t : rowsBehind(created))
         t->refresh(c);
+    for (const Table &t : catalog().tables(scope))
+        if (std::find(created.begin(), created.end(), &t) == created.end())
+            for (const Table::Step &step : t.steps)
+                if (stored < step.version)
+                    step.run(c);
     // A set written by a newer build keeps its number.
     if (stored < Version) {
         c.exec(QStringLiteral("DELETE FROM SchemaInfo"));

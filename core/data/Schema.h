@@ -11,7 +11,7 @@
 namespace Schema {
 
 // Raised when the stored schema version is newer than the program knows.
-inline constexpr int Version = 3;
+inline constexpr int Version = 4;
 
 enum class Type {
     AutoId,     // integer key filled by the database
@@ -50,6 +50,13 @@ struct Table {
     // says whether the set lacks some, `refresh` adds them inside the upgrade's transaction.
     std::function<bool(db::Connection &)> behind;
     std::function<void(db::Connection &)> refresh;
+    // Steps run once on rows a set made before a version holds: when a standing table is
+    // upgraded from a version below `version`, inside the upgrade's transaction.
+    struct Step {
+        int version;
+        std::function<void(db::Connection &)> run;
+    };
+    std::vector<Step> steps;
 };
 
 // Which database a table lives in.
@@ -72,6 +79,7 @@ struct Builder {
     Builder &index(const QString &name, const QStringList &cols, bool unique = false);
     Builder &seed(std::function<void(db::Connection &)> fn);
     Builder &refresh(std::function<bool(db::Connection &)> behind, std::function<void(db::Connection &)> fn);
+    Builder &since(int version, std::function<void(db::Connection &)> fn);
 
 private:
     Builder &put(Column c);

@@ -177,7 +177,7 @@ TdmDataSets::TdmDataSets(db::Connection *con) : m_con(con)
     // Money fields of the profit sets are fixed point: they hold db::Money values as doubles
     // rounded to four places by whoever fills them.
     create(cdsCustomPrice, {{"SpCode", S}, {"SpName", S}, {"SpKg", S}, {"SpPrice", F}, {"SpOutPrice", F},
-                            {"SpCusPrice", F}});
+                            {"SpCusPrice", F}, {"SavedPrice", F}});
     create(cdsBarCode, {{"SpCode", S}, {"SpName", S}, {"Spkg", S}, {"SpDw", S}, {"SpPinPai", S},
                         {"IMCode", S}, {"SpSn", S}, {"SpColor", S}, {"SpOutPrice", F}, {"SpNote", S},
                         {"SpPrintQty", F}});

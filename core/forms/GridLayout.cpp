@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 const QString Section = QStringLiteral("DBGridParams");
 }
@@ -41,17 +43,18 @@ void Tdm::GetDBGridCol(const QString &AFileName, DBGridEh *AGrid)
         return;
     const QString path = GridLayoutFile(AFileName);
     const int n = int(AGrid->columns().size());
-    if (!QFileInfo::exists(path)) {
+    // A file that cannot be read is no layout: the page opens as on a new workstation.
+    std::optional<IniFile> ini;
+    if (QFileInfo::exists(path))
+        ini.emplace(path);
+    if (!ini || ini->status() != IniFile::Status::Ok) {
         for (int c = 0; c < n; ++c)
             AGrid->setColumnWidth(c, 100);
         return;
     }
-    IniFile ini(path);
-    if (ini.status() != IniFile::Status::Ok)
-        return;
     std::vector<std::pair<int, int>> positions;   // (position, column)
     for (int c = 0; c < n; ++c) {
-        const QString value = ini.readString(Section, AGrid->columns()[c].FieldName);
+        const QString value = ini->readString(Section, AGrid->columns()[c].FieldName);
         const QStringList parts = value.split(QLatin1Char(','));
         if (parts.size() < 3)
             continue;

@@ -175,7 +175,10 @@ bool allowedNow(const QString &menuName, const QString &controlName)
         if (dm->CanUse(menuName, controlName))
             return true;
     } catch (const db::DbError &e) {
-        ShowError(QStringLiteral("无法读取操作员权限，本次操作没有执行。\n") + e.message(), QStringLiteral("错误提示"));
+        // A server session that went away says so in the reconnect's words.
+        ShowError(db::Connection::sessionEndedCode(e.code()) ? e.message()
+                                                             : QStringLiteral("无法读取操作员权限，本次操作没有执行。\n") + e.message(),
+                  QStringLiteral("错误提示"));
         return false;
     }
     ShowWarning(QStringLiteral("您没有此项操作的权限。"), QStringLiteral("系统警告"));

@@ -8,7 +8,9 @@
 #include "core/system/Dialogs.h"
 #include "platform/db/DataSet.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 void Abort() { throw EAbort(); }
@@ -62,7 +64,7 @@ bool TfrmBaseBaseInfoInput::runCanSave()
         return false;
     try {
         for (const Limit &l : m_limits)
-            if (l.box->text().trimmed().toUcs4().size() > l.limit)   // letters, as the column counts them
+            if (l.text().trimmed().toUcs4().size() > l.limit)   // letters, as the column counts them
                 Refuse(l.box, QStringLiteral("%1不能超过%2个字符。").arg(l.caption).arg(l.limit));
         CanSave();
         return true;
@@ -79,7 +81,12 @@ void TfrmBaseBaseInfoInput::limitLength(QLineEdit *box, const QString &caption, 
 {
     // Nothing typed or pasted is cut unseen: a text too long is refused at the save, and kept.
     box->setMaxLength(32767);
-    m_limits.push_back({box, QString(caption).remove(u' '), limit});
+    m_limits.push_back({box, [box] { return box->text(); }, QString(caption).remove(u' '), limit});
+}
+
+void TfrmBaseBaseInfoInput::limitLength(QPlainTextEdit *box, const QString &caption, int limit)
+{
+    m_limits.push_back({box, [box] { return box->toPlainText(); }, QString(caption).remove(u' '), limit});
 }
 
 void TfrmBaseBaseInfoInput::limitLength(std::initializer_list<std::pair<QLineEdit *, QString>> boxes, int limit)
@@ -200,8 +207,102 @@ QString TfrmBaseBaseInfoInput::codeToSave(bool append) const
     return append && autoCodeOn() ? autoCode() : edtCode->text().trimmed();
 }
 
+bool TfrmBaseBaseInfoInput::figureKey(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete: case Qt::Key_Backspace:
+    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    const QString t = key->text();
+    if (t.isEmpty() || !t[0].isPrint())
+        return true;
+    return t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t[0] == u'.' || t[0] == u'-');
+}
+
+QString TfrmBaseBaseInfoInput::deletedText() { return QStringLiteral("该资料已被其他用户删除。"); }
+
+QString TfrmBaseBaseInfoInput::changedShownText()
+{
+    return db::RowChanged().message() + QStringLiteral("\n窗口已改为显示该资料现在的内容，刚才的修改没有保存。");
+}
+
+void TfrmBaseBaseInfoInput::holdRecord(const db::DataSet &ds)
+{
+    m_recordGone = false;
+    m_heldKey = ds.updateKey().isEmpty() || ds.RecNo() < 0 ? QVariant() : ds.FieldByName(ds.updateKey());
+}
+
+bool TfrmBaseBaseInfoInput::storedElsewhere(db::DataSet &ds)
+{
+    // Table and key come from the dataset's own settings, never from input.
+    db::Query q(*ds.connection(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :key").arg(ds.updateTable(), ds.updateKey()));
+    q.bind(QStringLiteral(":key"), m_heldKey).exec();
+    return q.next();
+}
+
+bool TfrmBaseBaseInfoInput::onHeldRecord(db::DataSet &ds)
+{
+    if (m_recordGone) {
+        ShowWarning(deletedText(), QStringLiteral("系统警告"));
+        return false;
+    }
+    if (ds.updateKey().isEmpty())
+        return true;   // a set that writes nothing back
+    if (!m_heldKey.isValid())
+        holdRecord(ds);
+    try {
+        if (!ds.Active())
+            ds.Open();
+        if (ds.RecNo() >= 0 && ds.FieldByName(ds.updateKey()) == m_heldKey)
+            return true;
+        if (ds.Locate(ds.updateKey(), m_heldKey))
+            return true;
+        if (!storedElsewhere(ds)) {
+            m_recordGone = true;
+            ShowWarning(deletedText(), QStringLiteral("系统警告"));
+            return false;
+        }
+    } catch (const std::exception &e) {
+        ShowWarning(QStringLiteral("提示：") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
+        return false;
+    }
+    // Stored, but no longer in the list as it is read: it can be opened afresh only.
+    ShowWarning(db::RowChanged().message(), QStringLiteral("系统警告"));
+    close();
+    return false;
+}
+
+void TfrmBaseBaseInfoInput::recordChanged(db::DataSet &ds, const QString &message)
+{
+    // The list is read again, so that the record shows as it now stands, or is known gone.
+    try {
+        ds.Requery();
+        if (ds.Locate(ds.updateKey(), m_heldKey)) {
+            showStoredRow();
+            ShowWarning(changedShownText(), QStringLiteral("系统警告"));
+            return;
+        }
+        if (!storedElsewhere(ds)) {
+            m_recordGone = true;
+            ShowWarning(deletedText(), QStringLiteral("系统警告"));
+            return;
+        }
+    } catch (const std::exception &e) {
+        ShowWarning(message + QStringLiteral("\n") + QString::fromUtf8(e.what()), QStringLiteral("系统警告"));
+        return;
+    }
+    ShowWarning(message, QStringLiteral("系统警告"));
+    close();
+}
+
 bool TfrmBaseBaseInfoInput::SaveRow(db::DataSet &ds, bool append, const std::function<void(db::DataSet &)> &fill)
 {
+    if (!append && !onHeldRecord(ds))
+        return false;
     try {
         if (append)
             ds.Append();
@@ -211,17 +312,8 @@ bool TfrmBaseBaseInfoInput::SaveRow(db::DataSet &ds, bool append, const std::fun
         ds.Post();
         return true;
     } catch (const db::RowChanged &e) {
-        // Changed on another workstation since the list was read: the list shows it as it
-        // now stands, so the record opened again is the current one.
         ds.Cancel();
-        const QVariant key = ds.updateKey().isEmpty() ? QVariant() : ds.FieldByName(ds.updateKey());
-        ShowWarning(e.message(), QStringLiteral("系统警告"));
-        try {
-            ds.Requery();
-            if (key.isValid())
-                ds.Locate(ds.updateKey(), key);
-        } catch (const db::DbError &) {
-        }
+        recordChanged(ds, e.message());
         return false;
     } catch (const std::exception &e) {
         ds.Cancel();

@@ -31,6 +31,13 @@ void TFieldComboBox::showPopup()
     QComboBox::showPopup();
 }
 
+void TFieldComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->text().isEmpty() && event->text().at(0).isPrint())
+        return event->accept();
+    QComboBox::keyPressEvent(event);
+}
+
 TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
 {
     Panel2 = new QWidget(this);
@@ -120,10 +127,6 @@ bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
             edtKey->setFocus();
             return true;
         }
-        // A typed character would pick an item by its first letter: ignored. Tab, Shift+Tab,
-        // F4 and Alt+Down do what they do anywhere.
-        if (!key->text().isEmpty() && key->text().at(0).isPrint())
-            return true;
     }
     // Every object's events pass here (from before the tree is made): the tree is asked last.
     if (event->type() == QEvent::MouseButtonPress && tvClass && watched->parent() == tvClass
@@ -317,13 +320,16 @@ void TfrmBaseBaseInfoLeftManager::BitBtn1Click()
             if (c.name.compare(QLatin1String("IMCode"), Qt::CaseInsensitive) == 0 && c.length > 0)
                 imLength = c.length;
     try {
-        // Row by row without a transaction: rows done before a failure keep their codes.
-        db::Query update(dm->ADOCon, QStringLiteral("UPDATE %1 SET IMCode = :im WHERE %2 = :key")
-                                         .arg(page().table, page().keyField));
+        // Row by row without a transaction: rows done before a failure keep their codes. A
+        // row renamed elsewhere since the list was read keeps its code: it is never made from
+        // a name no longer stored.
+        db::Query update(dm->ADOCon, QStringLiteral("UPDATE %1 SET IMCode = :im WHERE %2 = :key AND %3 = :name")
+                                         .arg(page().table, page().keyField, page().pinyinNameColumn));
         for (int r = 0; r < ds->RecordCount(); ++r) {
             QApplication::processEvents();
             update.bind(QStringLiteral(":im"), NameToIMCode(ds->Value(r, name).toString()).left(imLength));
             update.bind(QStringLiteral(":key"), ds->Value(r, key));
+            update.bind(QStringLiteral(":name"), ds->Value(r, name));
             update.exec();
         }
     } catch (const db::DbError &e) {

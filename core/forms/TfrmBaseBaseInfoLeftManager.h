@@ -20,6 +20,11 @@ class TFieldComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void showPopup() override;
+
+protected:
+    // A typed character would pick an item by its first letter: the box is chosen from only.
+    // Tab, Shift+Tab, F4, Alt+Down and the arrows do what they do anywhere.
+    void keyPressEvent(QKeyEvent *event) override;
 signals:
     void aboutToDropDown();
 };

@@ -264,14 +264,21 @@ QVariant TfrmBaseBaseInfoManager::currentKey() const
     return m_page.dataSet->FieldByName(m_page.keyField);
 }
 
+QVariant TfrmBaseBaseInfoManager::lookedFor(const MasterPage::Usage &u) const
+{
+    // Other tables hold the value trimmed, as every dialog stores it.
+    QVariant key = u.field.isEmpty() ? currentKey() : m_page.dataSet->FieldByName(u.field);
+    if (key.typeId() == QMetaType::QString)
+        key = key.toString().trimmed();
+    return key;
+}
+
 QString TfrmBaseBaseInfoManager::usedIn() const
 {
     if (!dm || !hasCurrentRow())
         return {};
     for (const auto &u : m_page.usedBy) {
-        QVariant key = u.field.isEmpty() ? currentKey() : m_page.dataSet->FieldByName(u.field);
-        if (key.typeId() == QMetaType::QString)
-            key = key.toString().trimmed();
+        const QVariant key = lookedFor(u);
         // Table and column come from the page's own list.
         db::Query q(dm->ADOCon, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :v LIMIT 1").arg(u.table, u.column));
         q.bind(QStringLiteral(":v"), key);
@@ -346,7 +353,7 @@ void TfrmBaseBaseInfoManager::DelRecord()
             return;
         }
         for (const auto &d : m_page.dependents)
-            dm->ADOCon.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :v").arg(d.table, d.column), {{":v", key}});
+            dm->ADOCon.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :v").arg(d.table, d.column), {{":v", lookedFor(d)}});
         m_page.dataSet->Delete();
         removed = true;
         t.commit();

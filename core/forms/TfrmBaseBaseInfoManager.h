@@ -117,6 +117,8 @@ protected:
     bool hasCurrentRow() const;
     // The first table of usedBy holding the current row's value, or empty.
     QString usedIn() const;
+    // The current row's value a use or dependent row holds: a text trimmed.
+    QVariant lookedFor(const MasterPage::Usage &u) const;
     // The rows the page lists, or may list, come from the catalogue's column types: number
     // columns are searched as numbers.
     bool isNumberColumn(const QString &column) const;

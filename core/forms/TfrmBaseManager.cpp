@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QSplitter>
 #include <QTableView>
 #include <QUrl>
 
@@ -44,6 +45,19 @@ void TfrmBaseManager::closeEvent(QCloseEvent *event)
 void TfrmBaseManager::ToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const QString &ASheetName)
 {
     ExportGridToExcel(DBGRID, AAdoDataSet, ASheetName);
+}
+
+QSplitter *besidePanel(QWidget *panel, QWidget *rest, int width)
+{
+    auto *s = new QSplitter(Qt::Horizontal, panel->parentWidget());
+    s->setObjectName(QStringLiteral("splLeft"));
+    s->setChildrenCollapsible(false);
+    s->addWidget(panel);
+    s->addWidget(rest);
+    s->setStretchFactor(0, 0);
+    s->setStretchFactor(1, 1);
+    s->setSizes({width, qMax(width, 800)});
+    return s;
 }
 
 void ExportGridToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const QString &ASheetName)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/forms/TfrmBase.h"
 
+class QSplitter;
 class QTableView;
 namespace db {
 class DataSet;
@@ -10,6 +11,10 @@ class DataSet;
 // and the file may be opened; refusals and failures are shown. The dataset may be null (the
 // grid's rows count).
 void ExportGridToExcel(QTableView *grid, const db::DataSet *dataSet, const QString &sheetName);
+
+// The left panel of a page, `width` wide, and the rest beside it in a splitter the user moves:
+// a resize of the page goes to the rest, so the panel keeps the width the user left it at.
+QSplitter *besidePanel(QWidget *panel, QWidget *rest, int width);
 
 // A page of the main window: a maximised child window with its own tab. Closing it removes
 // its tab and frees it.

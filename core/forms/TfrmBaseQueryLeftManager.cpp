@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QSplitter>
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -14,7 +15,6 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQu
 {
     pgLeft = new QTabWidget(this);
     pgLeft->setObjectName(QStringLiteral("pgLeft"));
-    pgLeft->setFixedWidth(269);
     tsLeft = new QWidget(pgLeft);
     tsLeft->setObjectName(QStringLiteral("tsLeft"));
     pgLeft->addTab(tsLeft, QStringLiteral("查询信息"));
@@ -40,13 +40,8 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQu
     v->addStretch(1);
 
     bodyLayout()->removeWidget(DBGrid);
-    // The panel keeps its width; the grid takes all the rest.
-    auto *beside = new QHBoxLayout;
-    beside->setContentsMargins(0, 0, 0, 0);
-    beside->setSpacing(2);
-    beside->addWidget(pgLeft);
-    beside->addWidget(DBGrid, 1);
-    bodyLayout()->addLayout(beside, 1);
+    splLeft = besidePanel(pgLeft, DBGrid, 269);
+    bodyLayout()->addWidget(splLeft, 1);
 
     DBGrid->setRowColor([this](int row) -> QColor {
         db::DataSet *ds = DBGrid->dataSet();

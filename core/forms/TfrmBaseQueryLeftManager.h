@@ -3,6 +3,7 @@
 
 class QDateEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -13,6 +14,7 @@ public:
     explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
 
     QTabWidget *pgLeft = nullptr;
+    QSplitter *splLeft = nullptr;   // the panel | the grid
     QWidget *tsLeft = nullptr;
     QDateEdit *dDate1 = nullptr, *dDate2 = nullptr;
     QPushButton *btnCount = nullptr;    // "生成报表": each page binds its own handler

@@ -88,6 +88,12 @@ void Batch::write(int rows)
             writeLite(rows);
         else
             writePg(rows);
+    } catch (const DbError &e) {
+        m_values.clear();
+        m_pending = 0;
+        if (m_c.lostBy(e))
+            throw Connection::lostError(e);
+        throw;
     } catch (...) {
         m_values.clear();
         m_pending = 0;

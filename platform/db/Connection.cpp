@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <QFile>
+#include <QThread>
 #include <QHostAddress>
 
 #ifdef __GLIBC__
@@ -344,6 +345,7 @@ void Connection::close()
     m_transDepth = 0;
     m_rollbackOnly = false;
     m_beginPending = false;
+    m_ended = false;
 }
 
 QStringList Connection::tables()
@@ -390,19 +392,40 @@ void Connection::run(const QByteArray &sql)
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         const DbError e = native::pgError(m_pg, r);
         PQclear(r);
-        throw e;
+        throw lostBy(e) ? lostError(e) : e;
     }
     PQclear(r);
 }
 
 bool Connection::lost() const
 {
-    return m_pg && PQstatus(m_pg) == CONNECTION_BAD;
+    return m_pg && (m_ended || PQstatus(m_pg) == CONNECTION_BAD);
+}
+
+bool Connection::sessionEndedCode(const QString &code)
+{
+    // Class 08: the connection failed; 57P01..57P03: the administrator, a crash or a restart
+    // ended the session.
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+           || code == QLatin1String("57P03");
+}
+
+bool Connection::lostBy(const DbError &e)
+{
+    if (m_pg && !m_ended && PQstatus(m_pg) == CONNECTION_OK && sessionEndedCode(e.code()))
+        m_ended = true;
+    return lost();
+}
+
+namespace {
+const QString LostWords = QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。");
 }
 
 DbError Connection::lostError(const DbError &e)
 {
-    return DbError(QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。\n") + e.message(), e.code());
+    if (e.message().startsWith(QStringLiteral("与数据库服务器的连接已中断，")))
+        return e;   // worded so already
+    return DbError(LostWords + QLatin1Char('\n') + e.message(), e.code().isEmpty() ? QStringLiteral("08006") : e.code());
 }
 
 void Connection::reconnect()
@@ -420,6 +443,7 @@ void Connection::reconnect()
     // A transaction counted here has sent nothing yet: its BEGIN goes with its next statement.
     m_beginPending = false;
     const bool beginAfter = m_transDepth > 0;
+    m_ended = false;
     auto attempt = [this] {
         PQreset(m_pg);
         if (PQstatus(m_pg) != CONNECTION_OK)
@@ -455,6 +479,28 @@ void Connection::applyTimeout()
 }
 
 namespace {
+// SQLite: the end of a transaction refused or undone. A statement of the connection still
+// stepping (a list read in chunks, a caller that stopped reading what it asked for) keeps the
+// locks the transaction took, even through the ROLLBACK: lists read in chunks take their rows
+// as they stood first, any other statement is let go (its reader is told so).
+void rollbackLite(Connection &c)
+{
+    if (c.hasReaders()) {
+        try {
+            c.finishReads();
+        } catch (const DbError &) {
+        }
+    }
+    sqlite3 *lite = c.liteHandle();
+    for (sqlite3_stmt *st = sqlite3_next_stmt(lite, nullptr); st; st = sqlite3_next_stmt(lite, st))
+        if (sqlite3_stmt_busy(st))
+            sqlite3_reset(st);
+    if (!sqlite3_get_autocommit(lite)) {
+        c.countRoundTrip();
+        sqlite3_exec(lite, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 // SQLite: a transaction's own statement, prepared once for the connection and kept with its
 // others; text run afresh would have the engine parse it at every begin and commit.
 void runKept(Connection &c, const QByteArray &sql)
@@ -509,10 +555,7 @@ void Connection::CommitTrans()
             // A commit refused (the file locked by another program) leaves the engine's
             // transaction open: it is rolled back, so the next save starts afresh and the
             // locks held go to the other program.
-            if (!sqlite3_get_autocommit(m_lite)) {
-                countRoundTrip();
-                sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
+            rollbackLite(*this);
             throw;
         }
         return;
@@ -523,6 +566,14 @@ void Connection::CommitTrans()
         return;   // nothing was sent: there is nothing to commit
     if (hasReaders())
         finishReads();
+    // The transaction's id, when it wrote anything: should the answer to COMMIT be lost with
+    // the session, the server is asked afterwards what became of it.
+    QByteArray txid;
+    countRoundTrip();
+    PGresult *id = PQexec(m_pg, "SELECT txid_current_if_assigned()");
+    if (PQresultStatus(id) == PGRES_TUPLES_OK && PQntuples(id) == 1 && !PQgetisnull(id, 0, 0))
+        txid = PQgetvalue(id, 0, 0);
+    PQclear(id);
     countRoundTrip();
     PGresult *r = PQexec(m_pg, "COMMIT");
     // The server answers a failed transaction's COMMIT with a rollback, not an error.
@@ -532,12 +583,46 @@ void Connection::CommitTrans()
         if (PQresultStatus(r) == PGRES_COMMAND_OK)
             e = DbError(QStringLiteral("事务已回滚"));
         PQclear(r);
-        if (lost())
-            throw lostError(e);
+        if (lostBy(e)) {
+            // Nothing written: nothing was lost either, and the work may go again.
+            if (txid.isEmpty() || fateOf(txid, e) == Fate::Aborted)
+                throw lostError(e);
+            return;   // the server kept it
+        }
         PQclear(PQexec(m_pg, "ROLLBACK"));
         throw e;
     }
     PQclear(r);
+}
+
+Connection::Fate Connection::fateOf(const QByteArray &txid, const DbError &cut)
+{
+    const DbError unknown(UnknownWords + QStringLiteral("请先刷新列表查看，确认没有完成后再重新操作，以免重复。\n")
+                              + cut.message(),
+                          UnknownCode);
+    try {
+        reconnect();
+    } catch (const DbError &) {
+        throw unknown;
+    }
+    // A commit still being written when the session ended is asked about again a while.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QString status;
+        try {
+            status = scalar(QStringLiteral("SELECT txid_status(CAST(:id AS BIGINT))"), {{QStringLiteral(":id"), QString::fromLatin1(txid)}})
+                         .toString();
+        } catch (const DbError &) {
+            throw unknown;
+        }
+        if (status == QLatin1String("committed"))
+            return Fate::Committed;
+        if (status == QLatin1String("aborted"))
+            return Fate::Aborted;
+        if (status != QLatin1String("in progress"))
+            break;   // too old to tell
+        QThread::msleep(100);
+    }
+    throw unknown;
 }
 
 void Connection::RollbackTrans()
@@ -550,15 +635,7 @@ void Connection::RollbackTrans()
     }
     m_rollbackOnly = false;
     if (m_lite) {
-        // A read still going would be cut off by the rollback.
-        if (hasReaders()) {
-            try {
-                finishReads();
-            } catch (const DbError &) {
-            }
-        }
-        countRoundTrip();
-        sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
+        rollbackLite(*this);
     } else if (m_pg && !takeBegin()) {
         if (hasReaders()) {
             try {

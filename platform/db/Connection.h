@@ -108,6 +108,12 @@ public:
 
     // PostgreSQL: the session is gone (the server restarted, the network dropped).
     bool lost() const;
+    // Whether the failure `e` came from a session that is gone, also when the server's notice
+    // that it ends the session came before libpq marked it bad; such a session is then
+    // taken as lost and made again before its next use.
+    bool lostBy(const DbError &e);
+    // A SQLSTATE of a session the server ended or could no longer keep.
+    static bool sessionEndedCode(const QString &code);
     // Makes the lost session again with the same settings, the user told to wait meanwhile;
     // a transaction it held is gone with it. Throws DbError when the server stays away.
     void reconnect();
@@ -119,6 +125,13 @@ public:
     }
     // A failure that came from the lost session, as the user is told of it: nothing was done.
     static DbError lostError(const DbError &e);
+    // The code of a failure whose commit may or may not have been kept (SQLSTATE's
+    // transaction_resolution_unknown): the user looks before doing it again.
+    static inline const QString UnknownCode = QStringLiteral("08007");
+    static inline const QString UnknownWords =
+        QStringLiteral("与数据库服务器的连接在提交时中断，无法确定本次操作是否已完成。");
+    // Whether a failure's message is that of a commit whose fate the server could not tell.
+    static bool fateUnknown(const QString &message) { return message.startsWith(UnknownWords); }
     // How the user is told to wait while `attempt` runs (the window side installs it).
     using WaitNotice = std::function<void(const std::function<void()> &attempt)>;
     void setWaitNotice(WaitNotice notice) { m_waitNotice = std::move(notice); }
@@ -177,6 +190,11 @@ public:
     void keepQueryShape(const QString &sql, std::shared_ptr<const QueryShape> shape);
 
 private:
+    // After the answer to COMMIT was lost with the session: what the server says became of
+    // the transaction, asked on a session made again. Throws DbError (UnknownCode) when the
+    // server cannot tell.
+    enum class Fate { Committed, Aborted };
+    Fate fateOf(const QByteArray &txid, const DbError &cut);
     void applyTimeout();
     void releaseAll();
     void dropKept();
@@ -189,6 +207,7 @@ private:
     int m_transDepth = 0;
     bool m_rollbackOnly = false;
     bool m_beginPending = false;
+    bool m_ended = false;   // the server said it ends the session
     quint64 m_statementSerial = 0;
     std::vector<StatementOwner *> m_owners;
     std::vector<StatementOwner *> m_readers;

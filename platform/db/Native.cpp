@@ -212,7 +212,13 @@ DbError pgError(PGconn *conn, const PGresult *res)
         why = trimmedUtf8(res ? PQresultErrorMessage(res) : nullptr);
     if (why.isEmpty())
         why = trimmedUtf8(PQerrorMessage(conn));
+    // libpq's hints stand on lines of their own: they follow the reason on its line, so no
+    // line of the message is the engine's alone.
+    why = why.simplified();
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    // libpq's own failure of a session that broke carries no code: it is one of connection.
+    if (!state && conn && PQstatus(conn) == CONNECTION_BAD)
+        state = "08006";
     const QByteArray s = state ? QByteArray(state) : QByteArray();
     QString words;
     if (!res || s.startsWith("08") || s.startsWith("57P"))

@@ -433,7 +433,7 @@ int Query::exec()
     try {
         return execPg();
     } catch (const DbError &e) {
-        if (!m_c.lost())
+        if (!m_c.lostBy(e))
             throw;
         if (!again)
             throw Connection::lostError(e);
@@ -443,7 +443,7 @@ int Query::exec()
     try {
         return execPg();
     } catch (const DbError &e) {
-        throw m_c.lost() ? Connection::lostError(e) : e;
+        throw m_c.lostBy(e) ? Connection::lostError(e) : e;
     }
 }
 
@@ -671,6 +671,12 @@ bool Query::next()
             m_onRow = false;
             return false;
         }
+        if (!sqlite3_stmt_busy(m_stmt)) {
+            // Let go by the rollback of a refused transaction: stepped again it would start over.
+            m_onRow = false;
+            m_done = true;
+            throw DbError(QStringLiteral("读取已随事务的撤销中断，请重试。"));
+        }
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
@@ -706,7 +712,7 @@ bool Query::next()
             PQclear(m_res);
             m_res = nullptr;
             endStream();
-            throw e;
+            throw m_c.lostBy(e) ? Connection::lostError(e) : e;
         }
         // The last result has no row; the fields stay readable.
         endStream();

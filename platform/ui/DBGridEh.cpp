@@ -299,12 +299,17 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     db::Money number;
     const QString text = value.toString().trimmed();
     if (f < 0 || !db::Money::parse(text, &number)) {
-        // A figure beyond the range is told so, once the edit has ended; other text is let go.
-        if (f >= 0 && db::Money::isOutOfRange(text) && refusalHandler())
-            QTimer::singleShot(0, [text] {
+        // A figure beyond the range or a text that is no number is told so, once the edit has
+        // ended; a cell emptied keeps its figure without a word.
+        if (f >= 0 && !text.isEmpty() && refusalHandler()) {
+            const QString why = db::Money::isOutOfRange(text)
+                                    ? QStringLiteral("“%1”超出范围（±99,999,999,999.9999），单元格保持原值。").arg(text)
+                                    : QStringLiteral("“%1”不是数字，单元格保持原值。").arg(text);
+            QTimer::singleShot(0, [why] {
                 if (refusalHandler())
-                    refusalHandler()(QStringLiteral("“%1”超出范围（±99,999,999,999.9999），单元格保持原值。").arg(text));
+                    refusalHandler()(why);
             });
+        }
         return false;
     }
     m_ds->setRecNo(index.row());
@@ -366,7 +371,7 @@ protected:
                 continue;
             p.setPen(palette().buttonText().color());
             const auto kind = m_grid->columns()[c].FooterValueType;
-            const bool caption = c == m_grid->firstShownColumn() && !m_grid->footerCaption().isEmpty();
+            const bool caption = m_grid->captionColumn() == c;
             const Qt::Alignment a = kind == fvtStaticText || caption ? Qt::AlignLeft : Qt::AlignRight;
             p.drawText(cell.adjusted(3, 0, -3, 0), int(a | Qt::AlignVCenter), text);
         }
@@ -804,12 +809,19 @@ void DBGridEh::placeFooter()
 
 QString DBGridEh::footerText(int column) const
 {
-    // Placed when read, so a column hidden, shown or moved since the last sums moves it too.
-    // The caption stands under the first column shown only when that column sums nothing.
-    if (m_footerOn && !m_footerCaption.isEmpty() && column >= 0 && column == firstShownColumn()
-        && (column >= int(m_columns.size()) || m_columns[std::size_t(column)].FooterValueType == fvtNon))
+    if (column >= 0 && column == captionColumn())
         return m_footerCaption;
     return column >= 0 && column < int(m_footerValues.size()) ? m_footerValues[column] : QString();
+}
+
+int DBGridEh::captionColumn() const
+{
+    // Placed when read, so a column hidden, shown or moved since the last sums moves it too;
+    // a first column that sums or counts shows its figure instead.
+    if (!m_footerOn || m_footerCaption.isEmpty())
+        return -1;
+    const int c = firstShownColumn();
+    return c >= 0 && c < int(m_columns.size()) && m_columns[std::size_t(c)].FooterValueType == fvtNon ? c : -1;
 }
 
 int DBGridEh::firstShownColumn() const
@@ -900,10 +912,10 @@ TSortMarker DBGridEh::sortMarker(int column) const
 
 void DBGridEh::onSectionClicked(int section)
 {
-    titleClick(section, QApplication::keyboardModifiers());
+    titleClick(section);
 }
 
-void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
+void DBGridEh::titleClick(int column)
 {
     if (column < 0 || column >= int(m_columns.size()) || (m_sortable && !m_sortable(column)))
         return;
@@ -932,9 +944,9 @@ void DBGridEh::titleClick(int column, Qt::KeyboardModifiers mods)
         next = text ? smUpEh : smDownEh;
     else if (before == smDownEh)
         next = smUpEh;
-    if (!(mods & Qt::ControlModifier))
-        for (auto &c : m_columns)
-            c.SortMarker = smNoneEh;
+    // The rows are sorted by this column alone: no other column keeps a marker, Ctrl or not.
+    for (auto &c : m_columns)
+        c.SortMarker = smNoneEh;
     m_columns[column].SortMarker = next;
     horizontalHeader()->setSortIndicator(column, next == smUpEh ? Qt::AscendingOrder : Qt::DescendingOrder);
     horizontalHeader()->setSortIndicatorShown(true);

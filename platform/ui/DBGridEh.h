@@ -142,12 +142,14 @@ public:
     bool footerVisible() const { return m_footerOn; }
     QString footerText(int column) const;
     void updateFooter();
-    // The footer's caption ("合计"): always in the first column shown, whatever is hidden or
-    // moved; empty: none.
+    // The footer's caption ("合计"): in the first column shown, whatever is hidden or moved,
+    // unless that column has a figure of its own; empty: none.
     void setFooterCaption(const QString &caption);
     const QString &footerCaption() const { return m_footerCaption; }
     // The first column shown (by position), -1 when none is.
     int firstShownColumn() const;
+    // Where the caption stands: the first shown column when it sums nothing, else none (-1).
+    int captionColumn() const;
     // The footer row: a sibling of the grid laid over its bottom margin (the grid's child only
     // while the grid has no parent), so that assistive technology lists it beside the grid.
     QWidget *footerWidget() const;
@@ -158,7 +160,7 @@ public:
     void setSortableColumns(std::function<bool(int column)> fn) { m_sortable = std::move(fn); }
     TSortMarker sortMarker(int column) const;
     // What a click on the title does: sorts, then advances the markers.
-    void titleClick(int column, Qt::KeyboardModifiers mods = {});
+    void titleClick(int column);
 
     // Rows selected (dataset rows, ascending); the current row when none is.
     QList<int> SelectedRows() const;

@@ -126,6 +126,83 @@ TEST_P(CustomPriceTest, AFailingSaveLeavesBothTablesUnchanged)
     EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S1")), money("12.35"));
 }
 
+// Another workstation changes prices of the partner or category shown: a save writes only
+// what this grid changed, so the other's prices stay, and a price both changed is refused
+// with nothing written. Saved, the grid reads the prices again, so the next save is not
+// refused by its own.
+TEST_P(CustomPriceTest, ASaveWritesOnlyWhatTheGridChangedAndRefusesAPriceChangedElsewhere)
+{
+    struct Case {
+        const char *what;
+        const char *table, *owner, *price;
+        QVariant key;
+        std::function<void()> load, save;
+    } cases[] = {
+        {"partner", "CustomPrice", "CusCode", "SpCusPrice", QStringLiteral("K1"),
+         [&] { CustomPrices::loadCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1")); },
+         [&] { CustomPrices::saveCustomer(con(), dm->cdsCustomPrice, QStringLiteral("K1")); }},
+        {"category", "ClassPrice", "ClassID", "SpClassPrice", classA,
+         [&] { CustomPrices::loadClass(con(), dm->cdsCustomPrice, classA); },
+         [&] { CustomPrices::saveClass(con(), dm->cdsCustomPrice, classA); }},
+    };
+    db::Connection other;
+    other.open(con().params());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto price = [&](const char *sp) {
+            return Money::fromVariant(con().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :o AND SpCode = :sp")
+                                                       .arg(QLatin1String(c.price), QLatin1String(c.table), QLatin1String(c.owner)),
+                                                   {{QStringLiteral(":o"), c.key}, {QStringLiteral(":sp"), QString::fromLatin1(sp)}}));
+        };
+        auto theirs = [&](const char *sp, const char *p) {
+            other.exec(QStringLiteral("UPDATE %1 SET %2 = :p WHERE %3 = :o AND SpCode = :sp")
+                           .arg(QLatin1String(c.table), QLatin1String(c.price), QLatin1String(c.owner)),
+                       {{QStringLiteral(":p"), money(p).toVariant()}, {QStringLiteral(":o"), c.key},
+                        {QStringLiteral(":sp"), QString::fromLatin1(sp)}});
+        };
+        c.load();
+        c.save();   // every goods item stored once
+        theirs("S1", "5");
+        theirs("S3", "0.25");
+        setGridPrice(QStringLiteral("S2"), "1.5");
+        c.save();
+        EXPECT_EQ(price("S1"), money("5"));
+        EXPECT_EQ(price("S2"), money("1.5"));
+        EXPECT_EQ(price("S3"), money("0.25"));
+        // Saved again with another change: the grid read what it stored.
+        setGridPrice(QStringLiteral("S2"), "1.6");
+        c.save();
+        EXPECT_EQ(price("S2"), money("1.6"));
+
+        // A price changed on both sides: refused whole, the other's stays.
+        theirs("S2", "3");
+        setGridPrice(QStringLiteral("S1"), "6");
+        setGridPrice(QStringLiteral("S2"), "4");
+        EXPECT_THROW(c.save(), db::RowChanged);
+        EXPECT_EQ(price("S1"), money("5"));
+        EXPECT_EQ(price("S2"), money("3"));
+    }
+    // The category's changed price reached its partners; K1's own price changed elsewhere
+    // before was not put back by the category's proposals.
+    EXPECT_EQ(stored(QStringLiteral("K2"), QStringLiteral("S2")), money("1.6"));
+    EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S3")), money("0.25"));
+
+    // Through the page: the refusal is the stale-save message, pressed twice; nothing stored.
+    QPointer<TfrmCustomPrice> page = new TfrmCustomPrice;
+    page->show();
+    page->TreeView1->setCurrentItem(page->TreeView1->findItems(QStringLiteral("K1)K1"), Qt::MatchRecursive).value(0));
+    other.exec(QStringLiteral("UPDATE CustomPrice SET SpCusPrice = 8 WHERE CusCode = 'K1' AND SpCode = 'S3'"));
+    setGridPrice(QStringLiteral("S3"), "9");
+    for (int press = 1; press <= 2; ++press) {
+        dialogs->clear();
+        dialogs->answers = {true};
+        page->BitBtn4->click();
+        EXPECT_EQ(dialogs->texts().value(1), db::RowChanged().message()) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(stored(QStringLiteral("K1"), QStringLiteral("S3")), money("8"));
+    }
+    delete page.data();
+}
+
 TEST_P(CustomPriceTest, BatchRulesGiveWorkedNumbers)
 {
     const struct {
@@ -202,15 +279,23 @@ TEST_P(CustomPriceTest, ABatchBeyondTheMoneyRangeChangesNoPrice)
     const QModelIndex cell = page->DBGridEh1->model()->index(dm->cdsCustomPrice.RecNo(), 5);
     page->DBGridEh1->setFocus();
     page->DBGridEh1->setCurrentIndex(cell);
-    page->DBGridEh1->edit(cell);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("100000000000"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("“100000000000”超出范围（±99,999,999,999.9999），单元格保持原值。")});
-    EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("721"));
+    // A text that is no number is told so too; the price kept each time.
+    const struct {
+        const char *typed, *told;
+    } refused[] = {{"100000000000", "“100000000000”超出范围（±99,999,999,999.9999），单元格保持原值。"},
+                   {"7x", "“7x”不是数字，单元格保持原值。"}};
+    for (const auto &r : refused) {
+        dialogs->clear();
+        page->DBGridEh1->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(r.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(r.told)});
+        EXPECT_EQ(gridPrice(QStringLiteral("S2")), money("721"));
+    }
     delete page.data();
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -70,6 +71,27 @@ TEST_F(EmployeeTest, SaveChecksComeInOrderAndADuplicateCodeIsRefusedOnAdd)
     EXPECT_EQ(q.str(QStringLiteral("EmpSex")), QStringLiteral("男性"));
     EXPECT_EQ(q.str(QStringLiteral("EmpState")), QStringLiteral("在职"));
     EXPECT_EQ(q.toInt(QStringLiteral("ClassID")), GetIDFromText(dept));
+}
+
+// The note's column holds 50 letters: a longer note is refused and kept, 50 are stored.
+TEST_F(EmployeeTest, ANoteLongerThanItsColumnIsRefusedAndKept)
+{
+    TfrmEditEmployee dlg;
+    dlg.FOpt = otAdd;
+    dlg.edtCode->setText(QStringLiteral("E00009"));
+    dlg.edtName->setText(QStringLiteral("王五"));
+    dlg.edtClass->setText(dept);
+    const QString longest(50, u'备');
+    dlg.mmNote->setPlainText(longest + QStringLiteral("注"));
+    dialogs->clear();
+    dlg.btnSaveClick();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("其它备注不能超过50个字符。")});
+    EXPECT_EQ(dlg.mmNote->toPlainText(), longest + QStringLiteral("注"));
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlEmployee")), 0);
+    dlg.mmNote->setPlainText(longest);
+    dialogs->clear();
+    dlg.btnSaveClick();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT EmpNote FROM ZlEmployee WHERE EmpCode = 'E00009'")).toString(), longest);
 }
 
 TEST_F(EmployeeTest, AutomaticCodeIsTakenAgainAtSave)

@@ -8,6 +8,7 @@
 #include "core/text/Pinyin.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmUI.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
 #include "warehouse/TfrmShowStockWarning.h"
@@ -524,6 +525,16 @@ TEST_P(Goods, RebuildWritesThePinyinCodesOfTheListedRows)
     EXPECT_EQ(dialogs->texts(), QStringList({"生成拼音简码成功。"}));
     EXPECT_EQ(con().scalar("SELECT IMCode FROM ZlSpInfo WHERE SpCode = 'S1'").toString(), NameToIMCode(longName).left(20));
     EXPECT_EQ(con().scalar("SELECT IMCode FROM ZlSpInfo WHERE SpCode = 'S2'").toString(), NameToIMCode("ab12"));
+
+    // Renamed on another workstation since the list was read: its code is not made from the
+    // old name.
+    db::Connection other;
+    other.open(con().params());
+    other.exec("UPDATE ZlSpInfo SET SpName = 'xyz', IMCode = 'XYZ' WHERE SpCode = 'S2'");
+    con().exec("UPDATE ZlSpInfo SET IMCode = '' WHERE SpCode = 'S1'");
+    page->BitBtn1->click();
+    EXPECT_EQ(con().scalar("SELECT IMCode FROM ZlSpInfo WHERE SpCode = 'S1'").toString(), NameToIMCode(longName).left(20));
+    EXPECT_EQ(con().scalar("SELECT IMCode FROM ZlSpInfo WHERE SpCode = 'S2'").toString(), "XYZ");
 }
 
 // Two workstations edit one goods record: the one that saves second had loaded what the
@@ -552,7 +563,7 @@ TEST_P(Goods, ASaveOfARecordChangedElsewhereIsRefusedAndTheOtherChangeStays)
         d->edtName->setText("新名");
         dialogs->clear();
         d->btnSaveClick();
-        EXPECT_TRUE(dialogs->shown("该资料已被其他用户修改，请关闭后重新打开。")) << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs->shown(TfrmBaseBaseInfoInput::changedShownText())) << dialogs->texts().join('|').toStdString();
         d->close();
     });
     page->btnMod->click();

@@ -111,15 +111,27 @@ TEST_F(MoneyAccounts, MalformedOpeningBalanceStoresNothing)
 
 TEST_F(MoneyAccounts, OpeningBalanceKeysAreFiltered)
 {
-    QString typed;
+    QString typed, edited;
     onNextModal<TfrmEditBank>([&](TfrmEditBank *d) {
         d->edtInitMoney->setFocus();
         QTest::keyClicks(d->edtInitMoney, QStringLiteral("1a2.5-x,"));
         typed = d->edtInitMoney->text();
+        // The keys that move in and edit the text act: Backspace, Home, End, the arrows, Delete.
+        QTest::keyClick(d->edtInitMoney, Qt::Key_Backspace);
+        QTest::keyClick(d->edtInitMoney, Qt::Key_Home);
+        QTest::keyClicks(d->edtInitMoney, QStringLiteral("9"));
+        QTest::keyClick(d->edtInitMoney, Qt::Key_End);
+        QTest::keyClick(d->edtInitMoney, Qt::Key_Left);
+        QTest::keyClick(d->edtInitMoney, Qt::Key_Left);
+        QTest::keyClick(d->edtInitMoney, Qt::Key_Delete);
+        QTest::keyClick(d->edtInitMoney, Qt::Key_Right);
+        QTest::keyClicks(d->edtInitMoney, QStringLiteral("0"));
+        edited = d->edtInitMoney->text();
         d->close();
     });
     page->btnAdd->click();
     EXPECT_EQ(typed, QStringLiteral("12.5-"));
+    EXPECT_EQ(edited, QStringLiteral("91250"));
 }
 
 TEST_F(MoneyAccounts, EditAcceptsAnotherAccountsNumberAndLeavesTheRunningBalance)

@@ -3,6 +3,7 @@
 #include "basicdata/TfrmZlEmployee.h"
 #include "core/data/CodeChange.h"
 #include "tests/basicdata/MasterRows.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
 
@@ -105,7 +106,7 @@ TEST_F(PartnerDialogTest, ASaveOfAPartnerChangedElsewhereIsRefused)
         d->edtName->setText(QStringLiteral("南方"));
         dialogs->clear();
         d->btnSaveClick();
-        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("该资料已被其他用户修改，请关闭后重新打开。")});
+        EXPECT_EQ(dialogs->texts(), QStringList{TfrmBaseBaseInfoInput::changedShownText()});
         d->close();
     });
     TfrmEditCustom dlg;
@@ -130,6 +131,16 @@ TEST_F(PartnerDialogTest, BlankDiscountIsStoredAsOneAndABadOneKeepsTheInputs)
     EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom")), 1);
     EXPECT_EQ(dlg.edtName->text(), QStringLiteral("西方"));
     EXPECT_EQ(dlg.edtJK->text(), QStringLiteral("1..2"));
+
+    // Beyond the range: named as the partner's discount, the box kept.
+    for (const char *huge : {"922337203685478", "100000000000000000000"}) {
+        dialogs->clear();
+        dlg.edtJK->setText(QString::fromLatin1(huge));
+        dlg.btnSaveClick();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("商品折扣超出范围。")}) << huge;
+        EXPECT_EQ(dlg.edtJK->text(), QString::fromLatin1(huge));
+        EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom")), 1);
+    }
 
     dlg.edtJK->clear();
     dlg.btnSaveClick();
@@ -258,6 +269,16 @@ TEST_P(MasterDeleteTest, APartnerNamedByAnyBillIsKeptAndAnUnusedOneGoesWithItsPr
     insertNaming(con(), QStringLiteral("CustomPrice"), QStringLiteral("CusCode"), QStringLiteral("K1"));
     EXPECT_EQ(deleteFrom<TfrmZlCustom>(dm->dsQryZlCustom, QStringLiteral("CusCode"), QStringLiteral("K1")),
               QStringList{"是否真的要删除当前选中的往来单位信息。"});
+    EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom")), 0);
+    EXPECT_EQ(countOf(con(), QStringLiteral("LastPrice")), 0);
+    EXPECT_EQ(countOf(con(), QStringLiteral("CustomPrice")), 0);
+
+    // A code stored with spaces after it (an older book's fixed-width column): its prices,
+    // stored trimmed, go with it too.
+    con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('K2  ', '西方', '启用', 1)"));
+    insertNaming(con(), QStringLiteral("LastPrice"), QStringLiteral("CusCode"), QStringLiteral("K2"));
+    insertNaming(con(), QStringLiteral("CustomPrice"), QStringLiteral("CusCode"), QStringLiteral("K2"));
+    deleteFrom<TfrmZlCustom>(dm->dsQryZlCustom, QStringLiteral("CusCode"), QStringLiteral("K2  "));
     EXPECT_EQ(countOf(con(), QStringLiteral("ZlCustom")), 0);
     EXPECT_EQ(countOf(con(), QStringLiteral("LastPrice")), 0);
     EXPECT_EQ(countOf(con(), QStringLiteral("CustomPrice")), 0);

@@ -229,6 +229,27 @@ TEST_P(PickerTest, GoodsPinyinEnterDownAndMultiSelectReachTheCaller)
     EXPECT_EQ(selected, (QStringList{"S01", "S03", "S04"}));
 }
 
+// The goods are sorted by one column: a title Ctrl+clicked, as a plain click, leaves no other
+// column its marker.
+TEST_P(PickerTest, GoodsTitleCtrlClickClearsTheOtherMarkers)
+{
+    goodsFixture();
+    TfrmSelectSp dlg;
+    showActive(dlg);
+    QHeaderView *header = dlg.gdGrid->horizontalHeader();
+    const auto clickTitle = [&](const char *field, Qt::KeyboardModifiers mods) {
+        const int c = dlg.gdGrid->columnIndex(QLatin1String(field));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, mods,
+                          QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+        return c;
+    };
+    const int name = clickTitle("SpName", {});
+    ASSERT_NE(dlg.gdGrid->sortMarker(name), smNoneEh);
+    const int code = clickTitle("SpCode", Qt::ControlModifier);
+    EXPECT_NE(dlg.gdGrid->sortMarker(code), smNoneEh);
+    EXPECT_EQ(dlg.gdGrid->sortMarker(name), smNoneEh);
+}
+
 TEST_P(PickerTest, GoodsEnterInTheGridAddsTheRowAndEscCancels)
 {
     goodsFixture();
@@ -421,6 +442,13 @@ TEST_P(PickerTest, EmployeeSearchByFieldGuardsAndReturnsTheName)
     auto listed = [&] { return column(dlg.ado_ds, QStringLiteral("EmpCode")); };
     EXPECT_EQ(listed(), (QStringList{"E01", "E02"}));
     EXPECT_FALSE(dlg.cbbField->isEditable());
+    // Typed characters choose nothing: the field is chosen from the list only.
+    const QString field = dlg.cbbField->currentText();
+    for (const QString &typed : {QStringLiteral("姓"), QStringLiteral("x"), dlg.cbbField->itemText(1).left(1)}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(dlg.cbbField, &key);
+    }
+    EXPECT_EQ(dlg.cbbField->currentText(), field);
     dlg.tvClass->setFocus();
     QTest::keyClick(dlg.tvClass, Qt::Key_Down);
     EXPECT_EQ(listed(), (QStringList{"E01", "E02"}));

@@ -105,12 +105,19 @@ TEST_F(PrintBarCode, GoodsWithBarcodesPrintAsOftenAsCounted)
 
     EXPECT_FALSE(setCount(f, 0, QStringLiteral("三")));
     // Counts the print cannot make are refused with a message, the count kept.
-    for (const char *huge : {"10000000000000000", "100000000"}) {
+    const struct {
+        const char *count, *refusal;
+    } beyond[] = {{"10000000000000000", "打印份数不能超过9999，请重新输入。"},
+                  {"10000", "打印份数不能超过9999，请重新输入。"},
+                  {"-10000", "打印份数不能小于-9999，请重新输入。"},
+                  {"-100000000", "打印份数不能小于-9999，请重新输入。"}};
+    for (const auto &b : beyond) {
         dialogs->clear();
-        EXPECT_FALSE(setCount(f, 0, QString::fromLatin1(huge))) << huge;
-        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("打印份数不能超过9999，请重新输入。")}) << huge;
+        EXPECT_FALSE(setCount(f, 0, QString::fromLatin1(b.count))) << b.count;
+        EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(b.refusal)}) << b.count;
         EXPECT_EQ(list.Value(0, list.FieldIndex(QStringLiteral("SpPrintQty"))).toDouble(), 1.0);
     }
+    EXPECT_TRUE(setCount(f, 0, QStringLiteral("-9999")));
     EXPECT_TRUE(setCount(f, 0, QStringLiteral("3")));
     EXPECT_TRUE(setCount(f, 1, QStringLiteral("2.5")));
     EXPECT_TRUE(setCount(f, 2, QStringLiteral("0")));

@@ -51,6 +51,36 @@ protected:
     QPointer<TfrmZlCKInfo> page;
 };
 
+// Viewing asks for a row with a name: a nameless one is refused as no row is.
+TEST_P(WarehouseTest, ViewingANamelessRowIsRefused)
+{
+    struct Page : TfrmZlCKInfo {
+        using TfrmZlCKInfo::ViewRecord;
+    } page;
+    page.show();
+    for (const char *name : {"", "  "}) {
+        con().exec(QStringLiteral("DELETE FROM ZlCKInfo"));
+        con().exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName, CKMan, CKLinkMan) VALUES (:n, '甲', '乙')"),
+                   {{QStringLiteral(":n"), QString::fromLatin1(name)}});
+        page.btnRefresh->click();
+        dialogs->clear();
+        page.ViewRecord();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前没有仓库位置管理记录。")}) << '"' << name << '"';
+    }
+    addWarehouse(QStringLiteral("总仓"));
+    page.btnRefresh->click();
+    ASSERT_TRUE(dm->dsQryZlCKInfo.Locate(QStringLiteral("CKName"), QStringLiteral("总仓")));
+    bool shown = false;
+    onNextModal<TfrmEditCKInfo>([&](TfrmEditCKInfo *d) {
+        shown = d->edtCode->text() == QStringLiteral("总仓");
+        d->close();
+    });
+    dialogs->clear();
+    page.ViewRecord();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+}
+
 TEST_P(WarehouseTest, SaveChecksComeInOrderAndADuplicateNameIsRefusedOnAdd)
 {
     addWarehouse(QStringLiteral("总仓"));

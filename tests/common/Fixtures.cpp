@@ -6,6 +6,7 @@
 #include "core/data/Schema.h"
 #include "shell/AccountSetFactory.h"
 #include "shell/AllTables.h"
+#include "shell/OperatorStore.h"
 
 #include <QFile>
 
@@ -73,6 +74,8 @@ void AccountSetTest::SetUp()
     QFile::setPermissions(path(QStringLiteral("data/默认账套.MDB")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     G.LoginDBName = QStringLiteral("默认账套");
+    // No sign-in of an earlier case is kept.
+    OperatorStore::forgetSignInPassword();
     m_dm = std::make_unique<Tdm>();
     dm = m_dm.get();
     ASSERT_NO_THROW(dm->ConnToAccess());

@@ -1,6 +1,7 @@
 #include "tests/common/Support.h"
 #include "core/forms/Application.h"
 #include "core/forms/SystemDialogs.h"
+#include "core/system/Busy.h"
 #include "core/system/Clock.h"
 #include "core/text/Formats.h"
 
@@ -176,3 +177,17 @@ std::string engineName(const ::testing::TestParamInfo<db::Engine> &info)
 {
     return info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
 }
+
+QuietBusyNotices::QuietBusyNotices(QStringList *seen)
+{
+    struct Quiet : BusyNotice::Presenter {
+        void setText(const QString &) override {}
+    };
+    BusyNotice::setFactory([seen](const QString &text) {
+        if (seen)
+            *seen << text;
+        return std::make_unique<Quiet>();
+    });
+}
+
+QuietBusyNotices::~QuietBusyNotices() { installSystemDialogs(); }

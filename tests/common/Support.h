@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 // What every test program shares, on the storage layer and the core alone: the program folder,
 // the test server, a folder of its own with scripted dialogs, a blank database on either engine.
 #include "core/system/Globals.h"
@@ -19,6 +20,16 @@ struct SmallFirstScreen {
     ~SmallFirstScreen() { db::DataSet::setFirstScreenRows(0); }
     SmallFirstScreen(const SmallFirstScreen &) = delete;
     SmallFirstScreen &operator=(const SmallFirstScreen &) = delete;
+};
+
+// The please-wait windows kept from the screen while it lives, their texts kept in `seen`
+// when given; the program's own come back after.
+class QuietBusyNotices {
+public:
+    explicit QuietBusyNotices(QStringList *seen = nullptr);
+    ~QuietBusyNotices();
+    QuietBusyNotices(const QuietBusyNotices &) = delete;
+    QuietBusyNotices &operator=(const QuietBusyNotices &) = delete;
 };
 
 // Runs the test program's cases headless; `prepare` runs once the application exists.

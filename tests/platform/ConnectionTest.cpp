@@ -504,10 +504,37 @@ TEST_P(Storage, ARefusedCommitOrALostSessionUndoesTheTransactionAndTheConnection
         }
         EXPECT_FALSE(con().inTransaction());
         reader.run("COMMIT");
-        db::Transaction t(con());
-        insert("B", 1, "x", "1", false, now);
-        t.commit();
+        {
+            db::Transaction t(con());
+            insert("B", 1, "x", "1", false, now);
+            t.commit();
+        }
         EXPECT_EQ(rows(), 1);
+        // A statement of this connection still stepping through its rows (a write's RETURNING,
+        // a read the caller stopped following) when the commit is refused: the refusal lets
+        // it go, another program can write once the reader left, and the statement says it
+        // was cut off rather than starting over.
+        insert("B", 2, "x", "1", false, now);
+        for (const char *text : {"SELECT SpName FROM TLine", "UPDATE TLine SET SpName = SpName RETURNING SpName"}) {
+            SCOPED_TRACE(text);
+            reader.run("BEGIN");
+            reader.scalar(QStringLiteral("SELECT COUNT(*) FROM TLine"));
+            db::Query stepping(con());
+            {
+                db::Transaction t(con());
+                insert("C", 1, "x", "1", false, now);
+                stepping.prepare(QString::fromLatin1(text)).exec();
+                ASSERT_TRUE(stepping.next());
+                refused([&] { t.commit(); }, "账套正被其他程序使用，请稍后再试。");
+            }
+            reader.run("COMMIT");
+            db::Connection other;
+            other.open(con().params());
+            EXPECT_NO_THROW(other.run("BEGIN IMMEDIATE"));
+            other.run("ROLLBACK");
+            refused([&] { stepping.next(); }, "读取已随事务的撤销中断");
+            EXPECT_EQ(rows(), 2);
+        }
         return;
     }
     auto endSession = [&] {
@@ -540,6 +567,28 @@ TEST_P(Storage, ARefusedCommitOrALostSessionUndoesTheTransactionAndTheConnection
         t.commit();
     }
     EXPECT_EQ(rows(), 2);
+    // The server's notice that it ends the session can come before libpq marks the session
+    // bad: it is taken as lost all the same, in the reconnect's words with the engine's after
+    // them, and the next statement runs on a session made afresh.
+    const QString ended = QStringLiteral("DO $$ BEGIN RAISE EXCEPTION USING ERRCODE = '%1', "
+                                         "MESSAGE = 'terminating connection due to administrator command'; END $$");
+    for (const char *code : {"57P01", "08006"}) {
+        SCOPED_TRACE(code);
+        {
+            db::Transaction t(con());
+            insert("D", 1, "x", "1", false, now);
+            try {
+                con().exec(ended.arg(QLatin1String(code)));
+                ADD_FAILURE() << "not refused";
+            } catch (const db::DbError &e) {
+                EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(notDone))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("terminating connection due to administrator command")));
+            }
+            EXPECT_TRUE(con().lost());
+        }
+        EXPECT_EQ(rows(), 2);
+        EXPECT_FALSE(con().lost());
+    }
     // The session made afresh has the settings of the first.
     EXPECT_EQ(con().scalar(QStringLiteral("SHOW jit")).toString(), QStringLiteral("off"));
     EXPECT_EQ(con().scalar(QStringLiteral("SHOW work_mem")).toString(), QStringLiteral("64MB"));

@@ -49,6 +49,24 @@ protected:
         return con().scalar(QStringLiteral("SELECT %1 FROM SXCH").arg(QLatin1String(column)));
     }
 
+    // The order picker hands over the order with its line of 10 of goods A at 10, taken at the
+    // discount factor `jk`.
+    void offerOrder(const QString &order, double jk)
+    {
+        Pickers::setOrderLinesPicker([order, jk](int flag, QWidget *) -> std::optional<Pickers::OrderChoice> {
+            EXPECT_EQ(flag, 2);
+            db::DataSet &lines = dm->dsQrySelectDBill2;
+            lines.CreateDataSet({QStringLiteral("CheckedSp"), QStringLiteral("SpCode"), QStringLiteral("SpName"),
+                                 QStringLiteral("SpKg"), QStringLiteral("SpDW"), QStringLiteral("SpColor"),
+                                 QStringLiteral("SpPrice"), QStringLiteral("SpQty"), QStringLiteral("JK"),
+                                 QStringLiteral("JKPrice"), QStringLiteral("SpMoney"), QStringLiteral("SpDHQty"),
+                                 QStringLiteral("SpNote")});
+            lines.AppendRecord({true, QStringLiteral("A"), QStringLiteral("货品A"), QString(), QString(), QString(), 10.0,
+                                10.0, jk, 10 * jk, 100 * jk, 0.0, QString()});
+            return Pickers::OrderChoice{order, &dm->dsQrySelectDBill, &lines};
+        });
+    }
+
     int ck = 0;
     QStringList chosen;
     std::vector<Pickers::GoodsRequest> requests;
@@ -320,18 +338,7 @@ TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)
     EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT GetedMoney FROM SXCHD"))), db::Money::fromInt(85));
 
     // Picked up by a delivery: 4 of 10 delivered.
-    Pickers::setOrderLinesPicker([&](int flag, QWidget *) -> std::optional<Pickers::OrderChoice> {
-        EXPECT_EQ(flag, 2);
-        db::DataSet &lines = dm->dsQrySelectDBill2;
-        lines.CreateDataSet({QStringLiteral("CheckedSp"), QStringLiteral("SpCode"), QStringLiteral("SpName"),
-                             QStringLiteral("SpKg"), QStringLiteral("SpDW"), QStringLiteral("SpColor"),
-                             QStringLiteral("SpPrice"), QStringLiteral("SpQty"), QStringLiteral("JK"),
-                             QStringLiteral("JKPrice"), QStringLiteral("SpMoney"), QStringLiteral("SpDHQty"),
-                             QStringLiteral("SpNote")});
-        lines.AppendRecord({true, QStringLiteral("A"), QStringLiteral("货品A"), QString(), QString(), QString(), 10.0,
-                            10.0, 0.9, 9.0, 90.0, 0.0, QString()});
-        return Pickers::OrderChoice{order, &dm->dsQrySelectDBill, &lines};
-    });
+    offerOrder(order, 0.9);
     TfrmSXCHBill df;
     dialogs->answers = {true};
     onNextModal<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
@@ -366,6 +373,42 @@ TEST_F(SalesFormsTest, OrderAuditedPickedUpDeliveredAndShownInItsList)
     EXPECT_DOUBLE_EQ(ds->AsFloat(QStringLiteral("BillDHQty")), 4);
     page.CancelRecord();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("该订货单据已经入库生效，不能去审。")));
+}
+
+// Another workstation picked up the same order and saved first: this form showed the order's
+// discount when it picked it up, its save stores the delivery with 0 and says so, and the
+// order's discount is taken once in all.
+TEST_F(SalesFormsTest, ADeliverySavedAfterAnotherTookTheOrdersDiscountIsStoredWithoutItAndSaysSo)
+{
+    BillData o = bill(ck, {{QStringLiteral("A"), 10, 10}});
+    o.header.insert(QStringLiteral("NotGetMoney"), db::Money::fromInt(5).toVariant());
+    SXCHDPosting orders(sxchdBill(), con());
+    const QString order = orders.save(o);
+    orders.audit(order);
+    offerOrder(order, 1);
+    TfrmSXCHBill df;
+    onNextModal<TfrmSXCHBill>([&](TfrmSXCHBill *f) {
+        Closer closer{f};
+        f->btnDBill->click();
+        ASSERT_EQ(f->edtYhMoney->text(), QStringLiteral("5"));
+        type(f->strGrid, 6, 1, QStringLiteral("4"));
+        // The other workstation's delivery from the order, with the whole discount, first.
+        db::Connection other;
+        other.open(con().params());
+        BillData first = bill(ck, {{QStringLiteral("A"), 2, 10}}, QStringLiteral("K1"), order);
+        first.header.insert(QStringLiteral("NotGetMoney"), db::Money::fromInt(5).toVariant());
+        SXCHPosting(sxchBill(), other).save(first);
+        dialogs->clear();
+        dialogs->answers = {false};
+        f->btnSave->click();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("订单的优惠金额已由先保存的单据取得，本单按优惠金额0保存。")))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(f->edtYhMoney->text(), QStringLiteral("0"));
+        EXPECT_EQ(f->edtGetPay->text(), QStringLiteral("40.00"));
+    });
+    df.AddRecord();
+    EXPECT_EQ(rows(con(), QStringLiteral("SXCH")), 2);
+    EXPECT_EQ(db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SUM(NotGetMoney) FROM SXCH"))), db::Money::fromInt(5));
 }
 
 TEST_F(SalesFormsTest, ReturnAuditedInItsForm)

@@ -1,3 +1,4 @@
+#include "core/bill/BillTypes.h"
 #include "core/bill/OrderFulfilment.h"
 #include "core/system/Clock.h"
 #include "sales/SXCHPosting.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace SalesRows;
@@ -241,6 +243,58 @@ TEST_P(SalesPostingTest, FailureInsideTheAuditLeavesBillStockAndOrder)
     EXPECT_DOUBLE_EQ(stock(con(), ck, QStringLiteral("A")), 5);
     EXPECT_DOUBLE_EQ(orderValue(o, "BillDHQty").toDouble(), 0);
     EXPECT_FALSE(con().inTransaction());
+}
+
+// Two workstations pick up one order before either saves: both bills carry the order's whole
+// discount, and the save decides, the order row held, that only the first keeps it; the later
+// is stored with 0. A discount a bill gives of its own stays. Sales and purchase orders alike,
+// the two saves at once on a server.
+TEST_P(SalesPostingTest, TwoBillsPickingUpOneOrderTakeItsDiscountOnce)
+{
+    const std::pair<const char *, const char *> kinds[] = {{"SXCHD", "SXCH"}, {"CKJHD", "CKJH"}};
+    for (const auto &[orderTable, billTable] : kinds) {
+        SCOPED_TRACE(billTable);
+        const BillDef od = BillTypes::find(QLatin1String(orderTable)), bd = BillTypes::find(QLatin1String(billTable));
+        ASSERT_TRUE(od.posting && bd.posting);
+        auto ofType = [](BillData b, const BillDef &d, double discount) {
+            const QVariant man = b.header.take(QStringLiteral("SXMan"));
+            b.header.insert(d.handlerColumn, man);
+            b.header.insert(QStringLiteral("NotGetMoney"), db::Money::fromDouble(discount).toVariant());
+            return b;
+        };
+        BillData o = ofType(bill(ck, {{QStringLiteral("A"), 5, 10}}), od, 8);
+        const QString order = od.posting(od, con())->save(o);
+        od.posting(od, con())->audit(order);
+        const BillData picked = ofType(bill(ck, {{QStringLiteral("A"), 2, 10}}, QStringLiteral("K1"), order), bd, 8);
+        QStringList taken;
+        std::mutex m;
+        auto save = [&](db::Connection &c) {
+            BillData b = picked;
+            bd.posting(bd, c)->save(b);
+            std::lock_guard<std::mutex> hold(m);
+            taken << db::Money::fromVariant(b.header.value(QStringLiteral("NotGetMoney"))).toString();
+        };
+        if (con().isSQLite()) {
+            db::Connection other;
+            other.open(con().params());
+            save(con());
+            save(other);
+        } else {
+            EXPECT_EQ(Race::together(con().params(), save, save), 0);
+        }
+        taken.sort();
+        EXPECT_EQ(taken, QStringList({QStringLiteral("0.0000"), QStringLiteral("8.0000")}));
+        auto discounts = [&] {
+            return db::Money::fromVariant(con().scalar(QStringLiteral("SELECT SUM(NotGetMoney) FROM %1 WHERE DBillCode = :o")
+                                                           .arg(QLatin1String(billTable)),
+                                                       {{":o", order}}));
+        };
+        EXPECT_EQ(discounts(), db::Money::fromDouble(8));
+        EXPECT_EQ(rows(con(), QLatin1String(billTable), QStringLiteral("DBillCode = :o"), {{":o", order}}), 2);
+        BillData own = ofType(picked, bd, 3);
+        bd.posting(bd, con())->save(own);
+        EXPECT_EQ(discounts(), db::Money::fromDouble(11));
+    }
 }
 
 INSTANTIATE_BOTH_ENGINES(SalesPostingTest);

@@ -577,7 +577,11 @@ TEST_F(PostgresBackup, AHostedDownloadIsKeptOnlyAsAWholeDumpAndAFullDiskIsNamed)
     } cases[] = {
         {"sound", dump},
         {"padded with 64 MiB of zeros", dump + QByteArray(64 << 20, '\0'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
-        {"followed by garbage", dump + QByteArray(1 << 20, 'g'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        // Fewer than the pipe holds, too: every byte after the archive counts.
+        {"followed by 1 byte", dump + QByteArray(1, 'g'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        {"followed by 4,000 bytes", dump + QByteArray(4000, 'g'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        {"followed by 65,536 bytes", dump + QByteArray(65536, 'g'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
+        {"followed by 1 MiB", dump + QByteArray(1 << 20, 'g'), -1, QStringLiteral("文件在备份数据之后还有多余的内容")},
         {"cut short", dump.left(dump.size() / 2), -1, QStringLiteral("pg_restore")},
         {"a full disk", dump, 1000, QStringLiteral("磁盘空间不足：备份目录 ")},
     };

@@ -20,6 +20,12 @@
 #include "shell/TfrmMain.h"
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Race.h"
+#include "core/data/BillCodes.h"
+#include "core/system/Clock.h"
+#include <atomic>
+#include <mutex>
+#include <random>
 #include "tests/common/PdfTools.h"
 #include "tests/shell/ModalDriver.h"
 #include "tests/shell/TestStockOut.h"
@@ -32,6 +38,7 @@
 #include <QTest>
 #include <QPointer>
 #include <QPushButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -103,6 +110,60 @@ protected:
             if (d.table == QLatin1String("QTCK"))
                 return &d;
         return nullptr;
+    }
+    // The money accounts, partners and department the bill types' rules ask for.
+    void addPostingRows()
+    {
+        con().exec(QStringLiteral("INSERT INTO ZlBank (iID, BankName, BankMoney) VALUES (1, '现金', 1000), (2, '银行', 1000)"));
+        con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C1', '客户一'), ('C2', '客户二'), ('C3', '客户三')"));
+        con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ClassName) VALUES (1, '车间')"));
+    }
+    static std::unique_ptr<BillPosting> postingOf(const BillDef &d, db::Connection &c)
+    {
+        return d.posting ? d.posting(d, c) : std::make_unique<BillPosting>(d, c);
+    }
+    // A draft `code` of the bill type that its posting saves, audits and un-audits (see
+    // addPostingRows), and a new bill like it for partner C2.
+    BillData postableDraft(const BillDef &d, const QString &code)
+    {
+        writeUsing(d, code);
+        const std::pair<const char *, QVariant> header[] = {
+            {"BankID", 1}, {"BankInID", 1}, {"BankOutID", 2}, {"UnitCode", QStringLiteral("C1")},
+            {"CusCode", QStringLiteral("C1")}, {"InMoney", 5}, {"OutMoney", 5}, {"TrunMoney", 5}, {"yyMoney", 5},
+            {"DepotID", 1}, {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
+        const std::pair<const char *, QVariant> lines[] = {{"FeeName", QStringLiteral("运费")}, {"FeeMoney", 5},
+            {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
+        const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, d.table);
+        const Schema::Table *l = d.lineless ? nullptr : Schema::catalog().find(Schema::Scope::AccountSet, d.linesTable());
+        auto set = [&](const QString &table, const QString &column, const QVariant &value) {
+            con().exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE BillCode = :c").arg(table, column), {{":v", value}, {":c", code}});
+        };
+        for (const auto &[name, value] : header)
+            if (h && !Schema::declaredName(*h, QLatin1String(name)).isEmpty())
+                set(d.table, QLatin1String(name), value);
+        if (l && countOf(con(), d.linesTable(), QStringLiteral("BillCode = :c"), {{":c", code}}) == 0)
+            con().exec(QStringLiteral("INSERT INTO %1 (BillCode, SH) VALUES (:c, 1)").arg(d.linesTable()), {{":c", code}});
+        for (const auto &[name, value] : lines)
+            if (l && !Schema::declaredName(*l, QLatin1String(name)).isEmpty())
+                set(d.linesTable(), QLatin1String(name), value);
+        if (!d.handlerColumn.isEmpty())
+            set(d.table, d.handlerColumn, QStringLiteral("张三"));
+        // A second warehouse in the header goes the other way (a transfer's two).
+        int warehouses = 0;
+        for (const auto &[table, column] : d.warehouseColumns())
+            if (table == d.table && warehouses++ == 1)
+                set(table, column, 2);
+        BillData fresh = postingOf(d, con())->load(code);
+        fresh.header.remove(QStringLiteral("BillCode"));
+        // The new bill's own partner (an opening balance is one per partner), no line keys.
+        for (auto it = fresh.header.begin(); it != fresh.header.end(); ++it)
+            if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
+                *it = QStringLiteral("C2");
+        for (QVariantMap &line : fresh.lines)
+            for (const QString &key : line.keys())
+                if (key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                    line.remove(key);
+        return fresh;
     }
     std::vector<BillDef> m_defs;   // made once the data module stands: the list sets are its
 };
@@ -278,6 +339,51 @@ TEST_P(BillRegistry, AnUpgradeAddsThePageABookLacksWithARowPerOperator)
     EXPECT_EQ(count(user, {{":u", QStringLiteral("u1")}, {":p", 1}}), 0);
 }
 
+// An operator of a book from a build where an item held by its own tick keeps it: the upgrade
+// ticks, once, every row above each item the operator holds, and nothing else; a row the
+// administrator clears afterwards stays cleared through later upgrades.
+TEST_P(BillRegistry, AnUpgradeKeepsWhatEachOperatorCouldDoOnce)
+{
+    OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw"), {}, {}, {}, 1};
+    OperatorStore::addOperator(con(), op);
+    const int item = 40300;   // 其它出库单据管理
+    const db::Binds u1{{":u", QStringLiteral("u1")}};
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = :u AND MainKey = 40300"), u1);
+    // The rows above the item.
+    QList<int> above;
+    for (int up = con().scalar(QStringLiteral("SELECT UpKey FROM ZlFunModule WHERE MainKey = :k"), {{":k", item}}).toInt(); up != 0;
+         up = con().scalar(QStringLiteral("SELECT UpKey FROM ZlFunModule WHERE MainKey = :k"), {{":k", up}}).toInt())
+        above << up;
+    ASSERT_FALSE(above.isEmpty());
+    G.LoginUserCode = QStringLiteral("u1");
+    EXPECT_FALSE(dm->CanUse(QStringLiteral("mmCKDJ"), QString()));
+    const auto ticked = [&] {
+        QList<int> keys;
+        db::Query q(con(), QStringLiteral("SELECT MainKey FROM ZlUserModule WHERE UserCode = :u AND CanPop = 1 ORDER BY MainKey"));
+        q.binds(u1).exec();
+        while (q.next())
+            keys << q.value(0).toInt();
+        return keys;
+    };
+
+    con().exec(QStringLiteral("UPDATE SchemaInfo SET Version = 3"));
+    Schema::upgrade(con(), Schema::Scope::AccountSet);
+    QList<int> want = above;
+    want << item;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ticked(), want);
+    EXPECT_TRUE(dm->CanUse(QStringLiteral("mmCKDJ"), QString()));
+    EXPECT_EQ(Schema::storedVersion(con()), Schema::Version);
+
+    // Cleared by the administrator since: the next upgrade leaves it so.
+    con().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = :u AND MainKey = :k"),
+               {{":u", QStringLiteral("u1")}, {":k", above.last()}});
+    con().exec(QStringLiteral("DELETE FROM ZlFunModule WHERE MainKey = 40301"));   // something for it to do
+    Schema::upgrade(con(), Schema::Scope::AccountSet);
+    EXPECT_FALSE(dm->CanUse(QStringLiteral("mmCKDJ"), QString()));
+    G.LoginUserCode.clear();
+}
+
 // The test build's bill type lists, audits (its stock leg moves the stock and the stock pages
 // show it) and prints through the frame alone.
 TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionListsPostsShowsItsStockAndPrints)
@@ -336,6 +442,213 @@ TEST_P(BillRegistry, ABillTypeAddedByItsDescriptionListsPostsShowsItsStockAndPri
     EXPECT_TRUE(text.contains(code)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("货品G1"))) << text.toStdString();
     delete page;
+}
+
+// Another program reading the local book: a connection of its own inside a read transaction,
+// a step of its statement in progress, which keeps every commit out until it leaves.
+class HeldBook {
+public:
+    explicit HeldBook(const QString &file)
+    {
+        m_c.open({db::Engine::SQLite, file});
+        m_c.run("BEGIN");
+        m_read = std::make_unique<db::Query>(m_c, QStringLiteral("SELECT SpCode FROM ZlSpInfo"));
+        m_read->exec();
+        m_read->next();
+    }
+    ~HeldBook()
+    {
+        m_read.reset();
+        m_c.run("COMMIT");
+    }
+
+private:
+    db::Connection m_c;
+    std::unique_ptr<db::Query> m_read;
+};
+
+// Whether another program can write the book now.
+bool anotherCanWrite(const QString &file)
+{
+    db::Connection other;
+    other.open({db::Engine::SQLite, file});
+    try {
+        other.run("BEGIN IMMEDIATE");
+        other.run("ROLLBACK");
+        return true;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+// Every bill type's save (new and stored), audit and un-audit, called on its posting as the
+// forms, the tools and the benchmarks call it: with another program reading the local book
+// past the lock wait, each is refused with the reason and leaves nothing behind; once the
+// reader has left, the same operation goes through and another program can write the book.
+TEST_P(BillRegistry, EveryPostingRefusedWhileAReaderHoldsTheBookGoesThroughOnceItLeaves)
+{
+    if (!con().isSQLite())
+        GTEST_SKIP() << "a local book only";
+    // The lock wait, short: each refusal waits it out.
+    sqlite3_busy_timeout(con().liteHandle(), 100);
+    const QString file = con().params().file;
+    addPostingRows();
+    const QString locked = QStringLiteral("账套正被其他程序使用，请稍后再试。");
+    for (const BillDef &d : m_defs) {
+        SCOPED_TRACE(d.table.toStdString());
+        const QString code = d.prefix + QStringLiteral("HELD");
+        const BillData fresh = postableDraft(d, code);
+        ASSERT_FALSE(fresh.header.isEmpty());
+        std::unique_ptr<BillPosting> posting = postingOf(d, con());
+        const struct {
+            const char *name;
+            std::function<void()> run;
+        } operations[] = {
+            {"save of a new bill", [&] { BillData b = fresh; posting->save(b); }},
+            {"save of the stored bill", [&] {
+                 BillData b = posting->load(code);
+                 b.asLoaded = std::make_shared<const BillData>(b);
+                 posting->save(b);
+             }},
+            {"audit", [&] { posting->audit(code); }},
+            {"un-audit", [&] { posting->unaudit(code); }},
+        };
+        for (const auto &op : operations) {
+            if (d.savedAudited && QLatin1String(op.name).contains(QLatin1String("audit")))
+                continue;
+            SCOPED_TRACE(op.name);
+            auto state = [&] {
+                return con().scalar(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = :c").arg(d.table), {{":c", code}}).toString();
+            };
+            const int bills = countOf(con(), d.table);
+            const QString was = state();
+            {
+                HeldBook reader(file);
+                QString error;
+                EXPECT_FALSE(tryPosting(op.run, error));
+                EXPECT_TRUE(error.startsWith(locked)) << error.toStdString();
+                EXPECT_FALSE(con().inTransaction());
+            }
+            EXPECT_EQ(countOf(con(), d.table), bills);
+            EXPECT_EQ(state(), was);
+            QString error;
+            EXPECT_TRUE(tryPosting(op.run, error)) << error.toStdString();
+            EXPECT_TRUE(anotherCanWrite(file));
+        }
+    }
+}
+
+// Two workstations making a new bill of one type at the same moment: both take the same next
+// code, the later one's save finds it taken by the other and takes the next, so both are
+// stored, each under its own code, on every bill type.
+TEST_P(BillRegistry, TwoWorkstationsSavingANewBillOfOneTypeAtOnceBothStoreIt)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "a local book has one writer at a time";
+    addPostingRows();
+    for (const BillDef &d : m_defs) {
+        SCOPED_TRACE(d.table.toStdString());
+        const BillData fresh = postableDraft(d, d.prefix + QStringLiteral("DRAFT"));
+        ASSERT_FALSE(fresh.header.isEmpty());
+        const int before = countOf(con(), d.table);
+        QStringList codes;
+        std::mutex m;
+        std::atomic<int> partner{2};
+        auto save = [&](db::Connection &c) {
+            BillData b = fresh;
+            // Partners of their own: an opening balance is one per partner.
+            for (auto it = b.header.begin(); it != b.header.end(); ++it)
+                if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
+                    *it = QStringLiteral("C%1").arg(partner++);
+            if (d.lineless) {
+                // A single-row bill keeps the code its dialog showed: both showed the next one.
+                b.header.insert(QStringLiteral("BillCode"), BillCodes::nextBillCode(c, d.table, QStringLiteral("BillCode"),
+                                                                                     d.prefix, Clock::today()));
+                b.insertAs = true;
+            }
+            const QString code = postingOf(d, c)->save(b);
+            std::lock_guard<std::mutex> hold(m);
+            codes << code;
+        };
+        EXPECT_EQ(Race::together(con().params(), save, save), 0);
+        ASSERT_EQ(codes.size(), 2);
+        EXPECT_NE(codes[0], codes[1]);
+        EXPECT_EQ(countOf(con(), d.table), before + 2);
+    }
+}
+
+// The server ends the session at a moment of its own during every bill type's save, audit and
+// un-audit: whatever was cut is told in the program's words first, the stock still agrees with
+// the audited bills (nothing half-posted), and no bill is stored more often than its saves
+// said so, beyond those whose commit the server could not tell about.
+TEST_P(BillRegistry, SessionsEndedAtRandomMomentsLeaveEveryBillWholeAndOnce)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "a server's sessions";
+    addPostingRows();
+    QuietBusyNotices quiet;
+    db::Connection admin;
+    admin.open(con().params());
+    std::mt19937 random(67);
+    auto chinese = [](const QString &text) {
+        const QString first = text.section(QLatin1Char('\n'), 0, 0);
+        return !first.isEmpty() && first[0].unicode() >= 0x4e00 && first[0].unicode() <= 0x9fff;
+    };
+    // Runs `op`, the session ended after a moment; false when it was refused (said in Chinese),
+    // *unknown when the server could not tell whether it was done.
+    auto cutWhile = [&](const std::function<void()> &op, bool *unknown) {
+        const int pid = con().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        const int afterMs = int(random() % 25);
+        std::thread killer([&admin, pid, afterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            admin.scalar(QStringLiteral("SELECT pg_terminate_backend(:p)"), {{":p", pid}});
+        });
+        QString error;
+        const bool done = tryPosting(op, error);
+        killer.join();
+        con().scalar(QStringLiteral("SELECT 1"));   // a read makes an ended session again
+        EXPECT_TRUE(done || chinese(error)) << error.toStdString();
+        *unknown = !done && db::Connection::fateUnknown(error);
+        return done;
+    };
+    int partner = 1;
+    for (const BillDef &d : m_defs) {
+        SCOPED_TRACE(d.table.toStdString());
+        const BillData fresh = postableDraft(d, d.prefix + QStringLiteral("DRAFT"));
+        ASSERT_FALSE(fresh.header.isEmpty());
+        const int before = countOf(con(), d.table);
+        int saved = 0, unknown = 0;
+        for (int round = 0; round < 4; ++round) {
+            std::unique_ptr<BillPosting> posting = postingOf(d, con());
+            BillData b = fresh;
+            // Partners of their own: an opening balance is one per partner.
+            const QString own = QStringLiteral("R%1").arg(++partner);
+            con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES (:c, :c)"), {{":c", own}});
+            for (auto it = b.header.begin(); it != b.header.end(); ++it)
+                if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
+                    *it = own;
+            QString code;
+            bool fateUnknown = false;
+            if (cutWhile([&] { code = posting->save(b); }, &fateUnknown))
+                ++saved;
+            unknown += fateUnknown;
+            if (code.isEmpty() || d.savedAudited)
+                continue;
+            cutWhile([&] { posting->audit(code); }, &fateUnknown);
+            cutWhile([&] { posting->unaudit(code); }, &fateUnknown);
+        }
+        const int stored = countOf(con(), d.table) - before;
+        EXPECT_GE(stored, saved);
+        EXPECT_LE(stored, saved + unknown);
+        if (!d.lineless)
+            EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE (SELECT COUNT(*) FROM %2 l "
+                                                  "WHERE l.BillCode = h.BillCode) <> :n")
+                                       .arg(d.table, d.linesTable()),
+                                   {{":n", int(fresh.lines.size())}})
+                          .toInt(),
+                      0);
+        EXPECT_EQ(StockTools::recount(con()), 0);
+    }
 }
 
 } // namespace

@@ -882,8 +882,8 @@ TEST_F(EveryPage, AReportWhoseReadFailsAfterTheFirstScreenSaysSoAndSumsNothing)
 }
 
 // Whatever the user hides, shows again or moves, and when the page opens again with that
-// layout, a footer holds exactly one "合计", under the first column shown, unless that column
-// sums (it shows its sum then): on every page with one, read from the grid and, on the
+// layout, a footer holds one "合计", under the first column shown where that column sums
+// nothing, and none where it does: on every page with one, read from the grid and, on the
 // desktop, by a screen reader.
 TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
 {
@@ -911,17 +911,17 @@ TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
     // The reader reads the two states a user met without a single 合计 (a read takes a while).
     const auto check = [&](const QString &item, DBGridEh *grid, const char *step, bool readOut = false) {
         const std::string where = item.toStdString() + " " + step;
+        // A first column with a figure of its own shows the figure: then no caption stands.
         const int first = grid->firstShownColumn();
-        // A summed column in front shows its sum there.
-        const bool firstSums = grid->columns()[std::size_t(first)].FooterValueType != fvtNon;
+        const bool figure = grid->columns()[std::size_t(first)].FooterValueType != fvtNon;
         int totals = 0;
         for (int c = 0; c < int(grid->columns().size()); ++c)
             if (grid->footerText(c) == QStringLiteral("合计")) {
                 ++totals;
                 EXPECT_EQ(c, first) << where;
             }
-        EXPECT_EQ(totals, firstSums ? 0 : 1) << where;
-        EXPECT_EQ(footerAccessibleText(grid, first) == QStringLiteral("合计"), !firstSums) << where;
+        EXPECT_EQ(totals, figure ? 0 : 1) << where;
+        EXPECT_EQ(footerAccessibleText(grid, first), figure ? grid->footerText(first) : QStringLiteral("合计")) << where;
         if (!reader || !readOut)
             return;
         const QString shots = qEnvironmentVariable("FOOTER_SHOTS");   // a folder for screenshots, when set
@@ -929,7 +929,7 @@ TEST_F(EveryPage, TheTotalStandsOnceUnderTheFirstColumnShown)
         for (const QStringList &row : reader->read(shots.isEmpty() ? QString() : shots + u'/' + item + u'-' + QString::fromLatin1(step).section(u' ', 0, 0) + QStringLiteral(".png")))
             for (const QString &cell : row)
                 read += cell.endsWith(QStringLiteral("=合计"));
-        EXPECT_EQ(read, firstSums ? 0 : 1) << where << ": read over the bus";
+        EXPECT_EQ(read, figure ? 0 : 1) << where << ": read over the bus";
     };
     int pages = 0;
     for (const QString &name : pageItems()) {

@@ -68,6 +68,7 @@ TEST_F(Login, PasswordCases)
     };
     for (const Case &c : cases) {
         G.LoginUserCode.clear();
+        OperatorStore::forgetSignInPassword();
         dialogs->clear();
         TfrmLogin f;
         f.show();
@@ -84,12 +85,16 @@ TEST_F(Login, PasswordCases)
             EXPECT_EQ(G.LoginUserCode, QString::fromLatin1(c.code));
             EXPECT_TRUE(dialogs->prompts.empty());
             EXPECT_TRUE(f.edtPassWord->text().isEmpty());
+            // Kept for the screen lock, which then needs no server.
+            EXPECT_EQ(OperatorStore::signInPasswordMatches(c.password), std::optional<bool>(true));
+            EXPECT_EQ(OperatorStore::signInPasswordMatches(c.password + QStringLiteral("x")), std::optional<bool>(false));
         } else {
             ASSERT_EQ(dialogs->prompts.size(), 1u) << c.code;
             EXPECT_EQ(dialogs->prompts[0].text, c.message);
             EXPECT_EQ(dialogs->prompts[0].kind, Dialogs::Kind::SystemWarning);
             EXPECT_EQ(dialogs->prompts[0].title, QStringLiteral("提示"));
             EXPECT_TRUE(G.LoginUserCode.isEmpty());
+            EXPECT_FALSE(OperatorStore::signInPasswordMatches(c.password).has_value());
         }
     }
 }
@@ -179,7 +184,11 @@ TEST_F(Login, AnUnreadableSettingsFileStaysAsItIs)
         TfrmStartTip tip;
         tip.chkNoMore->setChecked(true);
         const UnreadableSettings unreadable(appDir(), path(QStringLiteral("SysSet.ini")));
+        dialogs->clear();
         ASSERT_TRUE(login(f, QStringLiteral("u1"), QStringLiteral("secret")));
+        // Signed in, and told that the operator could not be remembered.
+        ASSERT_EQ(dialogs->texts().size(), 1);
+        EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("保存设置失败："))) << dialogs->texts()[0].toStdString();
         dialogs->clear();
         QTest::mouseClick(settings.btnSave, Qt::LeftButton);
         EXPECT_EQ(dialogs->prompts.size(), 1u);
@@ -226,7 +235,8 @@ TEST_F(Recovery, RightAnswerSetsNewPasswordWrongAnswerChangesNothing)
               OperatorStore::LoginCheck::Ok);
 }
 
-// The login box takes 20 characters: a longer recovered password would lock the operator out.
+// The login box takes 20 characters: a longer recovered password would lock the operator out;
+// the spaces around one are not stored, so not counted.
 TEST_F(Recovery, PasswordLongerThanTheLoginBoxIsRefused)
 {
     TfrmGetPassWord f;
@@ -240,7 +250,8 @@ TEST_F(Recovery, PasswordLongerThanTheLoginBoxIsRefused)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("新密码不能超过20个字符，密码未修改。")));
     EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("secret")));
 
-    dialogs->inputs = {longest, longest};
+    // Counted as stored: without the spaces around it.
+    dialogs->inputs = {QStringLiteral(" ") + longest + QStringLiteral("  "), longest};
     QTest::mouseClick(f.btnYes, Qt::LeftButton);
     TfrmLogin login;
     login.show();

@@ -402,19 +402,34 @@ TEST_F(MainWindowTest, RestartClosesTheConnectionAndStartsTheProgramAgain)
     EXPECT_FALSE(dm->ADOCon.isOpen());
 }
 
-TEST_F(MainWindowTest, ARestartThatCannotStartSaysSoAndTheRunGoesOn)
+TEST_F(MainWindowTest, ARestartThatCannotStartSaysSoAndTheRunGoesOnWithItsBookOpen)
 {
-    bool quit = false;
-    const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
-    TfrmMain::setRestartHooks([](const QString &) { return false; }, [&] { quit = true; });
-    onNextModal<TfrmClose>([](TfrmClose *d) { d->btnExit->click(); });
-    w->menuItem(QStringLiteral("N9"))->trigger();
-    TfrmMain::setRestartHooks([](const QString &) { return false; }, [] {});
-    EXPECT_FALSE(quit);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(dm->ADOCon.isOpen());
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("无法重新启动本软件，请关闭后手动启动。")));
-    EXPECT_EQ(QGuiApplication::quitOnLastWindowClosed(), quitOnLast);
+    // "备份退出" closes the book for its copy before the new run is tried.
+    for (const char *answer : {"btnExit", "btnBackup", "btnClose"}) {
+        SCOPED_TRACE(answer);
+        dialogs->prompts.clear();
+        bool quit = false;
+        const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+        TfrmMain::setRestartHooks([](const QString &) { return false; }, [&] { quit = true; });
+        onNextModal<TfrmClose>([answer](TfrmClose *d) {
+            d->findChild<QPushButton *>(QString::fromLatin1(answer))->click();
+        });
+        w->menuItem(QStringLiteral("N9"))->trigger();
+        TfrmMain::setRestartHooks([](const QString &) { return false; }, [] {});
+        EXPECT_FALSE(quit);
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_TRUE(dm->ADOCon.isOpen());
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("无法重新启动本软件，请关闭后手动启动。")));
+        EXPECT_EQ(QGuiApplication::quitOnLastWindowClosed(), quitOnLast);
+        // A page reads the book.
+        w->menuItem(QStringLiteral("mmOperMan"))->trigger();
+        ASSERT_NE(TfrmUserManager::frmUserManager, nullptr);
+        EXPECT_FALSE(TfrmUserManager::frmUserManager->selectedCode().isEmpty());
+        for (const auto &p : dialogs->prompts)
+            EXPECT_FALSE(p.text.contains(QStringLiteral("数据库连接未打开"))) << p.text.toStdString();
+        w->menuItem(QStringLiteral("mmClose"))->trigger();
+        settle();
+    }
 }
 
 TEST_F(MainWindowTest, ServerSettingsAreRefusedInSingleUserMode)

@@ -6,6 +6,7 @@
 #include "shell/RightsCatalog.h"
 #include "shell/TfrmEditUser.h"
 #include "shell/TfrmUserManager.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "tests/common/Fixtures.h"
 #include "tests/shell/ModalDriver.h"
 
@@ -72,6 +73,7 @@ protected:
                             {{":u", code}, {":k", mainKey}}).toInt();
     }
     int count(const QString &sql, const db::Binds &b = {}) { return con().scalar(sql, b).toInt(); }
+    void twoWorkstations();
     static int rowOfCode(TfrmUserManager &page, const QString &code)
     {
         for (int r = 0; r < page.DBGrid->rowCount(); ++r)
@@ -132,7 +134,8 @@ TEST_F(OperatorRights, ChangeWithEmptyPasswordKeepsItAndPlainValueIsReplacedOnCh
     OperatorStore::OperatorChange ch;
     ch.code = QStringLiteral("u1");
     ch.name = QStringLiteral("新名字");
-    OperatorStore::changeOperator(con(), ch);
+    EXPECT_EQ(OperatorStore::changeOperator(con(), ch, *OperatorStore::findByCode(con(), QStringLiteral("u1"))),
+              OperatorStore::ChangeResult::Done);
     EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u1"), QStringLiteral("abc")));
     EXPECT_EQ(OperatorStore::findByCode(con(), QStringLiteral("u1"))->question, QStringLiteral("我的生日是多少"));
 
@@ -245,6 +248,92 @@ TEST_F(OperatorRights, PageRefusesRaisingOwnRights)
     EXPECT_TRUE(dialogs->shown(OperatorStore::Text::SaveOther));
     QTest::mouseClick(page.btnDel, Qt::LeftButton);
     EXPECT_TRUE(dialogs->shown(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。")));
+}
+
+// Two administrators on two workstations: the rights page and the operator dialog write only
+// what their user changed; a change of the other is never undone, and a tick both changed is
+// refused and shown as it now stands.
+void OperatorRights::twoWorkstations()
+{
+    addOperator(QStringLiteral("u1"));
+    G.LoginUserCode = QStringLiteral("admin");
+    const QString u1 = QStringLiteral("u1");
+    const int taken = keyOf(QStringLiteral("mmSXCH")), given = keyOf(QStringLiteral("mmSXTH")),
+              mine = keyOf(QStringLiteral("mmCKJH")), later = keyOf(QStringLiteral("mmCKTH"));
+    setRight(u1, taken, 1);
+    db::Connection other;
+    other.open(con().params());
+    auto theirs = [&](int key, int canPop) {
+        other.exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = :c WHERE UserCode = 'u1' AND MainKey = :k"),
+                   {{":c", canPop}, {":k", key}});
+    };
+
+    TfrmUserManager page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.selectRow(rowOfCode(page, u1));
+    auto node = [&](int key) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(page.TVQX); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == key)
+                return *it;
+        ADD_FAILURE() << "no node " << key;
+        return nullptr;
+    };
+    auto save = [&] {
+        dialogs->clear();
+        dialogs->answers = {true};
+        QTest::mouseClick(page.btnSave, Qt::LeftButton);
+    };
+    theirs(taken, 0);
+    theirs(given, 1);
+    node(mine)->setCheckState(0, Qt::Checked);
+    save();
+    EXPECT_EQ(canPop(u1, taken), 0);
+    EXPECT_EQ(canPop(u1, given), 1);
+    EXPECT_EQ(canPop(u1, mine), 1);
+    // Pressed again with nothing changed since: nothing refused, nothing written.
+    save();
+    EXPECT_FALSE(dialogs->shown(TfrmBaseBaseInfoInput::changedShownText()));
+    EXPECT_EQ(canPop(u1, taken), 0);
+
+    // The page still shows the right the other took away; clearing it as well is a change of
+    // a tick changed elsewhere: refused whole, then shown as stored.
+    node(taken)->setCheckState(0, Qt::Unchecked);
+    node(later)->setCheckState(0, Qt::Checked);
+    save();
+    EXPECT_TRUE(dialogs->shown(TfrmBaseBaseInfoInput::changedShownText()));
+    EXPECT_EQ(canPop(u1, later), 0);
+    EXPECT_EQ(node(taken)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(node(given)->checkState(0), Qt::Checked);
+    EXPECT_EQ(node(later)->checkState(0), Qt::Unchecked);
+    node(later)->setCheckState(0, Qt::Checked);
+    save();
+    EXPECT_EQ(canPop(u1, later), 1);
+    EXPECT_EQ(canPop(u1, given), 1);
+
+    // The operator dialog: disabled and described elsewhere while it is open, renamed here.
+    TfrmEditUser dlg;
+    ASSERT_TRUE(dlg.prepareEdit(u1));
+    other.exec(QStringLiteral("UPDATE ZlUserInfo SET UseState = 0, UserNote = '已离职' WHERE UserCode = 'u1'"));
+    dlg.edtName->setText(QStringLiteral("新名字"));
+    dialogs->clear();
+    dlg.save();
+    EXPECT_TRUE(dlg.saved());
+    const auto op = OperatorStore::findByCode(con(), u1);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->name, QStringLiteral("新名字"));
+    EXPECT_EQ(op->useState, 0);
+    EXPECT_EQ(op->note, QStringLiteral("已离职"));
+    EXPECT_TRUE(OperatorStore::passwordMatches(con(), u1, QStringLiteral("pw")));
+}
+
+TEST_F(OperatorRights, TwoWorkstationsUndoNoChangeOfTheOther) { twoWorkstations(); }
+
+TEST_F(OperatorRights, TwoWorkstationsUndoNoChangeOfTheOtherOnPostgres)
+{
+    REQUIRE_PG();
+    usePostgres();
+    twoWorkstations();
 }
 
 TEST_F(OperatorRights, MenuPopAppliesItemRowsToSecondLevelOnly)
@@ -428,10 +517,23 @@ TEST_F(OperatorRights, EditDialogFiltersCodeAndRefusesBuiltIn)
     EXPECT_TRUE(dialogs->shown(QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。")));
     EXPECT_FALSE(dlg.saved());
 
+    // A note of 256 letters is refused and kept; 255, beyond the first plane counted as one
+    // each and spaces around it trimmed, are stored.
     dlg.edtCode->setText(QStringLiteral("u9"));
+    const QString wide = QString::fromUcs4(U"𠀀");
+    dlg.mmNote->setPlainText(QString(255, u'注') + wide);
+    dialogs->clear();
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("用户描述不能超过255个字符。")});
+    EXPECT_FALSE(dlg.saved());
+    EXPECT_EQ(dlg.mmNote->toPlainText(), QString(255, u'注') + wide);
+    EXPECT_TRUE(dlg.mmNote->hasFocus() || !dlg.isActiveWindow());
+    const QString note = QString(254, u'注') + wide;
+    dlg.mmNote->setPlainText(QStringLiteral("  ") + note + QStringLiteral(" "));
     dialogs->clear();
     QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
     EXPECT_TRUE(dlg.saved());
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT UserNote FROM ZlUserInfo WHERE UserCode = 'u9'")).toString(), note);
     EXPECT_TRUE(OperatorStore::passwordMatches(con(), QStringLiteral("u9"), QString()));
     EXPECT_EQ(count(QStringLiteral("SELECT UseState FROM ZlUserInfo WHERE UserCode = 'u9'")), 1);
 }

@@ -275,6 +275,10 @@ TEST_F(ServerAccountSets, UnreachableListLeadsToTheServerSettings)
     EXPECT_EQ(dialogs->prompts[0].title, QStringLiteral("系统警告"));
     EXPECT_TRUE(dialogs->prompts[0].text.startsWith(AccountSetText::RemoteFailed));
     EXPECT_GT(dialogs->prompts[0].text.size(), AccountSetText::RemoteFailed.size()) << "the reason follows";
+    // The engine's English follows the program's words, never on a line of its own.
+    for (const QString &line : dialogs->prompts[0].text.split(QLatin1Char('\n')))
+        EXPECT_TRUE(std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; }))
+            << line.toStdString();
 
     // The data module fails the same way after a chooser: its box, then the settings.
     dialogs->clear();

@@ -12,6 +12,7 @@
 #include "shell/TfrmModWenTi.h"
 #include "shell/TfrmSQL.h"
 #include "shell/TfrmSysSet.h"
+#include "core/forms/TfrmBaseBaseInfoInput.h"
 #include "tests/common/Fixtures.h"
 
 #include <QApplication>
@@ -130,6 +131,7 @@ protected:
         OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("Secret"), {}, {}, {}, 1};
         OperatorStore::addOperator(con(), op);
         G.LoginUserCode = QStringLiteral("u1");
+        OperatorStore::keepSignInPassword(QStringLiteral("Secret"));   // as the login does
         // Waits after wrong passwords move the clock on instead.
         Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     }
@@ -204,13 +206,17 @@ TEST_F(ScreenLock, ExitEndsTheRunWithTheConnectionClosed)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("退出系统吗？")});
 }
 
-// The server away: 解锁 says the password could not be checked, and opens once it is back.
-TEST_F(ScreenLock, ALostServerIsNotAWrongPassword)
+// The server away (its sessions cut, new ones refused): the lock checks what the login kept,
+// so a wrong password is refused as wrong and the right one opens; the session is made again
+// once the server is back. A run signed in without the login asks the server, and says when
+// it cannot.
+TEST_F(ScreenLock, TheServerAwayTheLockOpensWithTheKeptPassword)
 {
     REQUIRE_PG();
     usePostgres();
     OperatorStore::NewOperator op{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("Secret"), {}, {}, {}, 1};
     OperatorStore::addOperator(con(), op);
+    OperatorStore::keepSignInPassword(QStringLiteral("Secret"));
     db::Connection admin;
     admin.open(TestPg::server());
     const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = :d");
@@ -222,14 +228,33 @@ TEST_F(ScreenLock, ALostServerIsNotAWrongPassword)
         for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) ") + others, {{":d", m_pgDatabase}}).toInt() > 0; ++i)
             QThread::msleep(10);
     };
+    {
+        TfrmLockSys f;
+        f.show();
+        reachable(false);
+        type(f.edtPassword, QStringLiteral("secret"));
+        click(f.btnUnlock);
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！")});
+        EXPECT_FALSE(f.unlocked());
+        dialogs->clear();
+        type(f.edtPassword, QStringLiteral("Secret"));
+        click(f.btnUnlock);
+        EXPECT_TRUE(f.unlocked());
+        EXPECT_TRUE(dialogs->prompts.empty()) << dialogs->texts().join('|').toStdString();
+    }
+    reachable(true);
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo WHERE UserCode = 'u1'")).toInt(), 1);
+
+    // Nothing kept: the server decides, and its absence is no wrong try.
+    OperatorStore::forgetSignInPassword();
     TfrmLockSys f;
     f.show();
     reachable(false);
+    dialogs->clear();
     type(f.edtPassword, QStringLiteral("Secret"));
     click(f.btnUnlock);
     ASSERT_FALSE(dialogs->texts().isEmpty());
     EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("无法验证密码，暂不能解锁："))) << dialogs->texts().last().toStdString();
-    EXPECT_TRUE(dialogs->texts().last().contains(QStringLiteral("连接已中断")));
     EXPECT_FALSE(f.unlocked());
     reachable(true);
     click(f.btnUnlock);
@@ -290,6 +315,43 @@ TEST_P(SysSetDialog, CompanyTabEditsTheFirstRowOnly)
     }
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany WHERE CompanyName = '丙'")).toInt(), 1);
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany WHERE CompanyName = '乙'")).toInt(), 1);
+}
+
+// Another workstation changes the company data while the tab is open: a save writes only the
+// boxes changed here, and a box changed on both sides is refused and shown as it now stands.
+TEST_P(SysSetDialog, CompanySaveWritesOnlyWhatWasChangedHere)
+{
+    con().exec(QStringLiteral("DELETE FROM ZlCompany"));
+    con().exec(QStringLiteral("INSERT INTO ZlCompany (CompanyName, CompanyPhone) VALUES ('甲', '111')"));
+    db::Connection other;
+    other.open(con().params());
+    auto stored = [&](const char *column) {
+        return con().scalar(QStringLiteral("SELECT %1 FROM ZlCompany").arg(QLatin1String(column))).toString().trimmed();
+    };
+    TfrmSysSet f;
+    other.exec(QStringLiteral("UPDATE ZlCompany SET CompanyPhone = '222'"));
+    type(f.edtName, QStringLiteral("乙"));
+    click(f.btnSave);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("参数已更改成功！")});
+    EXPECT_EQ(stored("CompanyName"), QStringLiteral("乙"));
+    EXPECT_EQ(stored("CompanyPhone"), QStringLiteral("222"));
+    EXPECT_EQ(G.CompanyPhone, QStringLiteral("222"));
+
+    TfrmSysSet g;
+    other.exec(QStringLiteral("UPDATE ZlCompany SET CompanyName = '丙'"));
+    type(g.edtName, QStringLiteral("丁"));
+    dialogs->clear();
+    click(g.btnSave);
+    EXPECT_EQ(dialogs->texts(), QStringList{TfrmBaseBaseInfoInput::changedShownText()});
+    EXPECT_EQ(g.result(), 0);
+    EXPECT_EQ(stored("CompanyName"), QStringLiteral("丙"));
+    EXPECT_EQ(g.edtName->text(), QStringLiteral("丙"));
+    // Seen, and saved again.
+    type(g.edtName, QStringLiteral("丁"));
+    dialogs->clear();
+    click(g.btnSave);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("参数已更改成功！")});
+    EXPECT_EQ(stored("CompanyName"), QStringLiteral("丁"));
 }
 
 INSTANTIATE_BOTH_ENGINES(SysSetDialog);
@@ -486,17 +548,55 @@ TEST_P(Clearing, StockAloneEmptiesOnlyTheStockTable)
 TEST_P(Clearing, AFailureRollsBackEveryTable)
 {
     addBill(QStringLiteral("SXCH"), QStringLiteral("XS1"));
+    addBill(QStringLiteral("SXTH"), QStringLiteral("XT1"));
     addBill(QStringLiteral("SPZZ"), QStringLiteral("ZZ1"));
-    con().exec(QStringLiteral("DROP TABLE SXTH_2"));
-    con().exec(QStringLiteral("DROP TABLE SXTH"));
+    // The database refuses to empty SXTH.
+    if (con().isSQLite()) {
+        con().exec(QStringLiteral("CREATE TRIGGER KeepSXTH BEFORE DELETE ON SXTH BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    } else {
+        con().exec(QStringLiteral("CREATE FUNCTION KeepSXTH() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'kept'; END $$"));
+        con().exec(QStringLiteral("CREATE TRIGGER KeepSXTH BEFORE DELETE ON SXTH FOR EACH STATEMENT EXECUTE FUNCTION KeepSXTH()"));
+    }
     TfrmInitSys f;
     run(f, {QStringLiteral("SXCH"), QStringLiteral("SXTH"), QStringLiteral("SPZZ")});
     EXPECT_EQ(count(QStringLiteral("SXCH")), 1);
     EXPECT_EQ(count(QStringLiteral("SXCH_2")), 1);
+    EXPECT_EQ(count(QStringLiteral("SXTH_2")), 1);
     EXPECT_EQ(count(QStringLiteral("SPZZ")), 1);
     EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXTH"))), QStringLiteral("已失败"));
     EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXCH"))), QString());
     EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("清除失败，数据未作任何改动：SXTH")));
+}
+
+// A listed table an older book never made is said to be missing; the others are emptied, and
+// the window paints each row as it comes to it.
+TEST_P(Clearing, ATableTheBookLacksIsSaidToBeMissingAndTheRestIsCleared)
+{
+    addBill(QStringLiteral("SXCH"), QStringLiteral("XS1"));
+    addBill(QStringLiteral("SPZZ"), QStringLiteral("ZZ1"));
+    con().exec(QStringLiteral("DROP TABLE SXTH_2"));
+    con().exec(QStringLiteral("DROP TABLE SXTH"));
+    TfrmInitSys f;
+    f.show();
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QApplication::processEvents();
+    f.lstView->viewport()->installEventFilter(&paints);
+    run(f, {QStringLiteral("SXCH"), QStringLiteral("SXTH"), QStringLiteral("SPZZ")});
+    EXPECT_EQ(count(QStringLiteral("SXCH")), 0);
+    EXPECT_EQ(count(QStringLiteral("SXCH_2")), 0);
+    EXPECT_EQ(count(QStringLiteral("SPZZ")), 0);
+    EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXTH"))), QStringLiteral("表未建立"));
+    EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SXCH"))), QStringLiteral("已清除"));
+    EXPECT_EQ(f.status(f.rowOf(QStringLiteral("SPZZ"))), QStringLiteral("已清除"));
+    EXPECT_EQ(dialogs->texts().last(), QStringLiteral("以下数据表在本账套中尚未建立，未清除：SXTH"));
+    EXPECT_GE(paints.n, 3);   // as the run starts and before each table, all before the statuses
 }
 
 TEST_P(Clearing, EverythingTickedLeavesOperatorsCompanyAndLookupsAlone)

@@ -37,6 +37,7 @@
 #include "finance/TfrmSettleBillInput.h"
 #include "finance/TfrmFeeBillInput.h"
 #include "core/bill/BillTypes.h"
+#include "tests/common/CommitRelay.h"
 #include "core/data/Schema.h"
 #include "production/TfrmBom.h"
 #include "production/TfrmEditBom.h"
@@ -409,12 +410,19 @@ TEST_F(BillEntryFormsTest, BarcodeScansChooseAmongSharedGoodsAndLeaveTheNote)
         onNewBill(fam, [&](TfrmBaseBillInput *f) {
             auto *sn = f->findChild<QLineEdit *>(QStringLiteral("edtSn"));
             ASSERT_NE(sn, nullptr);
+            // The box stands in its panel at the bottom, from the lines' left edge.
+            QWidget *panel = sn->parentWidget();
+            EXPECT_EQ(panel->objectName(), QStringLiteral("pnlSn"));
+            EXPECT_TRUE(panel->isVisible());
+            EXPECT_EQ(panel->x(), f->strGrid->x());
+            EXPECT_GT(panel->y(), f->strGrid->geometry().bottom());
             chosen = {QStringLiteral("Y")};
+            sn->setFocus();
             for (int scan = 0; scan < 2; ++scan) {
-                sn->setFocus();
                 QTest::keyClicks(sn, QStringLiteral("777"));
                 QTest::keyClick(sn, Qt::Key_Return);
                 EXPECT_EQ(sn->selectedText(), QStringLiteral("777"));
+                EXPECT_EQ(QApplication::focusWidget(), sn);
             }
             EXPECT_EQ(listed, (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
             ASSERT_FALSE(requests.empty());
@@ -1749,16 +1757,7 @@ TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNot
     ASSERT_NE(page, nullptr);
     // The please-wait windows shown, instead of showing them.
     QStringList notices;
-    struct Quiet : BusyNotice::Presenter {
-        void setText(const QString &) override {}
-    };
-    BusyNotice::setFactory([&](const QString &text) {
-        notices << text;
-        return std::make_unique<Quiet>();
-    });
-    struct Restore {
-        ~Restore() { installSystemDialogs(); }
-    } restore;
+    QuietBusyNotices quiet(&notices);
     addDraft(page, "5", [&] { endSessions(m_pgDatabase); });
     EXPECT_TRUE(notices.contains(QStringLiteral("与数据库服务器的连接已中断，正在重新连接，请稍候..."))) << notices.join('|').toStdString();
     ASSERT_EQ(count(def.table), 1);
@@ -1789,6 +1788,63 @@ TEST_F(BillEntryFormsTest, ALostServerSessionIsMadeAgainAndACutOffSaveChangesNot
     EXPECT_EQ(count(def.table), 1);
     EXPECT_EQ(count(def.linesTable()), 1);
     EXPECT_EQ(db::Money::fromVariant(line(def, "SpQty")), db::Money::fromDouble(7));
+}
+
+// The session cut at the commit of a save and of an audit, through the real form. The COMMIT
+// never sent: the save is told as not done, the form keeps the bill, and 保存 again stores it
+// once. The answer to COMMIT lost after the server kept the bill: the server is asked what
+// became of the transaction, and the form shows the bill stored (a second 保存 has nothing to
+// do) and the audit posted, once.
+TEST_F(BillEntryFormsTest, ACommitWhoseAnswerIsLostIsToldAsItEndedAndNothingPostsTwice)
+{
+    REQUIRE_PG();
+    usePostgres();
+    db::ConnectParams params = con().params();
+    CommitRelay relay(params.host, params.port);
+    params.port = relay.port();
+    con().open(params);
+    seed();
+    QuietBusyNotices quiet;
+    const Family fam = families()[1];
+    const BillDef def = fam.def();
+    auto stock = [&] { return con().scalar(QStringLiteral("SELECT SpCount FROM StockInfo WHERE StockID = 1 AND SpCode = 'A'")).toDouble(); };
+    MenuPages menu;
+    TfrmBaseDataLeftManager *page = fam.open(menu);
+    ASSERT_NE(page, nullptr);
+    onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+        Closer closer{f};
+        typeBill(f, "3");
+        relay.cutNextCommit(CommitRelay::Cut::NeverSent);
+        dialogs->clear();
+        f->btnSave->click();
+        EXPECT_TRUE(relay.cut());
+        EXPECT_TRUE(dialogs->texts().join('|').contains(QStringLiteral("与数据库服务器的连接已中断，本次操作没有完成，请重试。")))
+            << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(count(def.table), 0);
+        EXPECT_TRUE(f->btnSave->isEnabled());
+        EXPECT_EQ(f->strGrid->Cells(6, 1), QStringLiteral("3"));
+
+        relay.cutNextCommit(CommitRelay::Cut::AnswerLost);
+        saveDraft(f);
+        EXPECT_TRUE(relay.cut());
+        EXPECT_EQ(count(def.table), 1);
+        EXPECT_EQ(count(def.linesTable()), 1);
+        EXPECT_FALSE(f->btnSave->isEnabled());
+        f->btnSave->click();
+        EXPECT_EQ(count(def.table), 1);
+
+        relay.cutNextCommit(CommitRelay::Cut::AnswerLost);
+        dialogs->clear();
+        f->btnSh->click();
+        EXPECT_TRUE(relay.cut());
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("单据审核成功,本单已生效！"))) << dialogs->texts().join('|').toStdString();
+        EXPECT_TRUE(db::variantToBool(con().scalar(QStringLiteral("SELECT IsSH FROM %1").arg(def.table))));
+        EXPECT_EQ(stock(), 7);
+        f->btnSh->click();
+        EXPECT_EQ(stock(), 7);
+    });
+    page->btnAdd->click();
+    EXPECT_EQ(count(def.table), 1);
 }
 
 // Two workstations open one draft: the one that saves second had loaded what the first changed

@@ -15,6 +15,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -289,6 +294,103 @@ TEST_P(BillPagesTest, AuditButtonBeforeSavingWarnsAndLayoutIsKept)
     h.GetFormInfo();
     EXPECT_EQ(h.strGrid->ColWidth(6), 80);
     EXPECT_EQ(h.width(), 862);
+}
+
+// Drags a splitter's handle by dx, dy as a user does.
+void drag(QSplitter *s, int dx, int dy)
+{
+    QSplitterHandle *h = s->handle(1);
+    const QPoint from(h->width() / 2, h->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, from, h->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &press);
+    const QPoint to = from + QPoint(dx, dy);
+    QMouseEvent move(QEvent::MouseMove, to, h->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, h->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &release);
+}
+
+// The search panel of the bill and report pages and the bill pages' lines grid move with
+// their splitters and stay where the user left them when the page grows or reloads.
+TEST_P(BillPagesTest, PanelAndLinesSplittersMoveAndStayWhereLeft)
+{
+    store(QDate(2024, 3, 10), QStringLiteral("x"));
+    SampleList bills(*listSet);
+    TfrmBaseQueryLeftManager report;
+    struct Page {
+        QWidget *page;
+        int panel;
+        std::function<void()> reload;
+    } pages[] = {{&bills, 237, [&] { bills.RefreshRecord(); }}, {&report, 269, [] {}}};
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.page->metaObject()->className());
+        p.page->resize(1200, 800);
+        p.page->show();
+        QApplication::processEvents();
+        auto *left = p.page->findChild<QSplitter *>(QStringLiteral("splLeft"));
+        ASSERT_NE(left, nullptr);
+        QWidget *panel = p.page->findChild<QTabWidget *>(QStringLiteral("pgLeft"));
+        EXPECT_EQ(panel->width(), p.panel);
+        drag(left, 90, 0);
+        EXPECT_EQ(panel->width(), p.panel + 90);
+        p.page->resize(1500, 900);
+        QApplication::processEvents();
+        p.reload();
+        EXPECT_EQ(panel->width(), p.panel + 90);
+    }
+    // The lines grid, 156 high at first, takes a long bill's lines when its splitter is moved up.
+    auto *lines = bills.findChild<QSplitter *>(QStringLiteral("splDetail"));
+    ASSERT_NE(lines, nullptr);
+    bills.resize(1200, 800);
+    QApplication::processEvents();
+    const int first = bills.DBGridDetail->height();
+    drag(lines, 0, -200);
+    EXPECT_EQ(bills.DBGridDetail->height(), first + 200);
+    bills.resize(1200, 1000);
+    QApplication::processEvents();
+    bills.RefreshRecord();
+    EXPECT_EQ(bills.DBGridDetail->height(), first + 200);
+}
+
+// The field box is chosen from only; the period lists follow the arrow keys as clicks.
+TEST_P(BillPagesTest, FieldBoxTakesNoTypingAndPeriodListsFollowTheKeys)
+{
+    const QString march = store(QDate(2024, 3, 10), QStringLiteral("x"));
+    const QString feb = store(QDate(2024, 2, 10), QStringLiteral("y"));
+    const QString lastYear = store(QDate(2023, 2, 10), QStringLiteral("z"));
+    SampleList page(*listSet);
+    page.resize(1200, 800);
+    page.show();
+    page.cbbField->showPopup();
+    page.cbbField->hidePopup();
+    page.cbbField->setCurrentIndex(0);
+    const QString chosen = page.cbbField->currentText();
+    page.cbbField->setFocus();
+    for (const QString &typed : {QStringLiteral("摘"), QStringLiteral("b"), page.cbbField->itemText(1).left(1)}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(page.cbbField, &key);
+    }
+    EXPECT_EQ(page.cbbField->currentText(), chosen);
+    QTest::keyClick(page.cbbField, Qt::Key_Down);
+    EXPECT_EQ(page.cbbField->currentIndex(), 1);
+
+    page.lsbMonth->setFocus();
+    QTest::keyClick(page.lsbMonth, Qt::Key_Up);   // 2月份
+    EXPECT_EQ(page.dt1->date(), QDate(2024, 2, 1));
+    EXPECT_EQ(codes(page), QStringList{feb});
+    page.lsbYear->setFocus();
+    QTest::keyClick(page.lsbYear, Qt::Key_Up);   // 去年
+    EXPECT_EQ(page.lsbYear->currentItem()->text(), QStringLiteral("去年"));
+    EXPECT_EQ(page.dt1->date(), QDate(2023, 1, 1));
+    EXPECT_EQ(codes(page), QStringList{lastYear});
+    QTest::keyClick(page.lsbYear, Qt::Key_Up);   // at 前年, then Up at the top changes nothing
+    QTest::keyClick(page.lsbYear, Qt::Key_Home);
+    EXPECT_EQ(page.lsbYear->currentItem()->text(), QStringLiteral("上一年"));
+    EXPECT_EQ(page.dt1->date(), QDate(2021, 1, 1));
+    QTest::keyClick(page.lsbYear, Qt::Key_Up);
+    EXPECT_EQ(page.dt1->date(), QDate(2021, 1, 1));
+    QTest::keyClick(page.lsbYear, Qt::Key_End);
+    EXPECT_EQ(codes(page), (QStringList{march, feb}));
 }
 
 TEST_P(BillPagesTest, QueryPageRefusesAnEmptyResult)

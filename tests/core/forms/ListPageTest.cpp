@@ -176,6 +176,15 @@ TEST_P(ListPageTest, RightsThatHideTheEditButtonSilenceItsItemAndTheDoubleClick)
     EXPECT_EQ(p->edits, 2);
 }
 
+// A layout file that is there but cannot be read is no layout: every column 100 wide.
+TEST_P(ListPageTest, AnUnreadableLayoutFileGivesTheDefaultWidths)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("GridDB/frmSample.db"))));
+    SamplePage *p = openPage();
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(p->DBGrid->columnWidth(c), 100) << c;
+}
+
 TEST_P(ListPageTest, ClosingWithTheDatasetClosedKeepsTheEarlierLayout)
 {
     IniFile ini(path(QStringLiteral("GridDB/frmSample.db")));
@@ -261,13 +270,17 @@ TEST_P(ListPageTest, FooterSumsTheListedTitles)
     p->btnRefresh->click();
     EXPECT_EQ(p->DBGrid->footerText(2), QStringLiteral("4.50"));
 
-    // The caption stands under the first column shown only when that column has no figure of
-    // its own: a counted column keeps its count in front as behind.
+    // The caption stands under the first column shown where it sums nothing: a first column
+    // with a figure of its own shows the figure, and the caption none.
     dm->DBGridEhSum(p->DBGrid, QStringLiteral("编码"), fvtCount);
     EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("3"));
+    EXPECT_EQ(p->DBGrid->captionColumn(), -1);
     p->DBGrid->setVisualPosition(1, 0);
     EXPECT_EQ(p->DBGrid->footerText(0), QStringLiteral("3"));
     EXPECT_EQ(p->DBGrid->footerText(1), QStringLiteral("合计"));
+    p->DBGrid->setVisualPosition(2, 0);   // 数量, summed
+    EXPECT_EQ(p->DBGrid->footerText(2), QStringLiteral("4.50"));
+    EXPECT_EQ(p->DBGrid->footerText(1), QString());
 }
 
 TEST_P(ListPageTest, UsedRecordIsNotDeletedAndAnUnusedOneIs)
