@@ -185,7 +185,10 @@ private:
             p->save(b);
             return true;
         }
-        const QString code = some(d, op == QLatin1String("unaudit"));
+        // A bill stored audited has no audit or un-audit in its forms.
+        if (d.savedAudited && (op == QLatin1String("audit") || op == QLatin1String("unaudit")))
+            return false;
+        const QString code = some(d, op == QLatin1String("unaudit") || d.savedAudited);
         if (code.isEmpty())
             return false;
         if (op == QLatin1String("edit")) {
