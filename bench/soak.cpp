@@ -1,12 +1,15 @@
 // The shared book under stress: N workstations (processes of this program) on one account
-// set, each a random mix of stock-in, stock-out and transfer bills and deposits (save, edit,
-// audit, un-audit, delete) through the program's postings, while this process kills
+// set, each a random mix of every registered bill type (save, edit, audit, un-audit, delete)
+// through the program's postings, as the entry forms drive them, while this process kills
 // workstations mid-operation and starts them again, holds the local file with a reader and,
-// on a server, ends the workstations' sessions. At the end the book's invariants (the tests'
+// on a server, ends the workstations' sessions, drops the answer to a COMMIT (the workstations
+// reach the server through a relay) and, given --restart-server and the cluster's data folder
+// (VARNEL_PG_DATA, VARNEL_PG_CTL, VARNEL_PG_OWNER, as scripts/with-pg names them), restarts
+// the server. At the end the book's invariants (the tests'
 // checker: the recount and the recalculation change nothing, no orphan lines, no codes twice)
 // must hold. Prints the operations done, those refused by reason, the kills and the
 // violations; exits 1 on any violation. SQLite, then PostgreSQL when VARNEL_PG_* name a server.
-//   bench_soak [--seconds S] [--workstations N] [--broken-posting]
+//   bench_soak [--seconds S] [--workstations N] [--broken-posting] [--restart-server]
 // --broken-posting has each audit move one stock row once more, as a broken posting would:
 // the run then passes only when the checker sees violations.
 #include "bench/BenchServer.h"
@@ -14,9 +17,12 @@
 #include "core/bill/BillTypes.h"
 #include "core/system/Clock.h"
 #include "core/system/Globals.h"
+#include "finance/Settlement.h"
 #include "platform/db/Query.h"
 #include "shell/AllTables.h"
 #include "tests/common/BookInvariants.h"
+#include "tests/common/CommitRelay.h"
+#include "tests/common/PostableBills.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,20 +38,23 @@
 
 namespace {
 
-const QStringList Tables = {QStringLiteral("SPRK"), QStringLiteral("SPCK"), QStringLiteral("CKDB"), QStringLiteral("InBank")};
 constexpr int Goods = 5;
+constexpr int Partners = 3;
 
 QString goodsCode(int g) { return QStringLiteral("G%1").arg(g); }
 
 void seedBook(db::Connection &c)
 {
     db::Transaction t(c);
+    int id = 0;
     for (const char *name : {"总仓", "分仓"})
-        c.exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (:n)"), {{":n", QString::fromUtf8(name)}});
+        c.exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (:i, :n)"), {{":i", ++id}, {":n", QString::fromUtf8(name)}});
     for (int g = 0; g < Goods; ++g)
-        c.exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID) VALUES (:c, :n, 1)"),
+        c.exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpState) VALUES (:c, :n, 1, '启用')"),
                {{":c", goodsCode(g)}, {":n", QStringLiteral("货品%1").arg(g)}});
-    c.exec(QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', '1', 0)"));
+    PostableBills::addPostingRows(c);
+    // The accounts start empty: every balance is the sum of its flows.
+    c.exec(QStringLiteral("UPDATE ZlBank SET BankMoney = 0"));
     t.commit();
 }
 
@@ -55,24 +64,31 @@ class Workstation {
 public:
     Workstation(db::Connection &c, quint32 seed, bool broken) : m_c(c), m_rng(seed), m_broken(broken)
     {
-        for (const QString &t : Tables)
-            m_defs.push_back(BillTypes::find(t));
+        // A bill of each type as its form would hand it over, made in a transaction undone.
+        db::Transaction t(c);
+        int n = 0;
+        for (const BillDef &d : BillTypes::all()) {
+            m_defs.push_back(d);
+            m_drafts.push_back(PostableBills::draft(
+                c, d, QStringLiteral("SOAK.%1.%2").arg(QCoreApplication::applicationPid()).arg(++n)));
+        }
     }
 
     [[noreturn]] void run()
     {
         for (;;) {
-            const BillDef &d = m_defs[std::size_t(pick(int(m_defs.size())))];
+            const std::size_t at = std::size_t(pick(int(m_defs.size())));
+            const BillDef &d = m_defs[at];
             static const char *const ops[] = {"save", "save", "edit", "audit", "audit", "unaudit", "delete"};
             const char *op = ops[pick(7)];
             try {
                 m_c.reviveIfLost();
-                if (doOp(d, op))
+                if (doOp(d, m_drafts[at], op))
                     std::printf("done %s\n", op);
             } catch (const BillRefused &e) {
-                std::printf("refused %s: %s\n", op, qPrintable(e.message().left(40)));
+                std::printf("refused %s %s: %s\n", op, qPrintable(d.table), qPrintable(e.message().left(40)));
             } catch (const db::DbError &e) {
-                std::printf("refused %s: %s\n", op, qPrintable(e.message().left(40).simplified()));
+                std::printf("refused %s %s: %s\n", op, qPrintable(d.table), qPrintable(e.message().section(QLatin1Char('\n'), 0, 0).left(100)));
                 if (m_c.inTransaction())
                     while (m_c.inTransaction())
                         m_c.RollbackTrans();
@@ -84,48 +100,76 @@ public:
 private:
     int pick(int n) { return int(m_rng.bounded(quint32(n))); }
 
-    std::unique_ptr<BillPosting> posting(const BillDef &d)
+    std::unique_ptr<BillPosting> posting(const BillDef &d) { return PostableBills::postingOf(d, m_c); }
+
+    // Sets a line's goods and quantity, its amount following as the form's would.
+    void setGoods(QVariantMap &m, int g, double qty)
     {
-        return d.posting ? d.posting(d, m_c) : std::make_unique<BillPosting>(d, m_c);
+        m.insert(QStringLiteral("SpCode"), goodsCode(g));
+        m.insert(QStringLiteral("SpName"), QStringLiteral("货品%1").arg(g));
+        setQty(m, qty);
+    }
+    static void setQty(QVariantMap &m, double qty)
+    {
+        m.insert(QStringLiteral("SpQty"), qty);
+        if (m.contains(QStringLiteral("SpPrice")) && m.contains(QStringLiteral("SpMoney")))
+            m.insert(QStringLiteral("SpMoney"), db::Money::fromVariant(m.value(QStringLiteral("SpPrice"))).mul(qty).toVariant());
     }
 
-    BillData newBill(const BillDef &d)
+    // A receipt's or payment's line naming an audited bill of its side, as the bill picker fills it.
+    void settleSome(const BillDef &d, QVariantMap &line)
     {
-        BillData b;
-        b.header = {{QStringLiteral("dDate"), Clock::now()}};
-        if (!d.handlerColumn.isEmpty())
-            b.header.insert(d.handlerColumn, QStringLiteral("张三"));
-        if (d.lineless) {
-            b.insertAs = true;
-            b.header.insert(QStringLiteral("BillCode"),
-                            QStringLiteral("SOAK.%1.%2").arg(QCoreApplication::applicationPid()).arg(++m_serial));
-            b.header.insert(QStringLiteral("BankID"), 1);
-            b.header.insert(QStringLiteral("InMoney"), db::Money::fromInt(1 + pick(100)).toVariant());
+        const Settlement::Side side = d.table == Settlement::side(Settlement::Side::Sales).table ? Settlement::Side::Sales
+                                                                                                : Settlement::Side::Purchase;
+        const std::vector<const Settlement::Kind *> kinds = Settlement::kindsOf(side);
+        const Settlement::Kind &k = *kinds[std::size_t(pick(int(kinds.size())))];
+        const QString code = some(k.table, k.opening() ? QStringLiteral(" AND BillType = %1").arg(k.openingType) : QString(), true);
+        if (code.isEmpty())
+            return;
+        line.insert(QStringLiteral("BillType"), k.typeText);
+        line.insert(QStringLiteral("BusBillCode"), code);
+        line.insert(QStringLiteral("ThisGet"), db::Money::fromInt(1 + pick(20)).toVariant());
+    }
+
+    BillData newBill(const BillDef &d, const BillData &draft)
+    {
+        BillData b = draft;
+        b.header.insert(QStringLiteral("dDate"), Clock::now());
+        for (auto it = b.header.begin(); it != b.header.end(); ++it) {
+            const QString &k = it.key();
+            if (k == QLatin1String("UnitCode") || k == QLatin1String("CusCode"))
+                *it = QStringLiteral("C%1").arg(1 + pick(Partners));
+            else if (k == QLatin1String("InMoney") || k == QLatin1String("OutMoney") || k == QLatin1String("TrunMoney"))
+                *it = db::Money::fromInt(1 + pick(100)).toVariant();
+        }
+        if (b.header.contains(QStringLiteral("SpCode")))
+            setGoods(b.header, pick(Goods), 1 + pick(9));
+        if (b.lines.empty())
             return b;
-        }
-        if (d.table == QLatin1String("CKDB")) {
-            const int out = 1 + pick(2);
-            b.header.insert(QStringLiteral("OutCK"), out);
-            b.header.insert(QStringLiteral("InCK"), 3 - out);
-        } else {
-            b.header.insert(QStringLiteral("CKid"), 1 + pick(2));
-            b.header.insert(QStringLiteral("InOutType"), QStringLiteral("其它"));
-        }
+        const QVariantMap line = b.lines.front();
+        b.lines.clear();
         for (int i = 0, n = 1 + pick(3); i < n; ++i) {
-            const int g = pick(Goods);
-            const double qty = 1 + pick(9);
-            const db::Money price = db::Money::fromInt(1 + pick(20));
-            b.lines.push_back({{QStringLiteral("SH"), i + 1}, {QStringLiteral("SpCode"), goodsCode(g)},
-                               {QStringLiteral("SpName"), QStringLiteral("货品%1").arg(g)}, {QStringLiteral("SpQty"), qty},
-                               {QStringLiteral("SpPrice"), price.toVariant()}, {QStringLiteral("SpMoney"), price.mul(qty).toVariant()}});
+            QVariantMap m = line;
+            m.insert(QStringLiteral("SH"), i + 1);
+            if (m.contains(QStringLiteral("SpCode")))
+                setGoods(m, pick(Goods), 1 + pick(9));
+            if (m.contains(QStringLiteral("BusBillCode")))
+                settleSome(d, m);
+            if (m.contains(QStringLiteral("FeeMoney")))
+                m.insert(QStringLiteral("FeeMoney"), db::Money::fromInt(1 + pick(50)).toVariant());
+            b.lines.push_back(m);
         }
         return b;
     }
 
-    // A bill of the table in the given state, or empty.
+    // A bill of the type in the given state, or empty.
     QString some(const BillDef &d, bool audited)
     {
-        db::Query q(m_c, QStringLiteral("SELECT BillCode FROM %1 WHERE IsSH = :sh ORDER BY BillCode").arg(d.table));
+        return some(d.table, d.kindColumn.isEmpty() ? QString() : QStringLiteral(" AND %1 = %2").arg(d.kindColumn).arg(d.kind), audited);
+    }
+    QString some(const QString &table, const QString &kind, bool audited)
+    {
+        db::Query q(m_c, QStringLiteral("SELECT BillCode FROM %1 WHERE IsSH = :sh%2 ORDER BY BillCode").arg(table, kind));
         q.bind(QStringLiteral(":sh"), audited).exec();
         QStringList codes;
         while (q.next() && codes.size() < 50)
@@ -133,15 +177,18 @@ private:
         return codes.isEmpty() ? QString() : codes[pick(int(codes.size()))];
     }
 
-    bool doOp(const BillDef &d, const QString &op)
+    bool doOp(const BillDef &d, const BillData &draft, const QString &op)
     {
         auto p = posting(d);
         if (op == QLatin1String("save")) {
-            BillData b = newBill(d);
+            BillData b = newBill(d, draft);
             p->save(b);
             return true;
         }
-        const QString code = some(d, op == QLatin1String("unaudit"));
+        // A bill stored audited has no audit or un-audit in its forms.
+        if (d.savedAudited && (op == QLatin1String("audit") || op == QLatin1String("unaudit")))
+            return false;
+        const QString code = some(d, op == QLatin1String("unaudit") || d.savedAudited);
         if (code.isEmpty())
             return false;
         if (op == QLatin1String("edit")) {
@@ -149,8 +196,8 @@ private:
             if (b.header.isEmpty())
                 return false;
             b.asLoaded = std::make_shared<const BillData>(b);
-            if (!b.lines.empty())
-                b.lines.front().insert(QStringLiteral("SpQty"), 1 + pick(9));
+            if (!b.lines.empty() && b.lines.front().contains(QStringLiteral("SpQty")))
+                setQty(b.lines.front(), 1 + pick(9));
             p->save(b);
         } else if (op == QLatin1String("audit")) {
             p->audit(code);
@@ -168,22 +215,24 @@ private:
     QRandomGenerator m_rng;
     bool m_broken;
     std::vector<BillDef> m_defs;
-    int m_serial = 0;
+    std::vector<BillData> m_drafts;
 };
 
 // ---------------------------------------------------------------- the round
 
 struct Tally {
     QMap<QString, int> done, refused;
-    int kills = 0, sessionsEnded = 0, readerHolds = 0;
+    int kills = 0, sessionsEnded = 0, readerHolds = 0, commitsCut = 0, restarts = 0;
 };
 
 class Round {
 public:
-    Round(const db::ConnectParams &book, int workstations, int seconds, bool broken)
-        : m_book(book), m_seconds(seconds), m_broken(broken)
+    Round(const db::ConnectParams &book, int workstations, int seconds, bool broken, bool restarts)
+        : m_book(book), m_seconds(seconds), m_broken(broken), m_restarts(restarts)
     {
         m_ws.resize(std::size_t(workstations));
+        if (book.engine == db::Engine::PostgreSQL)
+            m_relay = std::make_unique<CommitRelay>(book.host, book.port);
     }
 
     // The violations found at the end.
@@ -192,8 +241,9 @@ public:
         for (std::size_t i = 0; i < m_ws.size(); ++i)
             start(i, t);
         QRandomGenerator rng(20261218);
-        QElapsedTimer clock;
+        QElapsedTimer clock, sinceRestart;
         clock.start();
+        sinceRestart.start();
         while (clock.elapsed() < m_seconds * 1000LL) {
             QThread::msleep(100 + rng.bounded(300));
             QCoreApplication::processEvents();
@@ -201,7 +251,7 @@ public:
                 w->waitForReadyRead(0);
                 drain(*w, t);
             }
-            const int what = int(rng.bounded(4u));
+            const int what = int(rng.bounded(6u));
             if (what <= 1) {
                 // Killed mid-operation, started again.
                 const std::size_t i = rng.bounded(quint32(m_ws.size()));
@@ -210,10 +260,23 @@ public:
                 drain(*m_ws[i], t);
                 ++t.kills;
                 start(i, t);
-            } else if (what == 2 && m_book.engine == db::Engine::PostgreSQL) {
-                t.sessionsEnded += c.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
-                                       .toInt();
+            } else if (what == 2 && m_relay) {
+                try {
+                    c.reviveIfLost();
+                    t.sessionsEnded += c.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                                           .toInt();
+                } catch (const db::DbError &e) {
+                    ++t.refused[QStringLiteral("ending sessions: ") + e.message().left(40).simplified()];
+                }
+            } else if (what == 3 && m_relay) {
+                // A cut asked for before counts once it has happened.
+                t.commitsCut += m_cutAsked && m_relay->cut() ? 1 : 0;
+                m_cutAsked = true;
+                m_relay->cutNextCommit(rng.bounded(2u) ? CommitRelay::Cut::AnswerLost : CommitRelay::Cut::NeverSent);
+            } else if (what == 4 && m_relay && m_restarts && sinceRestart.elapsed() > 10000) {
+                t.restarts += restartServer() ? 1 : 0;
+                sinceRestart.start();
             } else if (what == 2) {
                 // A reader holds the file a while, a statement stopped at its first row.
                 try {
@@ -235,10 +298,33 @@ public:
             w->waitForFinished(5000);
             drain(*w, t);
         }
+        if (m_relay)
+            c.reviveIfLost();
         return BookInvariants::check(c);
     }
 
 private:
+    // The server stopped at once, as by a power cut, and started again; false when the
+    // environment names no cluster to do it with.
+    static bool restartServer()
+    {
+        const QString data = qEnvironmentVariable("VARNEL_PG_DATA"), pgCtl = qEnvironmentVariable("VARNEL_PG_CTL");
+        if (data.isEmpty() || pgCtl.isEmpty())
+            return false;
+        QStringList args = {pgCtl, QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"),
+                            QStringLiteral("-w"), QStringLiteral("restart")};
+        QString program = args.takeFirst();
+        if (const QString owner = qEnvironmentVariable("VARNEL_PG_OWNER"); !owner.isEmpty()) {
+            args = QStringList{QStringLiteral("-u"), owner, QStringLiteral("--"), program} + args;
+            program = QStringLiteral("runuser");
+        }
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, args);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+
     void start(std::size_t i, Tally &t)
     {
         Q_UNUSED(t);
@@ -249,6 +335,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SOAK_ENGINE"), m_book.engine == db::Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"));
         env.insert(QStringLiteral("SOAK_BOOK"), m_book.engine == db::Engine::SQLite ? m_book.file : m_book.database);
+        if (m_relay)
+            env.insert(QStringLiteral("SOAK_PORT"), QString::number(m_relay->port()));
         m_ws[i]->setProcessEnvironment(env);
         m_ws[i]->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_ws[i]->start(QCoreApplication::applicationFilePath(), args);
@@ -270,6 +358,9 @@ private:
     db::ConnectParams m_book;
     int m_seconds;
     bool m_broken;
+    bool m_restarts;
+    std::unique_ptr<CommitRelay> m_relay;
+    bool m_cutAsked = false;
     int m_starts = 0;
     std::vector<std::unique_ptr<QProcess>> m_ws;
 };
@@ -284,8 +375,9 @@ int printRound(const char *engine, int workstations, int seconds, const Tally &t
     std::printf("soak %s: %d workstations, %d s: %d operations done", engine, workstations, seconds, done);
     for (auto it = t.done.cbegin(); it != t.done.cend(); ++it)
         std::printf(" %s %d", qPrintable(it.key()), it.value());
-    std::printf("; %d refused; %d kills, %d sessions ended, %d reader holds; %lld violations\n", refused, t.kills,
-                t.sessionsEnded, t.readerHolds, qlonglong(violations.size()));
+    std::printf("; %d refused; %d kills, %d sessions ended, %d commit answers dropped, %d server restarts, %d reader holds; "
+                "%lld violations\n",
+                refused, t.kills, t.sessionsEnded, t.commitsCut, t.restarts, t.readerHolds, qlonglong(violations.size()));
     for (auto it = t.refused.cbegin(); it != t.refused.cend(); ++it)
         std::printf("  refused %d: %s\n", it.value(), qPrintable(it.key()));
     for (const QString &v : violations)
@@ -311,6 +403,7 @@ int main(int argc, char **argv)
     Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     const QStringList args = app.arguments();
     const bool broken = args.contains(QStringLiteral("--broken-posting"));
+    const bool restarts = args.contains(QStringLiteral("--restart-server"));
 
     if (args.value(1) == QLatin1String("--worker")) {
         db::ConnectParams p;
@@ -318,6 +411,7 @@ int main(int argc, char **argv)
             if (!benchServer(&p))
                 return 1;
             p.database = QString::fromLocal8Bit(qgetenv("SOAK_BOOK"));
+            p.port = qEnvironmentVariableIntValue("SOAK_PORT");
         } else {
             p = {db::Engine::SQLite, QString::fromLocal8Bit(qgetenv("SOAK_BOOK"))};
         }
@@ -348,7 +442,7 @@ int main(int argc, char **argv)
             c.setCommandTimeout(30);
             seedBook(c);
             Tally t;
-            const QStringList v = Round(book, workstations, seconds, broken).run(c, t);
+            const QStringList v = Round(book, workstations, seconds, broken, false).run(c, t);
             failed |= printRound("SQLite", workstations, seconds, t, v, broken);
         } catch (const db::DbError &e) {
             std::fprintf(stderr, "SQLite: %s\n", e.what());
@@ -369,9 +463,11 @@ int main(int argc, char **argv)
             Schema::create(c, Schema::Scope::AccountSet);
             seedBook(c);
             Tally t;
-            const QStringList v = Round(book, workstations, seconds, broken).run(c, t);
+            const QStringList v = Round(book, workstations, seconds, broken, restarts).run(c, t);
             failed |= printRound("PostgreSQL", workstations, seconds, t, v, broken);
         }
+        admin.close();
+        admin.open(server);
         admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "PostgreSQL: %s\n", e.what());

@@ -381,16 +381,14 @@ QString BillPosting::save(BillData &data)
             try {
                 insert(code);
                 m_c.exec(QStringLiteral("RELEASE SAVEPOINT shown_bill_code"));
-            } catch (const db::DbError &) {
+            } catch (const db::DbError &refusal) {
                 // The unique code index: another workstation stored the code shown just now,
                 // which it took as this one did. The bill takes the next code instead.
                 bool taken = false;
                 try {
                     m_c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT shown_bill_code"));
                     m_c.exec(QStringLiteral("RELEASE SAVEPOINT shown_bill_code"));
-                    db::Query again(m_c, QStringLiteral("SELECT 1 FROM %1 WHERE BillCode = :c").arg(m_def.table));
-                    again.bind(QStringLiteral(":c"), code).exec();
-                    taken = again.next();
+                    taken = BillCodes::codeTaken(m_c, m_def.table, code, refusal);
                 } catch (const db::DbError &) {
                 }
                 if (!taken)

@@ -58,14 +58,22 @@ int largestSerial(db::Connection &c, const Target &t, const QString &lead)
 
 QString serialText(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
 
-bool codeStored(db::Connection &c, const QString &table, const QString &code)
+} // namespace
+
+bool codeTaken(db::Connection &c, const QString &table, const QString &code, const db::DbError &refusal)
 {
+    // A bill stored under the code and deleted again before this look leaves only the
+    // engine's naming of the code index: PostgreSQL's index, SQLite's table.column.
+    if (Dialect::isUniqueViolation(refusal.code(), c.engine())) {
+        const QString m = refusal.message();
+        if (m.contains(QStringLiteral("UX_%1_BillCode").arg(table), Qt::CaseInsensitive)
+            || m.contains(QStringLiteral("%1.BillCode").arg(table), Qt::CaseInsensitive))
+            return true;
+    }
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :code").arg(table),
                     {{QStringLiteral(":code"), code}})
                .toInt() > 0;
 }
-
-} // namespace
 
 QString nextBillCode(db::Connection &c, const QString &table, const QString &column,
                      const QString &prefix, const QDate &day)
@@ -106,7 +114,7 @@ QString insertWithFreshCode(db::Connection &c, const QString &table, const QStri
             c.exec(QStringLiteral("RELEASE SAVEPOINT fresh_bill_code"));
             t.commit();
             return code;
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &refusal) {
             // Only a code taken meanwhile is worth another attempt. Any other failure (a full
             // disk) is reported with the engine's own reason, also when the engine has undone
             // the transaction, and the savepoint with it.
@@ -114,7 +122,7 @@ QString insertWithFreshCode(db::Connection &c, const QString &table, const QStri
             try {
                 c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fresh_bill_code"));
                 c.exec(QStringLiteral("RELEASE SAVEPOINT fresh_bill_code"));
-                taken = codeStored(c, bills, code);
+                taken = codeTaken(c, bills, code, refusal);
             } catch (const db::DbError &) {
                 taken = false;
             }

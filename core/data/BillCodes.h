@@ -20,6 +20,10 @@ QString nextBillCode(db::Connection &c, const QString &table, const QString &col
 QString nextAutoCode(db::Connection &c, const QString &table, const QString &column,
                      const QString &prefix);
 
+// Whether the insert of a new bill under `code` was refused because another workstation
+// stored that code (and may have deleted it again since), told after the savepoint around the
+// insert was rolled back.
+bool codeTaken(db::Connection &c, const QString &table, const QString &code, const db::DbError &refusal);
 // Saves a new bill under a fresh code of today: takes the next code and calls
 // insertHeaderAndLines with it; when another workstation stored that code meanwhile (the
 // unique index on BillCode refuses the insert) the attempt is undone and the next code

@@ -2,6 +2,7 @@
 
 #include "core/bill/BillTypes.h"
 #include "finance/MoneyFlows.h"
+#include "finance/Settlement.h"
 #include "platform/db/Query.h"
 #include "warehouse/StockTools.h"
 
@@ -19,6 +20,27 @@ QStringList column(db::Connection &c, const QString &sql)
     q.exec();
     while (q.next())
         out << q.value(0).toString();
+    return out;
+}
+
+// The bills whose settled amount is not what the audited receipts and payments naming them
+// settled (a return's the other way).
+QStringList settledApart(db::Connection &c)
+{
+    QStringList out;
+    for (const Settlement::Kind &k : Settlement::kinds()) {
+        const Settlement::SideDef &s = Settlement::side(k.side);
+        const QString opening = k.opening() ? QStringLiteral(" AND b.BillType = %1").arg(k.openingType) : QString();
+        db::Query q(c, QStringLiteral("SELECT b.BillCode FROM %1 b WHERE ABS(COALESCE(b.GetedMoney, 0) - %2 * COALESCE("
+                                      "(SELECT SUM(l.ThisGet) FROM %3 l JOIN %4 h ON h.BillCode = l.BillCode WHERE h.IsSH = :sh "
+                                      "AND l.BillType = :t AND TRIM(l.BusBillCode) = b.BillCode), 0)) > 0.005%5 ORDER BY b.BillCode")
+                           .arg(k.table)
+                           .arg(k.sign)
+                           .arg(s.linesTable(), s.table, opening));
+        q.bind(QStringLiteral(":sh"), true).bind(QStringLiteral(":t"), k.typeText).exec();
+        while (q.next())
+            out << k.typeText + q.value(0).toString();
+    }
     return out;
 }
 
@@ -60,6 +82,7 @@ QStringList check(db::Connection &c)
              column(c, QStringLiteral("SELECT h.BillCode FROM %1 h WHERE ABS(COALESCE(h.BillMoney, 0) - COALESCE("
                                       "(SELECT SUM(l.SpMoney) FROM %1_2 l WHERE l.BillCode = h.BillCode), 0)) > 0.005")
                            .arg(QLatin1String(t))));
+    fail(QStringLiteral("settled amounts not those of the receipts and payments"), settledApart(c));
     fail(QStringLiteral("goods codes twice"),
          column(c, QStringLiteral("SELECT SpCode FROM ZlSpInfo GROUP BY SpCode HAVING COUNT(*) > 1")));
     fail(QStringLiteral("partner codes twice"),

@@ -21,6 +21,7 @@
 #include "shell/TfrmMain.h"
 #include "tests/basicdata/MasterRows.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/PostableBills.h"
 #include "tests/common/Race.h"
 #include "core/data/BillCodes.h"
 #include "core/system/Clock.h"
@@ -64,42 +65,6 @@ protected:
             con().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpState) VALUES (:c, :n, '启用')"),
                        {{":c", QString::fromLatin1(code)}, {":n", QStringLiteral("货品") + QLatin1String(code)}});
     }
-    // A draft of the bill type naming goods G1 and warehouse 1 wherever its description says
-    // a bill keeps them.
-    void writeUsing(const BillDef &d, const QString &code)
-    {
-        QStringList cols{QStringLiteral("BillCode"), QStringLiteral("dDate"), QStringLiteral("IsSH")};
-        db::Binds binds{{":c", code}, {":d", QDateTime(QDate(2024, 3, 1), QTime())}, {":sh", false}};
-        QStringList lineCols{QStringLiteral("BillCode"), QStringLiteral("SH")};
-        if (!d.kindColumn.isEmpty()) {
-            cols << d.kindColumn;
-            binds.emplace_back(QStringLiteral(":k"), d.kind);
-        }
-        for (const auto &[table, column] : d.warehouseColumns())
-            (table == d.table ? cols : lineCols) << column;
-        const QStringList goods = d.goodsTables();
-        if (goods.contains(d.table))
-            cols << QStringLiteral("SpCode");
-        auto params = [](const QStringList &c, int fixed, const char *first) {
-            QStringList p = QString::fromLatin1(first).split(QLatin1Char(','));
-            for (int i = fixed; i < c.size(); ++i)
-                p << (c[i] == QLatin1String("SpCode") ? QStringLiteral(":g") : QStringLiteral(":w"));
-            return p.join(QStringLiteral(", "));
-        };
-        binds.emplace_back(QStringLiteral(":g"), QStringLiteral("G1"));
-        binds.emplace_back(QStringLiteral(":w"), 1);
-        const int fixed = d.kindColumn.isEmpty() ? 3 : 4;
-        con().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(d.table, cols.join(QStringLiteral(", ")),
-                            params(cols, fixed, d.kindColumn.isEmpty() ? ":c,:d,:sh" : ":c,:d,:sh,:k")),
-                   binds);
-        if (goods.contains(d.linesTable())) {
-            lineCols << QStringLiteral("SpCode");
-            con().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(d.linesTable(), lineCols.join(QStringLiteral(", ")), params(lineCols, 2, ":c,:sh")),
-                       {{":c", code}, {":sh", 1}, {":g", QStringLiteral("G1")}, {":w", 1}});
-        }
-    }
     void removeBills(const BillDef &d)
     {
         con().exec(QStringLiteral("DELETE FROM %1").arg(d.table));
@@ -113,13 +78,10 @@ protected:
                 return &d;
         return nullptr;
     }
-    // The money accounts, partners and department the bill types' rules ask for.
-    void addPostingRows()
-    {
-        con().exec(QStringLiteral("INSERT INTO ZlBank (iID, BankName, BankMoney) VALUES (1, '现金', 1000), (2, '银行', 1000)"));
-        con().exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C1', '客户一'), ('C2', '客户二'), ('C3', '客户三')"));
-        con().exec(QStringLiteral("INSERT INTO ZlEmployeeClass (MainID, ClassName) VALUES (1, '车间')"));
-    }
+    void writeUsing(const BillDef &d, const QString &code) { PostableBills::writeUsing(con(), d, code); }
+    void addPostingRows() { PostableBills::addPostingRows(con()); }
+    static std::unique_ptr<BillPosting> postingOf(const BillDef &d, db::Connection &c) { return PostableBills::postingOf(d, c); }
+    BillData postableDraft(const BillDef &d, const QString &code) { return PostableBills::draft(con(), d, code); }
     // The local book with the posting rows and a short lock wait (each refusal waits it out);
     // its file.
     QString shortWaitBook()
@@ -127,54 +89,6 @@ protected:
         sqlite3_busy_timeout(con().liteHandle(), 100);
         addPostingRows();
         return con().params().file;
-    }
-    static std::unique_ptr<BillPosting> postingOf(const BillDef &d, db::Connection &c)
-    {
-        return d.posting ? d.posting(d, c) : std::make_unique<BillPosting>(d, c);
-    }
-    // A draft `code` of the bill type that its posting saves, audits and un-audits (see
-    // addPostingRows), and a new bill like it for partner C2.
-    BillData postableDraft(const BillDef &d, const QString &code)
-    {
-        writeUsing(d, code);
-        const std::pair<const char *, QVariant> header[] = {
-            {"BankID", 1}, {"BankInID", 1}, {"BankOutID", 2}, {"UnitCode", QStringLiteral("C1")},
-            {"CusCode", QStringLiteral("C1")}, {"InMoney", 5}, {"OutMoney", 5}, {"TrunMoney", 5}, {"yyMoney", 5},
-            {"DepotID", 1}, {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1},
-            {"InOutType", QStringLiteral("其它")}, {"LRMan", QStringLiteral("张三")}, {"TLMan", QStringLiteral("张三")}};
-        const std::pair<const char *, QVariant> lines[] = {{"FeeName", QStringLiteral("运费")}, {"FeeMoney", 5},
-            {"SpName", QStringLiteral("货品G1")}, {"SpQty", 1}, {"SpPrice", 1}, {"SpMoney", 1}};
-        const Schema::Table *h = Schema::catalog().find(Schema::Scope::AccountSet, d.table);
-        const Schema::Table *l = d.lineless ? nullptr : Schema::catalog().find(Schema::Scope::AccountSet, d.linesTable());
-        auto set = [&](const QString &table, const QString &column, const QVariant &value) {
-            con().exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE BillCode = :c").arg(table, column), {{":v", value}, {":c", code}});
-        };
-        for (const auto &[name, value] : header)
-            if (h && !Schema::declaredName(*h, QLatin1String(name)).isEmpty())
-                set(d.table, QLatin1String(name), value);
-        if (l && countOf(con(), d.linesTable(), QStringLiteral("BillCode = :c"), {{":c", code}}) == 0)
-            con().exec(QStringLiteral("INSERT INTO %1 (BillCode, SH) VALUES (:c, 1)").arg(d.linesTable()), {{":c", code}});
-        for (const auto &[name, value] : lines)
-            if (l && !Schema::declaredName(*l, QLatin1String(name)).isEmpty())
-                set(d.linesTable(), QLatin1String(name), value);
-        if (!d.handlerColumn.isEmpty())
-            set(d.table, d.handlerColumn, QStringLiteral("张三"));
-        // A second warehouse in the header goes the other way (a transfer's two).
-        int warehouses = 0;
-        for (const auto &[table, column] : d.warehouseColumns())
-            if (table == d.table && warehouses++ == 1)
-                set(table, column, 2);
-        BillData fresh = postingOf(d, con())->load(code);
-        fresh.header.remove(QStringLiteral("BillCode"));
-        // The new bill's own partner (an opening balance is one per partner), no line keys.
-        for (auto it = fresh.header.begin(); it != fresh.header.end(); ++it)
-            if (it.key() == QLatin1String("UnitCode") || it.key() == QLatin1String("CusCode"))
-                *it = QStringLiteral("C2");
-        for (QVariantMap &line : fresh.lines)
-            for (const QString &key : line.keys())
-                if (key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                    line.remove(key);
-        return fresh;
     }
     std::vector<BillDef> m_defs;   // made once the data module stands: the list sets are its
 };

@@ -144,6 +144,35 @@ TEST_P(BillCodeTest, FreshCodeSaveStoresTheBillAndPassesOtherFailuresOn)
     EXPECT_EQ(con().scalar("SELECT COUNT(*) FROM CKJH").toInt(), 2);
 }
 
+// The code index refused the code, but its bill was deleted again before the look (here:
+// undone with the attempt): the next code is tried. A unique index that is not the code's
+// reaches the caller at once.
+TEST_P(BillCodeTest, ACodeRefusedByItsIndexIsTriedAgainEvenWhenNoLongerStored)
+{
+    int calls = 0;
+    db::Transaction t(con());
+    const QString code = BillCodes::insertWithFreshCode(con(), "CKJH", "JH.", [&](const QString &c) {
+        store("CKJH", c);
+        if (++calls == 1)
+            store("CKJH", c);
+    });
+    t.commit();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(code, "JH.20261215-00001");
+    EXPECT_EQ(con().scalar("SELECT COUNT(*) FROM CKJH").toInt(), 1);
+
+    calls = 0;
+    db::Transaction t2(con());
+    EXPECT_THROW(BillCodes::insertWithFreshCode(con(), "CKJH", "JH.", [&](const QString &c) {
+        ++calls;
+        store("CKJH", c);
+        for (int i = 0; i < 2; ++i)
+            con().exec("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'A', 0)");
+    }), db::DbError);
+    t2.rollback();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_P(BillCodeTest, EveryBillTableRefusesACodeTwice)
 {
     for (const char *table : {"CKJHD", "CKJH", "CKTH", "SXCHD", "SXCH", "SXTH", "SPRK", "SPCK", "CKDB",

@@ -39,8 +39,9 @@
 
 namespace {
 
-// The seeds CI walks on each engine; a seed that found a fault stays here as a fixed case.
-const QList<quint32> FixedSeeds = {1, 2, 3, 4, 5, 6};
+// The seeds CI walks on each engine; a seed that found a fault stays here as a fixed case
+// (175: a click whose press closed its page).
+const QList<quint32> FixedSeeds = {1, 2, 3, 4, 5, 6, 175};
 constexpr int FixedSteps = 300;
 
 QString nameOf(const QObject *o)
@@ -530,13 +531,14 @@ TEST_P(Explore, TheInvariantsSeeEachKindOfDamage)
          "lines without their bill in SXCH_2: SX.9"},
         {"UPDATE StockInfo SET SpCount = 3", "the recount changed 1 stock rows"},
         {"UPDATE ZlBank SET BankMoney = 5", "the recalculation changed the balances"},
+        {"UPDATE SXCH SET GetedMoney = 3", "settled amounts not those of the receipts and payments: 销售出货单SX.1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.damage);
         con().exec(QString::fromUtf8(c.damage));
         const QStringList faults = BookInvariants::check(con());
         EXPECT_TRUE(faults.join(u'|').contains(QString::fromUtf8(c.seen))) << faults.join(u'|').toStdString();
-        con().exec(QStringLiteral("UPDATE SXCH SET BillMoney = 10"));
+        con().exec(QStringLiteral("UPDATE SXCH SET BillMoney = 10, GetedMoney = 0"));
         con().exec(QStringLiteral("DELETE FROM SXCH_2 WHERE BillCode = 'SX.9'"));
     }
     EXPECT_EQ(BookInvariants::check(con()), QStringList());

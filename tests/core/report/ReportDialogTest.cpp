@@ -492,6 +492,8 @@ protected:
     void TearDown() override
     {
         ExportProgress::setShowAfter(1000);
+        // The data module goes with the base's tear-down, before this member.
+        grid.setDataSet(nullptr);
         BillPrinting::TearDown();
     }
     // Previews the report and runs `inPreview` on the preview, with the document it shows.
