@@ -389,7 +389,10 @@ QString BillPosting::save(BillData &data)
                     m_c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT shown_bill_code"));
                     m_c.exec(QStringLiteral("RELEASE SAVEPOINT shown_bill_code"));
                     taken = BillCodes::codeTaken(m_c, m_def.table, code, refusal);
-                } catch (const db::DbError &) {
+                } catch (const db::DbError &e) {
+                    // A session ended meanwhile says so, not the refusal it cut short.
+                    if (m_c.lostBy(e))
+                        throw db::Connection::lostError(e);
                 }
                 if (!taken)
                     throw;

@@ -123,7 +123,10 @@ QString insertWithFreshCode(db::Connection &c, const QString &table, const QStri
                 c.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fresh_bill_code"));
                 c.exec(QStringLiteral("RELEASE SAVEPOINT fresh_bill_code"));
                 taken = codeTaken(c, bills, code, refusal);
-            } catch (const db::DbError &) {
+            } catch (const db::DbError &e) {
+                // A session ended meanwhile says so, not the refusal it cut short.
+                if (c.lostBy(e))
+                    throw db::Connection::lostError(e);
                 taken = false;
             }
             if (!taken)

@@ -173,6 +173,39 @@ TEST_P(BillCodeTest, ACodeRefusedByItsIndexIsTriedAgainEvenWhenNoLongerStored)
     EXPECT_EQ(calls, 1);
 }
 
+// The server ends the session between the code index's refusal and the undoing of the attempt:
+// the user hears of the lost session, never the index's own text.
+TEST_P(BillCodeTest, ASessionEndedAfterTheIndexRefusedIsToldAsLost)
+{
+    if (con().isSQLite())
+        GTEST_SKIP() << "a server's sessions only";
+    const int pid = con().scalar("SELECT pg_backend_pid()").toInt();
+    QString told;
+    try {
+        db::Transaction t(con());
+        BillCodes::insertWithFreshCode(con(), "CKJH", "JH.", [&](const QString &c) {
+            store("CKJH", c);
+            try {
+                store("CKJH", c);
+            } catch (const db::DbError &) {
+                db::Connection admin;
+                admin.open(TestPg::server(m_pgDatabase));
+                admin.scalar("SELECT pg_terminate_backend(:p)", {{":p", pid}});
+                for (int i = 0; i < 500 && admin.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :p", {{":p", pid}}).toInt() > 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                throw;
+            }
+        });
+        t.commit();
+    } catch (const db::DbError &e) {
+        told = e.message();
+    }
+    EXPECT_TRUE(told.startsWith(QStringLiteral("与数据库服务器的连接已中断"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("duplicate"))) << told.toStdString();
+    // The next operation makes the session again and finds nothing stored.
+    EXPECT_EQ(con().scalar("SELECT COUNT(*) FROM CKJH").toInt(), 0);
+}
+
 TEST_P(BillCodeTest, EveryBillTableRefusesACodeTwice)
 {
     for (const char *table : {"CKJHD", "CKJH", "CKTH", "SXCHD", "SXCH", "SXTH", "SPRK", "SPCK", "CKDB",
