@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -93,6 +94,21 @@ void styleLink(QLabel *l, const QColor &color)
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
+}
+
+// A count keeps its place in the panel: one too wide for its box is set smaller until it
+// shows whole (a five-year book's unsettled bills run to five digits and more).
+void setCount(QLabel *l, int n)
+{
+    const QString text = QString::number(n);
+    QFont f = l->parentWidget()->font();
+    f.setUnderline(true);
+    if (f.pointSizeF() <= 0)
+        f.setPointSizeF(9);
+    while (f.pointSizeF() > 4 && QFontMetricsF(f).horizontalAdvance(text) > l->width() - 2)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
+    l->setText(text);
 }
 
 QString failureText(const char *what)
@@ -582,7 +598,7 @@ void TfrmMain::ShowSysTip()
     if (!any)
         return;
     for (const Reminder &r : m_counts)
-        r.count->setText(QString::number(G.sysTip(r.name)));
+        setCount(r.count, G.sysTip(r.name));
     m_panel->show();
     m_panel->raise();
     m_timer->start();

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -330,6 +331,19 @@ TEST_F(MainWindowTest, ReminderPanelStaysHiddenWithoutCountsAndGrowsToFullHeight
     w->ShowSysTip();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->reminderTimer()->isActive(); }, 10000));
     EXPECT_EQ(panel->height(), full);
+
+    // Counts of a large book show whole in their places, and a small one again at full size.
+    const QFont full0 = label(QStringLiteral("lblSysTipSXCHNotSh"))->font();
+    for (int n : {12345, 999999, 7}) {
+        G.SysTipCounts[QStringLiteral("SysTipSXCHNotSh")] = n;
+        w->ShowSysTip();
+        QLabel *count = label(QStringLiteral("lblSysTipSXCHNotSh"));
+        EXPECT_EQ(count->text(), QString::number(n));
+        EXPECT_EQ(count->geometry(), QRect(84, 32, 30, 20));
+        EXPECT_LE(QFontMetricsF(count->font()).horizontalAdvance(count->text()), count->width()) << n;
+        if (n == 7)
+            EXPECT_EQ(count->font().pointSizeF(), full0.pointSizeF());
+    }
 
     click(w->findChild<QWidget *>(QStringLiteral("btnTipClose")));
     EXPECT_FALSE(panel->isVisible());
