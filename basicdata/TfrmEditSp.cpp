@@ -90,6 +90,13 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     grey.setColor(QPalette::Base, QColor(0xEC, 0xE9, 0xD8));
     edtIMCode->setPalette(grey);
     edtRemark = edit("edtRemark", QStringLiteral("货品备注"), l, 230, 440);
+    // Each as long as its stored column.
+    limitLength({{edtCode, QStringLiteral("商品编码")},
+                 {edtName, QStringLiteral("货品名称")},
+                 {edtKg, QStringLiteral("规格型号")},
+                 {edtSN, QStringLiteral("条形码")}},
+                50);
+    limitLength({{edtDW, QStringLiteral("计量单位")}, {edtRemark, QStringLiteral("货品备注")}}, 255);
 
     // Choices carried to the next item after an add.
     for (QLineEdit *keep : {edtKg, edtDW, edtClass})

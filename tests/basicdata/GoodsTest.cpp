@@ -180,6 +180,10 @@ TEST_P(Goods, BadInputShowsItsMessageAndSavesNothing)
         {"price beyond the range", [](TfrmEditSp *d) { d->edtOutPrice->setText("10000000000000000"); },
          "提示：预设售价“10000000000000000”超出范围。"},
         {"limit beyond the range", [](TfrmEditSp *d) { d->edtHi->setText("-1e15"); }, "提示：库存上限“-1e15”超出范围。"},
+        {"name beyond its column", [](TfrmEditSp *d) { d->edtName->setText(QString(10000, QChar(u'货'))); },
+         "货品名称不能超过50个字符。"},
+        {"note beyond its column", [](TfrmEditSp *d) { d->edtRemark->setText(QString(256, u'x')); },
+         "货品备注不能超过255个字符。"},
     };
     for (const Case &c : cases) {
         dialogs->clear();
