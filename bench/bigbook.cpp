@@ -13,6 +13,7 @@
 // BIGBOOK_ROUNDS the rounds of each measure (2), BIGBOOK_ONLY a few of the measures.
 //   bench_bigbook [scale]
 #include "bench/BenchMain.h"
+#include "bench/StallWatch.h"
 #include "bench/WidgetBench.h"
 #include "core/forms/ReportPrinting.h"
 #include "core/forms/TfrmBaseQueryLeftManager.h"
