@@ -15,6 +15,7 @@
 #include "bench/BenchMain.h"
 #include "bench/StallWatch.h"
 #include "bench/WidgetBench.h"
+#include "core/forms/Pickers.h"
 #include "core/forms/ReportPrinting.h"
 #include "core/forms/TfrmBaseQueryLeftManager.h"
 #include "core/forms/TfrmPreview.h"
@@ -506,6 +507,54 @@ struct Measures {
         line("ms", name, engine, best);
     }
 
+    // 100 goods put on a new delivery at once, as the goods picker does for a multi-select:
+    // from the hand-over to the grid painted with them.
+    void fillHundred()
+    {
+        Pickers::setPartnerPicker([](QWidget *) -> std::optional<Pickers::Partner> {
+            Pickers::Partner p;
+            p.CusCode = QStringLiteral("K2");
+            p.CusName = QStringLiteral("往来单位2");
+            p.CusPrice = db::Money::fromInt(1);
+            return p;
+        });
+        std::vector<QVariantMap> goods;
+        {
+            db::DataSet ds(&dm->ADOCon);
+            ds.setCommandText(QStringLiteral("SELECT * FROM ZlSpInfo WHERE SpCode LIKE 'G1%' ORDER BY SpCode"));
+            ds.Open();
+            for (int row = 0; row < ds.RecordCount() && goods.size() < 100; ++row) {
+                QVariantMap g;
+                for (int c = 0; c < ds.FieldCount(); ++c)
+                    g.insert(ds.FieldNames()[c], ds.Value(row, c));
+                goods.push_back(g);
+            }
+        }
+        double bestMs = 1e30;
+        int filled = 0;
+        for (int r = 0; r < std::max(rounds, 3); ++r) {
+            TfrmSXCHBill f;
+            f.resize(1200, 800);
+            f.show();
+            f.NewBill();
+            f.edtCustomNameRightButtonClick();
+            f.strGrid->setCurrent(1, 1);
+            settle();
+            const int warehouse = f.warehouseId();
+            bestMs = std::min(bestMs, 1e3 * seconds([&] {
+                f.fillGoods(goods, QStringLiteral("SX"), warehouse);
+                f.strGrid->viewport()->repaint();
+            }));
+            filled = 0;
+            for (int row = 1; row < f.strGrid->RowCount(); ++row)
+                filled += !f.strGrid->Cells(1, row).trimmed().isEmpty();
+            f.close();
+            settle();
+        }
+        Pickers::setPartnerPicker({});
+        line("ms", QStringLiteral("fill-100-goods"), engine, bestMs, QStringLiteral("%1 lines filled").arg(filled));
+    }
+
     // The year's sales detail printed: the preview to its first page and the memory it holds,
     // its last page, then the PDF exported from it against the painting of its pages.
     void preview()
@@ -602,7 +651,7 @@ struct Measures {
         std::fflush(stdout);
     }
 
-    // BIGBOOK_ONLY (a comma list of "reports", "stock", "bills", "preview", or menu items)
+    // BIGBOOK_ONLY (a comma list of "reports", "stock", "bills", "fill", "preview", or menu items)
     // keeps the run to those measures.
     static bool wanted(const QString &group, const QString &item = {})
     {
@@ -625,6 +674,8 @@ struct Measures {
             openBill(QStringLiteral("SX.L100"), QStringLiteral("open-100-lines"));
             openBill(QStringLiteral("SX.L1000"), QStringLiteral("open-1000-lines"));
         }
+        if (wanted(QStringLiteral("fill")))
+            fillHundred();
         if (wanted(QStringLiteral("preview")))
             preview();
     }

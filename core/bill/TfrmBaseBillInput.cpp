@@ -890,51 +890,57 @@ void TfrmBaseBillInput::fillGoods(const std::vector<QVariantMap> &goods, const Q
     rule.duplicateText = QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：");
     rule.overflowText = QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。");
     const std::vector<int> rows = EntryGrid::placeGoods(strGrid, goods, rule);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QVariantMap &g = goods[i];
-        const int target = rows[i];
-        const bool trade = kind == QLatin1String("JH") || kind == QLatin1String("TH") || kind == QLatin1String("SX")
-                           || kind == QLatin1String("ST");
-        const bool stock = kind == QLatin1String("RK") || kind == QLatin1String("CK") || kind == QLatin1String("DB");
-        // Parts of an assembly or disassembly: no discount, the note not copied, and the
-        // purchase price only while the price policy is the goods' own.
-        const bool parts = kind == QLatin1String("ZZ");
-        if (!trade && !stock && !parts)
-            continue;
-        // Each value goes to the column of its field, wherever the bill's layout has it.
-        auto put = [&](const char *field, const QString &value) {
-            if (const int c = column(QString::fromLatin1(field)); c > 0)
-                strGrid->setCells(c, target, value);
-        };
-        for (const char *field : {"SpCode", "SpName", "SpColor", "SpKg", "SpDw"})
-            put(field, val(g, field).toString());
-        put("SpQty", QStringLiteral("1"));
-        if (parts) {
-            // The price policy's lookup without partner or warehouse finds next to nothing.
-            put("SpPrice", G.JHPrice == 1 || !dm ? plain(val(g, "SpPrice"))
-                                                 : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
-        } else if (trade) {
-            const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
-            // The price policy of the setting; a lookup finding nothing proposes 0, so the
-            // user sees no price was recorded rather than a preset one taken for it.
-            const QString code = val(g, "SpCode").toString().trimmed();
-            if (dm && kind == QLatin1String("JH") && G.JHPrice != 1)
-                put("SpPrice", plain(dm->GetJHPrice(FCusCode, code, iCK).toVariant()));
-            else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
-                put("SpPrice", plain(dm->GetSXPrice(FCusCode, code, iCK).toVariant()));
-            else
-                put("SpPrice", plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
-            put("JK", QString::number(FJK, 'g', 15));
-            if (withNote)
-                put("SpNote", val(g, "SpNote").toString());
-        } else {
-            const bool in = kind == QLatin1String("RK") || kind == QLatin1String("DB");
-            put("SpPrice", plain(val(g, in ? "SpPrice" : "SpOutPrice")));
-            if (withNote)
-                put("SpNote", val(g, "SpNote").toString());
+    {
+        // The cells are written quietly and the form recomputes once: a recount per cell
+        // would cost the square of the lines.
+        const QSignalBlocker quiet(strGrid);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QVariantMap &g = goods[i];
+            const int target = rows[i];
+            const bool trade = kind == QLatin1String("JH") || kind == QLatin1String("TH") || kind == QLatin1String("SX")
+                               || kind == QLatin1String("ST");
+            const bool stock = kind == QLatin1String("RK") || kind == QLatin1String("CK") || kind == QLatin1String("DB");
+            // Parts of an assembly or disassembly: no discount, the note not copied, and the
+            // purchase price only while the price policy is the goods' own.
+            const bool parts = kind == QLatin1String("ZZ");
+            if (!trade && !stock && !parts)
+                continue;
+            // Each value goes to the column of its field, wherever the bill's layout has it.
+            auto put = [&](const char *field, const QString &value) {
+                if (const int c = column(QString::fromLatin1(field)); c > 0)
+                    strGrid->setCells(c, target, value);
+            };
+            for (const char *field : {"SpCode", "SpName", "SpColor", "SpKg", "SpDw"})
+                put(field, val(g, field).toString());
+            put("SpQty", QStringLiteral("1"));
+            if (parts) {
+                // The price policy's lookup without partner or warehouse finds next to nothing.
+                put("SpPrice", G.JHPrice == 1 || !dm ? plain(val(g, "SpPrice"))
+                                                     : plain(dm->GetJHPrice(FCusCode, val(g, "SpCode").toString().trimmed(), iCK).toVariant()));
+            } else if (trade) {
+                const bool sale = kind == QLatin1String("SX") || kind == QLatin1String("ST");
+                // The price policy of the setting; a lookup finding nothing proposes 0, so the
+                // user sees no price was recorded rather than a preset one taken for it.
+                const QString code = val(g, "SpCode").toString().trimmed();
+                if (dm && kind == QLatin1String("JH") && G.JHPrice != 1)
+                    put("SpPrice", plain(dm->GetJHPrice(FCusCode, code, iCK).toVariant()));
+                else if (dm && kind == QLatin1String("SX") && G.SXPrice != 1)
+                    put("SpPrice", plain(dm->GetSXPrice(FCusCode, code, iCK).toVariant()));
+                else
+                    put("SpPrice", plain(val(g, sale ? "SpOutPrice" : "SpPrice")));
+                put("JK", QString::number(FJK, 'g', 15));
+                if (withNote)
+                    put("SpNote", val(g, "SpNote").toString());
+            } else {
+                const bool in = kind == QLatin1String("RK") || kind == QLatin1String("DB");
+                put("SpPrice", plain(val(g, in ? "SpPrice" : "SpOutPrice")));
+                if (withNote)
+                    put("SpNote", val(g, "SpNote").toString());
+            }
+            lineFilled(target);
         }
-        lineFilled(target);
     }
+    goodsFilled();
 }
 
 void TfrmBaseBillInput::lineFilled(int) {}

@@ -165,6 +165,33 @@ TEST_F(SalesFormsTest, RecomputeRoundsAsShown)
     EXPECT_EQ(f.edtMoney->text(), QStringLiteral("317.66"));
 }
 
+// Goods picked several at once are written quietly and recomputed once: every line and the
+// totals come out as when each is picked on its own, and a scan after them adds to its line.
+TEST_F(SalesFormsTest, GoodsPickedTogetherAreRecomputedLikeGoodsPickedOneByOne)
+{
+    TfrmSXCHBill f;
+    f.NewBill();
+    f.btnCustom->click();
+    chosen = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    f.strGrid->setCurrent(1, 1);
+    f.btnSelectSP->click();
+    const struct {
+        const char *code, *jkPrice, *amount;
+    } lines[] = {{"A", "9.00", "9.00"}, {"B", "3.00", "3.00"}, {"C", "2.02", "2.02"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.strGrid->Cells(1, i + 1), QString::fromLatin1(lines[i].code));
+        EXPECT_EQ(f.strGrid->Cells(9, i + 1), QString::fromLatin1(lines[i].jkPrice)) << lines[i].code;
+        EXPECT_EQ(f.strGrid->Cells(10, i + 1), QString::fromLatin1(lines[i].amount)) << lines[i].code;
+    }
+    EXPECT_EQ(f.edtQty->text(), QStringLiteral("3"));
+    EXPECT_EQ(f.edtMoney->text(), QStringLiteral("14.02"));
+    f.edtSn->setText(QStringLiteral("690123"));
+    QTest::keyClick(f.edtSn, Qt::Key_Return);
+    EXPECT_EQ(f.strGrid->Cells(6, 2), QStringLiteral("2"));
+    EXPECT_EQ(f.strGrid->Cells(10, 2), QStringLiteral("6.00"));
+    EXPECT_EQ(f.edtMoney->text(), QStringLiteral("17.02"));
+}
+
 TEST_F(SalesFormsTest, SaveRefusalsLeaveTheFormAndTheBooks)
 {
     G.NoOutStock = 1;
