@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -288,33 +289,36 @@ void reads(const char *engine, db::Connection &c, const std::function<int()> &fl
     ratio("sum", engine, ourSum, floorSumSec);
 }
 
+// Each insert made three times in turns with its floor, the best of each kept: a machine busy
+// with something else for a moment then weighs on neither alone.
+void inTurns(db::Connection &c, const std::vector<std::function<void()>> &runs, std::vector<double> &bestSec)
+{
+    bestSec.assign(runs.size(), 1e30);
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            createLines(c);
+            bestSec[i] = std::min(bestSec[i], seconds(runs[i]));
+        }
+}
+
 void runSQLite(db::Connection &c, const QString &file, const std::vector<Line> &lines)
 {
     Lite l(file);
-    createLines(c);
-    const double floor = seconds([&] { liteInsert(l, lines); });
-    createLines(c);
-    const double ours = seconds([&] { layerInsert(c, lines); });
-    ratio("insert", "SQLite", ours, floor);
-    createLines(c);
-    const double batch = seconds([&] { layerBatch(c, lines); });
-    ratio("insert-batch", "SQLite", batch, floor);
+    std::vector<double> s;
+    inTurns(c, {[&] { liteInsert(l, lines); }, [&] { layerInsert(c, lines); }, [&] { layerBatch(c, lines); }}, s);
+    ratio("insert", "SQLite", s[1], s[0]);
+    ratio("insert-batch", "SQLite", s[2], s[0]);
     reads("SQLite", c, [&] { return liteRead(l); }, [&] { return liteSum(l); });
 }
 
 void runPostgreSQL(db::Connection &c, const std::vector<Line> &lines)
 {
     Pg p(c.params());
-    createLines(c);
-    const double floor = seconds([&] { pgInsert(p, lines); });
-    createLines(c);
-    const double ours = seconds([&] { layerInsert(c, lines); });
-    ratio("insert", "PostgreSQL", ours, floor);
-    createLines(c);
-    const double pipeline = seconds([&] { pgPipeline(p, lines); });
-    createLines(c);
-    const double batch = seconds([&] { layerBatch(c, lines); });
-    ratio("insert-batch", "PostgreSQL", batch, pipeline);
+    std::vector<double> s;
+    inTurns(c, {[&] { pgInsert(p, lines); }, [&] { layerInsert(c, lines); }, [&] { pgPipeline(p, lines); },
+                [&] { layerBatch(c, lines); }}, s);
+    ratio("insert", "PostgreSQL", s[1], s[0]);
+    ratio("insert-batch", "PostgreSQL", s[3], s[2]);
     c.exec(QStringLiteral("ANALYZE BenchLines"));
     reads("PostgreSQL", c, [&] { return pgRead(p); }, [&] { return pgSum(p); });
 }

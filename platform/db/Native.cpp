@@ -327,6 +327,57 @@ void bindLiteMoney(sqlite3_stmt *st, int pos, std::int64_t raw)
     sqlite3_bind_text(st, pos, buf, n, SQLITE_TRANSIENT);
 }
 
+namespace {
+// UTF-16 without lone halves into UTF-8, into `out` (grown as needed, its room kept).
+int utf8Into(QStringView in, QByteArray &out)
+{
+    if (out.size() < in.size() * 3)
+        out.resize(in.size() * 3);
+    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    const char16_t *p = in.utf16(), *end = p + in.size();
+    unsigned char *const start = o;
+    while (p < end) {
+        const char32_t c = *p++;
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(char16_t(c), *p++);
+            *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    return int(o - start);
+}
+} // namespace
+
+void bindLite(sqlite3_stmt *st, int pos, const QVariant &v, QByteArray &store)
+{
+    if (v.typeId() != QMetaType::QString || boundNull(v)) {
+        bindLite(st, pos, v);
+        return;
+    }
+    const QString &s = *static_cast<const QString *>(v.constData());
+    const int n = hasLoneSurrogate(s) ? utf8Into(withoutLoneSurrogates(s), store) : utf8Into(s, store);
+    sqlite3_bind_text(st, pos, store.constData(), n, SQLITE_STATIC);
+}
+
+void bindLiteMoney(sqlite3_stmt *st, int pos, std::int64_t raw, QByteArray &store)
+{
+    if (store.size() < 24)
+        store.resize(24);
+    const int n = moneyText(raw, store.data());
+    sqlite3_bind_text(st, pos, store.constData(), n, SQLITE_STATIC);
+}
+
 QVariant liteValue(sqlite3_stmt *st, int col)
 {
     switch (sqlite3_column_type(st, col)) {

@@ -23,6 +23,10 @@ int moneyText(std::int64_t raw, char *buf);
 // stores them); the value must outlive the next step of the statement.
 void bindLite(sqlite3_stmt *st, int pos, const QVariant &v);
 void bindLiteMoney(sqlite3_stmt *st, int pos, std::int64_t raw);
+// The same, the text or figure written as UTF-8 into `store`, which holds it for the statement
+// (SQLite takes it without a copy); `store` must outlive the run or the next bind of `pos`.
+void bindLite(sqlite3_stmt *st, int pos, const QVariant &v, QByteArray &store);
+void bindLiteMoney(sqlite3_stmt *st, int pos, std::int64_t raw, QByteArray &store);
 QVariant liteValue(sqlite3_stmt *st, int col);
 // The current row's first n values into a row of cells, each as liteValue reads it.
 void liteCells(sqlite3_stmt *st, int n, Cells::Writer &row);

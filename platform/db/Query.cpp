@@ -458,12 +458,14 @@ int Query::execLite()
     m_pendingRow = m_onRow = m_done = false;
     if (m_c.hasReaders() && !sqlite3_stmt_readonly(m_stmt))
         m_c.finishReads();   // lists still being read are read as they stood
+    if (m_liteText.size() < m_holderSlot.size())
+        m_liteText.resize(m_holderSlot.size());
     for (int i = 0; i < int(m_holderSlot.size()); ++i) {
         const Slot &s = m_slots[m_holderSlot[i]];
         if (s.isMoney)
-            native::bindLiteMoney(m_stmt, i + 1, s.raw);
+            native::bindLiteMoney(m_stmt, i + 1, s.raw, m_liteText[i]);
         else
-            native::bindLite(m_stmt, i + 1, s.value);
+            native::bindLite(m_stmt, i + 1, s.value, m_liteText[i]);
     }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {

@@ -113,6 +113,7 @@ private:
     Engine m_parsedFor = Engine::SQLite;   // the engine m_text is written for
     QByteArray m_text;            // the engine's text: "?" (SQLite) or "$n" (PostgreSQL)
     std::vector<int> m_holderSlot;// per position, its entry in m_slots
+    std::vector<QByteArray> m_liteText;   // per position, the UTF-8 SQLite reads the bound value from
     std::vector<Slot> m_slots;    // one per name, in the order first met
     QHash<QString, int> m_slotIndex;   // the same by name, for statements of many values
     int m_nextSlot = 0;           // where the next name is looked for first: bound in order

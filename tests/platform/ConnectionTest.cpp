@@ -209,6 +209,7 @@ TEST_P(Storage, ALoneSurrogateIsStoredAsTheReplacementCharacter)
         {QStringLiteral("尾") + hi, QStringLiteral("尾") + fffd},
         {QString(lo) + hi, QString(fffd) + fffd},
         {QString(hi) + lo + hi, QString(hi) + lo + fffd},   // a whole pair stays
+        {QStringLiteral("café Ωü 货品 ") + hi + lo, QStringLiteral("café Ωü 货品 ") + hi + lo},   // every width of UTF-8
     };
     db::Batch b(con(), "TLine", {"BillCode", "SpName"});
     int n = 0;
