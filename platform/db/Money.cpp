@@ -216,17 +216,27 @@ QString Money::toString(int places) const
 {
     places = std::clamp(places, 0, 4);
     const Money r = round(places);
-    std::int64_t raw = r.m_raw;
-    const bool neg = raw < 0;
-    if (neg) raw = -raw;
-    const std::int64_t whole = raw / Scale;
-    std::int64_t frac = raw % Scale;
-    QString s = QString::number(whole);
+    // Written into a buffer and made a string once: figures are shown and bound by the row.
+    const bool neg = r.m_raw < 0;
+    const std::uint64_t u = neg ? std::uint64_t(0) - std::uint64_t(r.m_raw) : std::uint64_t(r.m_raw);
+    const std::uint64_t whole = u / std::uint64_t(Scale);
+    unsigned frac = unsigned(u % std::uint64_t(Scale));
+    char buf[32];
+    char *p = buf;
+    if (neg && u != 0)
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, whole).ptr;
     if (places > 0) {
-        for (int k = places; k < 4; ++k) frac /= 10;
-        s += QLatin1Char('.') + QString::number(frac).rightJustified(places, QLatin1Char('0'));
+        for (int k = places; k < 4; ++k)
+            frac /= 10;
+        *p++ = '.';
+        for (int k = places - 1; k >= 0; --k) {
+            p[k] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += places;
     }
-    return (neg && (whole != 0 || frac != 0)) ? QLatin1Char('-') + s : s;
+    return QString::fromLatin1(buf, p - buf);
 }
 
 QVariant Money::toVariant() const { return toString(4); }

@@ -25,6 +25,24 @@ TEST(Money, ParsesAndPrintsFourPlaces)
         EXPECT_FALSE(Money::parse(QString::fromLatin1(bad), &m)) << bad;
 }
 
+// Every number of places, signs and the widest figure, as lists and bound values show them.
+TEST(Money, PrintsEachNumberOfPlaces)
+{
+    const struct {
+        std::int64_t raw;
+        int places;
+        const char *out;
+    } cases[] = {
+        {123456, 0, "12"},      {123456, 1, "12.3"},   {123456, 2, "12.35"},   {123456, 3, "12.346"},
+        {123456, 4, "12.3456"}, {-123456, 2, "-12.35"}, {-50, 2, "0.00"},       {-51, 2, "-0.01"},
+        {-5000, 0, "0"},        {-15000, 0, "-2"},      {7, 4, "0.0007"},       {-7, 4, "-0.0007"},
+        {999999999999999, 4, "99999999999.9999"},     {-999999999999900, 2, "-99999999999.99"},
+        {0, 9, "0.0000"},       {0, -1, "0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Money::fromRaw(c.raw).toString(c.places), QString::fromLatin1(c.out)) << c.raw << " " << c.places;
+}
+
 TEST(Money, RoundsHalfToEvenOnce)
 {
     // 2.5 / 1 at 0 places -> 2, 3.5 -> 4; a quotient rounds once: 10 / 3 = 3.3333
