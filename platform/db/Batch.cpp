@@ -118,8 +118,10 @@ void Batch::writeLite(int rows)
     } else {
         st = rest = native::litePrepare(db, insertText(rows));
     }
+    if (m_liteText.size() < size_t(m_values.size()))
+        m_liteText.resize(m_values.size());
     for (int i = 0; i < int(m_values.size()); ++i)
-        native::bindLite(st, i + 1, m_values[i]);
+        native::bindLite(st, i + 1, m_values[i], m_liteText[i]);
     m_c.countRoundTrip();
     const int rc = sqlite3_step(st);
     const DbError e = rc == SQLITE_DONE ? DbError(QString()) : native::liteError(db);

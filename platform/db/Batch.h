@@ -39,6 +39,7 @@ private:
     QString m_table;
     QStringList m_columns;
     QVariantList m_values;     // the pending rows' values, row after row, as the caller gave them
+    std::vector<QByteArray> m_liteText;   // per position, the UTF-8 SQLite reads a bound text from
     int m_pending = 0;
     int m_written = 0;
     int m_groupRows = 1;

@@ -542,9 +542,12 @@ void PgParams::set(int i, const QVariant &v)
     case QMetaType::QString: {
         const QString *s = static_cast<const QString *>(v.constData());
         QByteArray &b = m_store[i];
-        b = hasLoneSurrogate(*s) ? withoutLoneSurrogates(*s).toUtf8() : s->toUtf8();
+        // Written over the position's last text, its room kept: values are bound by the row.
+        const int n = hasLoneSurrogate(*s) ? utf8Into(withoutLoneSurrogates(*s), b) : utf8Into(*s, b);
+        b.resize(n + 1);
+        b[n] = '\0';
         m_values[i] = b.constData();
-        m_lengths[i] = int(b.size());
+        m_lengths[i] = n;
         m_formats[i] = 0;
         return;
     }

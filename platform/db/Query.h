@@ -43,12 +43,12 @@ public:
     // Values are converted for the engine: booleans, dates and money alike on both.
     Query &bind(const HolderName &name, const QVariant &value);
     Query &bind(const HolderName &name, const Money &value);
-    Query &bind(const HolderName &name, const char *value) { return bind(name, QVariant(QString::fromUtf8(value))); }
-    Query &bind(const HolderName &name, const QString &value) { return bind(name, QVariant(value)); }
-    Query &bind(const HolderName &name, bool value) { return bind(name, QVariant(value)); }
-    Query &bind(const HolderName &name, int value) { return bind(name, QVariant(value)); }
-    Query &bind(const HolderName &name, qint64 value) { return bind(name, QVariant(value)); }
-    Query &bind(const HolderName &name, double value) { return bind(name, QVariant(value)); }
+    Query &bind(const HolderName &name, const char *value) { return bindValue(name, QString::fromUtf8(value)); }
+    Query &bind(const HolderName &name, const QString &value) { return bindValue(name, value); }
+    Query &bind(const HolderName &name, bool value) { return bindValue(name, value); }
+    Query &bind(const HolderName &name, int value) { return bindValue(name, value); }
+    Query &bind(const HolderName &name, qint64 value) { return bindValue(name, value); }
+    Query &bind(const HolderName &name, double value) { return bindValue(name, value); }
     Query &binds(const Binds &values);
 
     // PostgreSQL: the rows of the next runs come from the server as next() reads them, so the
@@ -96,6 +96,16 @@ private:
         bool isMoney = false;
         std::int64_t raw = 0;  // the money, when it is one
     };
+    // A value of a plain type written over the slot's last one of that type in place: a
+    // statement run by the row binds its values again for every row.
+    template <class T>
+    Query &bindValue(const HolderName &name, const T &value)
+    {
+        Slot &s = slotFor(name);
+        s.value.setValue(value);
+        s.isMoney = false;
+        return *this;
+    }
     void releaseStatements() override;
     void finishRead();
     int indexOrThrow(const QString &field) const;
