@@ -12,7 +12,9 @@
 #include "shell/AllTables.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -301,14 +303,14 @@ void inTurns(db::Connection &c, const std::vector<std::function<void()>> &runs, 
         }
 }
 
-void runSQLite(db::Connection &c, const QString &file, const std::vector<Line> &lines)
+void runSQLite(db::Connection &c, const QString &file, const std::vector<Line> &lines, const char *engine)
 {
     Lite l(file);
     std::vector<double> s;
     inTurns(c, {[&] { liteInsert(l, lines); }, [&] { layerInsert(c, lines); }, [&] { layerBatch(c, lines); }}, s);
-    ratio("insert", "SQLite", s[1], s[0]);
-    ratio("insert-batch", "SQLite", s[2], s[0]);
-    reads("SQLite", c, [&] { return liteRead(l); }, [&] { return liteSum(l); });
+    ratio("insert", engine, s[1], s[0]);
+    ratio("insert-batch", engine, s[2], s[0]);
+    reads(engine, c, [&] { return liteRead(l); }, [&] { return liteSum(l); });
 }
 
 void runPostgreSQL(db::Connection &c, const std::vector<Line> &lines)
@@ -333,16 +335,23 @@ int main(int argc, char **argv)
     const std::vector<Line> lines = makeLines(rows);
     std::printf("rows %d\n", rows);
 
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.MDB");
-    Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
-    try {
-        db::Connection c;
-        c.open({db::Engine::SQLite, file});
-        runSQLite(c, file, lines);
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "SQLite: %s\n", e.what());
-        return 1;
+    // On the disk, then on /dev/shm ("SQLite-shm"), where the engine's own work shows without
+    // the disk's slow and fast spells.
+    for (const auto &[folder, engine] : {std::pair<QString, const char *>{QString(), "SQLite"},
+                                         std::pair<QString, const char *>{QStringLiteral("/dev/shm/varnel-bench-XXXXXX"), "SQLite-shm"}}) {
+        if (!folder.isEmpty() && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            continue;
+        QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/varnel-bench-XXXXXX") : folder);
+        const QString file = dir.path() + QStringLiteral("/bench.MDB");
+        Schema::createSQLiteFile(file, Schema::Scope::AccountSet);
+        try {
+            db::Connection c;
+            c.open({db::Engine::SQLite, file});
+            runSQLite(c, file, lines, engine);
+        } catch (const db::DbError &e) {
+            std::fprintf(stderr, "%s: %s\n", engine, e.what());
+            return 1;
+        }
     }
 
     return onBenchServer(QStringLiteral("varnel_bench"), [&](db::Connection &c) { runPostgreSQL(c, lines); });
