@@ -1,6 +1,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/Output.h"
 #include "platform/report/PdfText.h"
+#include "platform/report/TextRuns.h"
 #include "tests/common/PdfTools.h"
 #include "tests/common/Printers.h"
 
@@ -514,6 +515,53 @@ TEST_F(ReportEngine, TextsAreDrawnWhereTheyAlwaysWere)
     QImage fromPdf = PdfTools::pageImage(pdf, 1, 100), wasPdf;
     ASSERT_TRUE(wasPdf.loadFromData(kept(QStringLiteral("drawn-pdf-page.png"))));
     EXPECT_EQ(visiblyDifferent(fromPdf, wasPdf), 0);
+}
+
+// Each text, set once and drawn from its glyphs, lands as the painter's own drawText puts
+// it: every alignment, wrapped or not, spaces at its ends, line ends, returns and tabs, a
+// word longer than its box, a box too low for its lines, twice in a row (from the cache), at
+// two resolutions and at odd fractions of a pixel.
+TEST(ReportText, SetAsThePainterSetsIt)
+{
+    const QString texts[] = {QStringLiteral("螺丝 M4×20"), QStringLiteral("  前后有空格  "), QStringLiteral(" "),
+                             QStringLiteral("第一行\n第二行\r\n第三行\t制表"),
+                             QStringLiteral("averyveryverylongwordwithoutanybreakatall_x"),
+                             QStringLiteral("这一段说明文字较长，在格子里折成好几行，最后几行超出格子的高度 and some words to wrap")};
+    const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    const QRectF boxes[] = {QRectF(20.3, 10.77, 153.5, 27.56), QRectF(7.49, 3.51, 61.1, 12.2)};
+    int compared = 0;
+    for (const int dpi : {100, 150})
+        for (const QString &text : texts)
+            for (const Qt::Alignment h : horizontal)
+                for (const Qt::Alignment v : vertical)
+                    for (const bool wrap : {false, true})
+                        for (const QRectF &box : boxes)
+                            for (const bool bold : {false, true}) {
+                                const int flags = int(h | v) | (wrap ? int(Qt::TextWordWrap) : 0);
+                                QImage was(320, 120, QImage::Format_RGB32), now(320, 120, QImage::Format_RGB32);
+                                for (QImage *i : {&was, &now}) {
+                                    i->setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+                                    i->setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+                                    i->fill(Qt::white);
+                                }
+                                {
+                                    QPainter p(&was);
+                                    p.setFont(reportFont(9, bold));
+                                    p.drawText(box, flags, text);
+                                    p.drawText(box.translated(150.25, 60.6), flags, text);
+                                }
+                                {
+                                    QPainter p(&now);
+                                    TextRuns runs(p);
+                                    runs.draw(box, flags, text, 9, bold);
+                                    runs.draw(box.translated(150.25, 60.6), flags, text, 9, bold);
+                                }
+                                EXPECT_EQ(visiblyDifferent(now, was), 0)
+                                    << text.toStdString() << " flags " << flags << " box " << box.width() << " at " << dpi << " dpi";
+                                ++compared;
+                            }
+    EXPECT_EQ(compared, 2 * 6 * 3 * 3 * 2 * 2 * 2);
 }
 
 TEST_F(ReportEngine, FakePrintersWritePdfAndCanRefuse)
