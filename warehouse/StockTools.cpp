@@ -60,10 +60,13 @@ int recount(db::Connection &c)
     if (!sql.isEmpty()) {
         db::Query q(c, sql);
         q.binds(binds).exec();
+        // The columns looked up once: the read runs to every line of the book.
+        const int legAt = q.indexOf(QStringLiteral("Leg")), qtyAt = q.indexOf(QStringLiteral("Qty")),
+                  stockAt = q.indexOf(QStringLiteral("CKID")), goodsAt = q.indexOf(QStringLiteral("SpCode"));
         while (q.next()) {
-            const StockLeg &leg = legs[size_t(q.toInt(QStringLiteral("Leg")))].leg;
-            const db::Money qty = db::Money::fromVariant(q.value(QStringLiteral("Qty")));
-            sums[{q.toInt(QStringLiteral("CKID")), q.str(QStringLiteral("SpCode"))}] += leg.sign < 0 ? -qty : qty;
+            const StockLeg &leg = legs[size_t(q.value(legAt).toInt())].leg;
+            const db::Money qty = db::Money::fromVariant(q.value(qtyAt));
+            sums[{q.value(stockAt).toInt(), q.value(goodsAt).toString()}] += leg.sign < 0 ? -qty : qty;
         }
     }
     std::vector<std::pair<Key, db::Money>> changed;
@@ -71,12 +74,12 @@ int recount(db::Connection &c)
         db::Query rows(c, QStringLiteral("SELECT StockID, SpCode, SpCount FROM StockInfo"));
         rows.exec();
         while (rows.next()) {
-            const auto it = sums.find({rows.toInt(QStringLiteral("StockID")), rows.str(QStringLiteral("SpCode"))});
+            const auto it = sums.find({rows.value(0).toInt(), rows.value(1).toString()});
             if (it == sums.end())
                 continue;
             // A stored quantity beyond the range (a damaged row) is repaired like any other.
             db::Money stored;
-            if (!db::Money::fromVariant(rows.value(QStringLiteral("SpCount")), &stored) || stored != it->second)
+            if (!db::Money::fromVariant(rows.value(2), &stored) || stored != it->second)
                 changed.emplace_back(it->first, it->second);
         }
     }
