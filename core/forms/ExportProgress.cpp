@@ -4,7 +4,7 @@
 #include <QProgressDialog>
 
 namespace {
-int showAfterMs = 1000;
+int showAfterMs = 300;
 constexpr int TellEveryMs = 50;   // the bar moves and "取消" is heard this often
 } // namespace
 
