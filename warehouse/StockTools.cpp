@@ -5,7 +5,7 @@
 #include "core/data/Dialect.h"
 #include "platform/db/Query.h"
 
-#include <map>
+#include <QHash>
 
 namespace StockTools {
 
@@ -52,7 +52,8 @@ int recount(db::Connection &c)
     db::Transaction tr(c);
     lockStockRows(c);
     const std::vector<Movement> legs = StockMovement::legs();
-    std::map<Key, db::Money> sums;
+    // Hashed: the read looks a pair up for every line of the book.
+    QHash<Key, db::Money> sums;
     db::Binds binds;
     // Line by line, each quantity rounded to four places as its posting rounded it: a sum
     // rounded once could differ from what the postings made.
@@ -79,8 +80,8 @@ int recount(db::Connection &c)
                 continue;
             // A stored quantity beyond the range (a damaged row) is repaired like any other.
             db::Money stored;
-            if (!db::Money::fromVariant(rows.value(2), &stored) || stored != it->second)
-                changed.emplace_back(it->first, it->second);
+            if (!db::Money::fromVariant(rows.value(2), &stored) || stored != it.value())
+                changed.emplace_back(it.key(), it.value());
         }
     }
     db::Query upd(c, QStringLiteral("UPDATE StockInfo SET SpCount = :q WHERE StockID = :s AND SpCode = :c"));
