@@ -47,8 +47,13 @@ std::optional<db::Money> presetPrice(db::Connection &c, const QString &spCode)
 
 } // namespace
 
-int recount(db::Connection &c)
+int recount(db::Connection &c, const std::function<void()> &meanwhile)
 {
+    int counted = 0;
+    const auto tick = [&] {
+        if (meanwhile && ++counted % 1024 == 0)
+            meanwhile();
+    };
     db::Transaction tr(c);
     lockStockRows(c);
     const std::vector<Movement> legs = StockMovement::legs();
@@ -65,6 +70,7 @@ int recount(db::Connection &c)
         const int legAt = q.indexOf(QStringLiteral("Leg")), qtyAt = q.indexOf(QStringLiteral("Qty")),
                   stockAt = q.indexOf(QStringLiteral("CKID")), goodsAt = q.indexOf(QStringLiteral("SpCode"));
         while (q.next()) {
+            tick();
             const StockLeg &leg = legs[size_t(q.value(legAt).toInt())].leg;
             const db::Money qty = db::Money::fromVariant(q.value(qtyAt));
             sums[{q.value(stockAt).toInt(), q.value(goodsAt).toString()}] += leg.sign < 0 ? -qty : qty;
@@ -75,6 +81,7 @@ int recount(db::Connection &c)
         db::Query rows(c, QStringLiteral("SELECT StockID, SpCode, SpCount FROM StockInfo"));
         rows.exec();
         while (rows.next()) {
+            tick();
             const auto it = sums.find({rows.value(0).toInt(), rows.value(1).toString()});
             if (it == sums.end())
                 continue;
@@ -85,11 +92,13 @@ int recount(db::Connection &c)
         }
     }
     db::Query upd(c, QStringLiteral("UPDATE StockInfo SET SpCount = :q WHERE StockID = :s AND SpCode = :c"));
-    for (const auto &[key, qty] : changed)
+    for (const auto &[key, qty] : changed) {
+        tick();
         upd.bind(QStringLiteral(":q"), qty.toDouble())
             .bind(QStringLiteral(":s"), key.first)
             .bind(QStringLiteral(":c"), key.second)
             .exec();
+    }
     tr.commit();
     return int(changed.size());
 }
