@@ -72,7 +72,7 @@ int recount(db::Connection &c, const std::function<void()> &meanwhile)
         while (q.next()) {
             tick();
             const StockLeg &leg = legs[size_t(q.value(legAt).toInt())].leg;
-            const db::Money qty = db::Money::fromVariant(q.value(qtyAt));
+            const db::Money qty = q.money(qtyAt);
             sums[{q.value(stockAt).toInt(), q.value(goodsAt).toString()}] += leg.sign < 0 ? -qty : qty;
         }
     }
