@@ -65,6 +65,8 @@ int recount(db::Connection &c, const std::function<void()> &meanwhile)
     const QString sql = StockMovement::lineQuantitiesSql(legs, {}, binds);
     if (!sql.isEmpty()) {
         db::Query q(c, sql);
+        // The lines come as they are read: the first are in long before the last.
+        q.setStreamed(true);
         q.binds(binds).exec();
         // The columns looked up once: the read runs to every line of the book.
         const int legAt = q.indexOf(QStringLiteral("Leg")), qtyAt = q.indexOf(QStringLiteral("Qty")),
