@@ -7,10 +7,13 @@
 // report's PDF against the painting of its pages. One line per figure:
 //   ms report-MENUITEM ENGINE: T, ms stock-view ENGINE: T, ms open-100-lines ENGINE: T,
 //   ms open-1000-lines ENGINE: T, ms preview-first ENGINE: T, ratio pdf ENGINE: R,
-//   MB preview ENGINE: M
+//   MB preview ENGINE: M, ms pdf-page ENGINE: T, ms export-stock-view ENGINE: T,
+//   ms recount ENGINE: T, ratio recount ENGINE: R (against a bare grouping statement),
+//   ms longest-stall NAME ENGINE: T (the longest the window's loop did not run)
 // The book is made once per size and schema and kept under build/bigbook (an SQLite file and a
 // PostgreSQL dump); BIGBOOK_SCALE (or the first argument) sizes it, 1 the full book;
-// BIGBOOK_ROUNDS the rounds of each measure (2), BIGBOOK_ONLY a few of the measures.
+// BIGBOOK_ROUNDS the rounds of each measure (2), BIGBOOK_ONLY a few of the measures ("reports",
+// "stock", "bills", "preview", "pdf", "stock-export", "recount" or menu items).
 //   bench_bigbook [scale]
 #include "bench/BenchMain.h"
 #include "bench/StallWatch.h"
@@ -31,6 +34,9 @@
 #include "shell/TfrmMain.h"
 #include "tests/shell/ModalDriver.h"
 #include "warehouse/StockTools.h"
+#include "warehouse/TfrmViewStock.h"
+#include "core/bill/StockMovement.h"
+#include "platform/db/Query.h"
 
 #include <QCryptographicHash>
 #include <QDateEdit>
@@ -651,7 +657,140 @@ struct Measures {
         std::fflush(stdout);
     }
 
-    // BIGBOOK_ONLY (a comma list of "reports", "stock", "bills", "fill", "preview", or menu items)
+    // The year's sales detail exported to PDF from its preview, through the preview's own
+    // export (its progress window among it): the time a page and the longest stall; and the
+    // preview paged to its last page, its longest stall.
+    void pdfExport()
+    {
+        w.clickMenuItem(QStringLiteral("mmSXCHDetail"));
+        auto *page = qobject_cast<TfrmReportPage *>(current());
+        if (!page)
+            return;
+        settle();
+        page->dDate1->setDate(Year1);
+        page->dDate2->setDate(Year2);
+        page->btnCount->click();
+        settle();
+        int pages = 0;
+        Stall exported, paged;
+        onNextModal<TfrmReport>([&](TfrmReport *r) {
+            onNextModal<TfrmPreview>([&](TfrmPreview *p) {
+                pages = r->LastDocument ? r->LastDocument->pageCount() : 0;
+                paged = watchStall([&] { p->goToPage(pages); },
+                                   [&] {
+                                       p->frPreview->viewport()->repaint();
+                                       const std::vector<int> shown = p->frPreview->shownPages();
+                                       return std::find(shown.begin(), shown.end(), pages - 1) != shown.end();
+                                   });
+                const QString file = folder + QStringLiteral("/exported.pdf");
+                QFile::remove(file);
+                dialogs.files = {file};
+                bool done = false;
+                exported = watchStall([&] {
+                    p->exportTo(TfrmPreview::Export::Pdf);
+                    done = true;
+                },
+                                      [&] { return done; });
+                QFile::remove(file);
+                p->accept();
+            });
+            r->btnYes->click();
+            if (r->isVisible())
+                r->reject();
+        });
+        page->btnPrint->click();
+        settle();
+        w.CloseAllPages();
+        settle();
+        if (pages > 0)
+            line("ms", QStringLiteral("pdf-page"), engine, exported.totalMs / pages,
+                 QStringLiteral("%1 pages in %2 ms").arg(pages).arg(exported.totalMs, 0, 'f', 0));
+        line("ms", QStringLiteral("longest-stall pdf-export-progress"), engine, exported.longestMs);
+        line("ms", QStringLiteral("longest-stall preview"), engine, paged.longestMs, QStringLiteral("to its last page"));
+    }
+
+    // The stock view exported to Excel through its button: the whole export and the longest
+    // stall (its progress window shows after a moment).
+    void stockExport()
+    {
+        w.clickMenuItem(QStringLiteral("mmViewStock"));
+        auto *page = qobject_cast<TfrmBaseQueryManager *>(current());
+        if (!page)
+            return;
+        settle();
+        const QString file = folder + QStringLiteral("/stock.xlsx");
+        double best = 1e30, stall = 0;
+        for (int r = 0; r < rounds; ++r) {
+            QFile::remove(file);
+            dialogs.files = {file};
+            dialogs.prompts.clear();
+            bool done = false;
+            const Stall s = watchStall([&] {
+                page->btnExcel->click();
+                done = true;
+            },
+                                       [&] { return done; });
+            if (s.totalMs < best) {
+                best = s.totalMs;
+                stall = s.longestMs;
+            }
+            if (!QFileInfo::exists(file))
+                std::fprintf(stderr, "the stock view was not exported: %s\n", qPrintable(dialogs.prompts.join(QLatin1Char('|'))));
+        }
+        QFile::remove(file);
+        w.CloseAllPages();
+        settle();
+        line("ms", QStringLiteral("export-stock-view"), engine, best);
+        line("ms", QStringLiteral("longest-stall export-stock-view-progress"), engine, stall);
+    }
+
+    // 重算库存 over the book: the recount itself against a bare statement doing its grouping
+    // (the same lines summed by warehouse and goods), and the longest stall from its button.
+    void recount()
+    {
+        db::Connection &c = dm->ADOCon;
+        double ms = 1e30, bare = 1e30;
+        for (int r = 0; r < rounds; ++r) {
+            ms = std::min(ms, 1e3 * seconds([&] { StockTools::recount(c); }));
+            bare = std::min(bare, 1e3 * seconds([&] {
+                const std::vector<Movement> legs = StockMovement::legs();
+                db::Binds binds;
+                QStringList signs;
+                for (size_t i = 0; i < legs.size(); ++i)
+                    signs << QStringLiteral("WHEN %1 THEN %2").arg(i).arg(legs[i].leg.sign < 0 ? -1 : 1);
+                db::Query q(c, QStringLiteral("SELECT CKID, SpCode, SUM(CASE Leg %1 END * Qty) AS Qty FROM (%2) m "
+                                              "GROUP BY CKID, SpCode")
+                                   .arg(signs.join(QLatin1Char(' ')), StockMovement::lineQuantitiesSql(legs, {}, binds)));
+                q.binds(binds).exec();
+                int rows = 0;
+                while (q.next())
+                    rows += q.value(2).isValid() ? 1 : 0;
+            }));
+        }
+        line("ms", QStringLiteral("recount"), engine, ms);
+        line("ratio", QStringLiteral("recount"), engine, bare > 0 ? ms / bare : 0,
+             QStringLiteral("%1 ms against %2 ms for the bare grouping").arg(ms, 0, 'f', 1).arg(bare, 0, 'f', 1));
+        w.clickMenuItem(QStringLiteral("mmViewStock"));
+        auto *page = qobject_cast<TfrmViewStock *>(current());
+        if (!page)
+            return;
+        settle();
+        dialogs.prompts.clear();
+        bool done = false;
+        const Stall s = watchStall([&] {
+            page->ToolButton1->click();
+            done = true;
+        },
+                                   [&] { return done; });
+        if (!dialogs.prompts.join(QLatin1Char('|')).contains(QStringLiteral("计算完成")))
+            std::fprintf(stderr, "recount: %s\n", qPrintable(dialogs.prompts.join(QLatin1Char('|'))));
+        w.CloseAllPages();
+        settle();
+        line("ms", QStringLiteral("longest-stall recount"), engine, s.longestMs, QStringLiteral("under a please-wait window"));
+    }
+
+    // BIGBOOK_ONLY (a comma list of "reports", "stock", "bills", "fill", "preview", "pdf",
+    // "stock-export", "recount", or menu items)
     // keeps the run to those measures.
     static bool wanted(const QString &group, const QString &item = {})
     {
@@ -678,6 +817,12 @@ struct Measures {
             fillHundred();
         if (wanted(QStringLiteral("preview")))
             preview();
+        if (wanted(QStringLiteral("pdf")))
+            pdfExport();
+        if (wanted(QStringLiteral("stock-export")))
+            stockExport();
+        if (wanted(QStringLiteral("recount")))
+            recount();
     }
 };
 

@@ -5,7 +5,7 @@
 #include "core/data/Dialect.h"
 #include "platform/db/Query.h"
 
-#include <map>
+#include <QHash>
 
 namespace StockTools {
 
@@ -47,23 +47,35 @@ std::optional<db::Money> presetPrice(db::Connection &c, const QString &spCode)
 
 } // namespace
 
-int recount(db::Connection &c)
+int recount(db::Connection &c, const std::function<void()> &meanwhile)
 {
+    int counted = 0;
+    const auto tick = [&] {
+        if (meanwhile && ++counted % 1024 == 0)
+            meanwhile();
+    };
     db::Transaction tr(c);
     lockStockRows(c);
     const std::vector<Movement> legs = StockMovement::legs();
-    std::map<Key, db::Money> sums;
+    // Hashed: the read looks a pair up for every line of the book.
+    QHash<Key, db::Money> sums;
     db::Binds binds;
     // Line by line, each quantity rounded to four places as its posting rounded it: a sum
     // rounded once could differ from what the postings made.
     const QString sql = StockMovement::lineQuantitiesSql(legs, {}, binds);
     if (!sql.isEmpty()) {
         db::Query q(c, sql);
+        // The lines come as they are read: the first are in long before the last.
+        q.setStreamed(true);
         q.binds(binds).exec();
+        // The columns looked up once: the read runs to every line of the book.
+        const int legAt = q.indexOf(QStringLiteral("Leg")), qtyAt = q.indexOf(QStringLiteral("Qty")),
+                  stockAt = q.indexOf(QStringLiteral("CKID")), goodsAt = q.indexOf(QStringLiteral("SpCode"));
         while (q.next()) {
-            const StockLeg &leg = legs[size_t(q.toInt(QStringLiteral("Leg")))].leg;
-            const db::Money qty = db::Money::fromVariant(q.value(QStringLiteral("Qty")));
-            sums[{q.toInt(QStringLiteral("CKID")), q.str(QStringLiteral("SpCode"))}] += leg.sign < 0 ? -qty : qty;
+            tick();
+            const StockLeg &leg = legs[size_t(q.value(legAt).toInt())].leg;
+            const db::Money qty = q.money(qtyAt);
+            sums[{q.value(stockAt).toInt(), q.value(goodsAt).toString()}] += leg.sign < 0 ? -qty : qty;
         }
     }
     std::vector<std::pair<Key, db::Money>> changed;
@@ -71,21 +83,24 @@ int recount(db::Connection &c)
         db::Query rows(c, QStringLiteral("SELECT StockID, SpCode, SpCount FROM StockInfo"));
         rows.exec();
         while (rows.next()) {
-            const auto it = sums.find({rows.toInt(QStringLiteral("StockID")), rows.str(QStringLiteral("SpCode"))});
+            tick();
+            const auto it = sums.find({rows.value(0).toInt(), rows.value(1).toString()});
             if (it == sums.end())
                 continue;
             // A stored quantity beyond the range (a damaged row) is repaired like any other.
             db::Money stored;
-            if (!db::Money::fromVariant(rows.value(QStringLiteral("SpCount")), &stored) || stored != it->second)
-                changed.emplace_back(it->first, it->second);
+            if (!db::Money::fromVariant(rows.value(2), &stored) || stored != it.value())
+                changed.emplace_back(it.key(), it.value());
         }
     }
     db::Query upd(c, QStringLiteral("UPDATE StockInfo SET SpCount = :q WHERE StockID = :s AND SpCode = :c"));
-    for (const auto &[key, qty] : changed)
+    for (const auto &[key, qty] : changed) {
+        tick();
         upd.bind(QStringLiteral(":q"), qty.toDouble())
             .bind(QStringLiteral(":s"), key.first)
             .bind(QStringLiteral(":c"), key.second)
             .exec();
+    }
     tr.commit();
     return int(changed.size());
 }

@@ -3,6 +3,7 @@
 #include "platform/db/Money.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct RowKey {
 
 // Sets SpCount of every stock row with audited movement to the signed sum of that movement
 // (four places). Rows without movement keep theirs; pairs without a row get none; costs stay.
-// Audits wait for it, and it for them. Returns the number of rows it changed.
-int recount(db::Connection &c);
+// Audits wait for it, and it for them. Returns the number of rows it changed. `meanwhile`,
+// when given, is called every thousand or so lines read or rows written: a window lets its
+// events run there (its user's input aside) while a large book is recounted.
+int recount(db::Connection &c, const std::function<void()> &meanwhile = {});
 
 // Whether a trade, stock or order bill of any state and date names this warehouse and goods
 // item (a transfer by its receiving warehouse).

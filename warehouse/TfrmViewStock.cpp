@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -355,7 +357,15 @@ void TfrmViewStock::ToolButton1Click()
     WaitCursor cursor;
     try {
         PleaseWait wait(QStringLiteral("正在计算库存，请稍后...因计算机环境因素影响，需少许时间。"));
-        StockTools::recount(dm->ADOCon);
+        // The window goes on (its user's input held) while a large book is recounted.
+        QElapsedTimer told;
+        told.start();
+        StockTools::recount(dm->ADOCon, [&told] {
+            if (told.elapsed() < 30)
+                return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            told.restart();
+        });
     } catch (const db::DbError &e) {
         ShowWarning(QStringLiteral("计算失败。") + e.message(), Warn);
         return;

@@ -4,7 +4,7 @@
 #include <QProgressDialog>
 
 namespace {
-int showAfterMs = 1000;
+int showAfterMs = 300;
 constexpr int TellEveryMs = 50;   // the bar moves and "取消" is heard this often
 } // namespace
 
@@ -13,6 +13,7 @@ void ExportProgress::setShowAfter(int ms) { showAfterMs = ms; }
 ExportProgress::ExportProgress(QWidget *parent, QString text) : m_parent(parent), m_text(std::move(text))
 {
     m_started.start();
+    m_told.start();
 }
 
 ExportProgress::~ExportProgress() { close(); }
@@ -22,8 +23,14 @@ bool ExportProgress::step(int done, int total)
     if (m_stopped)
         return false;
     if (!m_window) {
-        if (m_started.elapsed() < showAfterMs)
+        if (m_started.elapsed() < showAfterMs) {
+            // The window goes on painting (its user's input held) until the progress shows.
+            if (m_told.elapsed() >= TellEveryMs) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                m_told.restart();
+            }
             return true;
+        }
         m_window = new QProgressDialog(m_text, QStringLiteral("取消"), 0, total, m_parent);
         m_window->setObjectName(QStringLiteral("dlgExportProgress"));
         m_window->setWindowTitle(QStringLiteral("导出文件"));

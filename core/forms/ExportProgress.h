@@ -6,8 +6,9 @@
 class QProgressDialog;
 class QWidget;
 
-// The progress of a long export: nothing for the first moment, then a window with a bar and
-// "取消". Its step answers false once the user cancelled.
+// The progress of a long export: nothing for the first moment but the window's events run
+// now and then (its user's input held), then a window with a bar and "取消". Its step answers
+// false once the user cancelled.
 class ExportProgress {
 public:
     ExportProgress(QWidget *parent, QString text);

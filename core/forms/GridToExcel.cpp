@@ -1,6 +1,6 @@
 #include "core/text/Common.h"
 #include "core/forms/WaitCursor.h"
-#include "core/forms/PleaseWait.h"
+#include "core/forms/ExportProgress.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGridEh.h"
@@ -13,6 +13,9 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <map>
 #include <vector>
 
@@ -103,8 +106,10 @@ Kind columnKind(const QAbstractItemModel *model, int column)
 
 } // namespace
 
-bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &fileName)
+bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &fileName, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (!grid || !grid->model())
         return false;
     QAbstractItemModel *model = grid->model();
@@ -144,8 +149,8 @@ bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &file
             return false;
     }
 
-    PleaseWait wait(QStringLiteral("正在导出数据，请稍等。请不要执行任何操作..."));
     WaitCursor cursor;
+    ExportProgress progress(grid->window(), QStringLiteral("正在导出数据，请稍等。请不要执行任何操作..."));
 
     lxw_workbook *book = x->workbook_new(QFile::encodeName(path).constData());
     if (!book) {
@@ -193,7 +198,15 @@ bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &file
              == LXW_NO_ERROR;
     }
     const int rows = model->rowCount();
+    // The last step is the packing of the file.
+    const int steps = rows + 1;
+    bool stopped = false;
     for (int r = 0; ok && r < rows; ++r) {
+        if (!progress.step(r, steps)) {
+            ok = false;
+            stopped = true;
+            break;
+        }
         if (r % 500 == 0)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const lxw_row_t row = lxw_row_t(r + 1);
@@ -240,8 +253,31 @@ bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &file
     for (size_t c = 0; ok && c < columns.size(); ++c)
         x->worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 80), nullptr);
 
-    const bool saved = x->workbook_close(book) == LXW_NO_ERROR;
-    if (!ok || !saved) {
+    // The library packs the file on a thread of its own while the window goes on: it takes
+    // seconds for a large sheet. 取消 then drops the file once the packing is done.
+    bool saved = false;
+    QThread *packer = QThread::create([&] {
+        x->thread_init();
+        saved = x->workbook_close(book) == LXW_NO_ERROR;
+    });
+    QEventLoop packing;
+    QObject::connect(packer, &QThread::finished, &packing, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!stopped && !progress.step(rows, steps))
+            stopped = true;
+    });
+    tick.start();
+    packer->start();
+    packing.exec(QEventLoop::ExcludeUserInputEvents);
+    tick.stop();
+    packer->wait();
+    delete packer;
+    progress.close();
+    if (stopped && cancelled)
+        *cancelled = true;
+    if (!ok || !saved || stopped) {
         QFile::remove(path);
         return false;
     }

@@ -92,7 +92,12 @@ void ExportGridToExcel(QTableView *DBGRID, const db::DataSet *AAdoDataSet, const
         ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"), QStringLiteral("系统警告"));
         return;
     }
-    if (!GridToExcel(DBGRID, ASheetName, fileName)) {
+    bool cancelled = false;
+    if (!GridToExcel(DBGRID, ASheetName, fileName, &cancelled)) {
+        if (cancelled) {
+            ShowInfo(QStringLiteral("导出已取消，没有写入文件。"), QStringLiteral("系统提示"));
+            return;
+        }
         ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"), QStringLiteral("错误提示"));
         return;
     }

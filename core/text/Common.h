@@ -51,8 +51,9 @@ void AutoFitGridColumns(QTableView *grid, int sampleRows = 0);
 
 // Writes the grid's visible columns, in their shown order, as an .xlsx workbook: the titles,
 // then each row's shown text (numbers as numbers). False when there is nothing to write, the
-// file exists or the workbook could not be written; the caller reports the outcome.
-bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &fileName);
+// file exists or the workbook could not be written; the caller reports the outcome. A long
+// export shows its progress with 取消; `cancelled` then says it was stopped (nothing written).
+bool GridToExcel(QTableView *grid, const QString &sheetName, const QString &fileName, bool *cancelled = nullptr);
 
 // An amount in Chinese capitals, every place written: 1234.5 gives 壹仟贰佰叁拾肆元伍角零分.
 // Amounts of 10^12 or more have no place characters and give SmallToBigTooLarge.

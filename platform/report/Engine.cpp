@@ -1,5 +1,6 @@
 #include "platform/report/Engine.h"
 #include "platform/report/Barcode.h"
+#include "platform/report/TextRuns.h"
 #include "platform/db/DataSet.h"
 
 #include <QDateTime>
@@ -985,42 +986,63 @@ void Document::paint(QPainter &p, int index) const
     auto r = [k](const QRectF &m) { return QRectF(m.x() * k, m.y() * k, m.width() * k, m.height() * k); };
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    QPen pen(Qt::black);
+    const auto penWidth = [k](double mm) { return std::max(1.0, mm * k); };
+    pen.setWidthF(penWidth(0.2));
+    p.setPen(pen);
+    // The lines and boxes of the page drawn together at the end, a path per pen width: all
+    // black, so the order does not show.
+    struct Strokes {
+        double width;
+        QList<QLineF> lines;
+        QList<QRectF> rects;
+    };
+    std::vector<Strokes> strokes;
+    const auto strokesOf = [&strokes](double width) -> Strokes & {
+        for (Strokes &s : strokes)
+            if (s.width == width)
+                return s;
+        return strokes.emplace_back(Strokes{width, {}, {}});
+    };
+    TextRuns texts(p);
     for (const Item &it : *items) {
-        QPen pen(Qt::black);
-        pen.setWidthF(std::max(1.0, it.lineWidth * k));
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
         switch (it.kind) {
         case Item::Text: {
             const QRectF box = r(it.rect);
             if (it.frame)
-                p.drawRect(box);
-            QFont f = reportFont(it.fontSize, it.bold);
-            p.setFont(f);
+                strokesOf(penWidth(it.lineWidth)).rects.push_back(box);
             const double pad = 0.5 * k;
             int flags = int(it.align);
             if (it.wrap)
                 flags |= Qt::TextWordWrap;
-            p.drawText(box.adjusted(pad, 0, -pad, 0), flags, it.text);
+            texts.draw(box.adjusted(pad, 0, -pad, 0), flags, it.text, it.fontSize, it.bold);
             break;
         }
         case Item::Line:
-            p.drawLine(QPointF(it.rect.left() * k, it.rect.top() * k), QPointF(it.rect.right() * k, it.rect.bottom() * k));
+            strokesOf(penWidth(it.lineWidth))
+                .lines.push_back(QLineF(QPointF(it.rect.left() * k, it.rect.top() * k), QPointF(it.rect.right() * k, it.rect.bottom() * k)));
             break;
         case Item::Rect:
-            p.drawRect(r(it.rect));
+            strokesOf(penWidth(it.lineWidth)).rects.push_back(r(it.rect));
             break;
         case Item::Bars:
             if (!it.code)
                 break;
             for (const QRectF &b : it.code->bars)
                 p.fillRect(r(b), Qt::black);
-            if (!it.text.isEmpty()) {
-                p.setFont(reportFont(it.fontSize, false));
-                p.drawText(r(it.code->textRect), int(it.align), it.text);
-            }
+            if (!it.text.isEmpty())
+                texts.draw(r(it.code->textRect), int(it.align), it.text, it.fontSize, false);
             break;
         }
+    }
+    for (const Strokes &s : strokes) {
+        pen.setWidthF(s.width);
+        p.setPen(pen);
+        if (!s.lines.isEmpty())
+            p.drawLines(s.lines);
+        if (!s.rects.isEmpty())
+            p.drawRects(s.rects);
     }
     p.restore();
 }

@@ -38,7 +38,8 @@ const Api *load()
                  && resolve(lib, a.worksheet_write_datetime, "worksheet_write_datetime")
                  && resolve(lib, a.worksheet_write_boolean, "worksheet_write_boolean")
                  && resolve(lib, a.worksheet_set_column, "worksheet_set_column")
-                 && resolve(lib, a.workbook_close, "workbook_close");
+                 && resolve(lib, a.workbook_close, "workbook_close")
+                 && resolve(lib, a.thread_init, "__ctype_init");
     return ok ? &a : nullptr;
 }
 } // namespace

@@ -17,6 +17,9 @@ struct Api {
     decltype(&::worksheet_write_boolean) worksheet_write_boolean = nullptr;
     decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
     decltype(&::workbook_close) workbook_close = nullptr;
+    // Readies the library's own C library on a thread other than the one that loaded it
+    // (its character tables are set up per thread); call it on that thread before any use.
+    void (*thread_init)() = nullptr;
 };
 
 // The loaded library, its environment brought up to date with the program's (call it before

@@ -32,6 +32,16 @@ int pageCount(const QString &pdf)
     return 0;
 }
 
+QImage pageImage(const QString &pdf, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                     QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                                     QStringLiteral("-png"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
 bool sound(const QString &pdf)
 {
     QProcess p;

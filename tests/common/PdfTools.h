@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QString>
 #include <QList>
 #include <QRectF>
@@ -9,6 +10,8 @@ namespace PdfTools {
 // The text of a PDF in reading order as pdftotext -layout gives it; empty when it cannot be read.
 QString text(const QString &pdf);
 int pageCount(const QString &pdf);
+// One page (1-based) rendered by pdftoppm at `dpi`; null when it cannot be.
+QImage pageImage(const QString &pdf, int page, int dpi);
 // qpdf --check finds the file sound (its cross-reference table among the rest).
 bool sound(const QString &pdf);
 // Every barcode on every page, as read by zbarimg from a 300 dpi rendering.

@@ -1,12 +1,16 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/Output.h"
 #include "platform/report/PdfText.h"
+#include "platform/report/TextRuns.h"
 #include "tests/common/PdfTools.h"
 #include "tests/common/Printers.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <cstdlib>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <quazip/quazip.h>
@@ -370,6 +374,194 @@ TEST_F(ReportEngine, LabelsAcrossCarryBarcodesThatScanWhole)
     error.clear();
     EXPECT_FALSE(layoutAsNeeded(t, in, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX"))) << error.toStdString();
+}
+
+// A page of every way a text is set: aligned nine ways, wrapped, broken by its own line
+// ends, too long for its box (clipped), bold and framed, among lines and boxes, many texts
+// repeated from row to row.
+Template drawnTemplate()
+{
+    Template t;
+    t.page.height = 148;
+    Band title;
+    title.kind = BandKind::Title;
+    title.height = 16;
+    Object head = text(0, 0, 190, 10, QStringLiteral("销售明细表 Sales [主表.BillCode]"));
+    head.fontSize = 16;
+    head.bold = true;
+    head.frame = true;
+    head.align = Qt::AlignCenter;
+    title.objects.push_back(head);
+    Object rule = text(0, 12, 190, 0, {});
+    rule.kind = ObjectKind::Line;
+    rule.lineWidth = 0.5;
+    title.objects.push_back(rule);
+    Band header;
+    header.kind = BandKind::DetailHeader;
+    header.height = 7;
+    header.everyPage = true;
+    const struct {
+        double x, w;
+        const char *caption;
+        Qt::Alignment align;
+    } columns[] = {{0, 10, "行", Qt::AlignRight | Qt::AlignVCenter}, {10, 40, "商品名称", Qt::AlignLeft | Qt::AlignVCenter},
+                   {50, 45, "说明", Qt::AlignLeft | Qt::AlignTop}, {95, 25, "数量", Qt::AlignRight | Qt::AlignBottom},
+                   {120, 25, "单价", Qt::AlignHCenter | Qt::AlignBottom}, {145, 45, "备注", Qt::AlignRight | Qt::AlignTop}};
+    const char *fields[] = {"[Line]", "[从表.name]", "[从表.note]", "[从表.qty]", "[从表.price|0.00]", "[从表.remark]"};
+    Band detail;
+    detail.kind = BandKind::Detail;
+    detail.height = 9;
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        Object h = text(columns[i].x, 0, columns[i].w, 7, QString::fromUtf8(columns[i].caption));
+        h.bold = true;
+        h.frame = true;
+        h.align = Qt::AlignCenter;
+        header.objects.push_back(h);
+        Object d = text(columns[i].x, 0, columns[i].w, 9, QString::fromUtf8(fields[i]));
+        d.align = columns[i].align;
+        d.wrap = i == 2 || i == 5;
+        d.fontSize = i == 5 ? 7 : 9;
+        detail.objects.push_back(d);
+    }
+    Object under = text(0, 9, 190, 0, {});
+    under.kind = ObjectKind::Line;
+    detail.objects.push_back(under);
+    Object box = text(188, 1, 2, 7, {});
+    box.kind = ObjectKind::Rect;
+    detail.objects.push_back(box);
+    Band summary;
+    summary.kind = BandKind::Summary;
+    summary.height = 8;
+    Object total = text(95, 1, 25, 6, QStringLiteral("[SUM(从表.qty)]"));
+    total.bold = true;
+    total.align = Qt::AlignRight | Qt::AlignVCenter;
+    summary.objects.push_back(total);
+    Band footer;
+    footer.kind = BandKind::PageFooter;
+    footer.height = 6;
+    Object pn = text(0, 0, 190, 6, QStringLiteral("第 [Page] 页 共 [TotalPages] 页"));
+    pn.align = Qt::AlignCenter;
+    footer.objects.push_back(pn);
+    t.bands = {title, header, detail, summary, footer};
+    return t;
+}
+
+void drawnRows(db::DataSet &ds, int count)
+{
+    ds.CreateDataSet({QStringLiteral("name"), QStringLiteral("note"), QStringLiteral("qty"), QStringLiteral("price"),
+                      QStringLiteral("remark")});
+    const QString names[] = {QStringLiteral("螺丝 M4×20"), QStringLiteral("不锈钢六角螺栓 M12×80 加长加厚型号"),
+                             QStringLiteral("垫片"), QStringLiteral("Washer, flat DIN 125 A4 stainless WWWWWWWW")};
+    const QString notes[] = {QStringLiteral("短"),
+                             QStringLiteral("这一段说明文字较长，在格子里折成两行以上，第三行超出格子被剪掉 wrapped words here"),
+                             QStringLiteral("第一行\n第二行\t制表"), QStringLiteral("averyveryverylongwordwithoutanybreakatall_x")};
+    for (int i = 0; i < count; ++i)
+        ds.AppendRecord({names[i % 4], notes[(i / 2) % 4], double(i % 7) * 1.5 + (i == 5 ? 123456789.0 : 0.0),
+                         0.01 * i + 3.1, i % 3 ? QString() : QStringLiteral("右上角的备注，在小字里折行 remark %1").arg(i)});
+}
+
+// The file the old painting gave, kept beside this test.
+QByteArray kept(const QString &name)
+{
+    QFile f(QStringLiteral(VARNEL_SOURCE_DIR "/tests/platform/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// How many pixels differ visibly (by more than a faint shade in some channel) between two
+// pictures of the same size; every pixel when the sizes differ.
+int visiblyDifferent(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > 48 || std::abs(qGreen(p[col]) - qGreen(q[col])) > 48
+                || std::abs(qBlue(p[col]) - qBlue(q[col])) > 48)
+                ++n;
+    }
+    return n;
+}
+
+// Every text lands where the old painting put it, in the PDF (its text and pages, read
+// back) and on a picture (the preview's and the JPEG export's way), clipped where it
+// overflows its box as before.
+TEST_F(ReportEngine, TextsAreDrawnWhereTheyAlwaysWere)
+{
+    drawnRows(lines, 40);
+    QString error;
+    auto doc = layoutAsNeeded(drawnTemplate(), in, &error);
+    ASSERT_TRUE(doc) << error.toStdString();
+    const QString pdf = file(QStringLiteral("drawn.pdf"));
+    ASSERT_TRUE(writePdf(*doc, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(PdfTools::pageCount(pdf), 4);
+    EXPECT_EQ(PdfTools::text(pdf), QString::fromUtf8(kept(QStringLiteral("drawn-text.txt"))));
+
+    QImage painted(int(210 / 25.4 * 100 + 0.5), int(148 / 25.4 * 100 + 0.5), QImage::Format_RGB32);
+    painted.setDotsPerMeterX(int(100 / 0.0254 + 0.5));
+    painted.setDotsPerMeterY(int(100 / 0.0254 + 0.5));
+    painted.fill(Qt::white);
+    {
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        doc->paint(p, 0);
+    }
+    QImage was;
+    ASSERT_TRUE(was.loadFromData(kept(QStringLiteral("drawn-page.png"))));
+    EXPECT_EQ(visiblyDifferent(painted, was), 0);
+    QImage fromPdf = PdfTools::pageImage(pdf, 1, 100), wasPdf;
+    ASSERT_TRUE(wasPdf.loadFromData(kept(QStringLiteral("drawn-pdf-page.png"))));
+    EXPECT_EQ(visiblyDifferent(fromPdf, wasPdf), 0);
+}
+
+// Each text, set once and drawn from its glyphs, lands as the painter's own drawText puts
+// it: every alignment, wrapped or not, spaces at its ends, line ends, returns and tabs, a
+// word longer than its box, a box too low for its lines, twice in a row (from the cache), at
+// two resolutions and at odd fractions of a pixel.
+TEST(ReportText, SetAsThePainterSetsIt)
+{
+    const QString texts[] = {QStringLiteral("螺丝 M4×20"), QStringLiteral("  前后有空格  "), QStringLiteral(" "),
+                             QStringLiteral("第一行\n第二行\r\n第三行\t制表"),
+                             QStringLiteral("averyveryverylongwordwithoutanybreakatall_x"),
+                             QStringLiteral("这一段说明文字较长，在格子里折成好几行，最后几行超出格子的高度 and some words to wrap")};
+    const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    const QRectF boxes[] = {QRectF(20.3, 10.77, 153.5, 27.56), QRectF(7.49, 3.51, 61.1, 12.2)};
+    int compared = 0;
+    for (const int dpi : {100, 150})
+        for (const QString &text : texts)
+            for (const Qt::Alignment h : horizontal)
+                for (const Qt::Alignment v : vertical)
+                    for (const bool wrap : {false, true})
+                        for (const QRectF &box : boxes)
+                            for (const bool bold : {false, true}) {
+                                const int flags = int(h | v) | (wrap ? int(Qt::TextWordWrap) : 0);
+                                QImage was(320, 120, QImage::Format_RGB32), now(320, 120, QImage::Format_RGB32);
+                                for (QImage *i : {&was, &now}) {
+                                    i->setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+                                    i->setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+                                    i->fill(Qt::white);
+                                }
+                                {
+                                    QPainter p(&was);
+                                    p.setFont(reportFont(9, bold));
+                                    p.drawText(box, flags, text);
+                                    p.drawText(box.translated(150.25, 60.6), flags, text);
+                                }
+                                {
+                                    QPainter p(&now);
+                                    TextRuns runs(p);
+                                    runs.draw(box, flags, text, 9, bold);
+                                    runs.draw(box.translated(150.25, 60.6), flags, text, 9, bold);
+                                }
+                                EXPECT_EQ(visiblyDifferent(now, was), 0)
+                                    << text.toStdString() << " flags " << flags << " box " << box.width() << " at " << dpi << " dpi";
+                                ++compared;
+                            }
+    EXPECT_EQ(compared, 2 * 6 * 3 * 3 * 2 * 2 * 2);
 }
 
 TEST_F(ReportEngine, FakePrintersWritePdfAndCanRefuse)

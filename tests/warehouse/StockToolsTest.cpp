@@ -235,6 +235,28 @@ TEST_P(StockToolsTest, RecountLeavesRowsWithoutMovementAndCostsAlone)
     EXPECT_TRUE(std::isnan(qty(1, QStringLiteral("G2"))));
 }
 
+// Over a book of more than a thousand rows the recount hands its caller the turn now and
+// then (a window runs its events there) and counts as it does without.
+TEST_P(StockToolsTest, RecountGivesItsCallerTurnsAndCountsTheSame)
+{
+    const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));
+    ASSERT_NE(in, nullptr);
+    writeBill(*in, QStringLiteral("JH.1"), QDate(2024, 3, 1), true, QStringLiteral("G1"), 3, 10);
+    setStock(1, QStringLiteral("G1"), 7);
+    {
+        db::Transaction tr(con());
+        for (int i = 0; i < 1100; ++i)
+            setStock(2, QStringLiteral("R%1").arg(i), 1);
+        tr.commit();
+    }
+    int turns = 0;
+    EXPECT_EQ(StockTools::recount(con(), [&] { ++turns; }), 1);
+    EXPECT_GE(turns, 1);
+    EXPECT_EQ(qty(1, QStringLiteral("G1")), 3.0);
+    EXPECT_EQ(qty(2, QStringLiteral("R1099")), 1.0);
+    EXPECT_EQ(StockTools::recount(con(), [&] { ++turns; }), 0);
+}
+
 TEST_P(StockToolsTest, AFailureMidRecountOrMidBatchLeavesEveryRowAsItWas)
 {
     const BillDef *in = defOf(BillTypes::all(), QStringLiteral("CKJH"));

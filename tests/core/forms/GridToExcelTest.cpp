@@ -1,6 +1,10 @@
+#include "core/forms/ExportProgress.h"
 #include "core/text/Common.h"
 
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -120,6 +124,34 @@ TEST_F(GridToExcelTest, WritesShownColumnsInShownOrderWithNumbersAsNumbers)
         {"B3", QStringLiteral("SX.20261215-00002")}, {"C3", "n:1.25"}, {"D3", "n:-7"},
     };
     EXPECT_EQ(cells, expected);
+}
+
+// Stopped with 取消 of its progress window, an export leaves no file, half or whole, and
+// says it was stopped; the next one writes its workbook whole.
+TEST_F(GridToExcelTest, StoppedByItsProgressWindowLeavesNoFile)
+{
+    ExportProgress::setShowAfter(0);
+    const QString path = file(QStringLiteral("stopped.xlsx"));
+    bool seen = false, cancelled = false;
+    QTimer::singleShot(0, &view, [&] {
+        if (auto *w = view.window()->findChild<QProgressDialog *>(QStringLiteral("dlgExportProgress"))) {
+            seen = w->isVisible() && w->findChild<QPushButton *>() && w->findChild<QPushButton *>()->text() == QStringLiteral("取消");
+            w->cancel();
+        }
+    });
+    EXPECT_FALSE(GridToExcel(&view, QStringLiteral("表"), path, &cancelled));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(view.window()->findChild<QProgressDialog *>(QStringLiteral("dlgExportProgress")), nullptr);
+
+    EXPECT_TRUE(GridToExcel(&view, QStringLiteral("表"), path, &cancelled));
+    EXPECT_FALSE(cancelled);
+    ExportProgress::setShowAfter(300);
+    const auto cells = readSheet(path);
+    EXPECT_EQ(cells.at(QStringLiteral("A3")), QStringLiteral("SX.20261215-00002"));
+    EXPECT_EQ(cells.at(QStringLiteral("D3")), QStringLiteral("n:-7"));
+    EXPECT_EQ(cells.size(), 15u);
 }
 
 TEST_F(GridToExcelTest, NeverReplacesAFileAndRefusesNothingToWrite)

@@ -491,7 +491,7 @@ protected:
     }
     void TearDown() override
     {
-        ExportProgress::setShowAfter(1000);
+        ExportProgress::setShowAfter(300);
         // The data module goes with the base's tear-down, before this member.
         grid.setDataSet(nullptr);
         BillPrinting::TearDown();
