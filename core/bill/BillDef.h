@@ -1,12 +1,14 @@
 #pragma once
+#include "core/bill/StockForm.h"
 #include "core/forms/FormTypes.h"
-#include "core/report/ReportKinds.h"
-#include "platform/ui/DBGridEh.h"
+#include "core/report/PrintKind.h"
+#include "platform/ui/DBGridColumn.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BillPosting;
@@ -66,7 +68,9 @@ struct BillDef {
     QString caption;                // list page caption ("采购入库单管理")
     QString billName;               // what the texts call one bill ("采购入库单")
     QString lineKind;               // goods filling kind ("JH", "SX", "RK" ...)
-    TBillType reportKind = btCKJH;
+    // The print kind: the program's own are named in ReportKinds.h; a bill type added since
+    // takes a fixed number of its own (the registry's test checks that no two are one).
+    TBillType reportKind = TBillType(1);
 
     db::DataSet *dataSet = nullptr;             // the shared list dataset
     std::vector<DBGridColumn> listColumns;
@@ -111,6 +115,11 @@ struct BillDef {
         bool pickerFirst = false;                        // Enter in column 1 opens the picker first
         bool priceButton = false;                        // the price cell offers the price lookup
     } entry;
+
+    // The entry form on the stock line layout; with it and without a `form` or `menu.page` of
+    // its own the bill type gets the generic stock form and list page, and its tables are
+    // declared from the description.
+    std::optional<StockForm> stockForm;
 
     // The bill type's entry form and posting; without a posting the base's is used.
     std::function<TfrmBaseBillInput *(QWidget *parent)> form;

@@ -21,10 +21,18 @@
 using EntryGrid::cellMoney;
 using EntryGrid::masked;
 
+TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, QWidget *parent)
+    : TfrmStockBillInput(def, def.stockForm.value_or(StockForm{}), parent)
+{
+}
+
 TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
-    m_captions = {traits.addCaption, traits.editCaption, traits.viewCaption};
+    const auto caption = [&](const QString &own, const char *verb) {
+        return own.isEmpty() ? QString::fromUtf8(verb) + def.billName : own;
+    };
+    m_captions = {caption(traits.addCaption, "新建"), caption(traits.editCaption, "编辑"), caption(traits.viewCaption, "浏览")};
     m_notSaved = traits.notSaved;
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     addEmployeePicker(6);

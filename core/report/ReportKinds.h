@@ -1,4 +1,6 @@
 #pragma once
+#include "core/report/PrintKind.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -7,7 +9,8 @@
 namespace db { class DataSet; }
 
 // The report kinds: every printout names one. Values are positions from 0 and stay fixed,
-// since settings and templates may refer to them.
+// since settings and templates may refer to them. A bill type added since is not listed: its
+// description gives its own fixed number, above these.
 #define VARNEL_BILL_TYPES(X)                                                                     \
     X(btBOM) X(btCKJH) X(btCKTH) X(btSXCH) X(btSXTH) X(btSPRK) X(btSPCK) X(btKCPD) X(btSRDJ)      \
     X(btZCDJ) X(btSXSK) X(btCKFK) X(btNotGet) X(btNotPay) X(btSXDetail) X(btSTDetail)            \
@@ -34,14 +37,6 @@ namespace report {
 QString billTypeName(TBillType kind);
 // True for the kinds printed as one bill (by code from a list page, or from an entry form).
 bool isBillKind(TBillType kind);
-
-// A line column of a printed bill: its caption in templates, and the column it reads from
-// the lines table or, with `goods`, from the goods item of the line.
-struct PrintColumn {
-    QString caption;
-    QString column;
-    bool goods = false;
-};
 
 // How a bill kind prints, as its bill type describes it.
 struct BillPrint {
