@@ -122,8 +122,8 @@ BillDef receipt()
         return std::make_unique<PurchaseReceiptPosting>(def, c);
     };
     // The reminder panel: its drafts, and the bills not yet paid in full.
-    d.reminders = {{QStringLiteral("SysTipCKJHNotSh"), QStringLiteral("待审核采购单"), false, 2, 0, 1},
-                   {QStringLiteral("SysTipCKJHNoPay"), QStringLiteral("待结算采购单"), true, 3, 0, 1}};
+    d.reminders = {{QStringLiteral("SysTipCKJHNotSh"), QStringLiteral("待审核采购单"), false, 0, 1},
+                   {QStringLiteral("SysTipCKJHNoPay"), QStringLiteral("待结算采购单"), true, 0, 1}};
     return d;
 }
 
@@ -164,7 +164,7 @@ BillDef order()
         return std::make_unique<PurchaseOrderPosting>(def, c);
     };
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipCKJHDNotSh"), QStringLiteral("待审核订购单"), false, 7, 1, 4}};
+    d.reminders = {{QStringLiteral("SysTipCKJHDNotSh"), QStringLiteral("待审核订购单"), false, 1, 4}};
     return d;
 }
 
@@ -206,8 +206,8 @@ BillDef returns()
         return std::make_unique<PurchaseReturnPosting>(def, c);
     };
     // The reminder panel: its drafts, and the returns not yet paid back in full.
-    d.reminders = {{QStringLiteral("SysTipCKTHNotSh"), QStringLiteral("待审核退货单"), false, 2, 1, 1},
-                   {QStringLiteral("SysTipCKTHNoPay"), QStringLiteral("待结算退货单"), true, 3, 1, 1}};
+    d.reminders = {{QStringLiteral("SysTipCKTHNotSh"), QStringLiteral("待审核退货单"), false, 1, 1},
+                   {QStringLiteral("SysTipCKTHNoPay"), QStringLiteral("待结算退货单"), true, 1, 1}};
     return d;
 }
 

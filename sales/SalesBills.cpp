@@ -128,8 +128,8 @@ BillDef sxchBill(db::DataSet *listSet)
         return std::make_unique<SXCHPosting>(def, c);
     };
     // The reminder panel: its drafts, and the bills not yet paid in full.
-    d.reminders = {{QStringLiteral("SysTipSXCHNotSh"), QStringLiteral("待审核销售单"), false, 0, 0, 0},
-                   {QStringLiteral("SysTipSXCHNoPay"), QStringLiteral("待结算销售单"), true, 1, 0, 0}};
+    d.reminders = {{QStringLiteral("SysTipSXCHNotSh"), QStringLiteral("待审核销售单"), false, 0, 0},
+                   {QStringLiteral("SysTipSXCHNoPay"), QStringLiteral("待结算销售单"), true, 0, 0}};
     return d;
 }
 
@@ -169,8 +169,8 @@ BillDef sxthBill(db::DataSet *listSet)
         return std::make_unique<SXTHPosting>(def, c);
     };
     // The reminder panel: its drafts, and the returns not yet paid back in full.
-    d.reminders = {{QStringLiteral("SysTipSXTHNotSh"), QStringLiteral("待审核销退单"), false, 0, 1, 0},
-                   {QStringLiteral("SysTipSXTHNoPay"), QStringLiteral("待结算销退单"), true, 1, 1, 0}};
+    d.reminders = {{QStringLiteral("SysTipSXTHNotSh"), QStringLiteral("待审核销退单"), false, 1, 0},
+                   {QStringLiteral("SysTipSXTHNoPay"), QStringLiteral("待结算销退单"), true, 1, 0}};
     return d;
 }
 
@@ -210,6 +210,6 @@ BillDef sxchdBill(db::DataSet *listSet)
         return std::make_unique<SXCHDPosting>(def, c);
     };
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipSXCHDNotSh"), QStringLiteral("待审核订销单"), false, 7, 0, 4}};
+    d.reminders = {{QStringLiteral("SysTipSXCHDNotSh"), QStringLiteral("待审核订销单"), false, 0, 4}};
     return d;
 }

@@ -132,7 +132,7 @@ BillDef stockIn()
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPRKBill(parent); };
     d.posting = posting<OtherStockInPosting>();
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipSPRKNotSh"), QStringLiteral("待审核入库单"), false, 4, 0, 2}};
+    d.reminders = {{QStringLiteral("SysTipSPRKNotSh"), QStringLiteral("待审核入库单"), false, 0, 2}};
     return d;
 }
 
@@ -183,7 +183,7 @@ BillDef stockOut()
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPCKBill(parent); };
     d.posting = posting<OtherStockOutPosting>();
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipSPCKNotSh"), QStringLiteral("待审核出库单"), false, 4, 1, 2}};
+    d.reminders = {{QStringLiteral("SysTipSPCKNotSh"), QStringLiteral("待审核出库单"), false, 1, 2}};
     return d;
 }
 
@@ -239,7 +239,7 @@ BillDef stocktaking()
     d.posting = posting<StocktakingPosting>();
     d.refreshKeepsPanel = true;
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipKCPDNotSh"), QStringLiteral("待审核盘点单"), false, 5, 0, 2}};
+    d.reminders = {{QStringLiteral("SysTipKCPDNotSh"), QStringLiteral("待审核盘点单"), false, 0, 2}};
     return d;
 }
 
@@ -292,7 +292,7 @@ BillDef transfer()
     d.posting = posting<TransferPosting>();
     d.refreshKeepsPanel = true;
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipCKDBNotSh"), QStringLiteral("待审核调拨单"), false, 5, 1, 2}};
+    d.reminders = {{QStringLiteral("SysTipCKDBNotSh"), QStringLiteral("待审核调拨单"), false, 1, 2}};
     return d;
 }
 

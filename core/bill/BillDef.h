@@ -162,8 +162,11 @@ struct BillDef {
         QString name;             // "SysTipSXCHNotSh"; the count's label is "lbl" + name
         QString caption;          // "待审核销售单"
         bool unsettled = false;   // else: the bills not audited
-        int row = 0, column = 0;  // place in the panel (two columns)
-        int section = 0;          // rows of different sections stand a little apart
+        // The panel's section (sales, purchasing, warehouse, money, orders, ...) and its side
+        // (0 left, 1 right): each side of a section lists its counters in registration order,
+        // and sections stand a little apart.
+        int column = 0;
+        int section = 0;
     };
     std::vector<Reminder> reminders;
 

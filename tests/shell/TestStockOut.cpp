@@ -43,7 +43,7 @@ BillDef describe()
     out.place = 15;
     d.stockLegs = {out};
     d.clearingText = QStringLiteral("清空测试出库表");
-    d.reminders = {{QStringLiteral("SysTipQTCKNotSh"), QStringLiteral("待审核测试单"), false, 8, 0, 5}};
+    d.reminders = {{QStringLiteral("SysTipQTCKNotSh"), QStringLiteral("待审核测试单"), false, 0, 5}};
     d.menu = {QStringLiteral("mmTopStock"), QStringLiteral("mmKCPD"), QStringLiteral("测试出库单据管理"),
               QStringLiteral("archive-extract"), {}, 49900};
     d.entry = stockEntry(QStringLiteral("测试出库单"), true);

@@ -1545,38 +1545,46 @@ TEST_F(BillEntryFormsTest, PrintingAnUnsavedBillWarns)
 // line; the last line's last column saves.
 TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
 {
+    // The fields in the order Enter walks them.
+    const std::vector<const char *> trade = {"SpQty", "SpPrice", "JK", "SpNote"}, stock = {"SpQty", "SpPrice"},
+                                    assembly = {"SpQty", "SpPrice", "SpNote"};
     const struct {
         BillDef (*def)();
-        std::vector<int> route;
+        std::vector<const char *> route;
     } forms[] = {
-        {&PurchaseBills::receipt, {6, 7, 8, 11}}, {&PurchaseBills::returns, {6, 7, 8, 11}},
-        {&PurchaseBills::order, {6, 7, 8, 12}},   {[] { return sxchBill(); }, {6, 7, 8, 11}},
-        {[] { return sxthBill(); }, {6, 7, 8, 11}}, {[] { return sxchdBill(); }, {6, 7, 8, 12}},
-        {&StockBills::stockIn, {6, 7}},           {&StockBills::stockOut, {6, 7}},
-        {&StockBills::transfer, {6, 7}},          {&StockBills::stocktaking, {6, 9}},
-        {&assemblyBill, {6, 7, 10}},              {&disassemblyBill, {6, 7, 10}},
-        {&materialIssueBill, {6, 7}},             {&materialReturnBill, {6, 7}},
+        {&PurchaseBills::receipt, trade},   {&PurchaseBills::returns, trade},
+        {&PurchaseBills::order, trade},     {[] { return sxchBill(); }, trade},
+        {[] { return sxthBill(); }, trade}, {[] { return sxchdBill(); }, trade},
+        {&StockBills::stockIn, stock},      {&StockBills::stockOut, stock},
+        {&StockBills::transfer, stock},     {&StockBills::stocktaking, {"SpPDQty", "SpNote"}},
+        {&assemblyBill, assembly},          {&disassemblyBill, assembly},
+        {&materialIssueBill, stock},        {&materialReturnBill, stock},
     };
     for (const auto &c : forms) {
         const BillDef def = c.def();
         SCOPED_TRACE(def.formName.toStdString());
+        std::vector<int> route;
+        for (const char *field : c.route) {
+            route.push_back(def.entryColumnOf(QString::fromLatin1(field)));
+            ASSERT_GT(route.back(), 0) << field;
+        }
         std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
         f->show();
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        for (size_t i = 0; i < c.route.size(); ++i) {
-            typeAndEnter(f->strGrid, c.route[i], 1, QStringLiteral("1"));
-            if (i + 1 < c.route.size()) {
-                EXPECT_EQ(f->strGrid->Col(), c.route[i + 1]);
+        for (size_t i = 0; i < route.size(); ++i) {
+            typeAndEnter(f->strGrid, route[i], 1, QStringLiteral("1"));
+            if (i + 1 < route.size()) {
+                EXPECT_EQ(f->strGrid->Col(), route[i + 1]);
                 EXPECT_TRUE(editorOpen(f->strGrid));
             }
         }
         EXPECT_EQ(f->strGrid->Row(), 2);
         EXPECT_EQ(f->strGrid->Col(), 1);
-        EXPECT_EQ(f->strGrid->Cells(c.route.back(), 1), QStringLiteral("1"));
+        EXPECT_EQ(f->strGrid->Cells(route.back(), 1), QStringLiteral("1"));
         // On the last line the route ends in the save.
         dialogs->clear();
-        typeAndEnter(f->strGrid, c.route.back(), f->strGrid->RowCount() - 1, QStringLiteral("1"));
+        typeAndEnter(f->strGrid, route.back(), f->strGrid->RowCount() - 1, QStringLiteral("1"));
         EXPECT_FALSE(dialogs->texts().isEmpty());
         f->close();
     }
