@@ -58,6 +58,9 @@ std::vector<BillLineColumn> lineColumns(const char *priceTitle)
     cols[1].title = QStringLiteral("货品名称");
     cols[6].title = QString::fromUtf8(priceTitle);
     cols[8].editable = true;   // a discounted price stands while price or discount is blank
+    // A line the save takes names its goods and has every figure.
+    for (int i : {1, 6, 7, 8, 9})
+        cols[size_t(i)].required = true;
     return cols;
 }
 

@@ -27,15 +27,15 @@ std::vector<BillLineColumn> lineColumns(const char *codeTitle, const char *price
 {
     std::vector<BillLineColumn> c = {
         {QString::fromUtf8(codeTitle), QStringLiteral("SpCode"), K::Text, true, {}, 78, true},
-        {QStringLiteral("货品名称"), QStringLiteral("SpName"), K::Text, false, {}, 102},
+        {QStringLiteral("货品名称"), QStringLiteral("SpName"), K::Text, false, {}, 102, true},
         {QStringLiteral("颜色"), QStringLiteral("SpColor"), K::Text, false, {}, 54},
         {QStringLiteral("规格型号"), QStringLiteral("SpKg"), K::Text, false, {}, 79},
         {QStringLiteral("单位"), QStringLiteral("SpDw"), K::Text, false, {}, 45},
         {QStringLiteral("数量"), QStringLiteral("SpQty"), K::Quantity, true, {}, 49, true},
-        {QString::fromUtf8(priceTitle), QStringLiteral("SpPrice"), K::Price, true, {}, 52},
-        {QStringLiteral("折扣"), QStringLiteral("JK"), K::Rate, true, {}, 53},
-        {QStringLiteral("折后价"), QStringLiteral("JKPrice"), K::Price, true, {}, 61},
-        {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 72},
+        {QString::fromUtf8(priceTitle), QStringLiteral("SpPrice"), K::Price, true, {}, 52, true},
+        {QStringLiteral("折扣"), QStringLiteral("JK"), K::Rate, true, {}, 53, true},
+        {QStringLiteral("折后价"), QStringLiteral("JKPrice"), K::Price, true, {}, 61, true},
+        {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 72, true},
     };
     if (delivered)
         c.push_back({QStringLiteral("到货数量"), QStringLiteral("SpDHQty"), K::Quantity, false, {}, 60});

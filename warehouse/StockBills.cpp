@@ -202,8 +202,8 @@ BillDef stocktaking()
     // Counted (typed), book (from the stock row) and their difference instead of the figures.
     std::vector<BillLineColumn> cols = stockLineColumns();
     cols[5] = {QStringLiteral("实际库存"), QStringLiteral("SpPDQty"), K::Quantity, true, {}, 70, true};
-    cols[6] = {QStringLiteral("系统库存"), QStringLiteral("SpSysQty"), K::Quantity, false, {}, 70};
-    cols[7] = {QStringLiteral("损溢数量"), QStringLiteral("SpQty"), K::Quantity, false, {}, 70};
+    cols[6] = {QStringLiteral("系统库存"), QStringLiteral("SpSysQty"), K::Quantity, false, {}, 70, true};
+    cols[7] = {QStringLiteral("损溢数量"), QStringLiteral("SpQty"), K::Quantity, false, {}, 70, true};
     d.lineColumns = cols;
     d.stockLegs = {leg("CKid", +1, StockLeg::QuantityOnly, "库存盘点单", "盘点盈亏", "", 9)};
     d.clearingText = QStringLiteral("清空库存盘点表");

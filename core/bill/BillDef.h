@@ -26,7 +26,7 @@ struct BillLineColumn {
     bool editable = true;
     QString mask;           // display mask of a stored figure loaded; empty: the plain figure
     int width = 80;
-    bool required = false;  // a line in use must fill it (goods code, quantity)
+    bool required = false;  // a line in use must fill it (goods code and name, the figures)
     // A figure: quantity, price, amount or rate.
     bool numeric() const { return kind == Quantity || kind == Price || kind == Money || kind == Rate; }
 };

@@ -1519,6 +1519,58 @@ TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
     EXPECT_GE(forms, 18);
 }
 
+// A line's text longer than its stored column, on every trade, stock and fee form: the save
+// is refused naming line and column, the cell keeps the text and holds the cursor; at the
+// column's length the bill is stored with it whole.
+TEST_F(BillEntryFormsTest, ALineTextLongerThanItsColumnIsRefusedAndKept)
+{
+    moneyToMove();
+    int forms = 0;
+    onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
+        int column = 0;   // the first text a line types, beside its goods or fee item
+        for (size_t i = 0; i < def.lineColumns.size() && !column; ++i) {
+            const BillLineColumn &c = def.lineColumns[i];
+            if (c.kind == BillLineColumn::Text && c.editable && !c.required && !c.field.isEmpty())
+                column = int(i) + 1;
+        }
+        const QString field = column ? def.lineColumns[size_t(column - 1)].field : QString();
+        const int limit = column ? Schema::textLength(def.linesTable(), field) : 0;
+        if (limit <= 0)
+            return;
+        const QString tooLong(limit + 1, QChar(u'注'));
+        bool checked = false;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            if (!qobject_cast<TfrmTradeBillInput *>(f) && !qobject_cast<TfrmStockBillInput *>(f)
+                && !qobject_cast<TfrmFeeBillInput *>(f))
+                return;
+            checked = true;
+            fillValid(f);
+            f->strGrid->setCells(column, 1, tooLong);
+            dialogs->clear();
+            dialogs->answers = {false};
+            f->btnSave->click();
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("第1行%1不能超过%2个字符。")
+                                           .arg(def.lineColumns[size_t(column - 1)].title)
+                                           .arg(limit)))
+                << dialogs->texts().join('|').toStdString();
+            EXPECT_EQ(count(def.table), 0);
+            EXPECT_EQ(f->strGrid->Cells(column, 1), tooLong);
+            EXPECT_EQ(f->strGrid->Col(), column);
+            f->strGrid->setCells(column, 1, tooLong.left(limit));
+            saveDraft(f);
+        });
+        page->btnAdd->click();
+        if (!checked)
+            return;
+        ++forms;
+        ASSERT_EQ(count(def.table), 1) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(line(def, field.toLatin1().constData()).toString(), tooLong.left(limit));
+        forget(def);
+    });
+    EXPECT_GE(forms, 14);
+}
+
 // "打印" on a new bill reads no bill by the code it shows, which another workstation may have
 // stored meanwhile.
 TEST_F(BillEntryFormsTest, PrintingAnUnsavedBillWarns)
