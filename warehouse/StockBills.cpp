@@ -2,7 +2,7 @@
 #include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
-#include "core/report/ReportKinds.h"
+#include "core/report/BillKinds.h"
 #include "core/system/Globals.h"
 #include "warehouse/StockPostings.h"
 #include "warehouse/TfrmCKDBBill.h"
