@@ -28,7 +28,7 @@ BillDef describe()
     in.place = 16;
     d.stockLegs = {in};
     d.clearingText = QStringLiteral("清空测试入库表");
-    d.reminders = {{QStringLiteral("SysTipQTRKNotSh"), QStringLiteral("待审核测试入库"), false, 1, 5}};
+    d.reminders = {{QStringLiteral("SysTipQTRKNotSh"), QStringLiteral("待审核测入单"), false, 1, 5}};
     d.menu = {QStringLiteral("mmTopStock"), QStringLiteral("mmQTCK"), QStringLiteral("测试入库单据管理"),
               QStringLiteral("archive-insert"), {}, 49800};
     d.entry = stockEntry(QStringLiteral("测试入库单"), true);
