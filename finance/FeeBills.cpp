@@ -1,4 +1,5 @@
 #include "finance/FeeBills.h"
+#include "core/report/BillKinds.h"
 #include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"

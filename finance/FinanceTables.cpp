@@ -4,12 +4,6 @@
 using namespace BillSchema;
 
 namespace {
-void addBool(Schema::Builder &b, const QString &name)
-{
-    if (!hasColumn(b.table, name))
-        b.boolean(name, 0);
-}
-
 void addIndex(Schema::Builder &b, const QString &name, const QStringList &columns, bool unique = false)
 {
     for (const Schema::Index &i : b.table.indexes)

@@ -1,4 +1,5 @@
 #include "finance/MoneyBills.h"
+#include "core/report/BillKinds.h"
 
 #include "core/data/Tdm.h"
 #include "finance/Settlement.h"

@@ -1,4 +1,5 @@
 #include "finance/SettlementBills.h"
+#include "core/report/BillKinds.h"
 #include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
@@ -128,7 +129,7 @@ BillDef receipts()
                              {"SHMan", "审核人"}, {"ISYS", "使用预收款"}, {"myBillCode", "自定义单号"}});
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSXSKBill(parent); };
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipSXSKNotSh"), QStringLiteral("待审核收款单"), false, 6, 0, 3}};
+    d.reminders = {{QStringLiteral("SysTipSXSKNotSh"), QStringLiteral("待审核收款单"), false, 0, 3}};
     return d;
 }
 
@@ -143,7 +144,7 @@ BillDef payments()
                              {"SHMan", "审核人"}, {"ISYF", "预付款结算"}, {"myBillCode", "自定义单号"}});
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmJHFKBill(parent); };
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipJHFKNotSh"), QStringLiteral("待审核付款单"), false, 6, 1, 3}};
+    d.reminders = {{QStringLiteral("SysTipJHFKNotSh"), QStringLiteral("待审核付款单"), false, 1, 3}};
     return d;
 }
 

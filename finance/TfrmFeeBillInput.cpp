@@ -137,19 +137,7 @@ bool TfrmFeeBillInput::CanSave()
         return refuse(QStringLiteral("本次发生的单据金额不能为空。"), nullptr);
     if (total().value() == db::Money().toVariant())
         return refuse(QStringLiteral("本次发生的单据金额为0，请填写。"), nullptr);
-    bool any = false;
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        if (strGrid->Cells(1, r).trimmed().isEmpty())
-            continue;
-        if (strGrid->Cells(2, r).trimmed().isEmpty()) {
-            strGrid->setCurrent(2, r);
-            return refuse(QStringLiteral("表格中的费用项目资料填写不完整。"), strGrid);
-        }
-        any = true;
-    }
-    if (!any)
-        return refuse(QStringLiteral("表格中的费用项目资料填写不完整。"), strGrid);
-    return true;
+    return checkLines({QStringLiteral("表格中的费用项目资料填写不完整。")});
 }
 
 bool TfrmFeeBillInput::AddToSave() { return warnSaveRefusal(TfrmBaseBillInput::AddToSave()); }

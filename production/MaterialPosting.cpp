@@ -1,4 +1,5 @@
 #include "production/MaterialPosting.h"
+#include "core/data/Schema.h"
 #include "core/text/Common.h"
 
 #include "platform/db/Money.h"
@@ -84,8 +85,11 @@ void MaterialPosting::prepareSave(BillData &data)
             throw BillRefused(QString::fromUtf8(text));
     if (!listed(c, "ZlEmployeeClass", "MainID", FieldOf(data.header, QStringLiteral("DepotID"))))
         throw BillRefused(QString::fromUtf8(n.noDepot));
-    if (FieldOf(data.header, QString::fromLatin1(n.remark)).toString().size() > 255)
-        throw BillRefused(QStringLiteral("摘要说明不能超过255个字符。"));
+    // The texts as long as their stored columns.
+    const int remarkLimit = Schema::textLength(def().table, QString::fromLatin1(n.remark));
+    const int noteLimit = Schema::textLength(def().linesTable(), QStringLiteral("SpNote"));
+    if (remarkLimit > 0 && FieldOf(data.header, QString::fromLatin1(n.remark)).toString().size() > remarkLimit)
+        throw BillRefused(QStringLiteral("摘要说明不能超过%1个字符。").arg(remarkLimit));
     if (data.lines.empty())
         throw BillRefused(incompleteText());
     db::Money qty, money;
@@ -96,8 +100,8 @@ void MaterialPosting::prepareSave(BillData &data)
             || !number(FieldOf(line, QStringLiteral("SpQty")), &q) || !number(FieldOf(line, QStringLiteral("SpPrice")), &p)
             || !number(FieldOf(line, QStringLiteral("SpMoney")), &m))
             throw BillRefused(incompleteText());
-        if (FieldOf(line, QStringLiteral("SpNote")).toString().size() > 255)
-            throw BillRefused(QStringLiteral("第%1行备注不能超过255个字符。").arg(FieldOf(line, QStringLiteral("SH")).toInt()));
+        if (noteLimit > 0 && FieldOf(line, QStringLiteral("SpNote")).toString().size() > noteLimit)
+            throw BillRefused(QStringLiteral("第%1行备注不能超过%2个字符。").arg(FieldOf(line, QStringLiteral("SH")).toInt()).arg(noteLimit));
         qty += q;
         money += m;
     }

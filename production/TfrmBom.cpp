@@ -1,4 +1,5 @@
 #include "production/TfrmBom.h"
+#include "core/report/BillKinds.h"
 
 #include "core/forms/PageToolBar.h"
 #include "core/data/Dialect.h"

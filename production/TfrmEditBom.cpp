@@ -1,4 +1,5 @@
 #include "production/TfrmEditBom.h"
+#include "core/report/BillKinds.h"
 #include "core/text/Common.h"
 
 #include "core/bill/EntryGrid.h"

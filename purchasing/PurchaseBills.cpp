@@ -1,4 +1,5 @@
 #include "purchasing/PurchaseBills.h"
+#include "core/report/BillKinds.h"
 #include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
@@ -58,6 +59,9 @@ std::vector<BillLineColumn> lineColumns(const char *priceTitle)
     cols[1].title = QStringLiteral("货品名称");
     cols[6].title = QString::fromUtf8(priceTitle);
     cols[8].editable = true;   // a discounted price stands while price or discount is blank
+    // A line the save takes names its goods and has every figure.
+    for (int i : {1, 6, 7, 8, 9})
+        cols[size_t(i)].required = true;
     return cols;
 }
 
@@ -122,8 +126,8 @@ BillDef receipt()
         return std::make_unique<PurchaseReceiptPosting>(def, c);
     };
     // The reminder panel: its drafts, and the bills not yet paid in full.
-    d.reminders = {{QStringLiteral("SysTipCKJHNotSh"), QStringLiteral("待审核采购单"), false, 2, 0, 1},
-                   {QStringLiteral("SysTipCKJHNoPay"), QStringLiteral("待结算采购单"), true, 3, 0, 1}};
+    d.reminders = {{QStringLiteral("SysTipCKJHNotSh"), QStringLiteral("待审核采购单"), false, 0, 1},
+                   {QStringLiteral("SysTipCKJHNoPay"), QStringLiteral("待结算采购单"), true, 0, 1}};
     return d;
 }
 
@@ -164,7 +168,7 @@ BillDef order()
         return std::make_unique<PurchaseOrderPosting>(def, c);
     };
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipCKJHDNotSh"), QStringLiteral("待审核订购单"), false, 7, 1, 4}};
+    d.reminders = {{QStringLiteral("SysTipCKJHDNotSh"), QStringLiteral("待审核订购单"), false, 1, 4}};
     return d;
 }
 
@@ -206,8 +210,8 @@ BillDef returns()
         return std::make_unique<PurchaseReturnPosting>(def, c);
     };
     // The reminder panel: its drafts, and the returns not yet paid back in full.
-    d.reminders = {{QStringLiteral("SysTipCKTHNotSh"), QStringLiteral("待审核退货单"), false, 2, 1, 1},
-                   {QStringLiteral("SysTipCKTHNoPay"), QStringLiteral("待结算退货单"), true, 3, 1, 1}};
+    d.reminders = {{QStringLiteral("SysTipCKTHNotSh"), QStringLiteral("待审核退货单"), false, 1, 1},
+                   {QStringLiteral("SysTipCKTHNoPay"), QStringLiteral("待结算退货单"), true, 1, 1}};
     return d;
 }
 

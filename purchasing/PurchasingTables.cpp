@@ -5,12 +5,6 @@ namespace {
 
 using namespace BillSchema;
 
-void addBool(Schema::Builder &b, const QString &name)
-{
-    if (!hasColumn(b.table, name))
-        b.boolean(name, 0);
-}
-
 // The columns a purchase receipt and a purchase return share.
 void declareTradeHeader(Schema::Catalog &c, const QString &table, const QString &man, const QString &note)
 {

@@ -1,4 +1,5 @@
 #include "sales/SalesBills.h"
+#include "core/report/BillKinds.h"
 #include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
@@ -27,15 +28,15 @@ std::vector<BillLineColumn> lineColumns(const char *codeTitle, const char *price
 {
     std::vector<BillLineColumn> c = {
         {QString::fromUtf8(codeTitle), QStringLiteral("SpCode"), K::Text, true, {}, 78, true},
-        {QStringLiteral("货品名称"), QStringLiteral("SpName"), K::Text, false, {}, 102},
+        {QStringLiteral("货品名称"), QStringLiteral("SpName"), K::Text, false, {}, 102, true},
         {QStringLiteral("颜色"), QStringLiteral("SpColor"), K::Text, false, {}, 54},
         {QStringLiteral("规格型号"), QStringLiteral("SpKg"), K::Text, false, {}, 79},
         {QStringLiteral("单位"), QStringLiteral("SpDw"), K::Text, false, {}, 45},
         {QStringLiteral("数量"), QStringLiteral("SpQty"), K::Quantity, true, {}, 49, true},
-        {QString::fromUtf8(priceTitle), QStringLiteral("SpPrice"), K::Price, true, {}, 52},
-        {QStringLiteral("折扣"), QStringLiteral("JK"), K::Rate, true, {}, 53},
-        {QStringLiteral("折后价"), QStringLiteral("JKPrice"), K::Price, true, {}, 61},
-        {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 72},
+        {QString::fromUtf8(priceTitle), QStringLiteral("SpPrice"), K::Price, true, {}, 52, true},
+        {QStringLiteral("折扣"), QStringLiteral("JK"), K::Rate, true, {}, 53, true},
+        {QStringLiteral("折后价"), QStringLiteral("JKPrice"), K::Price, true, {}, 61, true},
+        {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 72, true},
     };
     if (delivered)
         c.push_back({QStringLiteral("到货数量"), QStringLiteral("SpDHQty"), K::Quantity, false, {}, 60});
@@ -128,8 +129,8 @@ BillDef sxchBill(db::DataSet *listSet)
         return std::make_unique<SXCHPosting>(def, c);
     };
     // The reminder panel: its drafts, and the bills not yet paid in full.
-    d.reminders = {{QStringLiteral("SysTipSXCHNotSh"), QStringLiteral("待审核销售单"), false, 0, 0, 0},
-                   {QStringLiteral("SysTipSXCHNoPay"), QStringLiteral("待结算销售单"), true, 1, 0, 0}};
+    d.reminders = {{QStringLiteral("SysTipSXCHNotSh"), QStringLiteral("待审核销售单"), false, 0, 0},
+                   {QStringLiteral("SysTipSXCHNoPay"), QStringLiteral("待结算销售单"), true, 0, 0}};
     return d;
 }
 
@@ -169,8 +170,8 @@ BillDef sxthBill(db::DataSet *listSet)
         return std::make_unique<SXTHPosting>(def, c);
     };
     // The reminder panel: its drafts, and the returns not yet paid back in full.
-    d.reminders = {{QStringLiteral("SysTipSXTHNotSh"), QStringLiteral("待审核销退单"), false, 0, 1, 0},
-                   {QStringLiteral("SysTipSXTHNoPay"), QStringLiteral("待结算销退单"), true, 1, 1, 0}};
+    d.reminders = {{QStringLiteral("SysTipSXTHNotSh"), QStringLiteral("待审核销退单"), false, 1, 0},
+                   {QStringLiteral("SysTipSXTHNoPay"), QStringLiteral("待结算销退单"), true, 1, 0}};
     return d;
 }
 
@@ -210,6 +211,6 @@ BillDef sxchdBill(db::DataSet *listSet)
         return std::make_unique<SXCHDPosting>(def, c);
     };
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipSXCHDNotSh"), QStringLiteral("待审核订销单"), false, 7, 0, 4}};
+    d.reminders = {{QStringLiteral("SysTipSXCHDNotSh"), QStringLiteral("待审核订销单"), false, 0, 4}};
     return d;
 }

@@ -5,12 +5,6 @@ namespace {
 
 using namespace BillSchema;
 
-void addBool(Schema::Builder &b, const QString &name)
-{
-    if (!hasColumn(b.table, name))
-        b.boolean(name, 0);
-}
-
 void addDate(Schema::Builder &b, const QString &name)
 {
     if (!hasColumn(b.table, name))

@@ -9,7 +9,6 @@
 #include "core/data/StockTables.h"
 #include "purchasing/PurchasingTables.h"
 #include "sales/SalesTables.h"
-#include "warehouse/WarehouseTables.h"
 #include "production/ProductionTables.h"
 #include "finance/FinanceTables.h"
 #include "shell/RightsTables.h"
@@ -70,7 +69,7 @@ void declareAccountSetSchema()
     Schema::registerDeclarer(declarePurchasingTables);
     Schema::registerDeclarer(declareSalesTables);
     Schema::registerDeclarer(TradeHistory::declareColumns);
-    Schema::registerDeclarer(declareWarehouseTables);
+    Schema::registerDeclarer(BillTypes::declareStockTables);
     Schema::registerDeclarer(declareProductionTables);
     Schema::registerDeclarer(declareFinanceTables);
     Schema::registerDeclarer(declareStockTables);

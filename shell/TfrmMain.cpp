@@ -13,6 +13,8 @@
 #include "shell/TfrmUI.h"
 #include "warehouse/TfrmShowStockWarning.h"
 
+#include <map>
+#include <array>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -257,41 +259,43 @@ void TfrmMain::buildReminderPanel()
         m_panel->hide();
     });
 
-    // Each bill type's counters at the places it gives them: caption, count (a click opens
-    // its list page) and "笔"; sections (sales, purchasing, warehouse, money, orders) stand a
-    // little apart.
+    // Each bill type's counters in its section and on its side: caption, count (a click opens
+    // its list page) and "笔"; each side of a section lists its counters in registration order,
+    // and sections (sales, purchasing, warehouse, money, orders) stand a little apart.
     struct Entry {
         BillDef::Reminder reminder;
         QString item;
     };
-    std::vector<Entry> entries;
+    std::map<int, std::array<std::vector<Entry>, 2>> sections;
     for (const BillDef &d : BillTypes::all())
         for (const BillDef::Reminder &r : d.reminders)
-            entries.push_back({r, d.menuName});
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &x, const Entry &y) {
-        return std::pair(x.reminder.row, x.reminder.column) < std::pair(y.reminder.row, y.reminder.column);
-    });
+            sections[r.section][size_t(std::clamp(r.column, 0, 1))].push_back({r, d.menuName});
     const QColor grey(96, 96, 96);
     int y = 32 - 22;
-    int row = -1, section = -1;
-    for (const Entry &e : entries) {
-        if (e.reminder.row != row) {
+    bool first = true;
+    for (const auto &[section, sides] : sections) {
+        if (!first)
+            y += 6;
+        first = false;
+        const size_t rows = std::max(sides[0].size(), sides[1].size());
+        for (size_t row = 0; row < rows; ++row) {
             y += 22;
-            if (section >= 0 && e.reminder.section != section)
-                y += 6;
-            row = e.reminder.row;
-            section = e.reminder.section;
+            for (size_t side = 0; side < 2; ++side) {
+                if (row >= sides[side].size())
+                    continue;
+                const Entry &e = sides[side][row];
+                const int x = 8 + int(side) * 124;
+                plainLabel(e.reminder.caption, m_panel, grey, QRect(x, y, 76, 20));
+                const QString item = e.item;
+                auto *count = new ClickLabel(QStringLiteral("0"), m_panel, [this, item] { clickMenuItem(item); });
+                count->setObjectName(QStringLiteral("lbl") + e.reminder.name);
+                count->setGeometry(x + 76, y, 30, 20);
+                count->setAlignment(Qt::AlignCenter);
+                styleLink(count, Qt::red);
+                plainLabel(QStringLiteral("笔"), m_panel, grey, QRect(x + 106, y, 14, 20));
+                m_counts.append({e.reminder.name, count});
+            }
         }
-        const int x = 8 + std::clamp(e.reminder.column, 0, 1) * 124;
-        plainLabel(e.reminder.caption, m_panel, grey, QRect(x, y, 76, 20));
-        const QString item = e.item;
-        auto *count = new ClickLabel(QStringLiteral("0"), m_panel, [this, item] { clickMenuItem(item); });
-        count->setObjectName(QStringLiteral("lbl") + e.reminder.name);
-        count->setGeometry(x + 76, y, 30, 20);
-        count->setAlignment(Qt::AlignCenter);
-        styleLink(count, Qt::red);
-        plainLabel(QStringLiteral("笔"), m_panel, grey, QRect(x + 106, y, 14, 20));
-        m_counts.append({e.reminder.name, count});
     }
     y += 22;
     auto *noMore = new ClickLabel(QStringLiteral("不再提醒"), m_panel, [this] { noMoreReminders(); });

@@ -2,6 +2,7 @@
 #include "core/bill/PrintLines.h"
 
 #include "core/data/Tdm.h"
+#include "core/report/BillKinds.h"
 #include "core/system/Globals.h"
 #include "warehouse/StockPostings.h"
 #include "warehouse/TfrmCKDBBill.h"
@@ -114,10 +115,24 @@ BillDef stockIn()
     d.texts.unauditNoRow = QStringLiteral("当前没有其它入库单据。");
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    StockForm &f = d.stockForm.emplace();
+    f.warehouses = {{QStringLiteral("cbbInStock"), QStringLiteral("入货仓库"), QStringLiteral("CKid"), {},
+                     QStringLiteral("请选择入库仓库。"), true}};
+    f.noWarehouseButton = QStringLiteral("请选择入库仓。");
+    f.noWarehouseEnter = QStringLiteral("请选择货品入库仓。");
+    f.typeBox = QStringLiteral("cbbRKType");
+    f.typeLabel = QStringLiteral("入库类型");
+    f.noType = QStringLiteral("请选择入库类型。");
+    f.noteColumn = QStringLiteral("RKNote");
+    f.remarkLabel = QStringLiteral("入库说明");
+    f.pickerKind = QStringLiteral("JH");
+    f.barcodeKind = QStringLiteral("RK");
+    // Quantities as typed, unrounded.
+    f.floatingQuantity = true;
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPRKBill(parent); };
     d.posting = posting<OtherStockInPosting>();
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipSPRKNotSh"), QStringLiteral("待审核入库单"), false, 4, 0, 2}};
+    d.reminders = {{QStringLiteral("SysTipSPRKNotSh"), QStringLiteral("待审核入库单"), false, 0, 2}};
     return d;
 }
 
@@ -145,10 +160,30 @@ BillDef stockOut()
     d.texts.unauditNoRow = QStringLiteral("当前没有其它出库单据。");
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态。不需执行此操作。。。");
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    StockForm &f = d.stockForm.emplace();
+    f.addCaption = QStringLiteral("新建货品出库单");
+    f.editCaption = QStringLiteral("编辑货品出库单");
+    f.viewCaption = QStringLiteral("浏览货品出库单");
+    f.warehouses = {{QStringLiteral("cbbInStock"), QStringLiteral("出货仓库"), QStringLiteral("CKid"), {},
+                     QStringLiteral("请选择出库的仓库。"), true}};
+    f.noWarehouseButton = QStringLiteral("请选择出库仓。");
+    f.noWarehouseEnter = QStringLiteral("请选择货品出库仓。");
+    f.typeBox = QStringLiteral("cbbcktype");
+    f.typeLabel = QStringLiteral("出库类型");
+    f.noType = QStringLiteral("请选择出库类型。");
+    f.noteColumn = QStringLiteral("CKNote");
+    f.remarkLabel = QStringLiteral("出库说明");
+    f.pickerKind = QStringLiteral("SX");
+    f.barcodeKind = QStringLiteral("CK");
+    f.stockQuestion = true;
+    f.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    f.auditFailed = QStringLiteral("审核失败。");
+    f.auditFailedIsError = true;
+    f.floatingQuantity = true;
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmSPCKBill(parent); };
     d.posting = posting<OtherStockOutPosting>();
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipSPCKNotSh"), QStringLiteral("待审核出库单"), false, 4, 1, 2}};
+    d.reminders = {{QStringLiteral("SysTipSPCKNotSh"), QStringLiteral("待审核出库单"), false, 1, 2}};
     return d;
 }
 
@@ -167,8 +202,8 @@ BillDef stocktaking()
     // Counted (typed), book (from the stock row) and their difference instead of the figures.
     std::vector<BillLineColumn> cols = stockLineColumns();
     cols[5] = {QStringLiteral("实际库存"), QStringLiteral("SpPDQty"), K::Quantity, true, {}, 70, true};
-    cols[6] = {QStringLiteral("系统库存"), QStringLiteral("SpSysQty"), K::Quantity, false, {}, 70};
-    cols[7] = {QStringLiteral("损溢数量"), QStringLiteral("SpQty"), K::Quantity, false, {}, 70};
+    cols[6] = {QStringLiteral("系统库存"), QStringLiteral("SpSysQty"), K::Quantity, false, {}, 70, true};
+    cols[7] = {QStringLiteral("损溢数量"), QStringLiteral("SpQty"), K::Quantity, false, {}, 70, true};
     d.lineColumns = cols;
     d.stockLegs = {leg("CKid", +1, StockLeg::QuantityOnly, "库存盘点单", "盘点盈亏", "", 9)};
     d.clearingText = QStringLiteral("清空库存盘点表");
@@ -183,11 +218,28 @@ BillDef stocktaking()
     d.texts.unauditNoRow = QStringLiteral("当前没有商品库存盘点单据。");
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
     d.texts.deleteFailed = QStringLiteral("单据删除失败。错误信息：");
+    StockForm &f = d.stockForm.emplace();
+    f.addCaption = QStringLiteral("新建货品盘点单");
+    f.editCaption = QStringLiteral("编辑货品盘点单");
+    f.viewCaption = QStringLiteral("浏览货品盘点单");
+    f.warehouses = {{QStringLiteral("cbbInStock"), QStringLiteral("盘点仓库"), QStringLiteral("CKid"), {},
+                     QStringLiteral("请选择盘点的仓库。"), true}};
+    f.noWarehouseButton = QStringLiteral("请选择盘点的仓库。");
+    f.noWarehouseEnter = QStringLiteral("请选择货品盘点仓。");
+    f.noteColumn = QStringLiteral("PDNote");
+    f.remarkLabel = QStringLiteral("盘点说明");
+    f.pickerKind = QStringLiteral("JH");
+    f.amounts = false;
+    // A deactivated item may still have stock to count.
+    f.activeGoodsOnly = false;
+    f.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    f.auditFailed = QStringLiteral("错误：");
+    f.auditFailedIsError = true;
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmKCPDBill(parent); };
     d.posting = posting<StocktakingPosting>();
     d.refreshKeepsPanel = true;
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipKCPDNotSh"), QStringLiteral("待审核盘点单"), false, 5, 0, 2}};
+    d.reminders = {{QStringLiteral("SysTipKCPDNotSh"), QStringLiteral("待审核盘点单"), false, 0, 2}};
     return d;
 }
 
@@ -216,11 +268,31 @@ BillDef transfer()
     d.texts.alreadyUnaudited = QStringLiteral("单据已经处于去核状态，不需再执行此操作。");
     d.texts.unauditOk = QStringLiteral("单据去核成功。");
     d.texts.unauditFailed = QStringLiteral("单据去核失败。");
+    StockForm &f = d.stockForm.emplace();
+    f.addCaption = QStringLiteral("新建仓库调拨单");
+    f.editCaption = QStringLiteral("编辑仓库调拨单");
+    f.viewCaption = QStringLiteral("查看仓库调拨单");
+    // The save checks the receiving warehouse first; the goods come from the issuing one.
+    f.warehouses = {{QStringLiteral("cbbInCK"), QStringLiteral("调入仓库"), QStringLiteral("InCK"),
+                     QStringLiteral("InCKName"), QStringLiteral("请选择调入的仓库。"), false},
+                    {QStringLiteral("cbbOutCK"), QStringLiteral("调出仓库"), QStringLiteral("OutCK"),
+                     QStringLiteral("OutCKName"), QStringLiteral("请选择调出的仓库。"), true}};
+    f.goodsBox = 1;
+    f.noWarehouseButton = QStringLiteral("请选择调出仓。");
+    f.noWarehouseEnter = QStringLiteral("请选择货品出库仓。");
+    f.sameWarehouses = TransferPosting::sameWarehouses();
+    f.moneyLabel = QStringLiteral("合计金额");
+    f.incompleteLines = QStringLiteral("表格中的货品资料填写不完整。如数量,单价等");
+    f.pickerKind = QStringLiteral("JH");
+    f.barcodeKind = QStringLiteral("RK");
+    // A deactivated item may still have stock to move.
+    f.activeGoodsOnly = false;
+    f.stockQuestion = true;
     d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmCKDBBill(parent); };
     d.posting = posting<TransferPosting>();
     d.refreshKeepsPanel = true;
     // The reminder panel: its drafts.
-    d.reminders = {{QStringLiteral("SysTipCKDBNotSh"), QStringLiteral("待审核调拨单"), false, 5, 1, 2}};
+    d.reminders = {{QStringLiteral("SysTipCKDBNotSh"), QStringLiteral("待审核调拨单"), false, 1, 2}};
     return d;
 }
 

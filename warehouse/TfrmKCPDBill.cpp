@@ -12,33 +12,11 @@
 
 namespace {
 
-TfrmStockBillInput::Traits kcpdTraits()
-{
-    TfrmStockBillInput::Traits t;
-    t.addCaption = QStringLiteral("新建货品盘点单");
-    t.editCaption = QStringLiteral("编辑货品盘点单");
-    t.viewCaption = QStringLiteral("浏览货品盘点单");
-    t.warehouses = {{QStringLiteral("cbbInStock"), QStringLiteral("盘点仓库"), QStringLiteral("CKid"), {},
-                     QStringLiteral("请选择盘点的仓库。"), true}};
-    t.noWarehouseButton = QStringLiteral("请选择盘点的仓库。");
-    t.noWarehouseEnter = QStringLiteral("请选择货品盘点仓。");
-    t.noteColumn = QStringLiteral("PDNote");
-    t.remarkLabel = QStringLiteral("盘点说明");
-    t.pickerKind = QStringLiteral("JH");
-    t.amounts = false;
-    // A deactivated item may still have stock to count.
-    t.activeGoodsOnly = false;
-    t.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
-    t.auditFailed = QStringLiteral("错误：");
-    t.auditFailedIsError = true;
-    return t;
-}
-
 const QString NoRow = QStringLiteral("该仓库下没有此货品存在。");
 
 } // namespace
 
-TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmStockBillInput(BillTypes::find(QStringLiteral("KCPD")), kcpdTraits(), parent) {}
+TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmStockBillInput(BillTypes::find(QStringLiteral("KCPD")), parent) {}
 
 bool TfrmKCPDBill::bookRow(const QString &code, QVariantMap &out) const
 {

@@ -8,6 +8,7 @@
 #include "core/forms/PleaseWait.h"
 #include "core/forms/WaitCursor.h"
 #include "core/report/PrintSeam.h"
+#include "core/report/ReportKinds.h"
 #include "core/system/Dialogs.h"
 #include "core/system/Globals.h"
 #include "platform/ui/DBGridEh.h"

@@ -140,13 +140,13 @@ std::vector<BillLineColumn> stockLineColumns()
     using K = BillLineColumn;
     return {
         {QStringLiteral("货品编码"), QStringLiteral("SpCode"), K::Text, true, {}, 82, true},
-        {QStringLiteral("货品名称"), QStringLiteral("SpName"), K::Text, false, {}, 122},
+        {QStringLiteral("货品名称"), QStringLiteral("SpName"), K::Text, false, {}, 122, true},
         {QStringLiteral("颜色"), QStringLiteral("SpColor"), K::Text, false, {}, 57},
         {QStringLiteral("规格型号"), QStringLiteral("SpKg"), K::Text, false, {}, 122},
         {QStringLiteral("单位"), QStringLiteral("SpDw"), K::Text, false, {}, 50},
         {QStringLiteral("数量"), QStringLiteral("SpQty"), K::Quantity, true, {}, 63, true},
-        {QStringLiteral("单价"), QStringLiteral("SpPrice"), K::Price, true, {}, 78},
-        {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 93},
+        {QStringLiteral("单价"), QStringLiteral("SpPrice"), K::Price, true, {}, 78, true},
+        {QStringLiteral("金额"), QStringLiteral("SpMoney"), K::Money, false, {}, 93, true},
         {QStringLiteral("备注"), QStringLiteral("SpNote"), K::Text, true, {}, 166},
     };
 }

@@ -1,12 +1,14 @@
 #pragma once
+#include "core/bill/StockForm.h"
 #include "core/forms/FormTypes.h"
-#include "core/report/ReportKinds.h"
-#include "platform/ui/DBGridEh.h"
+#include "core/report/PrintKind.h"
+#include "platform/ui/DBGridColumn.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BillPosting;
@@ -24,7 +26,7 @@ struct BillLineColumn {
     bool editable = true;
     QString mask;           // display mask of a stored figure loaded; empty: the plain figure
     int width = 80;
-    bool required = false;  // a line in use must fill it (goods code, quantity)
+    bool required = false;  // a line in use must fill it (goods code and name, the figures)
     // A figure: quantity, price, amount or rate.
     bool numeric() const { return kind == Quantity || kind == Price || kind == Money || kind == Rate; }
 };
@@ -66,7 +68,9 @@ struct BillDef {
     QString caption;                // list page caption ("采购入库单管理")
     QString billName;               // what the texts call one bill ("采购入库单")
     QString lineKind;               // goods filling kind ("JH", "SX", "RK" ...)
-    TBillType reportKind = btCKJH;
+    // The print kind: the program's own are named in ReportKinds.h; a bill type added since
+    // takes a fixed number of its own (the registry's test checks that no two are one).
+    TBillType reportKind = TBillType(1);
 
     db::DataSet *dataSet = nullptr;             // the shared list dataset
     std::vector<DBGridColumn> listColumns;
@@ -112,6 +116,11 @@ struct BillDef {
         bool priceButton = false;                        // the price cell offers the price lookup
     } entry;
 
+    // The entry form on the stock line layout; with it and without a `form` or `menu.page` of
+    // its own the bill type gets the generic stock form and list page, and its tables are
+    // declared from the description.
+    std::optional<StockForm> stockForm;
+
     // The bill type's entry form and posting; without a posting the base's is used.
     std::function<TfrmBaseBillInput *(QWidget *parent)> form;
     std::function<std::unique_ptr<BillPosting>(const BillDef &, db::Connection &)> posting;
@@ -153,8 +162,11 @@ struct BillDef {
         QString name;             // "SysTipSXCHNotSh"; the count's label is "lbl" + name
         QString caption;          // "待审核销售单"
         bool unsettled = false;   // else: the bills not audited
-        int row = 0, column = 0;  // place in the panel (two columns)
-        int section = 0;          // rows of different sections stand a little apart
+        // The panel's section (sales, purchasing, warehouse, money, orders, ...) and its side
+        // (0 left, 1 right): each side of a section lists its counters in registration order,
+        // and sections stand a little apart.
+        int column = 0;
+        int section = 0;
     };
     std::vector<Reminder> reminders;
 

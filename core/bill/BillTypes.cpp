@@ -1,5 +1,10 @@
 #include "core/bill/BillTypes.h"
+#include "core/bill/StockBillTables.h"
+#include "core/bill/TfrmBaseDataLeftManager.h"
+#include "core/bill/TfrmStockBillInput.h"
+#include "core/data/Schema.h"
 #include "core/data/Tdm.h"
+#include "core/report/ReportKinds.h"
 
 namespace BillTypes {
 
@@ -14,7 +19,42 @@ std::vector<Entry> &entries()
     static std::vector<Entry> e;
     return e;
 }
+// The list page of a bill type that has none of its own.
+class BillListPage : public TfrmBaseDataLeftManager {
+public:
+    BillListPage(const BillDef &def, QWidget *parent) : TfrmBaseDataLeftManager(parent)
+    {
+        setObjectName(QStringLiteral("frm") + def.table);
+        setBill(def);
+    }
+};
+
+// The description with the generic stock form and list page where it has a stock form but no
+// form or page of its own; they read the description again when they open.
+BillDef made(const Entry &e)
+{
+    BillDef d = e.make();
+    if (!d.stockForm)
+        return d;
+    const QString table = e.table;
+    const int kind = e.kind;
+    if (!d.form)
+        d.form = [table, kind](QWidget *parent) -> TfrmBaseBillInput * {
+            return new TfrmStockBillInput(find(table, kind), parent);
+        };
+    if (!d.menu.page && !d.menu.top.isEmpty())
+        d.menu.page = [table, kind](QWidget *parent) -> QWidget * { return new BillListPage(find(table, kind), parent); };
+    return d;
+}
+
 } // namespace
+
+void declareStockTables(Schema::Catalog &c)
+{
+    for (const BillDef &d : all())
+        if (d.stockForm)
+            declareStockBillTables(c, d);
+}
 
 // What the report module prints of each bill type.
 std::vector<report::BillPrint> prints()
@@ -47,6 +87,12 @@ void add(const QString &table, Factory make, int kind)
         if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.kind == kind)
             return;
     entries().push_back({table, kind, std::move(make)});
+    // Added once the catalogue is declared: its tables are declared at once.
+    if (Schema::declared()) {
+        const BillDef d = entries().back().make();
+        if (d.stockForm)
+            declareStockBillTables(Schema::catalog(), d);
+    }
 }
 
 std::vector<BillDef> all()
@@ -54,7 +100,7 @@ std::vector<BillDef> all()
     std::vector<BillDef> out;
     out.reserve(entries().size());
     for (const Entry &e : entries())
-        out.push_back(e.make());
+        out.push_back(made(e));
     return out;
 }
 
@@ -62,7 +108,7 @@ BillDef find(const QString &table, int kind)
 {
     for (const Entry &e : entries())
         if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.kind == kind)
-            return e.make();
+            return made(e);
     return {};
 }
 

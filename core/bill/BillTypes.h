@@ -1,6 +1,8 @@
 #pragma once
 #include "core/bill/BillDef.h"
 
+namespace Schema { class Catalog; }
+
 #include <functional>
 #include <vector>
 
@@ -19,5 +21,9 @@ BillDef find(const QString &table, int kind = 0);
 void clear();
 // How many were added: what caches a list made from them compares against.
 int count();
+
+// The tables of every bill type with a stock form (see declareStockBillTables); a bill type
+// added once the catalogue is declared has its tables declared as it is added.
+void declareStockTables(Schema::Catalog &c);
 
 } // namespace BillTypes

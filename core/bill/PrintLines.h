@@ -1,5 +1,5 @@
 #pragma once
-#include "core/report/ReportSets.h"
+#include "core/report/PrintKind.h"
 
 #include <vector>
 

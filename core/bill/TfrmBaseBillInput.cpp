@@ -3,6 +3,7 @@
 
 #include "core/bill/DropDownCombo.h"
 #include "core/bill/EntryGrid.h"
+#include "core/data/Schema.h"
 #include "core/data/Tdm.h"
 #include "core/forms/MsgBox.h"
 #include "core/forms/Pickers.h"
@@ -477,6 +478,69 @@ void TfrmBaseBillInput::showHeader(const QVariantMap &header)
 
 int TfrmBaseBillInput::shownLine(int row) const { return EntryGrid::shownLine(strGrid, row); }
 
+namespace {
+// A figure's cell as a number, read as the masks show it ("1,234.50"); one beyond the money
+// range is a number still (the save refuses it). Empty is 0; nothing when it is no number.
+std::optional<double> lineFigure(const QString &text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    db::Money m;
+    const bool exact = db::Money::parse(text, &m);
+    QString plainText = text;
+    plainText.remove(QLatin1Char(','));
+    bool ok = true;
+    const double v = plainText.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || (!exact && !db::Money::isOutOfRange(text)))
+        return std::nullopt;
+    return v;
+}
+} // namespace
+
+bool TfrmBaseBillInput::checkLines(const LineCheck &check)
+{
+    const std::vector<BillLineColumn> &cols = m_def.lineColumns;
+    int firstFigure = 0;
+    for (size_t i = 0; i < cols.size() && !firstFigure; ++i)
+        if (cols[i].numeric())
+            firstFigure = int(i) + 1;
+    auto refuse = [&](const QString &text, int col, int row) {
+        strGrid->setFocus();
+        if (row > 0)
+            strGrid->setCurrent(col, row);
+        ShowWarning(text, QStringLiteral("系统警告"));
+        return false;
+    };
+    bool any = false;
+    for (int r = 1; r < strGrid->RowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        any = true;
+        auto cell = [&](size_t i) { return strGrid->Cells(int(i) + 1, r).trimmed(); };
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].required && cell(i).isEmpty())
+                return check.incomplete.isEmpty()
+                           ? refuse(QStringLiteral("第%1行“%2”不能为空。").arg(shownLine(r)).arg(cols[i].title), int(i) + 1, r)
+                           : refuse(check.incomplete, firstFigure ? firstFigure : int(i) + 1, r);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const BillLineColumn &c = cols[i];
+            if (c.numeric() && !lineFigure(cell(i)))
+                return refuse(check.nameBadNumber || check.incomplete.isEmpty()
+                                  ? QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(shownLine(r)).arg(c.title)
+                                  : check.incomplete,
+                              int(i) + 1, r);
+            const int limit = c.kind == BillLineColumn::Text && !c.field.isEmpty()
+                                  ? Schema::textLength(m_def.linesTable(), c.field) : 0;
+            if (limit > 0 && cell(i).size() > limit)
+                return refuse(QStringLiteral("第%1行%2不能超过%3个字符。").arg(shownLine(r)).arg(c.title).arg(limit),
+                              int(i) + 1, r);
+        }
+    }
+    if (!any)
+        return refuse(check.incomplete.isEmpty() ? QStringLiteral("请录入单据明细。") : check.incomplete, 0, 0);
+    return true;
+}
+
 bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
 {
     out.header = headerValues();
@@ -519,11 +583,8 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
             // kept to four places, one beyond the range goes on as typed for the save to refuse.
             db::Money m;
             const bool exact = text.isEmpty() || db::Money::parse(text, &m);
-            QString plainText = text;
-            plainText.remove(QLatin1Char(','));
-            bool ok = true;
-            const double v = text.isEmpty() ? 0 : plainText.toDouble(&ok);
-            if (!ok || !std::isfinite(v) || (!exact && !db::Money::isOutOfRange(text))) {
+            const std::optional<double> v = lineFigure(text);
+            if (!v) {
                 if (warn) {
                     ShowWarning(QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(shownLine(r)).arg(c.title),
                                 QStringLiteral("系统警告"));
@@ -533,7 +594,7 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
                 return false;
             }
             if (!exact || c.kind == BillLineColumn::Rate)
-                line.insert(c.field, v);
+                line.insert(c.field, *v);
             else if (c.kind == BillLineColumn::Quantity)
                 line.insert(c.field, m.toDouble());
             else
@@ -547,27 +608,7 @@ bool TfrmBaseBillInput::gridToBill(BillData &out, bool warn)
 bool TfrmBaseBillInput::CanSave()
 {
     BillData d;
-    if (!gridToBill(d, true))
-        return false;
-    if (d.lines.empty()) {
-        ShowWarning(QStringLiteral("请录入单据明细。"), QStringLiteral("系统警告"));
-        strGrid->setFocus();
-        return false;
-    }
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        if (!lineInUse(r))
-            continue;
-        for (size_t i = 0; i < m_def.lineColumns.size(); ++i) {
-            if (m_def.lineColumns[i].required && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty()) {
-                ShowWarning(QStringLiteral("第%1行“%2”不能为空。").arg(shownLine(r)).arg(m_def.lineColumns[i].title),
-                            QStringLiteral("系统警告"));
-                strGrid->setCurrent(int(i) + 1, r);
-                strGrid->setFocus();
-                return false;
-            }
-        }
-    }
-    return true;
+    return checkLines({}) && gridToBill(d, true);
 }
 
 bool TfrmBaseBillInput::AddToSave()

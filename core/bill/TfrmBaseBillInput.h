@@ -92,6 +92,19 @@ public:
     // The bill as the form holds it: header values and every line in use. False (after a
     // warning naming line and column) when a numeric cell is not a number.
     bool gridToBill(BillData &out, bool warn);
+
+    // The save's check of the lines, the same for every form and driven by the line columns:
+    // each line in use fills its `required` cells, its figures are numbers and its texts fit
+    // their stored columns ("第1行备注不能超过255个字符。"), and one line at least is in use.
+    // `incomplete` is the form's text for a line lacking a cell and for no line, the cursor on
+    // the line's first figure; empty: the empty cell is named ("第1行“数量”不能为空。") and no
+    // line is "请录入单据明细。". Without `nameBadNumber` a figure that is no number gets
+    // `incomplete` too. False after the warning.
+    struct LineCheck {
+        QString incomplete;
+        bool nameBadNumber = true;
+    };
+    bool checkLines(const LineCheck &check);
     // The line number a warning names for a grid row: the one the form shows.
     int shownLine(int row) const;
 

@@ -3,6 +3,7 @@
 #include "core/bill/BillPosting.h"
 #include "core/bill/EditLock.h"
 #include "core/forms/TfrmBaseBaseInfoInput.h"
+#include "platform/db/Money.h"
 
 #include <QVariantMap>
 #include <functional>

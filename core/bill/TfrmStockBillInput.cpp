@@ -21,10 +21,18 @@
 using EntryGrid::cellMoney;
 using EntryGrid::masked;
 
+TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, QWidget *parent)
+    : TfrmStockBillInput(def, def.stockForm.value_or(StockForm{}), parent)
+{
+}
+
 TfrmStockBillInput::TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent)
     : TfrmBaseBillInput(def, parent), m_traits(traits)
 {
-    m_captions = {traits.addCaption, traits.editCaption, traits.viewCaption};
+    const auto caption = [&](const QString &own, const char *verb) {
+        return own.isEmpty() ? QString::fromUtf8(verb) + def.billName : own;
+    };
+    m_captions = {caption(traits.addCaption, "新建"), caption(traits.editCaption, "编辑"), caption(traits.viewCaption, "浏览")};
     m_notSaved = traits.notSaved;
     auto *g = qobject_cast<QGridLayout *>(pnlHeader->layout());
     addEmployeePicker(6);
@@ -260,33 +268,9 @@ bool TfrmStockBillInput::CanSave()
         return false;
     if (warehouseBoxes.size() == 2 && !m_traits.sameWarehouses.isEmpty() && warehouseId(0) == warehouseId(1))
         return refuse(m_traits.sameWarehouses);
-    // Every line in use complete: its name and every figure; a gap is shown at the first figure.
-    int firstFigure = 0;
-    for (size_t i = 0; i < bill().lineColumns.size() && !firstFigure; ++i)
-        if (bill().lineColumns[i].numeric())
-            firstFigure = int(i) + 1;
-    bool any = false;
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        if (!lineInUse(r))
-            continue;
-        any = true;
-        bool ok = !strGrid->Cells(column(QStringLiteral("SpName")), r).trimmed().isEmpty();
-        for (size_t i = 0; i < bill().lineColumns.size(); ++i)
-            if (bill().lineColumns[i].numeric() && strGrid->Cells(int(i) + 1, r).trimmed().isEmpty())
-                ok = false;
-        if (!ok) {
-            strGrid->setFocus();
-            strGrid->setCurrent(firstFigure, r);
-            return refuse(m_traits.incompleteLines);
-        }
-    }
-    if (!any) {
-        strGrid->setFocus();
-        return refuse(m_traits.incompleteLines);
-    }
-    // A figure that is not a number is named with its line, never counted as 0.
+    // Every line in use complete and its figures numbers; then the lines' warehouses.
     BillData d;
-    if (!gridToBill(d, true))
+    if (!checkLines({m_traits.incompleteLines}) || !gridToBill(d, true))
         return false;
     return !m_traits.stockQuestion || stockQuestionsAnswered(column(QStringLiteral("SpQty")), goodsWarehouse());
 }

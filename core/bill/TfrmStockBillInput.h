@@ -11,41 +11,15 @@ class QToolButton;
 // boxes (chosen from the list only, typed keys dropped), goods found by picker, keyword or barcode once the goods
 // warehouse is chosen, an in/out type from its lookup list, the summary and remark boxes that
 // Enter leads through into the grid, quantity x price -> amount with the totals, and the
-// stock question of NoOutStock. A bill form fills in its traits and header columns.
+// stock question of NoOutStock, as the description's `stockForm` says.
 class TfrmStockBillInput : public TfrmBaseBillInput {
     Q_OBJECT
 public:
-    struct WarehouseBox {
-        QString name;           // objectName ("cbbInStock")
-        QString label;          // "入货仓库"
-        QString column;         // header column of the warehouse ID ("CKid")
-        QString nameColumn;     // header column of its copied name; empty: none
-        QString noneText;       // the save's refusal without one
-        bool takesDefault = false;   // a new bill starts with the warehouse of DefaultCK
-    };
-    struct Traits {
-        QString addCaption, editCaption, viewCaption;
-        std::vector<WarehouseBox> warehouses;   // in the order the save checks them
-        int goodsBox = 0;                       // the box whose warehouse the goods come from
-        QString noWarehouseButton, noWarehouseEnter;
-        QString sameWarehouses;                 // two boxes: refusal when both are one
-        QString typeBox, typeLabel, noType;     // in/out type kept in InOutType; empty: none
-        QString noteColumn;                     // edtNote "摘要说明"; empty: no such box
-        QString remarkLabel = QStringLiteral("摘要说明");
-        QString moneyLabel = QStringLiteral("单据金额");
-        QString incompleteLines = QStringLiteral("表格中的货品资料填写不完整。");
-        QString pickerKind = QStringLiteral("JH");   // the goods picker's BillType
-        bool fillWithWarehouse = true;          // picked lines get the goods warehouse's id
-        bool activeGoodsOnly = true;            // a typed code finds goods "启用" only
-        QString barcodeKind;                    // the barcode fill's kind; empty: no barcode box
-        bool stockQuestion = false;             // NoOutStock asks about lines above the goods warehouse's stock
-        bool amounts = true;                    // quantity x price -> amount, totals boxes
-        QString notSaved = QStringLiteral("单据尚未保存，不能执行审核操作。");
-        // The in-form audit's failure: the text before the reason, as an error or a warning.
-        QString auditFailed = QStringLiteral("提示：");
-        bool auditFailedIsError = false;
-    };
+    using WarehouseBox = StockForm::WarehouseBox;
+    using Traits = StockForm;
 
+    // The form its description's `stockForm` gives.
+    explicit TfrmStockBillInput(const BillDef &def, QWidget *parent = nullptr);
     TfrmStockBillInput(const BillDef &def, const Traits &traits, QWidget *parent = nullptr);
 
     QLineEdit *edtNote = nullptr, *edtMoney = nullptr, *edtQty = nullptr;

@@ -451,30 +451,9 @@ bool TfrmTradeBillInput::CanSave()
         return false;
     }
     // Every line in use complete, and its numbers numbers.
-    bool any = false;
-    for (int r = 1; r < strGrid->RowCount(); ++r) {
-        auto cell = [&](int c) { return strGrid->Cells(c, r).trimmed(); };
-        if (cell(m_col.code).isEmpty())
-            continue;
-        any = true;
-        bool ok = !cell(m_col.name).isEmpty();
-        for (int c : {m_col.qty, m_col.price, m_col.jk, m_col.jkPrice, m_col.money})
-            ok = ok && !cell(c).isEmpty();
-        if (!ok) {
-            strGrid->setCurrent(m_col.qty, r);
-            return refuse(m_traits.incompleteLines);
-        }
-        // A figure that is not a number is named, never stored as text or counted as 0.
-        for (int c : {m_col.qty, m_col.price, m_col.jk, m_col.jkPrice, m_col.money})
-            if (!number(cell(c))) {
-                strGrid->setCurrent(c, r);
-                return refuse(m_traits.nameBadNumber
-                                  ? QStringLiteral("第%1行“%2”不是有效的数字，请重新输入。").arg(r).arg(strGrid->Cells(c, 0))
-                                  : m_traits.incompleteLines);
-            }
-    }
-    if (!any)
-        return refuse(m_traits.incompleteLines);
+    BillData d;
+    if (!checkLines({m_traits.incompleteLines, m_traits.nameBadNumber}) || !gridToBill(d, true))
+        return false;
     if (!edtYhMoney->text().trimmed().isEmpty() && !number(edtYhMoney->text())) {
         edtYhMoney->setFocus();
         return refuse(QStringLiteral("优惠金额不是有效的数字，请重新输入。"));

@@ -38,6 +38,18 @@ void addMoney(Schema::Builder &b, const QString &name)
         b.money(name, QStringLiteral("0"));
 }
 
+void addBool(Schema::Builder &b, const QString &name)
+{
+    if (!hasColumn(b.table, name))
+        b.boolean(name, 0);
+}
+
+void addReal(Schema::Builder &b, const QString &name)
+{
+    if (!hasColumn(b.table, name))
+        b.real(name, QStringLiteral("0"));
+}
+
 void addInteger(Schema::Builder &b, const QString &name)
 {
     if (!hasColumn(b.table, name))

@@ -17,6 +17,8 @@ bool hasColumn(const Schema::Table &t, const QString &name);
 void addText(Schema::Builder &b, const QString &name, int length);
 void addMoney(Schema::Builder &b, const QString &name);
 void addInteger(Schema::Builder &b, const QString &name);
+void addBool(Schema::Builder &b, const QString &name);   // false by default
+void addReal(Schema::Builder &b, const QString &name);   // a floating figure, 0 by default
 // The goods code column SpCode (text 50) with its index IX_<table>_SpCode: usage checks and
 // code changes look rows up by it.
 void addGoodsCode(Schema::Builder &b);

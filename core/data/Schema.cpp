@@ -124,6 +124,18 @@ const Table *Catalog::find(Scope scope, const QString &name) const
     return found;
 }
 
+int textLength(const QString &table, const QString &column)
+{
+    const Table *t = catalog().find(Scope::AccountSet, table);
+    const QString name = t ? declaredName(*t, column) : QString();
+    if (name.isEmpty())
+        return 0;
+    for (const Column &c : t->columns)
+        if (c.name == name)
+            return c.type == Type::Text ? c.length : 0;
+    return 0;
+}
+
 QString declaredName(const Table &t, const QString &name)
 {
     struct Kept {

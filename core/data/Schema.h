@@ -100,6 +100,10 @@ private:
 // table has none of that name.
 QString declaredName(const Table &t, const QString &name);
 
+// The length of an account-set table's text column as declared: what an entry may hold. 0 when
+// the table has no such column or it is not a short text.
+int textLength(const QString &table, const QString &column);
+
 // The catalog every subsystem has declared into (filled by declareAll).
 Catalog &catalog();
 // Declarations of one subsystem; the program registers each subsystem's in order (one

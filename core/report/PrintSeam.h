@@ -1,5 +1,5 @@
 #pragma once
-#include "core/report/ReportKinds.h"
+#include "core/report/PrintKind.h"
 
 #include <QDate>
 #include <QString>

@@ -18,7 +18,7 @@ QString billTypeName(TBillType kind)
 {
     static const char *const names[] = {
 #define VARNEL_BILL_TYPE_NAME(m) #m,
-        VARNEL_BILL_TYPES(VARNEL_BILL_TYPE_NAME)
+        VARNEL_BILL_TYPES(VARNEL_BILL_TYPE_NAME, VARNEL_BILL_TYPE_NAME)
 #undef VARNEL_BILL_TYPE_NAME
     };
     if (kind < 0 || kind >= btCount_)

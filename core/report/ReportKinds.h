@@ -1,4 +1,6 @@
 #pragma once
+#include "core/report/BillKinds.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -7,26 +9,37 @@
 namespace db { class DataSet; }
 
 // The report kinds: every printout names one. Values are positions from 0 and stay fixed,
-// since settings and templates may refer to them.
-#define VARNEL_BILL_TYPES(X)                                                                     \
-    X(btBOM) X(btCKJH) X(btCKTH) X(btSXCH) X(btSXTH) X(btSPRK) X(btSPCK) X(btKCPD) X(btSRDJ)      \
-    X(btZCDJ) X(btSXSK) X(btCKFK) X(btNotGet) X(btNotPay) X(btSXDetail) X(btSTDetail)            \
+// since settings and templates may refer to them. The program's own bill types' kinds (B) are
+// named in BillKinds.h, beside their descriptions' other fixed numbers; a bill type added
+// since is not listed: its description gives its own number, above these.
+#define VARNEL_BILL_TYPES(X, B)                                                                     \
+    B(btBOM) B(btCKJH) B(btCKTH) B(btSXCH) B(btSXTH) B(btSPRK) B(btSPCK) B(btKCPD) B(btSRDJ)      \
+    B(btZCDJ) B(btSXSK) B(btCKFK) X(btNotGet) X(btNotPay) X(btSXDetail) X(btSTDetail)            \
     X(btJHDetail) X(btTHDetail) X(btRKDetail) X(btCKDetail) X(btPDDetail) X(btSRDetail)          \
     X(btZCDetail) X(btSKCount) X(btFKCount) X(btDayReport) X(btMonthReport) X(btYearReport)      \
     X(btCustomReport) X(btInOutReport) X(btStockView) X(btFKDetail) X(btSKDetail) X(btSpCos)     \
-    X(btEmpCos) X(btCusCos) X(btCKJHD) X(btSXCHD) X(btCKDHDetail) X(btSXDHDetail) X(btCKDB)      \
-    X(btYfSum) X(btysSum) X(btSPZZ) X(btSPCX) X(btJHYF) X(btSXYS) X(btCKDBDetail)               \
+    X(btEmpCos) X(btCusCos) B(btCKJHD) B(btSXCHD) X(btCKDHDetail) X(btSXDHDetail) B(btCKDB)      \
+    X(btYfSum) X(btysSum) B(btSPZZ) B(btSPCX) X(btJHYF) X(btSXYS) X(btCKDBDetail)               \
     X(btSPZZDetail) X(btSPCXDetail) X(btCKJHDCount) X(btCKJHCount) X(btCKTHCount)               \
     X(btSXCHDCount) X(btSXCHCount) X(btSXTHCount) X(btSPRKCount) X(btSPCKCount)                 \
-    X(btSXSKCount) X(btJHFKCount) X(btbarcodebysn) X(btLRCH) X(btTLRK) X(btLRCHDetail)          \
+    X(btSXSKCount) X(btJHFKCount) X(btbarcodebysn) B(btLRCH) B(btTLRK) X(btLRCHDetail)          \
     X(btTLRKDetail)
 
 enum TBillType : int {
 #define VARNEL_BILL_TYPE_MEMBER(m) m,
-    VARNEL_BILL_TYPES(VARNEL_BILL_TYPE_MEMBER)
+#define VARNEL_BILL_KIND_SLOT(m) m##Slot_,
+    VARNEL_BILL_TYPES(VARNEL_BILL_TYPE_MEMBER, VARNEL_BILL_KIND_SLOT)
+#undef VARNEL_BILL_KIND_SLOT
 #undef VARNEL_BILL_TYPE_MEMBER
     btCount_
 };
+
+// The program's own bill kinds (BillKinds.h) stand in their places.
+#define VARNEL_BILL_TYPE_NONE(m)
+#define VARNEL_BILL_KIND_CHECK(m) static_assert(m == m##Slot_, #m " out of its place");
+VARNEL_BILL_TYPES(VARNEL_BILL_TYPE_NONE, VARNEL_BILL_KIND_CHECK)
+#undef VARNEL_BILL_KIND_CHECK
+#undef VARNEL_BILL_TYPE_NONE
 
 namespace report {
 
@@ -34,14 +47,6 @@ namespace report {
 QString billTypeName(TBillType kind);
 // True for the kinds printed as one bill (by code from a list page, or from an entry form).
 bool isBillKind(TBillType kind);
-
-// A line column of a printed bill: its caption in templates, and the column it reads from
-// the lines table or, with `goods`, from the goods item of the line.
-struct PrintColumn {
-    QString caption;
-    QString column;
-    bool goods = false;
-};
 
 // How a bill kind prints, as its bill type describes it.
 struct BillPrint {

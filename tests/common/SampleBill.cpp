@@ -2,6 +2,7 @@
 
 #include "core/data/BillSchema.h"
 #include "core/data/Schema.h"
+#include "core/report/ReportKinds.h"
 #include "platform/db/Query.h"
 
 #include <cmath>

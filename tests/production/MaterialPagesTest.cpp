@@ -1,5 +1,6 @@
 #include "core/forms/ClassTree.h"
 #include "core/forms/Pickers.h"
+#include "core/report/BillKinds.h"
 #include "core/report/PrintSeam.h"
 #include "core/system/Clock.h"
 #include "platform/db/Query.h"

@@ -26,6 +26,7 @@
 #include "core/data/BillCodes.h"
 #include "core/system/Clock.h"
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <random>
 #include "tests/common/PdfTools.h"
@@ -98,6 +99,7 @@ TEST_P(BillRegistry, EveryBillTypeHasItsClearingEntryItsTemplatesAndItsLines)
     ASSERT_NE(testBill(), nullptr);
     EXPECT_EQ(report::undeclaredPrintColumns(), QStringList());
     const std::vector<DataClearing::Entry> clearing = DataClearing::entries();
+    std::map<int, QString> kinds;   // each printing bill type's print kind is its own
     for (const BillDef &d : m_defs) {
         SCOPED_TRACE(d.table.toStdString());
         EXPECT_TRUE(std::any_of(clearing.begin(), clearing.end(), [&](const DataClearing::Entry &e) {
@@ -111,6 +113,8 @@ TEST_P(BillRegistry, EveryBillTypeHasItsClearingEntryItsTemplatesAndItsLines)
         }
         if (d.print.templates.isEmpty())
             continue;
+        EXPECT_TRUE(kinds.emplace(int(d.reportKind), d.table).second) << "kind taken by " << kinds[d.reportKind].toStdString();
+        EXPECT_TRUE(d.reportKind >= btCount_ || !report::billTypeName(d.reportKind).isEmpty());
         EXPECT_TRUE(report::isBillKind(d.reportKind));
         EXPECT_EQ(report::templateNames(d.reportKind), d.print.templates);
         const QString lines = report::linesStatement(d.reportKind);

@@ -1,3 +1,4 @@
+#include "core/bill/BillTypes.h"
 #include "shell/TfrmMain.h"
 #include "tests/common/Fixtures.h"
 
@@ -165,6 +166,11 @@ TEST_F(MainMenuTest, EveryItemHasItsRightsNameCaptionAndTopMenu)
     QMenuBar *bar = w.MainMenu();
     ASSERT_NE(bar, nullptr);
 
+    // The items bill types add by their descriptions; the registry's tests check those.
+    QStringList addedItems;
+    for (const BillDef &d : BillTypes::all())
+        if (!d.menu.top.isEmpty())
+            addedItems << d.menuName;
     QStringList seen;   // one line per top menu, item and separator, in menu order
     for (QAction *topAction : bar->actions()) {
         QMenu *top = topAction->menu();
@@ -176,8 +182,8 @@ TEST_F(MainMenuTest, EveryItemHasItsRightsNameCaptionAndTopMenu)
                 seen << QStringLiteral("SEP|") + top->title();
                 continue;
             }
-            if (a->objectName() == QLatin1String("mmQTCK"))
-                continue;   // the test build's own bill type (tests/shell/TestStockOut.cpp)
+            if (addedItems.contains(a->objectName()))
+                continue;   // the test build's own bill types (tests/shell/TestStockOut.cpp)
             EXPECT_EQ(a->menu(), nullptr) << a->objectName().toStdString();
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
             seen << a->objectName() + QLatin1Char('|') + a->text() + QLatin1Char('|') + top->title();

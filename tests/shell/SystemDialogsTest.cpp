@@ -510,7 +510,7 @@ TEST_P(Clearing, ABillTableGoesWithItsLinesAndNothingElse)
             rows += f.lstView->topLevelItem(i)->text(0) == d.table;
         EXPECT_EQ(rows, 1) << d.table.toStdString();
     }
-    EXPECT_EQ(f.lstView->topLevelItem(34)->text(1), QStringLiteral("清空销售收款表"));
+    EXPECT_EQ(f.lstView->topLevelItem(f.rowOf(QStringLiteral("SXSK")))->text(1), QStringLiteral("清空销售收款表"));
     run(f, {QStringLiteral("SXCH")});
     for (const Dialogs::Prompt &p : dialogs->prompts)   // the question and the password only
         EXPECT_TRUE(p.kind == Dialogs::Kind::Question || p.text.contains(QStringLiteral("密码"))) << p.text.toStdString();

@@ -2,9 +2,6 @@
 
 #include "core/bill/BillTypes.h"
 #include "core/bill/PrintLines.h"
-#include "core/bill/TfrmBaseDataLeftManager.h"
-#include "core/bill/TfrmStockBillInput.h"
-#include "core/data/BillSchema.h"
 #include "core/data/Tdm.h"
 #include "warehouse/StockPostings.h"
 
@@ -15,59 +12,11 @@ namespace TestStockOut {
 
 namespace {
 
-class TfrmQTCK : public TfrmBaseDataLeftManager {
-public:
-    explicit TfrmQTCK(QWidget *parent) : TfrmBaseDataLeftManager(parent)
-    {
-        setObjectName(QStringLiteral("frmQTCK"));
-        setBill(describe());
-    }
-};
-
-class TfrmQTCKBill : public TfrmStockBillInput {
-public:
-    explicit TfrmQTCKBill(QWidget *parent) : TfrmStockBillInput(describe(), traits(), parent) {}
-
-private:
-    static Traits traits()
-    {
-        Traits t;
-        t.addCaption = QStringLiteral("新建测试出库单");
-        t.editCaption = QStringLiteral("编辑测试出库单");
-        t.viewCaption = QStringLiteral("浏览测试出库单");
-        t.warehouses = {{QStringLiteral("cbbInStock"), QStringLiteral("出货仓库"), QStringLiteral("CKid"), {},
-                         QStringLiteral("请选择出库的仓库。"), true}};
-        t.noWarehouseButton = QStringLiteral("请选择出库仓。");
-        t.noWarehouseEnter = QStringLiteral("请选择货品出库仓。");
-        t.noteColumn = QStringLiteral("CKNote");
-        t.remarkLabel = QStringLiteral("出库说明");
-        t.pickerKind = QStringLiteral("SX");
-        t.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
-        t.auditFailed = QStringLiteral("审核失败。");
-        return t;
-    }
-};
-
-void declareTables(Schema::Catalog &c)
-{
-    using namespace BillSchema;
-    Schema::Builder h = declareBillHeader(c, QStringLiteral("QTCK"), QStringLiteral("CKMan"));
-    addText(h, QStringLiteral("CKNote"), 255);
-    addMoney(h, QStringLiteral("BillQty"));
-    Schema::Builder l = declareBillLines(c, QStringLiteral("QTCK"));
-    addGoodsCode(l);
-    for (const char *col : {"SpName", "SpKg", "SpDw", "SpColor", "SpNote"})
-        addText(l, QString::fromLatin1(col), 255);
-    for (const char *col : {"SpQty", "SpPrice", "SpMoney"})
-        addMoney(l, QString::fromLatin1(col));
-}
-
 // Added once the program's own bill types are, so that the lists they drive keep their order.
 struct Registration : ::testing::Environment {
     void SetUp() override
     {
         BillTypes::add(QStringLiteral("QTCK"), describe);
-        Schema::registerDeclarer(declareTables);
     }
 };
 const auto *registration = ::testing::AddGlobalTestEnvironment(new Registration);
@@ -77,7 +26,7 @@ const auto *registration = ::testing::AddGlobalTestEnvironment(new Registration)
 BillDef describe()
 {
     BillDef d = namedBill("QTCK", "QC.", "CKMan", "CKNote", "mmQTCK", "测试出库单管理", "测试出库单", "CK",
-                          TBillType(btCount_ + 1),
+                          TBillType(1001),
                           dm ? &dm->namedSet(QStringLiteral("dsQryQTCK"), QStringLiteral("SELECT * FROM QTCK")) : nullptr);
     d.lineColumns = stockLineColumns();
     d.listColumns = {{QStringLiteral("BillCode"), QStringLiteral("单据编号")}, {QStringLiteral("dDate"), QStringLiteral("业务日期")},
@@ -94,19 +43,28 @@ BillDef describe()
     out.place = 15;
     d.stockLegs = {out};
     d.clearingText = QStringLiteral("清空测试出库表");
-    d.reminders = {{QStringLiteral("SysTipQTCKNotSh"), QStringLiteral("待审核测试单"), false, 8, 0, 5}};
+    d.reminders = {{QStringLiteral("SysTipQTCKNotSh"), QStringLiteral("待审核测试单"), false, 0, 5}};
     d.menu = {QStringLiteral("mmTopStock"), QStringLiteral("mmKCPD"), QStringLiteral("测试出库单据管理"),
-              QStringLiteral("archive-extract"), listPage, 49900};
+              QStringLiteral("archive-extract"), {}, 49900};
     d.entry = stockEntry(QStringLiteral("测试出库单"), true);
     d.print = {{QStringLiteral("测试出库")}, PrintLines::stock()};
-    d.form = [](QWidget *parent) -> TfrmBaseBillInput * { return new TfrmQTCKBill(parent); };
+    StockForm &f = d.stockForm.emplace();
+    f.warehouses = {{QStringLiteral("cbbInStock"), QStringLiteral("出货仓库"), QStringLiteral("CKid"), {},
+                     QStringLiteral("请选择出库的仓库。"), true}};
+    f.noWarehouseButton = QStringLiteral("请选择出库仓。");
+    f.noWarehouseEnter = QStringLiteral("请选择货品出库仓。");
+    f.noteColumn = QStringLiteral("CKNote");
+    f.remarkLabel = QStringLiteral("出库说明");
+    f.pickerKind = QStringLiteral("SX");
+    f.notSaved = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    f.auditFailed = QStringLiteral("审核失败。");
     d.posting = [](const BillDef &def, db::Connection &c) -> std::unique_ptr<BillPosting> {
         return std::make_unique<OtherStockOutPosting>(def, c);
     };
     return d;
 }
 
-QWidget *listPage(QWidget *parent) { return new TfrmQTCK(parent); }
+QWidget *listPage(QWidget *parent) { return BillTypes::find(QStringLiteral("QTCK")).menu.page(parent); }
 
 QString templateFolder() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/QTCK"); }
 

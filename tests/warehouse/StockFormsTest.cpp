@@ -1,4 +1,5 @@
 #include "core/forms/Pickers.h"
+#include "core/report/BillKinds.h"
 #include "core/report/PrintSeam.h"
 #include "core/system/Clock.h"
 #include "platform/db/DataSet.h"

@@ -1519,6 +1519,58 @@ TEST_F(BillEntryFormsTest, LongRemarkAndHugeFigureAreRefusedOrStoredWhole)
     EXPECT_GE(forms, 18);
 }
 
+// A line's text longer than its stored column, on every trade, stock and fee form: the save
+// is refused naming line and column, the cell keeps the text and holds the cursor; at the
+// column's length the bill is stored with it whole.
+TEST_F(BillEntryFormsTest, ALineTextLongerThanItsColumnIsRefusedAndKept)
+{
+    moneyToMove();
+    int forms = 0;
+    onEveryBillPage([&](const BillDef &def, TfrmBaseDataLeftManager *page) {
+        int column = 0;   // the first text a line types, beside its goods or fee item
+        for (size_t i = 0; i < def.lineColumns.size() && !column; ++i) {
+            const BillLineColumn &c = def.lineColumns[i];
+            if (c.kind == BillLineColumn::Text && c.editable && !c.required && !c.field.isEmpty())
+                column = int(i) + 1;
+        }
+        const QString field = column ? def.lineColumns[size_t(column - 1)].field : QString();
+        const int limit = column ? Schema::textLength(def.linesTable(), field) : 0;
+        if (limit <= 0)
+            return;
+        const QString tooLong(limit + 1, QChar(u'注'));
+        bool checked = false;
+        onNextModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *f) {
+            Closer closer{f};
+            if (!qobject_cast<TfrmTradeBillInput *>(f) && !qobject_cast<TfrmStockBillInput *>(f)
+                && !qobject_cast<TfrmFeeBillInput *>(f))
+                return;
+            checked = true;
+            fillValid(f);
+            f->strGrid->setCells(column, 1, tooLong);
+            dialogs->clear();
+            dialogs->answers = {false};
+            f->btnSave->click();
+            EXPECT_TRUE(dialogs->shown(QStringLiteral("第1行%1不能超过%2个字符。")
+                                           .arg(def.lineColumns[size_t(column - 1)].title)
+                                           .arg(limit)))
+                << dialogs->texts().join('|').toStdString();
+            EXPECT_EQ(count(def.table), 0);
+            EXPECT_EQ(f->strGrid->Cells(column, 1), tooLong);
+            EXPECT_EQ(f->strGrid->Col(), column);
+            f->strGrid->setCells(column, 1, tooLong.left(limit));
+            saveDraft(f);
+        });
+        page->btnAdd->click();
+        if (!checked)
+            return;
+        ++forms;
+        ASSERT_EQ(count(def.table), 1) << dialogs->texts().join('|').toStdString();
+        EXPECT_EQ(line(def, field.toLatin1().constData()).toString(), tooLong.left(limit));
+        forget(def);
+    });
+    EXPECT_GE(forms, 14);
+}
+
 // "打印" on a new bill reads no bill by the code it shows, which another workstation may have
 // stored meanwhile.
 TEST_F(BillEntryFormsTest, PrintingAnUnsavedBillWarns)
@@ -1545,38 +1597,46 @@ TEST_F(BillEntryFormsTest, PrintingAnUnsavedBillWarns)
 // line; the last line's last column saves.
 TEST_F(BillEntryFormsTest, EnterInTheCellEditorFollowsTheRoute)
 {
+    // The fields in the order Enter walks them.
+    const std::vector<const char *> trade = {"SpQty", "SpPrice", "JK", "SpNote"}, stock = {"SpQty", "SpPrice"},
+                                    assembly = {"SpQty", "SpPrice", "SpNote"};
     const struct {
         BillDef (*def)();
-        std::vector<int> route;
+        std::vector<const char *> route;
     } forms[] = {
-        {&PurchaseBills::receipt, {6, 7, 8, 11}}, {&PurchaseBills::returns, {6, 7, 8, 11}},
-        {&PurchaseBills::order, {6, 7, 8, 12}},   {[] { return sxchBill(); }, {6, 7, 8, 11}},
-        {[] { return sxthBill(); }, {6, 7, 8, 11}}, {[] { return sxchdBill(); }, {6, 7, 8, 12}},
-        {&StockBills::stockIn, {6, 7}},           {&StockBills::stockOut, {6, 7}},
-        {&StockBills::transfer, {6, 7}},          {&StockBills::stocktaking, {6, 9}},
-        {&assemblyBill, {6, 7, 10}},              {&disassemblyBill, {6, 7, 10}},
-        {&materialIssueBill, {6, 7}},             {&materialReturnBill, {6, 7}},
+        {&PurchaseBills::receipt, trade},   {&PurchaseBills::returns, trade},
+        {&PurchaseBills::order, trade},     {[] { return sxchBill(); }, trade},
+        {[] { return sxthBill(); }, trade}, {[] { return sxchdBill(); }, trade},
+        {&StockBills::stockIn, stock},      {&StockBills::stockOut, stock},
+        {&StockBills::transfer, stock},     {&StockBills::stocktaking, {"SpPDQty", "SpNote"}},
+        {&assemblyBill, assembly},          {&disassemblyBill, assembly},
+        {&materialIssueBill, stock},        {&materialReturnBill, stock},
     };
     for (const auto &c : forms) {
         const BillDef def = c.def();
         SCOPED_TRACE(def.formName.toStdString());
+        std::vector<int> route;
+        for (const char *field : c.route) {
+            route.push_back(def.entryColumnOf(QString::fromLatin1(field)));
+            ASSERT_GT(route.back(), 0) << field;
+        }
         std::unique_ptr<TfrmBaseBillInput> f(def.form(nullptr));
         f->show();
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        for (size_t i = 0; i < c.route.size(); ++i) {
-            typeAndEnter(f->strGrid, c.route[i], 1, QStringLiteral("1"));
-            if (i + 1 < c.route.size()) {
-                EXPECT_EQ(f->strGrid->Col(), c.route[i + 1]);
+        for (size_t i = 0; i < route.size(); ++i) {
+            typeAndEnter(f->strGrid, route[i], 1, QStringLiteral("1"));
+            if (i + 1 < route.size()) {
+                EXPECT_EQ(f->strGrid->Col(), route[i + 1]);
                 EXPECT_TRUE(editorOpen(f->strGrid));
             }
         }
         EXPECT_EQ(f->strGrid->Row(), 2);
         EXPECT_EQ(f->strGrid->Col(), 1);
-        EXPECT_EQ(f->strGrid->Cells(c.route.back(), 1), QStringLiteral("1"));
+        EXPECT_EQ(f->strGrid->Cells(route.back(), 1), QStringLiteral("1"));
         // On the last line the route ends in the save.
         dialogs->clear();
-        typeAndEnter(f->strGrid, c.route.back(), f->strGrid->RowCount() - 1, QStringLiteral("1"));
+        typeAndEnter(f->strGrid, route.back(), f->strGrid->RowCount() - 1, QStringLiteral("1"));
         EXPECT_FALSE(dialogs->texts().isEmpty());
         f->close();
     }

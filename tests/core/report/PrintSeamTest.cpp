@@ -1,4 +1,5 @@
 #include "core/report/PrintSeam.h"
+#include "core/report/ReportKinds.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGridEh.h"
 #include "tests/common/Scripted.h"

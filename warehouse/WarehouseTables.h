@@ -1,4 +1,0 @@
-#pragma once
-#include "core/data/Schema.h"
-
-void declareWarehouseTables(Schema::Catalog &c);
