@@ -491,10 +491,27 @@ void Query::endStream()
     if (!m_streaming)
         return;
     m_streaming = false;
-    // What the server still sends of the run is read and dropped.
-    if (!m_connectionGone && m_c.pgHandle())
-        while (PGresult *r = PQgetResult(m_c.pgHandle()))
-            PQclear(r);
+    PGconn *pg = m_connectionGone ? nullptr : m_c.pgHandle();
+    if (!pg)
+        return;
+    // What the server has sent of the run already is dropped; a run it is still working on
+    // is cancelled rather than waited for. Not inside a transaction, which the cancel would
+    // end: there the rest is read and dropped.
+    bool cancelled = false;
+    for (;;) {
+        if (!cancelled && PQisBusy(pg) && PQconsumeInput(pg) && PQisBusy(pg) && !m_c.inTransaction()) {
+            if (PGcancel *cancel = PQgetCancel(pg)) {
+                char why[256];
+                PQcancel(cancel, why, int(sizeof why));
+                PQfreeCancel(cancel);
+            }
+            cancelled = true;
+        }
+        PGresult *r = PQgetResult(pg);
+        if (!r)
+            break;
+        PQclear(r);
+    }
 }
 
 namespace {
