@@ -106,6 +106,7 @@ private:
     int execLite();
     int execPg();
     void endStream();
+    bool firstStreamed(pg_result **last);
     void readFields();
 
     Connection &m_c;
