@@ -265,8 +265,11 @@ void Connection::keepQueryShape(const QString &sql, std::shared_ptr<const QueryS
 void Connection::noteUnbound(const QByteArray &text)
 {
     // Lists read on side sessions end first: it would wait for them, and they for the window.
-    if (!m_sideReaders.empty() && locksOutReads(text))
+    if ((!m_sideReaders.empty() || (m_lite && hasReaders())) && locksOutReads(text)) {
         finishSideReads();
+        if (m_lite)
+            finishReads();
+    }
     if ((!m_liteIdle.isEmpty() || !m_pgKept.isEmpty()) && changesSchema(text))
         dropKept();
 }
