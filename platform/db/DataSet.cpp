@@ -34,6 +34,7 @@ namespace {
 // a time on the event loop.
 int FirstScreenRows = 150;
 constexpr qint64 ChunkNs = 12'000'000;
+constexpr int ChunkRows = 4096;   // rows a chunk takes of a reader thread's at the most
 constexpr int ServerWaitMs = 5;   // between looks at a server that has sent nothing new
 
 std::function<void(const QString &)> &readFailureHandler()
@@ -101,8 +102,11 @@ struct RowWorker {
                     break;
                 q.storeRow(batch->append());
                 ++total;
-                // The first screen as soon as it is read, then what a few milliseconds read.
-                if (total == firstRows || ((total & 63) == 0 && total > firstRows && clock.nsecsElapsed() > ChunkNs / 2))
+                // The first screen as soon as it is read, then what a few milliseconds read, in
+                // batches of a quarter of a chunk at the most.
+                if (total == firstRows
+                    || (total > firstRows && (batch->rows() >= ChunkRows / 4
+                                              || ((total & 63) == 0 && clock.nsecsElapsed() > ChunkNs / 2))))
                     hand();
             }
             // The last rows and the end together: a set read whole at once is whole at Open.
@@ -262,13 +266,19 @@ bool DataSet::takeRows(int limit)
             w.cv.wait(lock, [&] { return w.finished || !w.batches.empty(); });
         else if (limit == 0)
             w.cv.wait(lock, [&] { return w.finished; });
-        if (limit > 0 && !w.batches.empty()) {
-            batches.push_back(std::move(w.batches.front()));
-            w.batches.erase(w.batches.begin());
-        } else {
-            batches = std::move(w.batches);
-            w.batches.clear();
-        }
+        // A chunk on the event loop takes a few thousand rows, so that the views told of them
+        // answer within its time; what is left waits for the next.
+        std::size_t n = 0;
+        if (limit > 0)
+            n = w.batches.empty() ? 0 : 1;
+        else if (limit == 0)
+            n = w.batches.size();
+        else
+            for (int rows = 0; n < w.batches.size() && rows < ChunkRows; ++n)
+                rows += w.batches[n]->rows();
+        for (std::size_t i = 0; i < n; ++i)
+            batches.push_back(std::move(w.batches[i]));
+        w.batches.erase(w.batches.begin(), w.batches.begin() + std::ptrdiff_t(n));
         done = w.finished && w.batches.empty();
         if (done)
             failure = w.failure;
