@@ -12,8 +12,12 @@
 //   ms longest-stall NAME ENGINE: T (the longest the window's loop did not run)
 // The book is made once per size and schema and kept under build/bigbook (an SQLite file and a
 // PostgreSQL dump); BIGBOOK_SCALE (or the first argument) sizes it, 1 the full book;
+// Beside each report page and the stock view, the longest the window did not answer until its
+// last row was read; the openings of the in/out/balance summary and the year's sales report
+// (ms open-report-ITEM, ms default-query-report-ITEM); a search in the goods picker with its
+// stock shown (ms picker-search ENGINE: T); 100 goods put on a delivery (ms fill-100-goods).
 // BIGBOOK_ROUNDS the rounds of each measure (2), BIGBOOK_ONLY a few of the measures ("reports",
-// "stock", "bills", "preview", "pdf", "stock-export", "recount" or menu items).
+// "stock", "picker", "bills", "fill", "preview", "pdf", "stock-export", "recount" or menu items).
 //   bench_bigbook [scale]
 #include "bench/BenchMain.h"
 #include "bench/StallWatch.h"
@@ -30,6 +34,7 @@
 #include "platform/ui/StringGrid.h"
 #include "reports/ReportPages.h"
 #include "reports/TfrmReportPage.h"
+#include "basicdata/TfrmSelectSp.h"
 #include "sales/TfrmSXCHBill.h"
 #include "shell/TfrmMain.h"
 #include "tests/shell/ModalDriver.h"
@@ -45,6 +50,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -789,7 +795,152 @@ struct Measures {
         line("ms", QStringLiteral("longest-stall recount"), engine, s.longestMs, QStringLiteral("under a please-wait window"));
     }
 
-    // BIGBOOK_ONLY (a comma list of "reports", "stock", "bills", "fill", "preview", "pdf",
+    QWidget *currentGrid() const
+    {
+        auto *page = qobject_cast<TfrmBaseQueryManager *>(current());
+        return page ? page->DBGrid->viewport() : nullptr;
+    }
+    // Whether the current page's list is read to its last row.
+    bool currentRead() const
+    {
+        auto *page = qobject_cast<TfrmBaseQueryManager *>(current());
+        const db::DataSet *ds = page ? page->DBGrid->dataSet() : nullptr;
+        return !ds || !ds->Reading();
+    }
+    void stallLine(const QString &name, double best, bool finished)
+    {
+        line("ms", QStringLiteral("longest-stall ") + name, engine, best,
+             finished ? QStringLiteral("the longest the window did not answer until the last row was read")
+                      : QStringLiteral("NOT read to its end"));
+    }
+
+    // A report page opened from its menu item, its dates set to the year.
+    TfrmBaseQueryLeftManager *openOverYear(const QString &item)
+    {
+        w.clickMenuItem(item);
+        auto *page = qobject_cast<TfrmBaseQueryLeftManager *>(current());
+        if (!page)
+            return nullptr;
+        settle();
+        page->dDate1->setDate(Year1);
+        page->dDate2->setDate(Year2);
+        return page;
+    }
+
+    // The longest the window did not answer from a report's 生成报表 click over the year to its
+    // last row read.
+    void reportStall(const QString &item)
+    {
+        double best = 1e30;
+        bool finished = true;
+        for (int r = 0; r < rounds; ++r) {
+            TfrmBaseQueryLeftManager *page = openOverYear(item);
+            if (!page)
+                return;
+            const Stall s = watchStall([&] { page->btnCount->click(); }, [&] { return currentRead(); });
+            best = std::min(best, s.longestMs);
+            finished = finished && s.finished;
+            w.CloseAllPages();
+            settle();
+        }
+        stallLine(QStringLiteral("report-") + item, best, finished);
+    }
+
+    // The stock view opened, to its last row read.
+    void stockStall()
+    {
+        double best = 1e30;
+        bool finished = true;
+        for (int r = 0; r < rounds; ++r) {
+            const Stall s = watchStall([&] { w.clickMenuItem(QStringLiteral("mmViewStock")); }, [&] { return currentRead(); });
+            best = std::min(best, s.longestMs);
+            finished = finished && s.finished;
+            w.CloseAllPages();
+            settle();
+        }
+        stallLine(QStringLiteral("stock-view"), best, finished);
+    }
+
+    // A report page opened from its menu item to its first painted rows, then its 生成报表 with
+    // the dates it opens with: each to its first painted rows, and the longest stall of each
+    // to its last row read.
+    void reportOpening(const QString &item)
+    {
+        double openMs = 1e30, queryMs = 1e30, openStall = 1e30, queryStall = 1e30;
+        bool finished = true;
+        for (int r = 0; r < rounds; ++r) {
+            QElapsedTimer t;
+            t.start();
+            w.clickMenuItem(item);
+            if (QWidget *grid = currentGrid())
+                grid->repaint();
+            openMs = std::min(openMs, t.nsecsElapsed() / 1e6);
+            auto *page = qobject_cast<TfrmBaseQueryLeftManager *>(current());
+            if (!page)
+                return;
+            if (db::DataSet *ds = page->DBGrid->dataSet())
+                ds->FetchAll();
+            settle();
+            t.restart();
+            page->btnCount->click();
+            page->DBGrid->viewport()->repaint();
+            queryMs = std::min(queryMs, t.nsecsElapsed() / 1e6);
+            w.CloseAllPages();
+            settle();
+
+            Stall s = watchStall([&] { w.clickMenuItem(item); }, [&] { return currentRead(); });
+            openStall = std::min(openStall, s.longestMs);
+            finished = finished && s.finished;
+            page = qobject_cast<TfrmBaseQueryLeftManager *>(current());
+            if (!page)
+                return;
+            s = watchStall([&] { page->btnCount->click(); }, [&] { return currentRead(); });
+            queryStall = std::min(queryStall, s.longestMs);
+            finished = finished && s.finished;
+            w.CloseAllPages();
+            settle();
+        }
+        line("ms", QStringLiteral("open-report-") + item, engine, openMs, QStringLiteral("menu item to its first painted rows"));
+        line("ms", QStringLiteral("default-query-report-") + item, engine, queryMs,
+             QStringLiteral("生成报表 with the dates it opens with, to its first painted rows"));
+        stallLine(QStringLiteral("open-report-") + item, openStall, finished);
+        stallLine(QStringLiteral("default-query-report-") + item, queryStall, finished);
+    }
+
+    // A search typed in the goods picker of a bill's warehouse: from the keys to its list's
+    // first rows painted with the current goods' stock shown beside them.
+    void pickerSearch()
+    {
+        // The book's goods in the state the picker lists (the run's own copy of the book).
+        dm->ADOCon.exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = :s"), {{QStringLiteral(":s"), QStringLiteral("启用")}});
+        TfrmSelectSp dlg;
+        dlg.BillType = QStringLiteral("SX");
+        dlg.FCKID = 1;
+        dlg.resize(1200, 800);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        settle();
+        double best = 1e30;
+        for (int r = 0; r < std::max(rounds, 3); ++r) {
+            dm->dsQrySelectSp.FetchAll();   // the list before is whole: nothing of it is left to drop
+            dlg.edtSpKey->setFocus();
+            dlg.edtSpKey->clear();
+            dlg.lbckqty->clear();
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClicks(dlg.edtSpKey, QStringLiteral("1"));
+            QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
+            dlg.gdGrid->viewport()->repaint();
+            best = std::min(best, t.nsecsElapsed() / 1e6);
+        }
+        line("ms", QStringLiteral("picker-search"), engine, best,
+             QStringLiteral("%1 goods read at first, %2").arg(dm->dsQrySelectSp.LoadedCount()).arg(dlg.lbckqty->text()));
+        dlg.reject();
+        dm->dsQrySelectSp.Close();
+        settle();
+    }
+
+    // BIGBOOK_ONLY (a comma list of "reports", "stock", "picker", "bills", "fill", "preview", "pdf",
     // "stock-export", "recount", or menu items)
     // keeps the run to those measures.
     static bool wanted(const QString &group, const QString &item = {})
@@ -805,10 +956,19 @@ struct Measures {
             items << d.menuName;
         items << QStringLiteral("mmInOutDetail") << QStringLiteral("N30");
         for (const QString &item : items)
-            if (wanted(QStringLiteral("reports"), item))
+            if (wanted(QStringLiteral("reports"), item)) {
                 report(item);
-        if (wanted(QStringLiteral("stock")))
+                reportStall(item);
+            }
+        for (const char *item : {"N30", "mmYearSaleReport"})
+            if (wanted(QStringLiteral("reports"), QString::fromLatin1(item)))
+                reportOpening(QString::fromLatin1(item));
+        if (wanted(QStringLiteral("stock"))) {
             stockView();
+            stockStall();
+        }
+        if (wanted(QStringLiteral("picker")))
+            pickerSearch();
         if (wanted(QStringLiteral("bills"))) {
             openBill(QStringLiteral("SX.L100"), QStringLiteral("open-100-lines"));
             openBill(QStringLiteral("SX.L1000"), QStringLiteral("open-1000-lines"));

@@ -162,6 +162,37 @@ void Cells::truncate(int rows)
     }
 }
 
+void Cells::takeRows(Cells &from)
+{
+    const int cols = std::min(m_cols, from.m_cols);
+    const std::int64_t others = std::int64_t(m_other.size());
+    for (int r = 0; r < from.m_rows; ++r) {
+        const Cell *src = from.rowCells(r);
+        Cell *to = m_cols ? grow() : nullptr;
+        for (int c = 0; c < m_cols; ++c) {
+            if (c < cols) {
+                to[c] = src[c];
+                if (to[c].kind == Other)
+                    to[c].i += others;
+            } else {
+                to[c].i = 0;
+                to[c].kind = Invalid;
+                to[c].aux = 0;
+            }
+        }
+        ++m_rows;
+    }
+    // The texts stay where they are, in blocks now held here; this set's last text block
+    // stays the one new texts go to.
+    m_textBlocks.insert(m_textBlocks.begin(), from.m_textBlocks.begin(), from.m_textBlocks.end());
+    m_longTexts.insert(m_longTexts.end(), from.m_longTexts.begin(), from.m_longTexts.end());
+    from.m_textBlocks.clear();
+    from.m_longTexts.clear();
+    from.m_textLeft = 0;
+    m_other.insert(m_other.end(), std::make_move_iterator(from.m_other.begin()), std::make_move_iterator(from.m_other.end()));
+    from.reset(from.m_cols);
+}
+
 void Cells::reorder(const std::vector<int> &order)
 {
     // In place, cycle by cycle, so a sort of many rows needs room for one row only.

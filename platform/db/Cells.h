@@ -54,6 +54,9 @@ public:
     void removeRow(int row);
     // Drops the rows from this one on.
     void truncate(int rows);
+    // Moves every row of `from` (no more columns than these) onto the end, its texts without
+    // a copy; `from` is left empty.
+    void takeRows(Cells &from);
     // Rows in the given order: order[i] is the row that becomes row i.
     void reorder(const std::vector<int> &order);
 

@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 #include <mutex>
+#include <poll.h>
 
 namespace db {
 
@@ -63,6 +64,92 @@ void Connection::release(StatementOwner *o)
 void Connection::removeReader(StatementOwner *r)
 {
     std::erase(m_readers, r);
+    std::erase(m_sideReaders, r);
+}
+
+void Connection::finishSideReads()
+{
+    for (StatementOwner *r : std::vector<StatementOwner *>(m_sideReaders))
+        if (std::find(m_sideReaders.begin(), m_sideReaders.end(), r) != m_sideReaders.end())
+            r->finishRead();
+}
+
+namespace {
+constexpr int MaxIdleSides = 4;
+
+// A connection serves one thread at a time: the engine need not lock each call.
+sqlite3 *openLite(const QString &file, int mode)
+{
+    sqlite3 *lite = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &lite, mode | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError e = lite ? native::liteError(lite) : DbError(QStringLiteral("无法打开数据库文件"));
+        sqlite3_close_v2(lite);
+        throw e;
+    }
+    sqlite3_extended_result_codes(lite, 1);
+    return lite;
+}
+} // namespace
+
+std::unique_ptr<Connection> Connection::takeSide()
+{
+    if (!isOpen() || m_transDepth > 0 || m_isSide)
+        return nullptr;
+    if (m_lite && (m_params.file.isEmpty() || m_params.file.startsWith(QLatin1Char(':'))
+                   || m_params.file.startsWith(QLatin1String("file:"))))
+        return nullptr;
+    if (m_pg) {
+        // This session ended meanwhile is made again now, as a list read on it would have.
+        if (!hasReaders())
+            PQconsumeInput(m_pg);
+        reviveIfLost();
+    }
+    while (!m_sides.empty()) {
+        std::unique_ptr<Connection> side = std::move(m_sides.back());
+        m_sides.pop_back();
+        // An idle session has nothing to say: one with something to read (the server's
+        // notice that it ended it, say) is let go.
+        if (side->m_pg) {
+            pollfd p{PQsocket(side->m_pg), POLLIN, 0};
+            if (p.fd < 0 || ::poll(&p, 1, 0) != 0)
+                continue;
+        }
+        if (side->isOpen() && !side->lost()) {
+            if (side->m_timeout != m_timeout)
+                side->setCommandTimeout(m_timeout);
+            return side;
+        }
+    }
+    auto side = std::make_unique<Connection>();
+    try {
+        side->openSide(*this);
+    } catch (const DbError &) {
+        return nullptr;   // the list is read on this connection, as it always could be
+    }
+    return side;
+}
+
+void Connection::keepSide(std::unique_ptr<Connection> side)
+{
+    if (!side || !isOpen() || !side->isOpen() || side->lost() || side->inTransaction()
+        || int(m_sides.size()) >= MaxIdleSides)
+        return;
+    m_sides.push_back(std::move(side));
+}
+
+void Connection::openSide(const Connection &main)
+{
+    m_isSide = true;
+    m_timeout = main.m_timeout;
+    if (main.m_lite) {
+        tuneProcess();
+        m_params = main.m_params;
+        m_lite = openLite(m_params.file, SQLITE_OPEN_READONLY);
+        applyTimeout();
+        return;
+    }
+    open(main.m_params);
 }
 
 void Connection::finishReads()
@@ -87,13 +174,26 @@ namespace {
 constexpr int MaxKept = 2000;
 constexpr int MaxIdlePerText = 4;
 
-bool changesSchema(const QByteArray &text)
+QByteArray firstWord(const QByteArray &text)
 {
     int i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'))
         ++i;
-    const QByteArray word = text.mid(i, 6).toUpper();
+    return text.mid(i, 8).toUpper();
+}
+
+bool changesSchema(const QByteArray &text)
+{
+    const QByteArray word = firstWord(text);
     return word.startsWith("CREATE") || word.startsWith("ALTER") || word.startsWith("DROP");
+}
+
+// A statement that waits for every other session's reads of its tables to end.
+bool locksOutReads(const QByteArray &text)
+{
+    const QByteArray word = firstWord(text);
+    return changesSchema(text) || word.startsWith("TRUNCATE") || word.startsWith("LOCK") || word.startsWith("VACUUM")
+           || word.startsWith("REINDEX") || word.startsWith("CLUSTER");
 }
 } // namespace
 
@@ -164,6 +264,12 @@ void Connection::keepQueryShape(const QString &sql, std::shared_ptr<const QueryS
 
 void Connection::noteUnbound(const QByteArray &text)
 {
+    // Lists read on side sessions end first: it would wait for them, and they for the window.
+    if ((!m_sideReaders.empty() || (m_lite && hasReaders())) && locksOutReads(text)) {
+        finishSideReads();
+        if (m_lite)
+            finishReads();
+    }
     if ((!m_liteIdle.isEmpty() || !m_pgKept.isEmpty()) && changesSchema(text))
         dropKept();
 }
@@ -278,17 +384,8 @@ void Connection::open(const ConnectParams &params)
     m_shapes.clear();   // made for the engine it was open on
     m_params = params;
     if (params.engine == Engine::SQLite) {
-        // Never create a missing file by opening it; callers check existence first. A
-        // connection serves one thread at a time: the engine need not lock each call.
-        sqlite3 *lite = nullptr;
-        const int rc = sqlite3_open_v2(QFile::encodeName(params.file).constData(), &lite,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            const DbError e = lite ? native::liteError(lite) : DbError(QStringLiteral("无法打开数据库文件"));
-            sqlite3_close_v2(lite);
-            throw e;
-        }
-        sqlite3_extended_result_codes(lite, 1);
+        // Never create a missing file by opening it; callers check existence first.
+        sqlite3 *lite = openLite(params.file, SQLITE_OPEN_READWRITE);
         // Until the time-out is applied below, a file another program holds is waited for.
         sqlite3_busy_timeout(lite, m_timeout > 0 ? m_timeout * 1000 : 5000);
         m_lite = lite;
@@ -322,8 +419,10 @@ void Connection::close()
     // Lists still being read keep every row.
     try {
         finishReads();
+        finishSideReads();
     } catch (const DbError &) {
     }
+    m_sides.clear();
     releaseAll();
     for (sqlite3_stmt *st : std::as_const(m_liteIdle))
         sqlite3_finalize(st);
@@ -332,7 +431,7 @@ void Connection::close()
     if (m_lite) {
         // Statistics for the planner where this session's statements would have used them;
         // without them SQLite walks large joins in a poor order. A failure changes nothing.
-        if (m_transDepth == 0)
+        if (m_transDepth == 0 && !m_isSide)
             sqlite3_exec(m_lite, "PRAGMA optimize", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_lite);
         m_lite = nullptr;

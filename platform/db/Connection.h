@@ -160,6 +160,17 @@ public:
     void removeReader(StatementOwner *r);
     void finishReads();
     bool hasReaders() const { return !m_readers.empty(); }
+    // A session of its own on the same database, for a list read in parts beside this
+    // connection's work (SQLite: the file opened to read only, for a reader thread); null
+    // where none may serve (closed, in a transaction: its rows are not the others' yet; no
+    // file; the server refusing another session). Handed back with keepSide when the read
+    // ends; the sessions kept close with this connection.
+    std::unique_ptr<Connection> takeSide();
+    void keepSide(std::unique_ptr<Connection> side);
+    // A read on a side session that holds nothing of this connection up: only finished when
+    // this connection closes.
+    void addSideReader(StatementOwner *r) { m_sideReaders.push_back(r); }
+    void finishSideReads();
     // Runs a statement text as it stands (no values), for the layer itself.
     void run(const QByteArray &sql);
     // PostgreSQL: a transaction's BEGIN waits to go with its first statement, in one round
@@ -197,6 +208,7 @@ private:
     Fate fateOf(const QByteArray &txid, const DbError &cut);
     void applyTimeout();
     void releaseAll();
+    void openSide(const Connection &main);
     void dropKept();
 
     sqlite3 *m_lite = nullptr;
@@ -211,6 +223,9 @@ private:
     quint64 m_statementSerial = 0;
     std::vector<StatementOwner *> m_owners;
     std::vector<StatementOwner *> m_readers;
+    std::vector<StatementOwner *> m_sideReaders;
+    std::vector<std::unique_ptr<Connection>> m_sides;   // idle
+    bool m_isSide = false;
     quint64 m_roundTrips = 0;
     QMultiHash<QByteArray, sqlite3_stmt *> m_liteIdle;
     QHash<QByteArray, QByteArray> m_pgKept;   // text -> name; empty: run once so far

@@ -5,7 +5,14 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 namespace db {
 
@@ -27,6 +34,7 @@ namespace {
 // a time on the event loop.
 int FirstScreenRows = 150;
 constexpr qint64 ChunkNs = 12'000'000;
+constexpr int ChunkRows = 4096;   // rows a chunk takes of a reader thread's at the most
 constexpr int ServerWaitMs = 5;   // between looks at a server that has sent nothing new
 
 std::function<void(const QString &)> &readFailureHandler()
@@ -43,8 +51,85 @@ std::function<void()> &laterReadFault()
 
 } // namespace
 
+// SQLite: the rows of a select read on a thread of their own, on a side connection, so that
+// no step of the engine (a whole year grouped, say) holds the window; they come over in
+// batches, the first one the first screen. The one statement reads one snapshot of the file.
+struct RowWorker {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::unique_ptr<Cells>> batches;   // read, not taken yet
+    bool started = false;    // the fields are known
+    bool finished = false;
+    std::optional<DbError> failure;
+    QStringList fields;
+    std::vector<QMetaType> types;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void run(Connection &side, const QString &sql, const Binds &binds, int firstRows, int maxRecords)
+    {
+        try {
+            Query q(side, sql);
+            q.binds(binds);
+            q.exec();
+            {
+                std::lock_guard lock(m);
+                fields = q.fieldNames();
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    types.push_back(q.fieldType(i));
+                started = true;
+            }
+            cv.notify_all();
+            auto batch = std::make_unique<Cells>();
+            batch->reset(q.fieldCount());
+            QElapsedTimer clock;
+            clock.start();
+            int total = 0;
+            const auto hand = [&] {
+                {
+                    std::lock_guard lock(m);
+                    batches.push_back(std::move(batch));
+                }
+                cv.notify_all();
+                batch = std::make_unique<Cells>();
+                batch->reset(q.fieldCount());
+                clock.restart();
+            };
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (maxRecords > 0 && total >= maxRecords)
+                    break;
+                if (!q.next())
+                    break;
+                q.storeRow(batch->append());
+                ++total;
+                // The first screen as soon as it is read, then what a few milliseconds read, in
+                // batches of a quarter of a chunk at the most.
+                if (total == firstRows
+                    || (total > firstRows && (batch->rows() >= ChunkRows / 4
+                                              || ((total & 63) == 0 && clock.nsecsElapsed() > ChunkNs / 2))))
+                    hand();
+            }
+            // The last rows and the end together: a set read whole at once is whole at Open.
+            std::lock_guard lock(m);
+            if (batch->rows() > 0)
+                batches.push_back(std::move(batch));
+            finished = true;
+        } catch (const DbError &e) {
+            std::lock_guard lock(m);
+            failure = e;
+            finished = true;
+        } catch (const std::exception &e) {
+            std::lock_guard lock(m);
+            failure = DbError(QString::fromLocal8Bit(e.what()));
+            finished = true;
+        }
+        cv.notify_all();
+    }
+};
+
 struct DataSet::Reader final : StatementOwner {
-    Reader(DataSet &ds, Connection &c, const QString &sql) : ds(ds), conn(c), q(c, sql) {}
+    // `side`: a session of the set's connection the rows come from (read on a thread for SQLite).
+    Reader(DataSet &ds, Connection &c, std::unique_ptr<Connection> side) : ds(ds), conn(c), side(std::move(side)) {}
     ~Reader()
     {
         if (timer) {
@@ -57,6 +142,17 @@ struct DataSet::Reader final : StatementOwner {
             conn.removeReader(this);
         if (waiting)
             QGuiApplication::restoreOverrideCursor();
+        if (worker) {
+            // A statement still stepping is stopped where it is.
+            worker->stop = true;
+            if (side->liteHandle())
+                sqlite3_interrupt(side->liteHandle());
+            if (worker->thread.joinable())
+                worker->thread.join();
+        }
+        q.reset();   // a server's run still going is cancelled
+        if (side)
+            conn.keepSide(std::move(side));
     }
     void releaseStatements() override {}
     // A write on the connection is coming: the rest is read first.
@@ -64,9 +160,11 @@ struct DataSet::Reader final : StatementOwner {
 
     DataSet &ds;
     Connection &conn;
-    Query q;
+    std::unique_ptr<Connection> side;
+    std::unique_ptr<Query> q;             // the select read on this thread
+    std::unique_ptr<RowWorker> worker;    // or read on a thread of its own
     QTimer *timer = nullptr;   // made when rows are left for the event loop
-    bool serverBusy = false;   // the last chunk stopped at a row the server had not sent yet
+    bool serverBusy = false;   // the last chunk stopped at a row not read yet
     bool registered = false;
     bool waiting = false;
 };
@@ -109,7 +207,9 @@ void DataSet::stopReading()
 // true when the select has no more.
 bool DataSet::readRows(int limit)
 {
-    Query &q = m_reader->q;
+    if (m_reader->worker)
+        return takeRows(limit);
+    Query &q = *m_reader->q;
     QElapsedTimer clock;
     if (limit < 0)
         clock.start();
@@ -145,6 +245,57 @@ bool DataSet::readRows(int limit)
         m_cells.truncate(first);
         throw;
     }
+    return rowsRead(first, done);
+}
+
+// The worker's rows taken: the first batch (limit > 0), all once it is done (0), or what it
+// has read so far (-1).
+bool DataSet::takeRows(int limit)
+{
+    RowWorker &w = *m_reader->worker;
+    const int first = m_cells.rows();
+    m_reader->serverBusy = false;
+    if (first > 0 && laterReadFault())
+        laterReadFault()();
+    std::vector<std::unique_ptr<Cells>> batches;
+    bool done = false;
+    std::optional<DbError> failure;
+    {
+        std::unique_lock lock(w.m);
+        if (limit > 0)
+            w.cv.wait(lock, [&] { return w.finished || !w.batches.empty(); });
+        else if (limit == 0)
+            w.cv.wait(lock, [&] { return w.finished; });
+        // A chunk on the event loop takes a few thousand rows, so that the views told of them
+        // answer within its time; what is left waits for the next.
+        std::size_t n = 0;
+        if (limit > 0)
+            n = w.batches.empty() ? 0 : 1;
+        else if (limit == 0)
+            n = w.batches.size();
+        else
+            for (int rows = 0; n < w.batches.size() && rows < ChunkRows; ++n)
+                rows += w.batches[n]->rows();
+        for (std::size_t i = 0; i < n; ++i)
+            batches.push_back(std::move(w.batches[i]));
+        w.batches.erase(w.batches.begin(), w.batches.begin() + std::ptrdiff_t(n));
+        done = w.finished && w.batches.empty();
+        if (done)
+            failure = w.failure;
+    }
+    // The rows of a read that failed were never shown.
+    if (failure)
+        throw *failure;
+    for (const std::unique_ptr<Cells> &b : batches)
+        m_cells.takeRows(*b);
+    if (!done && batches.empty())
+        m_reader->serverBusy = true;
+    return rowsRead(first, done);
+}
+
+// Rows from `first` on are in: the views are told; the read ends when `done`.
+bool DataSet::rowsRead(int first, bool done)
+{
     const int got = m_cells.rows() - first;
     if (got == 0) {
         if (done)
@@ -242,14 +393,38 @@ void DataSet::Open()
     if (!m_conn)
         throw DbError(QStringLiteral("数据集没有连接"));
     Close();
-    auto reader = std::make_unique<Reader>(*this, *m_conn, m_sql);
-    reader->q.setStreamed(m_chunked);
-    reader->q.binds(m_binds);
-    reader->q.exec();
-    const QStringList fields = reader->q.fieldNames();
+    // A list read in parts reads on a session of its own: nothing of the connection waits for
+    // its rest, and on SQLite no step of its statement runs on the window's thread.
+    std::unique_ptr<Connection> side = m_chunked ? m_conn->takeSide() : nullptr;
+    const bool threaded = side && side->isSQLite();
+    auto reader = std::make_unique<Reader>(*this, *m_conn, std::move(side));
+    QStringList fields;
     std::vector<QMetaType> types;
-    for (int i = 0; i < reader->q.fieldCount(); ++i)
-        types.push_back(reader->q.fieldType(i));
+    if (threaded) {
+        reader->worker = std::make_unique<RowWorker>();
+        RowWorker &w = *reader->worker;
+        w.thread = std::thread([&w, c = reader->side.get(), sql = m_sql, binds = m_binds, rows = FirstScreenRows,
+                                max = m_maxRecords] { w.run(*c, sql, binds, rows, max); });
+        std::unique_lock lock(w.m);
+        w.cv.wait(lock, [&] { return w.started || w.finished; });
+        if (!w.started) {
+            const DbError e = w.failure.value_or(DbError(QStringLiteral("读取数据失败")));
+            lock.unlock();
+            reader.reset();
+            throw e;
+        }
+        fields = w.fields;
+        types = w.types;
+    } else {
+        reader->q = std::make_unique<Query>(reader->side ? *reader->side : *m_conn, m_sql);
+        Query &q = *reader->q;
+        q.setStreamed(m_chunked);
+        q.binds(m_binds);
+        q.exec();
+        fields = q.fieldNames();
+        for (int i = 0; i < q.fieldCount(); ++i)
+            types.push_back(q.fieldType(i));
+    }
     m_reader = std::move(reader);
     try {
         // Views hear of the rows once they are in: the first screen of a list read in
@@ -260,7 +435,11 @@ void DataSet::Open()
         m_cells.reset(int(m_fields.size()));
         // Whatever runs on the connection from now on (a view told of the rows, say), the
         // rest is read first.
-        m_conn->addReader(m_reader.get());
+        // (A server's side session holds nothing of the connection up.)
+        if (m_reader->side && !m_reader->worker)
+            m_conn->addSideReader(m_reader.get());
+        else
+            m_conn->addReader(m_reader.get());
         m_reader->registered = true;
         readRows(m_chunked ? FirstScreenRows : 0);
     } catch (...) {

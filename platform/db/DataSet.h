@@ -31,7 +31,10 @@ struct DataSetChange {
 // in-memory sort. Closed until opened. Read in chunks (setReadInChunks), Open reads the
 // first screen and the rest follows on the event loop; whatever needs the whole set (the
 // count, a walk, a locate, a sort, a change) reads the rest first, so no caller sees part
-// of a set.
+// of a set. Outside a transaction such a set reads on a side session of its connection
+// (Connection::takeSide; on SQLite on a thread of its own), one statement and so one
+// snapshot from its first row to its last: the connection runs on meanwhile, a write on
+// SQLite reading the rest first as before.
 // With an update table it also writes its rows back (Append/Edit, Post, Delete); without a
 // connection it is an in-memory table made by CreateDataSet.
 class DataSet {
@@ -187,6 +190,8 @@ private:
     struct Reader;
     void settle() const { if (m_reader) const_cast<DataSet *>(this)->FetchAll(); }
     bool readRows(int limit);
+    bool takeRows(int limit);
+    bool rowsRead(int first, bool done);
     void readChunk();
     void stopReading();
     void fillCalc(int firstRow);

@@ -493,10 +493,27 @@ void Query::endStream()
     if (!m_streaming)
         return;
     m_streaming = false;
-    // What the server still sends of the run is read and dropped.
-    if (!m_connectionGone && m_c.pgHandle())
-        while (PGresult *r = PQgetResult(m_c.pgHandle()))
-            PQclear(r);
+    PGconn *pg = m_connectionGone ? nullptr : m_c.pgHandle();
+    if (!pg)
+        return;
+    // What the server has sent of the run already is dropped; a run it is still working on
+    // is cancelled rather than waited for. Not inside a transaction, which the cancel would
+    // end: there the rest is read and dropped.
+    bool cancelled = false;
+    for (;;) {
+        if (!cancelled && PQisBusy(pg) && PQconsumeInput(pg) && PQisBusy(pg) && !m_c.inTransaction()) {
+            if (PGcancel *cancel = PQgetCancel(pg)) {
+                char why[256];
+                PQcancel(cancel, why, int(sizeof why));
+                PQfreeCancel(cancel);
+            }
+            cancelled = true;
+        }
+        PGresult *r = PQgetResult(pg);
+        if (!r)
+            break;
+        PQclear(r);
+    }
 }
 
 namespace {
@@ -549,7 +566,14 @@ int Query::execPg()
     m_row = -1;
     m_rows = 0;
     PGresult *res = nullptr;
-    if (!m_parsed) {
+    if (!m_parsed && m_streamed) {
+        // A list without values streams too: its first screen before the server sends the rest.
+        m_c.sendBegin();
+        if (!PQsendQuery(pg, m_text.constData()))
+            throw native::pgError(pg, nullptr);
+        if (firstStreamed(&res))
+            return -1;
+    } else if (!m_parsed) {
         m_c.sendBegin();
         res = PQexec(pg, m_text.constData());
     } else {
@@ -574,26 +598,8 @@ int Query::execPg()
                                                                   params.lengths(), params.formats(), 0);
             if (!sent)
                 throw native::pgError(pg, nullptr);
-            PQsetSingleRowMode(pg);
-            m_streaming = true;
-            res = PQgetResult(pg);
-            if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
-                m_res = res;
-                if (!m_fieldsRead)
-                    readFields();
-                m_active = true;
-                m_rows = 1;
+            if (firstStreamed(&res))
                 return -1;
-            }
-            // No row, or a failure: the run is over.
-            if (PQresultStatus(res) == PGRES_TUPLES_OK || PQresultStatus(res) == PGRES_COMMAND_OK) {
-                endStream();
-            } else {
-                const DbError e = native::pgError(pg, res);
-                PQclear(res);
-                endStream();
-                throw e;
-            }
         } else if (m_c.takeBegin()) {
             res = execAfterBegin(pg, name, m_text, params);
         } else if (name.isEmpty()) {
@@ -619,6 +625,33 @@ int Query::execPg()
     }
     const char *n = PQcmdTuples(res);
     return n && *n ? std::atoi(n) : 0;
+}
+
+// A streamed run sent: true on its first row; false when the run ended without one, its
+// last result in `last` (read as any other). Throws DbError for a failure.
+bool Query::firstStreamed(pg_result **last)
+{
+    PGconn *pg = m_c.pgHandle();
+    PQsetSingleRowMode(pg);
+    m_streaming = true;
+    PGresult *res = PQgetResult(pg);
+    if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
+        m_res = res;
+        if (!m_fieldsRead)
+            readFields();
+        m_active = true;
+        m_rows = 1;
+        return true;
+    }
+    if (PQresultStatus(res) != PGRES_TUPLES_OK && PQresultStatus(res) != PGRES_COMMAND_OK) {
+        const DbError e = native::pgError(pg, res);
+        PQclear(res);
+        endStream();
+        throw e;
+    }
+    endStream();
+    *last = res;
+    return false;
 }
 
 void Query::readFields()

@@ -54,7 +54,8 @@ public:
     // PostgreSQL: the rows of the next runs come from the server as next() reads them, so the
     // first are there before the last are sent (a list read in chunks). Until the last row is
     // read or the statement is let go, the connection runs nothing else: its reader (see
-    // Connection::addReader) reads the rest first.
+    // Connection::addReader) reads the rest first. A run let go while the server still works
+    // on it is cancelled, outside a transaction (which the cancel would end).
     void setStreamed(bool on) { m_streamed = on; }
 
     // Runs the statement; throws DbError. Returns the affected row count (-1 for a select).
@@ -115,6 +116,7 @@ private:
     int execLite();
     int execPg();
     void endStream();
+    bool firstStreamed(pg_result **last);
     void readFields();
 
     Connection &m_c;

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -310,6 +311,37 @@ TEST_P(PickerTest, StockPanelShowsTheWarehouseQuantityOrZero)
     EXPECT_EQ(dlg.lbckqty->text(), QStringLiteral("此货品当前库存数量：12"));
     ASSERT_TRUE(dm->dsQrySelectSp.Locate(QStringLiteral("SpCode"), QStringLiteral("S02")));
     EXPECT_EQ(dlg.lbckqty->text(), QStringLiteral("此货品当前库存数量：0"));
+}
+
+// A search's list read in parts: the stock of the goods under the cursor shows while the rest
+// is still being read (the stock's statement does not wait for it), and follows the cursor.
+TEST_P(PickerTest, TheStockShowsBesideAListStillBeingRead)
+{
+    goodsFixture();
+    const QMap<QString, QString> stock{{QStringLiteral("S01"), QStringLiteral("12")}, {QStringLiteral("S02"), QStringLiteral("3")},
+                                       {QStringLiteral("S03"), QStringLiteral("0")}, {QStringLiteral("S04"), QStringLiteral("7")}};
+    for (auto it = stock.begin(); it != stock.end(); ++it)
+        con().exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (0, :c, :n)"),
+                   {{":c", it.key()}, {":n", it.value().toDouble()}});
+    const SmallFirstScreen oneRow(1);
+    TfrmSelectSp dlg;
+    dlg.FCKID = 0;
+    showActive(dlg);
+    db::DataSet &list = dm->dsQrySelectSp;
+    const auto shown = [&] { return QStringLiteral("此货品当前库存数量：") + stock.value(list.AsString(QStringLiteral("SpCode"))); };
+    for (int round = 0; round < 2; ++round) {   // the same search again, over the list before
+        typeInto(dlg.edtSpKey, QStringLiteral("s0"));
+        QTest::keyClick(dlg.edtSpKey, Qt::Key_Return);
+        ASSERT_TRUE(list.Reading()) << round;
+        EXPECT_EQ(list.LoadedCount(), 1);
+        EXPECT_EQ(dlg.lbckqty->text(), shown()) << round;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list.Reading(); }, 5000));
+        EXPECT_EQ(list.RecordCount(), 4);
+        for (const int row : {3, 1}) {
+            list.setRecNo(row);
+            EXPECT_EQ(dlg.lbckqty->text(), shown()) << row;
+        }
+    }
 }
 
 TEST_P(PickerTest, WithheldRightDisablesTheNewRecordButtons)

@@ -629,8 +629,9 @@ protected:
     }
     static void readToEnd(const db::DataSet &ds)
     {
-        for (int i = 0; i < 1000 && ds.Reading(); ++i)
-            QCoreApplication::processEvents();
+        // The rest may come from another thread: the loop waits for its next turn.
+        for (int i = 0; i < 100000 && ds.Reading(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         ASSERT_FALSE(ds.Reading());
     }
 };
@@ -773,6 +774,54 @@ TEST_P(ChunkedRead, AChunkWaitsForNoRowTheServerHasNotSent)
     EXPECT_GE(ds.LoadedCount(), 1);
     EXPECT_LT(ds.LoadedCount(), 2001);
     EXPECT_EQ(con().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+// A list closed while the engine still works on its statement (a server's grouping, SQLite's
+// long step): the statement is stopped, not waited for (else the case would take minutes), and
+// the connection and its side sessions go on. Inside a transaction, which a cancel would end,
+// the list closed mid-read leaves the transaction's work to commit.
+TEST_P(ChunkedRead, AListClosedWhileItsStatementRunsLeavesTheSessionUsable)
+{
+    const SmallFirstScreen twoRows(2);
+    const QString endless = con().isSQLite()
+                                ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+                                                 "SELECT i FROM n WHERE i <= :n OR i = 4000000000")
+                                // enough first rows for the server to send them before it sleeps
+                                : QStringLiteral("SELECT g AS i FROM generate_series(1, :n) g UNION ALL SELECT 0 FROM pg_sleep(600)");
+    const QString quick = QStringLiteral("SELECT SH AS i FROM TLine WHERE SH < 5 ORDER BY SH");
+    for (int round = 0; round < 2; ++round) {   // the second on the side session the first left
+        SCOPED_TRACE(round);
+        db::DataSet ds(&con());
+        ds.setReadInChunks(true);
+        ds.setCommandText(endless);
+        ds.bind(QStringLiteral(":n"), 5000);
+        ds.Open();
+        ASSERT_TRUE(ds.Reading());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ds.Close();
+        EXPECT_FALSE(ds.Active());
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine")).toInt(), Rows);
+        ds.setCommandText(quick);
+        ds.clearBinds();
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), 5);
+        EXPECT_EQ(ds.Value(4, QStringLiteral("i")).toInt(), 4);
+    }
+    if (!con().isSQLite())
+        EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
+                                              "AND query LIKE '%pg_sleep(600)%' AND pid <> pg_backend_pid()"))
+                      .toInt(),
+                  0);
+
+    db::Transaction t(con());
+    con().exec(QStringLiteral("UPDATE TLine SET SpName = :n WHERE SH = 0"), {{":n", QStringLiteral("改")}});
+    db::DataSet ds(&con());
+    open(ds);
+    ds.Close();
+    con().exec(QStringLiteral("UPDATE TLine SET SpName = :n WHERE SH = 1"), {{":n", QStringLiteral("改")}});
+    t.commit();
+    EXPECT_EQ(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TLine WHERE SpName = :n"), {{":n", QStringLiteral("改")}}).toInt(), 2);
 }
 
 INSTANTIATE_BOTH_ENGINES(ChunkedRead);

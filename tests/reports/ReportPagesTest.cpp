@@ -365,8 +365,8 @@ TEST_F(ReportPagesTest, AHundredThousandLinesAreWholeWhateverStartsBeforeTheirRe
 }
 
 // A failure in the rest of a report, whatever reads it (a sort, a print, an export, the event
-// loop, a list box's statement on the same server connection): the page's own words, no rows,
-// no sums, no file.
+// loop, which goes on beside a list box's statement on the server connection): the page's own
+// words, no rows, no sums, no file.
 TEST_F(ReportPagesTest, AFailureInTheRestOfAReportLeavesNoRowsAndNoSums)
 {
     const QString xlsx = m_dir.filePath(QStringLiteral("part.xlsx"));
@@ -386,6 +386,7 @@ TEST_F(ReportPagesTest, AFailureInTheRestOfAReportLeavesNoRowsAndNoSums)
                                  auto *box = p->findChild<QComboBox *>(QStringLiteral("cbbCK"));
                                  box->showPopup();
                                  box->hidePopup();
+                                 QTest::qWaitFor([p] { return !p->dataSet()->Reading(); }, 5000);
                              }});
         for (const WholePath &path : paths) {
             SCOPED_TRACE(path.name);

@@ -3,7 +3,9 @@
 #include "tests/common/Fixtures.h"
 #include "tests/reports/ReportMix.h"
 
+#include <QTest>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -200,6 +202,59 @@ TEST_P(ReportsTest, PagesReadInPartsGiveTheRowsOfTheWhole)
             EXPECT_EQ(got, expected) << cls << " side " << side;
         }
     }
+}
+
+// Every page's rows, figures and order as one read on the connection gives them, whichever way
+// the rest of a list read in parts comes: from a session of its own on the event loop or at
+// once for what needs the whole, or on the connection itself inside a transaction.
+TEST_P(ReportsTest, EveryPageReadInPartsGivesTheRowsOfOneReadOnTheConnection)
+{
+    ReportMix::generate(con());
+    const SmallFirstScreen fewRows(3);
+    const auto rowsOf = [](const db::DataSet &ds) {
+        QStringList out;
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < ds.FieldCount(); ++c) {
+                const QVariant v = ds.Value(r, c);
+                cells << QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const struct {
+        const char *name;
+        bool inTransaction;
+        std::function<void(db::DataSet &)> rest;
+    } ways[] = {
+        {"on the event loop", false, [](db::DataSet &s) { QTest::qWaitFor([&s] { return !s.Reading(); }, 20000); }},
+        {"at once", false, [](db::DataSet &s) { s.FetchAll(); }},
+        {"on the connection in a transaction", true, [](db::DataSet &s) { s.FetchAll(); }},
+    };
+    const ReportInput in = range(QDate(2024, 1, 1), QDate(2025, 12, 31));
+    int partly = 0;
+    for (const ReportDef &def : ReportPages::all()) {
+        SCOPED_TRACE(def.className.toStdString());
+        db::DataSet &set = static_cast<TdmDataSets &>(*dm).*(def.dataSet);
+        set.setReadInChunks(false);
+        runReport(def, in, con(), set);
+        const QStringList expected = rowsOf(set);
+        set.setReadInChunks(true);
+        for (const auto &way : ways) {
+            std::optional<db::Transaction> t;
+            if (way.inTransaction)
+                t.emplace(con());
+            runReport(def, in, con(), set);
+            partly += set.Reading() ? 1 : 0;
+            way.rest(set);
+            EXPECT_FALSE(set.Reading()) << way.name;
+            EXPECT_EQ(rowsOf(set), expected) << way.name;
+        }
+        set.Close();
+        set.setReadInChunks(false);
+    }
+    EXPECT_GT(partly, 20) << "pages whose rest was read after their first screen";
 }
 
 TEST_P(ReportsTest, ProfitValuesTheNetQuantityAtTheCurrentCostOnce)

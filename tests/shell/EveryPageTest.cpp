@@ -848,17 +848,20 @@ TEST_F(EveryPage, AReportWhoseReadFailsAfterTheFirstScreenSaysSoAndSumsNothing)
                 EXPECT_EQ(grid->sortMarker(c), smNoneEh) << item << " " << grid->columns()[c].Title.toStdString();
             EXPECT_FALSE(grid->horizontalHeader()->isSortIndicatorShown()) << item;
         }
-        // The engine stops the read as soon as the first screen is in.
+        // The engine stops the read as soon as the first screen is in (the rest is read on a
+        // connection of its own: its next read fails as the engine's interrupt fails it).
         bool stopped = false;
         const int listener = ds->addListener([&](const db::DataSetChange &c) {
             if (c.kind == db::DataSetChange::Reset && !c.before && ds->Reading() && !stopped) {
                 stopped = true;
-                sqlite3_interrupt(con().liteHandle());
+                db::DataSet::setLaterReadFault([] { throw db::DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), QStringLiteral("9")); });
             }
         });
         const size_t prompts = dialogs->prompts.size();
         count->click();
         QApplication::processEvents();
+        QTest::qWaitFor([ds] { return !ds->Reading(); }, 5000);
+        db::DataSet::setLaterReadFault({});
         ds->removeListener(listener);
         if (!stopped) {
             w.CloseAllPages();

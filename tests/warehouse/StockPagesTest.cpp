@@ -416,6 +416,48 @@ TEST_P(StockPagesTest, SummaryShowsFootersBackgroundsAndStockNow)
     page->close();
 }
 
+// The summary read in parts (its first goods codes first, the rest beside the window on a
+// session of its own) gives the rows, figures and order it gives read on the connection itself.
+TEST_P(StockPagesTest, TheSummaryReadInPartsGivesTheRowsOfOneReadOnTheConnection)
+{
+    const std::vector<BillDef> defs = BillTypes::all();
+    const BillDef *in = defOf(defs, QStringLiteral("CKJH")), *out = defOf(defs, QStringLiteral("SXCH"));
+    ASSERT_TRUE(in && out);
+    for (int i = 1; i <= 7; ++i) {
+        const QString code = QStringLiteral("P%1").arg(i);
+        writeBill(*in, QStringLiteral("JH.%1").arg(i), QDate(2024, 3, 2), true, code, i * 3.5, i * 30.1234);
+        writeBill(*out, QStringLiteral("SX.%1").arg(i), QDate(2024, 3, 3), true, code, i, i * 15.0001);
+        setStock(1, code, i * 2.5);
+    }
+    const SmallFirstScreen twoCodes(2);
+    auto page = open<TfrmInOutSum>();
+    db::DataSet &ds = dm->dsQryInOutSum;
+    const auto rows = [&] {
+        QStringList out;
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < ds.FieldCount(); ++c)
+                cells << ds.Value(r, c).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    page->btnCount->click();
+    ASSERT_TRUE(ds.Reading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ds.Reading(); }, 5000));
+    const QStringList parts = rows();
+    QStringList whole;
+    {
+        db::Transaction t(con());
+        page->btnCount->click();
+        ds.FetchAll();
+        whole = rows();
+    }
+    EXPECT_EQ(parts.size(), 7);
+    EXPECT_EQ(parts, whole);
+    page->close();
+}
+
 // One goods item whose colour and spec one bill stores empty and another as NULL is one row,
 // its balance the difference of both.
 TEST_P(StockPagesTest, SummaryReadsEmptyAndNullTextsAsOne)
