@@ -2,6 +2,9 @@
 #include "core/bill/BillDef.h"
 #include "core/data/BillSchema.h"
 
+#include <algorithm>
+#include <vector>
+
 void declareStockBillTables(Schema::Catalog &c, const BillDef &d)
 {
     using namespace BillSchema;
@@ -14,11 +17,17 @@ void declareStockBillTables(Schema::Catalog &c, const BillDef &d)
     addBool(h, QStringLiteral("IsPrint"));
     if (!f.typeBox.isEmpty())
         addText(h, QStringLiteral("InOutType"), 50);
+    // Stored in the order the books' files have always had: the warehouse a new bill starts
+    // from (the default one) before the other, whatever order the form checks them in.
+    std::vector<const StockForm::WarehouseBox *> stored;
     for (const StockForm::WarehouseBox &w : f.warehouses)
-        addInteger(h, w.column);
-    for (const StockForm::WarehouseBox &w : f.warehouses)
-        if (!w.nameColumn.isEmpty())
-            addText(h, w.nameColumn, 50);
+        stored.push_back(&w);
+    std::stable_partition(stored.begin(), stored.end(), [](const StockForm::WarehouseBox *w) { return w->takesDefault; });
+    for (const StockForm::WarehouseBox *w : stored)
+        addInteger(h, w->column);
+    for (const StockForm::WarehouseBox *w : stored)
+        if (!w->nameColumn.isEmpty())
+            addText(h, w->nameColumn, 50);
 
     // One row per (BillCode, SH): goods texts, the line's figures, a note.
     Schema::Builder l = declareBillLines(c, d.table);

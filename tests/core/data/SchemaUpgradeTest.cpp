@@ -61,6 +61,21 @@ TEST_P(SchemaUpgrade, OlderSetGainsWhatItLacksWhenOpened)
     EXPECT_EQ(con().scalar("SELECT COUNT(*) FROM SchemaInfo").toInt(), 1);
 }
 
+// The tables declared from the bill descriptions keep the column order the books made before
+// have: a transfer stores the leaving warehouse before the receiving one.
+TEST_P(SchemaUpgrade, ANewSetStoresTheColumnsInTheOrderOlderSetsHave)
+{
+    QStringList columns;
+    db::Query q(con(), con().isSQLite() ? QStringLiteral("SELECT name FROM pragma_table_info('CKDB') ORDER BY cid")
+                                        : QStringLiteral("SELECT column_name FROM information_schema.columns"
+                                                         " WHERE lower(table_name) = 'ckdb' ORDER BY ordinal_position"));
+    q.exec();
+    while (q.next())
+        columns << q.value(0).toString().toLower();
+    const QStringList tail = columns.mid(columns.indexOf(QStringLiteral("isprint")));
+    EXPECT_EQ(tail, (QStringList{"isprint", "outck", "inck", "outckname", "inckname"})) << columns.join(',').toStdString();
+}
+
 TEST_P(SchemaUpgrade, AFailingStepLeavesTheSetAsItWas)
 {
     makeOlder();
