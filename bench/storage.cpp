@@ -277,16 +277,23 @@ double pgSum(Pg &p)
 void reads(const char *engine, db::Connection &c, const std::function<int()> &floorRead,
            const std::function<double()> &floorSum)
 {
+    // In turns with the floor, as the inserts: a slow spell of the machine weighs on both.
     int ourRows = 0, floorRows = 0;
-    const double ours = best(3, [&] { ourRows = layerRead(c); });
-    const double floor = best(3, [&] { floorRows = floorRead(); });
+    double ours = 1e30, floor = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        ours = std::min(ours, seconds([&] { ourRows = layerRead(c); }));
+        floor = std::min(floor, seconds([&] { floorRows = floorRead(); }));
+    }
     if (ourRows != floorRows)
         std::printf("%s read: %d rows, floor %d\n", engine, ourRows, floorRows);
     ratio("read", engine, ours, floor);
     db::Money total;
     double floorTotal = 0;
-    const double ourSum = best(3, [&] { total = layerSum(c); });
-    const double floorSumSec = best(3, [&] { floorTotal = floorSum(); });
+    double ourSum = 1e30, floorSumSec = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        ourSum = std::min(ourSum, seconds([&] { total = layerSum(c); }));
+        floorSumSec = std::min(floorSumSec, seconds([&] { floorTotal = floorSum(); }));
+    }
     std::printf("%-10s grouped sum total %s (floor %.2f)\n", engine, qPrintable(total.toString(2)), floorTotal);
     ratio("sum", engine, ourSum, floorSumSec);
 }
