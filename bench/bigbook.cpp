@@ -567,19 +567,28 @@ struct Measures {
         line("ms", QStringLiteral("fill-100-goods"), engine, bestMs, QStringLiteral("%1 lines filled").arg(filled));
     }
 
-    // The year's sales detail printed: the preview to its first page and the memory it holds,
-    // its last page, then the PDF exported from it against the painting of its pages.
-    void preview()
+    // The year's sales detail opened and read: what the print measures print.
+    TfrmReportPage *yearSalesDetail()
     {
         w.clickMenuItem(QStringLiteral("mmSXCHDetail"));
         auto *page = qobject_cast<TfrmReportPage *>(current());
         if (!page)
-            return;
+            return nullptr;
         settle();
         page->dDate1->setDate(Year1);
         page->dDate2->setDate(Year2);
         page->btnCount->click();
         settle();
+        return page;
+    }
+
+    // The year's sales detail printed: the preview to its first page and the memory it holds,
+    // its last page, then the PDF exported from it against the painting of its pages.
+    void preview()
+    {
+        TfrmReportPage *page = yearSalesDetail();
+        if (!page)
+            return;
         double firstMs = -1;
         long before = 0, peak = 0;
         int pages = 0, made = 0;
@@ -668,15 +677,9 @@ struct Measures {
     // preview paged to its last page, its longest stall.
     void pdfExport()
     {
-        w.clickMenuItem(QStringLiteral("mmSXCHDetail"));
-        auto *page = qobject_cast<TfrmReportPage *>(current());
+        TfrmReportPage *page = yearSalesDetail();
         if (!page)
             return;
-        settle();
-        page->dDate1->setDate(Year1);
-        page->dDate2->setDate(Year2);
-        page->btnCount->click();
-        settle();
         int pages = 0;
         Stall exported, paged;
         onNextModal<TfrmReport>([&](TfrmReport *r) {
